@@ -1,0 +1,99 @@
+// MCPageLayout: the printed page of the score. The size of the paper, the
+// margins inside it, how many pages there are, where they lie in the page
+// view and at which time each begins; also the screen resolution the fonts
+// turn their sizes with.
+//
+// Lengths are layout units: 1440 per inch, y upward, so a page runs from
+// y = 0 down to negative y. Rectangles are left, top, right, bottom.
+//   page rectangle          the paper plus half an inch all round: one cell
+//                           of the page view (0, 0, 13680, -17280 at first)
+//   paper rectangle         the sheet, half an inch inside the page cell
+//   quarter-inch rectangle  the paper less a quarter inch: what a printer can reach
+//   printable rectangle     inside the margins, within the quarter-inch one
+// The first pages are letter size (8.5 by 11 inches) until the preferences
+// or a printer say otherwise.
+//
+// One object of the plug-in, built when the library loads (GetPageLayout);
+// tests build their own. Pagination and the view change it, the rulers, fonts
+// and tools read it. User-interface thread only.
+#pragma once
+
+#include "model/time.h"
+#include "platform/ui/geometry.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class MCPageLayout {
+public:
+    // What LoadPageSize asks of the default printer: the paper in device
+    // pixels and the device's pixels per inch.
+    struct PrinterPaper {
+        int physicalWidth = 0;
+        int physicalHeight = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+    };
+    // None when there is no default printer.
+    using PrinterQuery = std::function<std::optional<PrinterPaper>()>;
+    // Replaces how the default printer is found (empty: the platform's print
+    // support); answers the previous query.
+    static PrinterQuery SetPrinterQuery(PrinterQuery query);
+
+    MCPageLayout();
+    virtual ~MCPageLayout();
+
+    static MCPageLayout& GetPageLayout();
+
+    // Page size from the default printer and "Views\Music Score" "PageWidth"
+    // and "PageHeight", margins from "MarginLeft" ... "MarginBottom" (inches).
+    // Without any size the rectangles stay as they are and nothing is written;
+    // otherwise the paper size is written back.
+    void LoadPageSize();
+    // The printer in use: its paper, printable half an inch inside it; the
+    // paper size is written back.
+    void SetPageSize(int width, int height);
+
+    void SetPageCount(int count) { m_pageCount = count; }
+    int GetPageCount() const { return m_pageCount; }
+    // The page (from 1) holding the point; 1 when none does.
+    int GetPageAtPoint(POINT point) const;
+
+    // Pages lie side by side from left to right, else stacked downward.
+    void SetSideBySide(int sideBySide) { m_sideBySide = sideBySide; }
+    int IsSideBySide() const { return m_sideBySide; }
+
+    // The screen's pixels per inch (96 until the view says otherwise).
+    static void SetZoom(int pixelsPerInch) { s_zoom = pixelsPerInch; }
+    static int GetZoom() { return s_zoom; }
+
+    // Start times of pages, numbered from 1. Adding grows the list to fit
+    // the page; pages skipped over stay unknown. Page numbers below 1 are
+    // ignored.
+    void AddPageStartTime(int page, const MCTime& time);
+    // MCTime::TimeMax when the page's start is not known.
+    MCTime GetPageStartTime(int page) const;
+    // Keeps the first `count` start times; page count and known count become `count`.
+    void SetPageTimeCount(int count);
+
+    const CRect& GetPageRect() const { return m_pageRect; }
+    const CRect& GetPaperRect() const { return m_paperRect; }
+    const CRect& GetQuarterInchRect() const { return m_quarterInchRect; }
+    const CRect& GetPrintableRect() const { return m_printableRect; }
+
+private:
+    void SetPaper(int width, int height);
+    void SavePaperSize() const;
+
+    CRect m_pageRect{0, 0, 13680, -17280};
+    CRect m_paperRect{720, -720, 12960, -16560};
+    CRect m_quarterInchRect{1080, -1080, 12600, -16200};
+    CRect m_printableRect{1440, -1440, 12240, -15840};
+    int m_sideBySide = 0;
+    int m_pageCount = 1;
+    std::vector<MCTime> m_startTimes{MCTime(0.0f)};
+    int m_knownStartTimes = 1;
+
+    static int s_zoom;
+};

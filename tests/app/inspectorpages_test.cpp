@@ -1,0 +1,345 @@
+// The Inspector's pages in the whole program: a MIDI file of three staves
+// opened in its score window (the notation plug-in loaded from the program's
+// PlugIns folder, a fresh profile, the capture devices, the manual clock),
+// one note selected, its pages shown and applied as a person applies them,
+// judged from what the program shows afterwards: the edit states it sends,
+// the score window's image, the pages of the note read again from the saved
+// file.
+#include "app/mainframe.h"
+#include "app/staffwrightapp.h"
+#include "interface/controls/statebutton.h"
+#include "interface/document/opusdoc.h"
+#include "interface/inspector/inspector.h"
+#include "model/appstates.h"
+#include "model/conductor.h"
+#include "model/measure.h"
+#include "model/editstates.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
+#include "model/notes.h"
+#include "model/performance.h"
+#include "model/preferences.h"
+#include "platform/core/clock.h"
+#include "platform/core/window.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/prompt_script.h"
+#include "platform/ui/propsheet.h"
+#include "tests/app/app_support.h"
+#include "tests/support/smf_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Controls of the note and general pages, by id.
+constexpr int kDiamondButton = 13574;
+constexpr int kStemUpButton = 13581;
+constexpr int kStemDownButton = 13582;
+constexpr int kNormalButton = 13573;
+constexpr int kOffsetX = 13701;
+constexpr int kOffsetY = 13702;
+// View › Inspector (Alt+3).
+constexpr UINT kViewInspector = 33282;
+
+// Three staves of four quarter notes each in one 4/4 bar, at 96 ticks a
+// quarter: E4s (stems up) in the first, C4s and G3s below.
+std::string WriteThreeStaves(const AppTestFolder& folder) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::File file(1, 96);
+    file.Add(conductor);
+    const int keys[] = {64, 60, 55};
+    std::vector<smf_support::Track> tracks(3);
+    for (int staff = 0; staff < 3; ++staff) {
+        for (int beat = 0; beat < 4; ++beat)
+            tracks[staff].NoteOn(0, staff, keys[staff], 100).NoteOff(96, staff, keys[staff]);
+        tracks[staff].End();
+        file.Add(tracks[staff]);
+    }
+    const smf_support::Bytes bytes = file.GetBytes();
+    const std::string path = folder.Path("three.mid");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// The 1200 states and their items, the 1201 states, as the document's
+// performance sends them.
+struct EditCounts {
+    std::vector<std::vector<int>> edits;   // per 1200: its items' codes
+    int done = 0;
+
+    static int OnState(ECBase*, int, void* data, void* user) {
+        auto* state = static_cast<SCBase*>(data);
+        auto* counts = static_cast<EditCounts*>(user);
+        if (state->GetCode() == STATE_EDIT_DONE)
+            ++counts->done;
+        if (state->GetCode() != STATE_EVENTS_EDITED)
+            return 0;
+        counts->edits.emplace_back();
+        MCPtrList& items = static_cast<SCEventEdit*>(state)->GetEditList();
+        for (POSITION pos = items.GetHeadPosition(); pos;)
+            counts->edits.back().push_back(static_cast<SCEventEditItem*>(items.GetNext(pos))->GetEditCode());
+        return 0;
+    }
+};
+
+// Dark pixels (each channel under 128) of `image`, a row per entry.
+std::vector<std::vector<bool>> DarkOf(const QImage& image) {
+    std::vector<std::vector<bool>> dark(image.height(), std::vector<bool>(image.width()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            dark[y][x] = qRed(pixel) < 128 && qGreen(pixel) < 128 && qBlue(pixel) < 128;
+        }
+    return dark;
+}
+
+// What changed between two images of the same size: the bounding box of the
+// pixels whose darkness differs (empty when none).
+QRect ChangedBox(const QImage& before, const QImage& after) {
+    const auto a = DarkOf(before);
+    const auto b = DarkOf(after);
+    QRect box;
+    for (int y = 0; y < before.height() && y < after.height(); ++y)
+        for (int x = 0; x < before.width() && x < after.width(); ++x)
+            if (a[y][x] != b[y][x])
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The rows of `image` that hold a staff line: dark along most of its width.
+std::vector<int> StaffLineRows(const QImage& image) {
+    const auto dark = DarkOf(image);
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = dark[y][x] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > image.width() / 3)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+class InspectorPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetProgramFolder(STAFFWRIGHT_PROGRAM_FOLDER);   // with the notation plug-in
+        SaveIntPreference("Views\\Music Score", "Visible", 1);
+        app.SetCommandLine({WriteThreeStaves(folder)});
+        ASSERT_TRUE(app.InitInstance());
+        frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        ASSERT_NE(frame, nullptr);
+        frame->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+        Pump();
+        Attach(MCOpusDoc::GetActiveDoc());
+        frame->SendMessage(WM_COMMAND, kViewInspector, 0);   // View › Inspector
+        Pump();
+        inspector = frame->GetPropertiesWnd();
+        ASSERT_NE(inspector, nullptr);
+    }
+    void TearDown() override {
+        if (doc)
+            doc->GetBaseEvent()->RemoveStateHandler(&EditCounts::OnState, &counts);
+        if (frame && CWnd::FromHandle(frame->m_hWnd) == frame) {
+            app.CloseAllDocuments(FALSE);
+            frame->DestroyWindow();
+        }
+        app.ExitInstance();
+        SetProgramFolder({});
+    }
+
+    static void Pump() {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            DeliverSentMessages();
+        }
+    }
+    void Attach(MCOpusDoc* document) {
+        if (doc)
+            doc->GetBaseEvent()->RemoveStateHandler(&EditCounts::OnState, &counts);
+        doc = document;
+        ASSERT_NE(doc, nullptr);
+        doc->GetBaseEvent()->AddStateHandler(&EditCounts::OnState, &counts);
+    }
+    // The first note of the first staff.
+    ECNote* FirstNote() {
+        ACFindEvents find;
+        find.AddEvtType(ET_NOTE);
+        find.Apply(doc->GetBaseEvent()->GetConductor()->GetMeasure(1, 1));
+        return find.GetEvents().IsEmpty() ? nullptr : static_cast<ECNote*>(find.GetEvents().GetHead());
+    }
+    // Selects `event` alone, as a click of the select tool does.
+    void Select(ECBase* event) {
+        SCSelection selection(event ? STATE_SELECTION_REPLACE : STATE_SELECTION_CLEAR, event);
+        selection.Apply(static_cast<ECPerformance*>(doc->GetBaseEvent()));
+        Pump();
+    }
+    // The Inspector's tab titled `title` shown, as a click on it shows it; its page.
+    CPropertyPage* ShowTab(const std::string& title) {
+        for (int i = 0; i < inspector->GetPageCount(); ++i)
+            if (inspector->GetPageTitle(i) == title) {
+                inspector->GetWidget()->findChild<QTabWidget*>()->setCurrentIndex(i);
+                Pump();
+                return inspector->GetPage(i);
+            }
+        return nullptr;
+    }
+    std::vector<std::string> Titles() {
+        std::vector<std::string> titles;
+        for (int i = 0; i < inspector->GetPageCount(); ++i)
+            titles.push_back(inspector->GetPageTitle(i));
+        return titles;
+    }
+    // A click on a button of `page`, as the button tells its page.
+    static void Click(CPropertyPage* page, int id) {
+        CWnd* button = page->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->m_hWnd));
+        Pump();
+    }
+    static int ButtonState(CPropertyPage* page, int id) {
+        auto* button = DYNAMIC_DOWNCAST(MCStateButton, page->GetDlgItem(id));
+        return button ? button->GetButtonState() : -1;
+    }
+    static std::string Text(CPropertyPage* page, int id) {
+        std::string text;
+        page->GetDlgItemText(id, text);
+        return text;
+    }
+    void Apply() {
+        inspector->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
+        Pump();
+    }
+    void Cancel() {
+        inspector->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        Pump();
+    }
+    // The score window's view as the screen shows it now.
+    QImage ScoreImage() {
+        for (CView* view : doc->GetViews())
+            if (view->GetRuntimeClass()->m_lpszClassName == std::string("CCantrel")) {
+                view->UpdateWindow();
+                Pump();
+                const QImage* surface = platform_detail::WindowSurface(*view);
+                return surface ? surface->copy() : QImage();
+            }
+        return {};
+    }
+
+    AppTestFolder folder;
+    CPromptScript prompts;
+    CManualClock clock{1000};
+    CStaffwrightApp app;
+    CMainFrame* frame = nullptr;
+    CPropertiesWnd* inspector = nullptr;
+    MCOpusDoc* doc = nullptr;
+    EditCounts counts;
+};
+
+TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileKeepsIt) {
+    ECNote* note = FirstNote();
+    ASSERT_NE(note, nullptr);
+    Select(note);
+    ASSERT_EQ(Titles(), (std::vector<std::string>{"Note Properties", "General Properties"}));
+
+    // Apply on an unchanged page sends nothing.
+    CPropertyPage* page = ShowTab("Note Properties");
+    ASSERT_NE(page, nullptr);
+    Apply();
+    EXPECT_TRUE(counts.edits.empty());
+
+    // Cancel after a change: the page shows the note's own look again, nothing sent.
+    Click(page, kDiamondButton);
+    Cancel();
+    EXPECT_TRUE(counts.edits.empty());
+    EXPECT_EQ(ButtonState(page, kNormalButton), 1);
+    EXPECT_EQ(ButtonState(page, kDiamondButton), 0);
+
+    // Diamond and Stem Down: one 1200 with one kind-2 item, one 1201; the
+    // note is drawn again (its head and its stem, nothing far from it).
+    const QImage plain = ScoreImage();
+    ASSERT_FALSE(plain.isNull());
+    Click(page, kDiamondButton);
+    Click(page, kStemDownButton);
+    Apply();
+    ASSERT_EQ(counts.edits.size(), 1u);
+    EXPECT_EQ(counts.edits[0], std::vector<int>{2});
+    EXPECT_EQ(counts.done, 1);
+    Select(nullptr);   // drawn unselected
+    const QImage diamond = ScoreImage();
+    const QRect changed = ChangedBox(plain, diamond);
+    ASSERT_FALSE(changed.isEmpty()) << "the note is drawn anew";
+    const std::vector<int> lines = StaffLineRows(plain);
+    ASSERT_GE(lines.size(), 5u);
+    const int space = (lines[4] - lines[0]) / 4;   // rows of one staff's lines, in pixels
+    EXPECT_LT(changed.width(), 4 * space) << "only the note changed";
+    EXPECT_GT(changed.bottom(), lines[0] + 4 * space) << "the stem now goes down from the head";
+
+    // Y 4 on the general page: the head's ink 4 tenths of a notehead higher.
+    Select(note);
+    page = ShowTab("General Properties");
+    ASSERT_NE(page, nullptr);
+    page->SetDlgItemText(kOffsetY, "4");
+    Pump();
+    Apply();
+    ASSERT_EQ(counts.edits.size(), 2u);
+    EXPECT_EQ(counts.edits[1], std::vector<int>{2});
+    Select(nullptr);
+    const QImage raised = ScoreImage();
+    const QRect moved = ChangedBox(diamond, raised);
+    ASSERT_FALSE(moved.isEmpty()) << "the note moved";
+    // The head's top: the first dark row in the note's columns that is no staff line.
+    auto headTop = [&](const QImage& image) {
+        const auto dark = DarkOf(image);
+        for (int y = moved.top() - space; y <= moved.bottom(); ++y) {
+            if (y < 0 || std::find(lines.begin(), lines.end(), y) != lines.end())
+                continue;
+            for (int x = moved.left(); x <= moved.right(); ++x)
+                if (dark[y][x])
+                    return y;
+        }
+        return -1;
+    };
+    const double expected = 0.4 * (lines[4] - lines[0]) / 4.0;
+    EXPECT_NEAR(headTop(diamond) - headTop(raised), expected, 1.0);
+
+    // Saved in the native format, closed, opened again: the pages show the
+    // diamond, the stem down and the offset (0, 4).
+    const std::string path = folder.Path("three.mmm");
+    doc->GetHeader()->SetFormat(DF_NATIVE);
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    app.CloseAllDocuments(FALSE);
+    Pump();
+    doc = nullptr;
+    Attach(static_cast<MCOpusDoc*>(app.OpenDocumentFile(path.c_str())));
+    Pump();
+    note = FirstNote();
+    ASSERT_NE(note, nullptr);
+    Select(note);
+    page = ShowTab("Note Properties");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ButtonState(page, kDiamondButton), 1);
+    EXPECT_EQ(ButtonState(page, kStemDownButton), 1);
+    EXPECT_EQ(ButtonState(page, kStemUpButton), 0);
+    page = ShowTab("General Properties");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Text(page, kOffsetX), "0");
+    EXPECT_EQ(Text(page, kOffsetY), "4");
+}
+
+}  // namespace

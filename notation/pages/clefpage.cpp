@@ -43,7 +43,6 @@ const DialogTemplate kClefTemplate = {"&Appearance", {
 DIALOG_RESOURCE(PCctClef::IDD, kClefTemplate);
 
 STRING_TABLE(
-    {13725, "Clef Properties"},
     {13726, "Treble Clef"},
     {13727, "Treble Clef (+1 octave)"},
     {13728, "Treble Clef (-1 octave)"},

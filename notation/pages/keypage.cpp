@@ -46,7 +46,6 @@ const DialogTemplate kKeyTemplate = {"&Appearance", {
 DIALOG_RESOURCE(PCctKey::IDD, kKeyTemplate);
 
 STRING_TABLE(
-    {13780, "Key Signature Properties"},
     {13781, "This is how the key looks in the Music Score"},
     {13782, "Select a major key"},
     {13783, "Select a minor key"},

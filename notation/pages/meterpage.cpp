@@ -56,7 +56,6 @@ const DialogTemplate kMeterTemplate = {"&Appearance", {
 DIALOG_RESOURCE(PCctMeter::IDD, kMeterTemplate);
 
 STRING_TABLE(
-    {13795, "Meter Properties"},
     {13807, "Numerator (beats per measure) for meter"},
     {13808, "Denominator (beat note) for meter"},
     {13809, "Time location of the meter"});

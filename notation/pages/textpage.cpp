@@ -64,7 +64,6 @@ const DialogTemplate kTextTemplate = {"&Appearance", {
 DIALOG_RESOURCE(PCctText::IDD, kTextTemplate);
 
 STRING_TABLE(
-    {13840, "Text Properties"},
     {13841, "Enter text for the event"},
     {13842, "Type of text event"},
     {13843, "Make text bold"},

@@ -242,7 +242,11 @@ BOOL PCctFlow::CreateForm(int index) {
         return FALSE;
     if (form->GetSafeHwnd())
         return TRUE;
-    return form->Create(WS_CHILD, m_formRect, this, static_cast<UINT>(index)) && form->InitPage();
+    if (!form->Create(WS_CHILD, m_formRect, this, static_cast<UINT>(index)))
+        return FALSE;
+    // Hidden until chosen, also when the page shows after it was made.
+    form->ShowWindow(SW_HIDE);
+    return form->InitPage();
 }
 
 BOOL PCctFlow::InitPage() {

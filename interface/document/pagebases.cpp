@@ -207,6 +207,11 @@ BOOL MCInspectorForm::PreTranslateMessage(MSG* pMsg) {
     return CFormView::PreTranslateMessage(pMsg);
 }
 
+void MCInspectorForm::PostNcDestroy() {
+    // A view deletes itself here; a form stays its page's, whose windows are
+    // made and destroyed as its tab comes and goes.
+}
+
 BOOL MCInspectorForm::OnCommand(WPARAM wParam, LPARAM lParam) {
     return SwallowLoadingCommand(*this, lParam) || CFormView::OnCommand(wParam, lParam);
 }

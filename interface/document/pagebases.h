@@ -20,6 +20,9 @@
 // template, or taking over a control of the page), bound to the page: it
 // copies the page's document and events when initialised and on each
 // UpdatePage. Keys reach the page's sheet first. Help and tips as the page's.
+// Unlike other views it is its owner's object, not its window's: the page
+// that made it deletes it, and its window may go (with the page's, when the
+// inspector drops the page's tab) and be made again while it lives.
 //
 // MCPrefsPage: a page of a preference sheet. It saves its settings on OK; the
 // sheet calls OnOK only for pages whose window was made, so a page never
@@ -146,6 +149,8 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    // Nothing: the form outlives its window (see above).
+    void PostNcDestroy() override;
     // As the page's: none handled during the form's own loading exchange.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;

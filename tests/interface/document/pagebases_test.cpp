@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -311,8 +312,7 @@ TEST_F(InspectorPageTest, AFormFollowsItsPageAndOffersKeysToThePagesSheetFirst) 
     CKeyHost host;
     ASSERT_TRUE(host.Create(nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
     ASSERT_TRUE(page.Create(IDD_TEST_PAGE, &host));
-    auto* formObject = new MCInspectorForm(IDD_TEST_PAGE, &page);   // a view: goes with its window
-    MCInspectorForm& form = *formObject;
+    MCInspectorForm form(IDD_TEST_PAGE, &page);
     ASSERT_TRUE(form.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &host, 21760));
 
     EXPECT_TRUE(form.InitPage());
@@ -343,4 +343,22 @@ TEST_F(InspectorPageTest, AFormFollowsItsPageAndOffersKeysToThePagesSheetFirst) 
     EXPECT_EQ(alone.GetEventList(), nullptr);
     form.DestroyWindow();
     page.DestroyWindow();
+}
+
+TEST_F(InspectorPageTest, AFormOutlivesItsWindowAndIsMadeAgainInThePagesNextWindow) {
+    CKeyHost host;
+    ASSERT_TRUE(host.Create(nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    auto form = std::make_unique<MCInspectorForm>(IDD_TEST_PAGE, &page);   // the page's, as a page holds it
+    for (int shown = 0; shown < 2; ++shown) {
+        ASSERT_TRUE(page.Create(IDD_TEST_PAGE, &host)) << shown;
+        ASSERT_TRUE(form->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &page, 21761)) << shown;
+        EXPECT_EQ(page.GetDlgItem(21761), form.get()) << shown;
+        EXPECT_TRUE(form->InitPage()) << shown;
+        EXPECT_EQ(form->GetEventList(), &events) << shown;
+        // The page's window goes, and the form's with it; the form stays.
+        page.DestroyWindow();
+        EXPECT_EQ(form->GetSafeHwnd(), nullptr) << shown;
+        EXPECT_EQ(form->GetPage(), &page) << shown;
+    }
+    form.reset();   // deleted once, by its owner
 }

@@ -117,6 +117,7 @@ public:
 protected:
     int ReadValue(ECBase* event, DCBase* data, int group) override;
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class PCctAccidental : public CMarkPage {
@@ -128,6 +129,7 @@ public:
 protected:
     int ReadValue(ECBase* event, DCBase* data, int group) override;
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class PCctDynamic : public CMarkPage {
@@ -139,6 +141,7 @@ public:
 protected:
     int ReadValue(ECBase* event, DCBase* data, int group) override;
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class PCctSlur : public CMarkPage {
@@ -150,6 +153,7 @@ public:
 protected:
     int ReadValue(ECBase* event, DCBase* data, int group) override;
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class PCctTie : public CMarkPage {
@@ -161,6 +165,7 @@ public:
 protected:
     int ReadValue(ECBase* event, DCBase* data, int group) override;
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
+    DECLARE_MESSAGE_MAP()
 };
 
 class PCctBrac : public CMarkPage {
@@ -174,4 +179,5 @@ protected:
     void WriteValue(ECBase* event, DCBase* data, int group, int value) override;
     // The type byte is the element's own.
     bool NeedsDisplayData() const override { return false; }
+    DECLARE_MESSAGE_MAP()
 };

@@ -159,7 +159,9 @@ TEST_F(NotePagesTest, DifferentStemHeightsShowIndeterminateAndATypedOneSetsEach)
     EXPECT_TRUE(height->GetIndeterminate());
     EXPECT_EQ(CDialogScript::GetText(*page, IDC_NOTE_STEMHEIGHT), "");
 
-    CDialogScript::SetText(*page, IDC_NOTE_STEMHEIGHT, "14");
+    for (char digit : {'1', '4'})   // typed, as a user types
+        height->SendMessage(WM_CHAR, static_cast<WPARAM>(digit), 1);
+    EXPECT_EQ(CDialogScript::GetText(*page, IDC_NOTE_STEMHEIGHT), "14");
     EXPECT_TRUE(page->IsModified());
     Apply();
     ASSERT_EQ(edits.size(), 1u);
@@ -170,7 +172,7 @@ TEST_F(NotePagesTest, DifferentStemHeightsShowIndeterminateAndATypedOneSetsEach)
 }
 
 TEST_F(NotePagesTest, TupletSampleHidesWithoutTermsAndTheBracketCheckIsWritten) {
-    auto* empty = Add(new ECTuplet, Measure(3), 8.0f);
+    auto* empty = Add(new ECTuplet(0, 0, 3), Measure(3), 8.0f);
     auto* triplet = Add(new ECTuplet(3, 2, 3), Measure(3), 9.0f);
     auto* display = dynamic_cast<DCctTuplet*>(triplet->GetData(DK_NOTATION, 0));
     ASSERT_NE(display, nullptr);

@@ -4,6 +4,7 @@
 #include "notation/pages/notepages.h"
 
 #include "model/groupmarks.h"
+#include "notation/display/gracenote.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/lists.h"
@@ -33,6 +34,7 @@ protected:
         ASSERT_TRUE(OpenWithInspector());
         Show(ET_NOTE, RUNTIME_CLASS(PCctNote), 13568);
         Show(ET_TUPLET, RUNTIME_CLASS(PCctTuple), 13890);
+        Show(ET_GRACENOTE, RUNTIME_CLASS(PCctGraceNote), 14144);
     }
 
     std::vector<int> ItemsOf(ECBase* element) const {
@@ -204,4 +206,40 @@ TEST_F(NotePagesTest, TupletSampleHidesWithoutTermsAndTheBracketCheckIsWritten) 
     EXPECT_EQ(triplet->GetIrregular(), 3);
     EXPECT_EQ(triplet->GetNormal(), 2);
     EXPECT_EQ(ItemsOf(triplet), std::vector<int>{kEditDisplay});
+}
+
+TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
+    auto* first = Add(new ECGraceNote, Measure(3), 8.0f);
+    auto* second = Add(new ECGraceNote, Measure(3), 9.0f);
+    auto grace = [](ECBase* note) { return dynamic_cast<DCctGraceNote*>(note->GetData(DK_NOTATION, 0)); };
+    ASSERT_NE(grace(first), nullptr);
+    ASSERT_NE(grace(second), nullptr);
+    grace(first)->SetSlash(0, 1);
+    grace(second)->SetSlash(0, 1);
+    grace(first)->SetSlur(0, 1);
+    grace(second)->SetSlur(0, 1);
+
+    Select({first, second});
+    auto* page = Shown<PCctGraceNote>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetDlgItem(IDC_NOTE_VOICE)->IsWindowEnabled());
+    CDialogScript::Click(*page, IDC_GRACE_SLASH);
+    EXPECT_TRUE(page->IsModified());
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    for (ECBase* note : {first, second}) {
+        EXPECT_EQ(grace(note)->GetSlash(), 1);
+        EXPECT_EQ(grace(note)->GetSlur(), 0);
+    }
+
+    // Mixed slashes: shown indeterminate, each kept.
+    grace(second)->SetSlash(0, 1);
+    Select({first, second});
+    page = Shown<PCctGraceNote>();
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
+    CDialogScript::Click(*page, IDC_GRACE_SLUR);
+    Apply();
+    EXPECT_EQ(grace(first)->GetSlash(), 1);
+    EXPECT_EQ(grace(second)->GetSlash(), 0);
+    EXPECT_EQ(grace(first)->GetSlur(), 1);
 }

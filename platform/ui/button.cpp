@@ -120,15 +120,34 @@ private:
     }
 };
 
-// A check box that checks itself only when automatic.
+// A check box that checks itself only when automatic. A three-state one
+// steps unchecked, checked, indeterminate (the toolkit's own order puts the
+// partial state first).
 class CCheckWidget : public QCheckBox {
 public:
-    CCheckWidget(QWidget* parent, bool automatic) : QCheckBox(parent), m_automatic(automatic) {}
+    CCheckWidget(QWidget* parent, bool automatic, bool threeState) : QCheckBox(parent), m_automatic(automatic) {
+        setTristate(threeState);
+    }
 
 protected:
     void nextCheckState() override {
-        if (m_automatic)
+        if (!m_automatic)
+            return;
+        if (!isTristate()) {
             QCheckBox::nextCheckState();
+            return;
+        }
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(Qt::PartiallyChecked);
+            break;
+        default:
+            setCheckState(Qt::Unchecked);
+            break;
+        }
     }
 
 private:
@@ -193,8 +212,12 @@ QWidget* CButton::CreateWidget(QWidget* parent, DWORD dwStyle) {
     QWidget* widget = nullptr;
     switch (ButtonType(dwStyle)) {
     case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX: {
-        auto* box = new CCheckWidget(parent, ButtonType(dwStyle) == BS_AUTOCHECKBOX);
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
+        const DWORD type = ButtonType(dwStyle);
+        auto* box = new CCheckWidget(parent, type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE,
+                                     type == BS_3STATE || type == BS_AUTO3STATE);
         NotifyClicks(box);
         widget = box;
         break;
@@ -269,10 +292,20 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             button->setDown(wParam != 0);
         return 0;
     case BM_GETCHECK:
+        if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isTristate())
+            return box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                   : box->checkState() == Qt::Checked       ? BST_CHECKED
+                                                             : BST_UNCHECKED;
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
             return button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
         return BST_UNCHECKED;
     case BM_SETCHECK:
+        if (auto* box = qobject_cast<QCheckBox*>(widget); box && box->isTristate()) {
+            box->setCheckState(wParam == BST_INDETERMINATE ? Qt::PartiallyChecked
+                               : wParam != BST_UNCHECKED   ? Qt::Checked
+                                                           : Qt::Unchecked);
+            return 0;
+        }
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable())
             button->setChecked(wParam != BST_UNCHECKED);
         return 0;

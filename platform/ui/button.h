@@ -14,6 +14,9 @@
 // group: its siblings (in the order they were made) from the nearest one at
 // or before it with WS_GROUP up to the next one with WS_GROUP. The plain
 // forms (BS_CHECKBOX, BS_RADIOBUTTON) leave the check to their parent.
+// A three-state check box (BS_3STATE, BS_AUTO3STATE) has a third state,
+// BST_INDETERMINATE, shown partly checked; the automatic one steps from
+// unchecked to checked to indeterminate and back to unchecked.
 //
 // BS_OWNERDRAW: a push button that draws nothing itself; each paint sends
 // WM_DRAWITEM to its parent (ownerdraw.h), which offers it to the button's
@@ -35,6 +38,8 @@ inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 inline constexpr DWORD BS_CHECKBOX = 0x0002;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 inline constexpr DWORD BS_RADIOBUTTON = 0x0004;
+inline constexpr DWORD BS_3STATE = 0x0005;
+inline constexpr DWORD BS_AUTO3STATE = 0x0006;
 inline constexpr DWORD BS_GROUPBOX = 0x0007;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x0009;
 inline constexpr DWORD BS_OWNERDRAW = 0x000B;
@@ -49,7 +54,8 @@ public:
     // the style's BS_ type.
     BOOL Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
-    // BST_CHECKED, BST_UNCHECKED (BST_INDETERMINATE is kept as checked).
+    // BST_CHECKED, BST_UNCHECKED, and BST_INDETERMINATE for a three-state
+    // check box (any other button keeps it as checked).
     int GetCheck() const;
     void SetCheck(int nCheck);
 

@@ -1,7 +1,8 @@
 // Buttons as the dialogs draw them: a group box's caption stands in the top
-// line of its frame.
+// line of its frame. Check boxes with a third state.
 #include "platform/ui/button.h"
 
+#include "platform/ui/dialog_script.h"
 #include "tests/platform/gui/control_support.h"
 
 #include <QImage>
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr UINT IDC_GROUP = 1060;
+constexpr UINT IDC_CHECK = 1061;
 
 bool IsInk(const QImage& image, int x, int y, QColor background) {
     const QColor pixel = image.pixelColor(x, y);
@@ -64,4 +67,35 @@ TEST(GroupBox, TheCaptionStandsInTheTopLineOfTheFrame) {
     EXPECT_TRUE(IsInk(image, 0, (line + height) / 2, background));
     EXPECT_TRUE(IsInk(image, width - 2, (line + height) / 2, background));
     EXPECT_TRUE(IsInk(image, width / 2, height - 2, background));
+}
+
+TEST(CheckBox, AThreeStateBoxKeepsItsThirdStateAndTheAutomaticOneStepsThroughAll) {
+    control_test::CNotedParent parent;
+    const struct {
+        DWORD type;
+        std::vector<int> clicks;   // the check after each click, from unchecked
+        int setTwo;                // what BM_SETCHECK 2 reads back
+    } cases[] = {
+        {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}, BST_INDETERMINATE},
+        {BS_3STATE, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}, BST_INDETERMINATE},
+        {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}, BST_CHECKED},
+    };
+    UINT id = IDC_CHECK;
+    for (const auto& c : cases) {
+        CButton box;
+        ++id;
+        ASSERT_TRUE(box.Create("Check", WS_CHILD | WS_VISIBLE | c.type, CRect(10, 10, 110, 30), &parent, id));
+        for (int check : {BST_CHECKED, BST_UNCHECKED})
+            EXPECT_EQ((box.SetCheck(check), box.GetCheck()), check) << c.type;
+        parent.notes.clear();
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.clicks.size(); ++i) {
+            CDialogScript::Click(parent, static_cast<int>(id));
+            seen.push_back(box.GetCheck());
+        }
+        EXPECT_EQ(seen, c.clicks) << c.type;
+        EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), c.clicks.size()) << c.type;
+        box.SetCheck(BST_INDETERMINATE);
+        EXPECT_EQ(box.GetCheck(), c.setTwo) << c.type;
+    }
 }

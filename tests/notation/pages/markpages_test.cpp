@@ -1,0 +1,143 @@
+// The marking pages on real marks of an opened score: which radio shows a
+// mark's value, what a chosen radio writes, and the item each mark gets.
+#include "notation/pages/markpages.h"
+
+#include "model/groupmarks.h"
+#include "model/markings.h"
+#include "model/modifiers.h"
+#include "notation/display/accidental.h"
+#include "notation/display/dynamic.h"
+#include "notation/display/slur.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspectorview_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT IDR_MARKPAGES_MAIN = 29989;
+constexpr UINT IDR_MARKPAGES_DOC = 29990;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_MARKPAGES_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_MARKPAGES_DOC, kDocMenu);
+
+constexpr int kEditDisplay = 2;
+
+class MarkPagesTest : public page_test::InspectorView {
+protected:
+    MarkPagesTest() : InspectorView(IDR_MARKPAGES_MAIN, IDR_MARKPAGES_DOC) {}
+
+    void SetUp() override {
+        InspectorView::SetUp();
+        ASSERT_TRUE(OpenWithInspector());
+        Show(ET_ACCIDENTAL, RUNTIME_CLASS(PCctAccidental), 13815);
+        Show(ET_DYNAMIC, RUNTIME_CLASS(PCctDynamic), 13584);
+        Show(ET_SLUR, RUNTIME_CLASS(PCctSlur), 13750);
+        Show(ET_BRAC, RUNTIME_CLASS(PCctBrac), 13830);
+    }
+
+    std::vector<int> ItemsOf(ECBase* element) const {
+        std::vector<int> codes;
+        if (!edits.empty())
+            for (const page_test::EditItem& item : edits.back())
+                if (item.event == element)
+                    codes.push_back(item.code);
+        return codes;
+    }
+    // The checked radio of a group, -1 none.
+    static int Checked(CWnd& page, int first, int count) {
+        int checked = -1;
+        for (int index = 0; index < count; ++index)
+            if (CWnd* radio = page.GetDlgItem(first + index); radio && radio->SendMessage(BM_GETCHECK) == BST_CHECKED)
+                checked = checked == -1 ? index : -2;
+        return checked;
+    }
+    template <class Data>
+    static Data* DataOf(ECBase* element) {
+        return dynamic_cast<Data*>(element->GetData(DK_NOTATION, 0));
+    }
+};
+
+}  // namespace
+
+TEST_F(MarkPagesTest, AccidentalAndDynamicRadiosMapToTheirPlaces) {
+    auto* accidental = Add(new ECAccidental(1), Measure(2), 4.0f);
+    DataOf<DCctAccidental>(accidental)->SetLocation(1, 1);   // above the note
+    Select({accidental});
+    auto* accidentalPage = Shown<PCctAccidental>();
+    ASSERT_NE(accidentalPage, nullptr);
+    EXPECT_EQ(Checked(*accidentalPage, IDC_ACCIDENTAL_ABOVE, 2), 0) << "\"Above note\"";
+    CDialogScript::Click(*accidentalPage, IDC_ACCIDENTAL_BEFORE);
+    Apply();
+    EXPECT_EQ(DataOf<DCctAccidental>(accidental)->GetLocation(), 0);
+    EXPECT_EQ(ItemsOf(accidental), std::vector<int>{kEditDisplay});
+
+    auto* above = Add(new ECDynamic, Measure(2), 4.0f);
+    auto* between = Add(new ECDynamic, Measure(2), 5.0f);
+    DataOf<DCctDynamic>(above)->SetLocation(DCctDynamic::LOCATION_ABOVE, 1);
+    DataOf<DCctDynamic>(between)->SetLocation(DCctDynamic::LOCATION_BETWEEN, 1);
+    const struct {
+        const char* name;
+        std::vector<ECBase*> selected;
+        int checked;
+    } shown[] = {
+        {"above", {above}, 0},
+        {"between", {between}, 1},
+        {"above and between", {above, between}, -1},
+    };
+    for (const auto& c : shown) {
+        Select(c.selected);
+        auto* page = Shown<PCctDynamic>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_DYNAMIC_ABOVE, 3), c.checked) << c.name;
+    }
+    // Applied unchanged after a mix: each keeps its own place.
+    Shown<PCctDynamic>()->SetModifiedFlag(true);
+    Apply();
+    EXPECT_EQ(DataOf<DCctDynamic>(above)->GetLocation(), DCctDynamic::LOCATION_ABOVE);
+    EXPECT_EQ(DataOf<DCctDynamic>(between)->GetLocation(), DCctDynamic::LOCATION_BETWEEN);
+    EXPECT_EQ(ItemsOf(above), std::vector<int>{kEditDisplay});
+
+    const struct { int id; BYTE written; } written[] = {{IDC_DYNAMIC_BETWEEN, 2}, {IDC_DYNAMIC_BELOW, 1}};
+    for (const auto& c : written) {
+        Select({above});
+        CDialogScript::Click(*Shown<PCctDynamic>(), c.id);
+        Apply();
+        EXPECT_EQ(DataOf<DCctDynamic>(above)->GetLocation(), c.written) << c.id;
+    }
+}
+
+TEST_F(MarkPagesTest, ASlurStyleAloneKeepsEachDirectionAndABraceIsWrittenWithoutDisplayData) {
+    auto* up = Add(new ECSlur, Measure(2), 4.0f);
+    auto* down = Add(new ECSlur, Measure(2), 5.0f);
+    DataOf<DCctSlur>(up)->SetSlurDirection(0, 1);
+    DataOf<DCctSlur>(down)->SetSlurDirection(1, 1);
+    Select({up, down});
+    auto* page = Shown<PCctSlur>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Checked(*page, IDC_SLUR_ABOVE, 2), -1);
+    CDialogScript::Click(*page, IDC_SLUR_DASHED);
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(DataOf<DCctSlur>(up)->GetSlurType(), 1);
+    EXPECT_EQ(DataOf<DCctSlur>(down)->GetSlurType(), 1);
+    EXPECT_EQ(DataOf<DCctSlur>(up)->GetSlurDirection(), 0);
+    EXPECT_EQ(DataOf<DCctSlur>(down)->GetSlurDirection(), 1);
+
+    // A brace with display data to show the page, one without.
+    auto* shown = Add(new ECBrac(1), Measure(2), 4.0f);
+    auto* bare = new ECBrac(1);
+    performance->Lock();
+    Measure(3)->AddChild(bare, 1);
+    performance->Unlock();
+    ASSERT_EQ(bare->GetData(DK_NOTATION, 0), nullptr);
+    Select({shown, bare});
+    auto* brac = Shown<PCctBrac>();
+    ASSERT_NE(brac, nullptr);
+    EXPECT_EQ(Checked(*brac, IDC_BRAC_BRACKET, 2), 0) << "\"Bracket\"";
+    CDialogScript::Click(*brac, IDC_BRAC_BRACE);
+    Apply();
+    EXPECT_EQ(bare->GetBracType(), 0);
+    EXPECT_EQ(ItemsOf(bare), std::vector<int>{kEditDisplay});
+}

@@ -1,0 +1,245 @@
+// The note and tuplet pages on real elements of an opened score: what they
+// show for a selection, and what Apply writes (one 1200, the items each
+// element gets).
+#include "notation/pages/notepages.h"
+
+#include "model/groupmarks.h"
+#include "notation/display/gracenote.h"
+#include "notation/display/note.h"
+#include "notation/display/tuplet.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspectorview_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT IDR_NOTEPAGES_MAIN = 29987;
+constexpr UINT IDR_NOTEPAGES_DOC = 29988;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_NOTEPAGES_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_NOTEPAGES_DOC, kDocMenu);
+
+constexpr int kEditDisplay = 2;
+constexpr int kEditVoiceTrack = 103;
+
+class NotePagesTest : public page_test::InspectorView {
+protected:
+    NotePagesTest() : InspectorView(IDR_NOTEPAGES_MAIN, IDR_NOTEPAGES_DOC) {}
+
+    void SetUp() override {
+        InspectorView::SetUp();
+        ASSERT_TRUE(OpenWithInspector());
+        Show(ET_NOTE, RUNTIME_CLASS(PCctNote), 13568);
+        Show(ET_TUPLET, RUNTIME_CLASS(PCctTuple), 13890);
+        Show(ET_GRACENOTE, RUNTIME_CLASS(PCctGraceNote), 14144);
+    }
+
+    std::vector<int> ItemsOf(ECBase* element) const {
+        std::vector<int> codes;
+        if (!edits.empty())
+            for (const page_test::EditItem& item : edits.back())
+                if (item.event == element)
+                    codes.push_back(item.code);
+        return codes;
+    }
+    static int Pressed(CWnd& page, int first, int count) {
+        int pressed = -1;
+        for (int index = 0; index < count; ++index)
+            if (auto* button = DYNAMIC_DOWNCAST(MCStateButton, page.GetDlgItem(first + index)))
+                if (button->GetButtonState() == 1)
+                    pressed = pressed == -1 ? index : -2;
+        return pressed;
+    }
+    static DCctNote* Data(ECBase* note) { return dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0)); }
+    static int VoiceOf(ECBase* note) { return note->GetVoiceTrack()->GetValue() & 0xF; }
+    static int TrackOf(ECBase* note) { return (note->GetVoiceTrack()->GetValue() >> 4) & 0x7FF; }
+    static void SetVoice(ECBase* note, int voice) {
+        MCVoiceTrack* word = note->GetVoiceTrack();
+        word->SetValue(static_cast<unsigned short>((word->GetValue() & ~0xFu) | static_cast<unsigned>(voice)));
+    }
+};
+
+}  // namespace
+
+TEST_F(NotePagesTest, VoiceListShowsTheSelectionAndAChosenVoiceKeepsTheTrack) {
+    std::vector<ECNote*> notes = Notes(2);
+    ASSERT_GE(notes.size(), 2u);
+    SetVoice(notes[0], 1);
+    SetVoice(notes[1], 2);
+    const int track = TrackOf(notes[0]);
+
+    Select({notes[0], notes[1]});
+    auto* page = Shown<PCctNote>();
+    ASSERT_NE(page, nullptr);
+    auto* voices = DYNAMIC_DOWNCAST(CListBox, page->GetDlgItem(IDC_NOTE_VOICE));
+    ASSERT_NE(voices, nullptr);
+    EXPECT_EQ(voices->GetCount(), 8);
+    EXPECT_EQ(voices->GetCurSel(), -1) << "voices 1 and 2 differ";
+    EXPECT_FALSE(page->IsModified()) << "loading changes nothing";
+
+    // A notehead alone: no voice item, each voice kept.
+    Notify(*page, IDC_NOTE_HEAD_FIRST + 2, BN_CLICKED);
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(ItemsOf(notes[0]), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(VoiceOf(notes[0]), 1);
+    EXPECT_EQ(VoiceOf(notes[1]), 2);
+
+    // "3": voice 2 for each, announced before the display item.
+    Select({notes[0], notes[1]});
+    page = Shown<PCctNote>();
+    voices = DYNAMIC_DOWNCAST(CListBox, page->GetDlgItem(IDC_NOTE_VOICE));
+    voices->SetCurSel(2);
+    Notify(*page, IDC_NOTE_VOICE, LBN_SELCHANGE);
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    for (ECNote* note : {notes[0], notes[1]}) {
+        EXPECT_EQ(ItemsOf(note), (std::vector<int>{kEditVoiceTrack, kEditDisplay}));
+        EXPECT_EQ(VoiceOf(note), 2);
+        EXPECT_EQ(TrackOf(note), track);
+    }
+}
+
+TEST_F(NotePagesTest, HeadAndStemButtonsShowTheNoteAndAChangeRenotatesIt) {
+    ECNote* note = Notes(2)[0];
+    const struct {
+        const char* name;
+        BYTE style;
+        int direction, side;
+        int head, stem;   // pressed, -1 none
+    } shown[] = {
+        {"normal, up", 0, 0, 1, 0, 0},
+        {"x, down", 1, 1, 0, 3, 1},
+        {"a style no button has", 9, 0, 1, 0, 0},
+        {"direction 0 on side 0", 0, 0, 0, 0, -1},
+    };
+    for (const auto& c : shown) {
+        Data(note)->SetNoteheadStyle(c.style, 1);
+        Data(note)->SetStemDirection(c.direction, 1);
+        Data(note)->SetStemSide(c.side, 1);
+        Select({note});
+        auto* page = Shown<PCctNote>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Pressed(*page, IDC_NOTE_HEAD_FIRST, PCctNote::kHeadCount), c.head) << c.name;
+        EXPECT_EQ(Pressed(*page, IDC_NOTE_STEM_UP, PCctNote::kStemCount), c.stem) << c.name;
+        EXPECT_FALSE(page->IsModified()) << c.name;
+    }
+
+    Data(note)->SetNoteheadStyle(0, 1);
+    Data(note)->SetStemDirection(0, 1);
+    Data(note)->SetStemSide(1, 1);
+    Select({note});
+    ASSERT_TRUE(Relayout());
+    const CRect before = FrameOf(note);
+    auto* page = Shown<PCctNote>();
+    Notify(*page, IDC_NOTE_HEAD_FIRST + 1, BN_CLICKED);   // "Diamond"
+    Notify(*page, IDC_NOTE_STEM_DOWN, BN_CLICKED);        // "Stem Down"
+    EXPECT_EQ(Pressed(*page, IDC_NOTE_HEAD_FIRST, PCctNote::kHeadCount), 1);
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(ItemsOf(note), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(doneCount, 1);
+    EXPECT_EQ(Data(note)->GetNoteheadStyle(), 2);
+    EXPECT_EQ(Data(note)->GetStemDirection(), 1);
+    EXPECT_EQ(Data(note)->GetStemSide(), 0);
+    // Renotated: the stem now hangs below the head.
+    EXPECT_NE(FrameOf(note), before) << "renotated: the stem goes the other way";
+}
+
+TEST_F(NotePagesTest, DifferentStemHeightsShowIndeterminateAndATypedOneSetsEach) {
+    std::vector<ECNote*> notes = Notes(2);
+    Data(notes[0])->SetStemLength(10, 0, 1);
+    Data(notes[1])->SetStemLength(12, 0, 1);
+    Select({notes[0], notes[1]});
+    auto* page = Shown<PCctNote>();
+    ASSERT_NE(page, nullptr);
+    auto* height = DYNAMIC_DOWNCAST(MCSpinEdit, page->GetDlgItem(IDC_NOTE_STEMHEIGHT));
+    ASSERT_NE(height, nullptr);
+    EXPECT_TRUE(height->GetIndeterminate());
+    EXPECT_EQ(CDialogScript::GetText(*page, IDC_NOTE_STEMHEIGHT), "");
+
+    for (char digit : {'1', '4'})   // typed, as a user types
+        height->SendMessage(WM_CHAR, static_cast<WPARAM>(digit), 1);
+    EXPECT_EQ(CDialogScript::GetText(*page, IDC_NOTE_STEMHEIGHT), "14");
+    EXPECT_TRUE(page->IsModified());
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    for (ECNote* note : {notes[0], notes[1]}) {
+        EXPECT_GE(Data(note)->GetStemLength(), 14);
+        EXPECT_EQ(ItemsOf(note), std::vector<int>{kEditDisplay});
+    }
+}
+
+TEST_F(NotePagesTest, TupletSampleHidesWithoutTermsAndTheBracketCheckIsWritten) {
+    auto* empty = Add(new ECTuplet(0, 0, 3), Measure(3), 8.0f);
+    auto* triplet = Add(new ECTuplet(3, 2, 3), Measure(3), 9.0f);
+    auto* display = dynamic_cast<DCctTuplet*>(triplet->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    display->SetBracket(1, 1);
+
+    const struct {
+        const char* name;
+        ECBase* tuplet;
+        bool sampleShown;
+        int bracket;
+    } cases[] = {
+        {"terms 0", empty, false, BST_CHECKED},
+        {"3 in 2, number only", triplet, true, BST_UNCHECKED},
+    };
+    for (const auto& c : cases) {
+        Select({c.tuplet});
+        auto* page = Shown<PCctTuple>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(page->GetSample().IsWindowVisible() != FALSE, c.sampleShown) << c.name;
+        EXPECT_EQ(page->IsDlgButtonChecked(IDC_TUPLE_BRACKET), static_cast<UINT>(c.bracket)) << c.name;
+    }
+
+    auto* page = Shown<PCctTuple>();
+    CDialogScript::Click(*page, IDC_TUPLE_BRACKET);   // ticked
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_TUPLE_BRACKET), static_cast<UINT>(BST_CHECKED));
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(display->GetBracket(), 0);
+    EXPECT_EQ(triplet->GetIrregular(), 3);
+    EXPECT_EQ(triplet->GetNormal(), 2);
+    EXPECT_EQ(ItemsOf(triplet), std::vector<int>{kEditDisplay});
+}
+
+TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
+    auto* first = Add(new ECGraceNote, Measure(3), 8.0f);
+    auto* second = Add(new ECGraceNote, Measure(3), 9.0f);
+    auto grace = [](ECBase* note) { return dynamic_cast<DCctGraceNote*>(note->GetData(DK_NOTATION, 0)); };
+    ASSERT_NE(grace(first), nullptr);
+    ASSERT_NE(grace(second), nullptr);
+    grace(first)->SetSlash(0, 1);
+    grace(second)->SetSlash(0, 1);
+    grace(first)->SetSlur(0, 1);
+    grace(second)->SetSlur(0, 1);
+
+    Select({first, second});
+    auto* page = Shown<PCctGraceNote>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetDlgItem(IDC_NOTE_VOICE)->IsWindowEnabled());
+    CDialogScript::Click(*page, IDC_GRACE_SLASH);
+    EXPECT_TRUE(page->IsModified());
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    for (ECBase* note : {first, second}) {
+        EXPECT_EQ(grace(note)->GetSlash(), 1);
+        EXPECT_EQ(grace(note)->GetSlur(), 0);
+    }
+
+    // Mixed slashes: shown indeterminate, each kept.
+    grace(second)->SetSlash(0, 1);
+    Select({first, second});
+    page = Shown<PCctGraceNote>();
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
+    CDialogScript::Click(*page, IDC_GRACE_SLUR);
+    Apply();
+    EXPECT_EQ(grace(first)->GetSlash(), 1);
+    EXPECT_EQ(grace(second)->GetSlash(), 0);
+    EXPECT_EQ(grace(first)->GetSlur(), 1);
+}

@@ -62,8 +62,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Shows `value` in the field `id` and marks `field` changed.
-    void Nudge(UINT id, Field field, int& member, int step);
+    // The arrows' places: each one step off the reset button, its size.
+    void PlaceArrows();
+    // The field marked changed, the page modified.
+    void Changed(Field field);
+    // The value shown in `edit` moved by `step`, kept in `member` and shown.
+    void Nudge(MCSpinEdit& edit, Field field, int& member, int step);
 
     int m_x = 0;
     int m_y = 0;

@@ -4,6 +4,7 @@
 #include "model/editstates.h"
 #include "model/lists.h"
 #include "platform/core/resources.h"
+#include "platform/ui/ddx.h"
 #include "platform/ui/tooltip.h"
 
 #include <string>
@@ -34,6 +35,26 @@ BOOL ControlTip(NMHDR* pNMHDR, LRESULT* pResult, TipCut cut) {
     lstrcpyn(tip->szText, text.c_str(), static_cast<int>(sizeof(tip->szText)));
     if (pResult)
         *pResult = 0;
+    return TRUE;
+}
+
+// Whether a control's notification to `wnd` arrives during wnd's own loading
+// exchange; if so the control still gets its reflected copy, and the
+// notification goes no further.
+BOOL SwallowLoadingCommand(CWnd& wnd, LPARAM lParam) {
+    const auto control = reinterpret_cast<HWND>(lParam);
+    if (!control || !IsLoadingData(&wnd))
+        return FALSE;
+    CWnd::ReflectLastMsg(control);
+    return TRUE;
+}
+
+BOOL SwallowLoadingNotify(CWnd& wnd, LPARAM lParam, LRESULT* pResult) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || !IsLoadingData(&wnd))
+        return FALSE;
+    if (header->hwndFrom)
+        CWnd::ReflectLastMsg(header->hwndFrom, pResult);
     return TRUE;
 }
 
@@ -90,6 +111,14 @@ void MCInspectorPage::DoDataExchange(CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
     if (!(m_nFlags & PAGE_INITIALIZED) && InitPage())
         m_nFlags |= PAGE_INITIALIZED;
+}
+
+BOOL MCInspectorPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return SwallowLoadingCommand(*this, lParam) || CPropertyPage::OnCommand(wParam, lParam);
+}
+
+BOOL MCInspectorPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return SwallowLoadingNotify(*this, lParam, pResult) || CPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 
 BOOL MCInspectorPage::OnInitDialog() {
@@ -175,6 +204,14 @@ BOOL MCInspectorForm::PreTranslateMessage(MSG* pMsg) {
         if (CWnd* sheet = m_pPage->GetParent(); sheet && sheet->PreTranslateMessage(pMsg))
             return TRUE;
     return CFormView::PreTranslateMessage(pMsg);
+}
+
+BOOL MCInspectorForm::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return SwallowLoadingCommand(*this, lParam) || CFormView::OnCommand(wParam, lParam);
+}
+
+BOOL MCInspectorForm::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    return SwallowLoadingNotify(*this, lParam, pResult) || CFormView::OnNotify(wParam, lParam, pResult);
 }
 
 BOOL MCInspectorForm::OnToolTipNotify(UINT, NMHDR* pNMHDR, LRESULT* pResult) {

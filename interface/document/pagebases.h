@@ -11,6 +11,11 @@
 // open. A page takes help requests (shows nothing) and tips its controls with
 // the string whose id is the control's id.
 //
+// While a page's (or a form's) own loading exchange runs, the notifications
+// its controls send (WM_COMMAND from a control, WM_NOTIFY) reach the controls
+// themselves but no handler of the page: text the program sets marks no field
+// changed, and a refill leaves the page unmodified.
+//
 // MCInspectorForm: a page's controls hosted in a form view (made from its own
 // template, or taking over a control of the page), bound to the page: it
 // copies the page's document and events when initialised and on each
@@ -92,6 +97,9 @@ protected:
     // InitPage while the page is not initialised, its result kept. Pages
     // call it before their own exchanges.
     void DoDataExchange(CDataExchange* pDX) override;
+    // The controls' notifications, none handled during the page's own loading exchange.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The next window initialises again.
     afx_msg void OnDestroy();
 
@@ -138,6 +146,10 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    // As the page's: none handled during the form's own loading exchange.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
     MCInspectorPage* m_pPage;               // borrowed, may be null
     MCOpusDoc* m_pDocument = nullptr;       // the page's, borrowed
     MCEventList* m_pEventList = nullptr;    // the page's, borrowed

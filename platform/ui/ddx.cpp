@@ -12,7 +12,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -80,12 +83,38 @@ void CheckRange(CDataExchange* pDX, T value, T minVal, T maxVal, const std::stri
     }
 }
 
+// The windows whose loading exchange runs, once per exchange (nested ones too).
+std::vector<const CWnd*>& LoadingWindows() {
+    static std::vector<const CWnd*> windows;
+    return windows;
+}
+
 bool IsRadio(const QWidget* widget) {
     const DWORD type = GetWidgetStyle(widget) & BS_TYPEMASK;
     return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
 }  // namespace
+
+// ---- the loading mark -----------------------------------------------------------------
+
+BOOL IsLoadingData(const CWnd* wnd) {
+    const auto& windows = LoadingWindows();
+    return wnd && std::find(windows.begin(), windows.end(), wnd) != windows.end();
+}
+
+CLoadingDataMark::CLoadingDataMark(const CWnd* wnd) : m_pWnd(wnd) {
+    if (m_pWnd)
+        LoadingWindows().push_back(m_pWnd);
+}
+
+CLoadingDataMark::~CLoadingDataMark() {
+    if (!m_pWnd)
+        return;
+    auto& windows = LoadingWindows();
+    if (auto found = std::find(windows.rbegin(), windows.rend(), m_pWnd); found != windows.rend())
+        windows.erase(std::next(found).base());
+}
 
 // ---- CDataExchange --------------------------------------------------------------------
 
@@ -203,13 +232,22 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
         combo->SetCurSel(index);
 }
 
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
+    pDX->PrepareCtrl(nIDC);
+    auto* list = DYNAMIC_DOWNCAST(CListBox, Control(pDX, nIDC));
+    if (!list)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = list->GetCurSel();
+    else
+        list->SetCurSel(index);
+}
+
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
     if (rControl.GetSafeHwnd())
         return;   // taken over by an earlier exchange
     pDX->PrepareCtrl(nIDC);
-    auto* dialog = DYNAMIC_DOWNCAST(CDialog, pDX->m_pDlgWnd);
-    const BOOL taken = dialog ? dialog->TakeOverDlgItem(nIDC, rControl) : rControl.SubclassDlgItem(nIDC, pDX->m_pDlgWnd);
-    if (!taken)
+    if (!TakeOverChildControl(pDX->m_pDlgWnd, nIDC, rControl))
         Trace("DDX_Control: control %d could not be taken over\n", nIDC);
 }
 

@@ -48,12 +48,32 @@ public:
     BOOL m_bEditLastControl = FALSE;
 };
 
+// TRUE while a loading exchange (UpdateData(FALSE)) of `wnd` runs. The
+// notifications its controls send meanwhile (an edit's EN_CHANGE for the
+// text set) report the program's own doing, not the user's.
+BOOL IsLoadingData(const CWnd* wnd);
+
+// Marks `wnd` as loading its controls for the guard's life (nested marks of
+// one window count).
+class CLoadingDataMark {
+public:
+    explicit CLoadingDataMark(const CWnd* wnd);
+    ~CLoadingDataMark();
+    CLoadingDataMark(const CLoadingDataMark&) = delete;
+    CLoadingDataMark& operator=(const CLoadingDataMark&) = delete;
+
+private:
+    const CWnd* m_pWnd;   // borrowed, may be null (nothing marked)
+};
+
 // Runs `exchange(&dx)` with a data exchange of `wnd` in the direction asked
-// (UpdateData of dialogs and form views); FALSE when a check failed, the user
-// told and the control focused already.
+// (UpdateData of dialogs and form views), a loading one marked for
+// IsLoadingData; FALSE when a check failed, the user told and the control
+// focused already.
 template <class Exchange>
 BOOL RunDataExchange(CWnd* wnd, BOOL bSaveAndValidate, Exchange exchange) {
     CDataExchange dx(wnd, bSaveAndValidate);
+    const CLoadingDataMark loading(bSaveAndValidate ? nullptr : wnd);
     try {
         exchange(&dx);
     } catch (const CUserException&) {
@@ -73,6 +93,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 // The index of a combo box's selection, -1 for none; loading an index out of
 // the list's range clears the selection.
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+// The same for a single-selection list box.
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);

@@ -1,7 +1,10 @@
 #include "platform/ui/dlgctrl.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialogbar.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/formview.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/spin.h"
@@ -207,6 +210,18 @@ BOOL TakeOverDlgItem(std::vector<DialogControl>& controls, int nID, CWnd& contro
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL TakeOverChildControl(CWnd* parent, int nID, CWnd& control) {
+    BOOL taken = FALSE;
+    if (auto* dialog = DYNAMIC_DOWNCAST(CDialog, parent))
+        taken = dialog->TakeOverDlgItem(nID, control);
+    else if (auto* bar = DYNAMIC_DOWNCAST(CDialogBar, parent))
+        taken = bar->TakeOverDlgItem(nID, control);
+    else if (auto* form = DYNAMIC_DOWNCAST(CFormView, parent))
+        taken = form->TakeOverDlgItem(nID, control);
+    // A control made in code beside the template's has no object to take it from.
+    return taken || control.SubclassDlgItem(static_cast<UINT>(nID), parent);
 }
 
 bool IsEditWidget(const QWidget* widget) {

@@ -60,6 +60,11 @@ std::vector<DialogControl> CreateDialogControls(CWnd& parent, const DialogTempla
 // window lets go of the widget and `control` takes it over. FALSE when there is
 // no such control or `control` has a window already.
 BOOL TakeOverDlgItem(std::vector<DialogControl>& controls, int nID, CWnd& control);
+// The same through the window that made the controls: a dialog, a dialog bar
+// or a form view takes its control `nID` from the object it made; a child of
+// any other parent (or one no template made) is subclassed as it stands. FALSE
+// when there is no free control `nID` or `control` has a window already.
+BOOL TakeOverChildControl(CWnd* parent, int nID, CWnd& control);
 
 // A control's text as an integer, as dialogs read numbers: blanks before and
 // after allowed, a sign ('-' only when `bSigned`), decimal digits; false when

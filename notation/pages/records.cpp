@@ -1,13 +1,17 @@
 // The inspector records.
 //
-// One row per record, in registration order. A page class still to come has
-// its place held by a comment naming its event type; whoever brings the
-// class puts its row (and its header above) in that place.
+// One row per record, in registration order.
 #include "notation/pages/records.h"
 
 #include "interface/document/pluginrecords.h"
 #include "model/eventtypes.h"
+#include "notation/pages/flowpage.h"
 #include "notation/pages/generalpage.h"
+#include "notation/pages/markpages.h"
+#include "notation/pages/notepages.h"
+#include "notation/pages/signpages.h"
+#include "notation/pages/tempopage.h"
+#include "notation/pages/textpage.h"
 #include "platform/core/library.h"
 #include "platform/core/resources.h"
 
@@ -57,7 +61,7 @@ HINSTANCE ThisModule() {
 
 const HINSTANCE s_module = ThisModule();
 
-[[maybe_unused]] CPluginInspector Specific(EventType type, const CRuntimeClass* page, unsigned title) {
+CPluginInspector Specific(EventType type, const CRuntimeClass* page, unsigned title) {
     return {static_cast<uint16_t>(type), page, s_module, title, kSpecificOrder};
 }
 
@@ -67,21 +71,21 @@ CPluginInspector General(EventType type) {
 }
 
 CPluginInspector s_inspectorRecords[] = {
-    // ET_ACCENT PCctAccent
-    // ET_ACCIDENTAL PCctAccidental
-    // ET_BRAC PCctBrac
-    // ET_CLEF PCctClef
-    // ET_DYNAMIC PCctDynamic
-    // ET_FLOWCONTROL PCctFlow
-    // ET_GRACENOTE PCctGraceNote
-    // ET_KEY PCctKey
-    // ET_LYRIC PCctText
-    // ET_NOTE PCctNote
-    // ET_SLUR PCctSlur
-    // ET_TEMPO PCctTempo
-    // ET_TEXT PCctText
-    // ET_TIE PCctTie
-    // ET_TUPLET PCctTuple
+    Specific(ET_ACCENT, RUNTIME_CLASS(PCctAccent), IDS_ACCENT_PROPERTIES),
+    Specific(ET_ACCIDENTAL, RUNTIME_CLASS(PCctAccidental), IDS_ACCIDENTAL_PROPERTIES),
+    Specific(ET_BRAC, RUNTIME_CLASS(PCctBrac), IDS_BRAC_PROPERTIES),
+    Specific(ET_CLEF, RUNTIME_CLASS(PCctClef), IDS_CLEF_PROPERTIES),
+    Specific(ET_DYNAMIC, RUNTIME_CLASS(PCctDynamic), IDS_DYNAMIC_PROPERTIES),
+    Specific(ET_FLOWCONTROL, RUNTIME_CLASS(PCctFlow), IDS_FLOW_PROPERTIES),
+    Specific(ET_GRACENOTE, RUNTIME_CLASS(PCctGraceNote), IDS_GRACENOTE_PROPERTIES),
+    Specific(ET_KEY, RUNTIME_CLASS(PCctKey), IDS_KEY_PROPERTIES),
+    Specific(ET_LYRIC, RUNTIME_CLASS(PCctText), IDS_TEXT_PROPERTIES),
+    Specific(ET_NOTE, RUNTIME_CLASS(PCctNote), IDS_NOTE_PROPERTIES),
+    Specific(ET_SLUR, RUNTIME_CLASS(PCctSlur), IDS_SLUR_PROPERTIES),
+    Specific(ET_TEMPO, RUNTIME_CLASS(PCctTempo), IDS_TEMPO_PROPERTIES),
+    Specific(ET_TEXT, RUNTIME_CLASS(PCctText), IDS_TEXT_PROPERTIES),
+    Specific(ET_TIE, RUNTIME_CLASS(PCctTie), IDS_TIE_PROPERTIES),
+    Specific(ET_TUPLET, RUNTIME_CLASS(PCctTuple), IDS_TUPLE_PROPERTIES),
     General(ET_ACCENT),
     General(ET_ACCIDENTAL),
     General(ET_ARPEGGIO),

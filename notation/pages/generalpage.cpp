@@ -65,6 +65,7 @@ BEGIN_MESSAGE_MAP(PCctGeneral, MCInspectorPage)
     ON_BN_CLICKED(IDC_GENERAL_UP, &PCctGeneral::OnUp)
     ON_BN_CLICKED(IDC_GENERAL_DOWN, &PCctGeneral::OnDown)
     ON_BN_CLICKED(IDC_GENERAL_RESET, &PCctGeneral::OnReset)
+    ON_MESSAGE(WM_WELL_COLORCHANGED, &PCctGeneral::OnColorChanged)
 END_MESSAGE_MAP()
 
 PCctGeneral::PCctGeneral() : MCInspectorPage(IDD) {}
@@ -87,6 +88,10 @@ BOOL PCctGeneral::InitPage() {
         button->SetTransparentColor(kNudgeTransparent);
     }
     PlaceArrows();
+    m_well.AttachButton(IDC_GENERAL_COLOR, this);
+    m_well.SetColor(m_color);
+    m_well.SetPaletteMode(FALSE);
+    m_well.SetOtherButton(FALSE);
     return TRUE;
 }
 
@@ -141,7 +146,15 @@ void PCctGeneral::DoDataExchange(CDataExchange* pDX) {
     MCInspectorPage::DoDataExchange(pDX);
     DDX_SpinEdit(pDX, IDC_GENERAL_X, m_x);
     DDX_SpinEdit(pDX, IDC_GENERAL_Y, m_y);
-    // FIXME: the colour well (13712) is exchanged here once its control is in.
+    if (!m_well.GetSafeHwnd())
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        m_color = m_well.GetColor();
+    } else {
+        // Several colours: none of them is offered for all.
+        m_well.SetColor(m_color);
+        m_well.EnableWindow(m_states.IsMixed(FIELD_COLOR) ? FALSE : TRUE);
+    }
 }
 
 void PCctGeneral::UpdateEvent(ECBase* event, SCEventEdit* edit) {

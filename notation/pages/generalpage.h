@@ -15,6 +15,7 @@
 #include "interface/controls/feedbackbutton.h"
 #include "interface/controls/spinedit.h"
 #include "interface/document/pagebases.h"
+#include "notation/pages/colorwell.h"
 #include "notation/pages/fieldstates.h"
 
 // The page's dialog template and its controls.
@@ -81,4 +82,5 @@ private:
     MCFeedbackButton m_up;
     MCFeedbackButton m_down;
     MCButton m_reset;
+    SECWellButton m_well;
 };

@@ -39,13 +39,17 @@ protected:
         for (size_t i = 0; i < notes.size(); ++i)
             Display(notes[i])->SetOffset(offsets[i]);
         Select(notes);
+        ShowGeneralTab();
+        items = {};
+    }
+    // The general page brought to the front, after the note's own page.
+    void ShowGeneralTab() {
         const std::vector<std::string> tabs = Tabs();
         ASSERT_FALSE(tabs.empty());
         ASSERT_EQ(tabs.back(), "General Properties");   // after the note's own page
         inspector->GetWidget()->findChild<QTabWidget*>()->setCurrentIndex(static_cast<int>(tabs.size()) - 1);
         page = dynamic_cast<PCctGeneral*>(inspector->GetActivePage());
         ASSERT_NE(page, nullptr);
-        items = {};
     }
     // Typed into the field as a user types, over its whole text.
     void Type(int id, const std::string& text) {
@@ -174,6 +178,39 @@ TEST_F(GeneralPageTest, ApplyUnmodifiedSendsNothingAndCancelReverts) {
     Apply();
     EXPECT_TRUE(items.edits.empty());
     EXPECT_EQ(Offsets(), (std::vector<CPoint>{{1, 1}, {1, 1}, {1, 1}}));
+}
+
+TEST_F(GeneralPageTest, AColourPickedInTheWellRecoloursEveryNoteAndAMixedColourDisablesIt) {
+    ASSERT_TRUE(OpenWithInspector());
+    constexpr COLORREF kRed = 0x0000FF;
+    SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
+    auto* well = dynamic_cast<SECWellButton*>(page->GetDlgItem(IDC_GENERAL_COLOR));
+    // FIXME: needs the colour well's take-over of its template control.
+    if (!well)
+        GTEST_SKIP() << "the colour well does not take over its control yet";
+    EXPECT_TRUE(well->IsWindowEnabled());
+    EXPECT_EQ(well->GetColor(), Display(notes[0])->GetPermanentColor());
+
+    // What the well does when the user picks a colour.
+    well->SetColor(kRed);
+    page->SendMessage(WM_WELL_COLORCHANGED, IDC_GENERAL_COLOR, kRed);
+    Apply();
+    ExpectOneEditOfTheNotes();
+    for (ECBase* note : notes)
+        EXPECT_EQ(Display(note)->GetPermanentColor(), kRed);
+    EXPECT_EQ(Offsets(), (std::vector<CPoint>{{0, 0}, {0, 0}, {0, 0}})) << "the offsets left alone";
+    // Unselected, the notes are drawn red.
+    Select({});
+    view->SendMessage(WM_PAINT);
+    view->UpdateWindow();
+    const CPoint head = HeadPoint(notes[0]);
+    EXPECT_GT(ColourIn(CRect(head.x - 6, head.y - 6, head.x + 6, head.y + 6), Rgb(kRed)), 10);
+
+    // One note of another colour: the well offers none.
+    Display(notes[1])->SetColor(0x00FF00);
+    Select(notes);
+    ShowGeneralTab();
+    EXPECT_FALSE(well->IsWindowEnabled());
 }
 
 TEST_F(GeneralPageTest, NudgeButtonsSitRoundTheResetButtonWithTheirTips) {

@@ -49,11 +49,6 @@ ECConductor* CStaffPage::GetConductor() const {
     return m_pDoc ? m_pDoc->GetSequence()->GetConductor() : nullptr;
 }
 
-void CStaffPage::ReleaseDlgItem(int nID, CWnd& control) {
-    if (TakeOverDlgItem(nID, control))
-        control.UnsubclassWindow();
-}
-
 LRESULT CStaffPage::OnMouseActivate(WPARAM, LPARAM) {
     return STAFFPAGE_NOACTIVATE;
 }

@@ -66,9 +66,6 @@ public:
 protected:
     // The document's conductor; null without one.
     ECConductor* GetConductor() const;
-    // Frees control `nID` from the object the form made for it, so that a
-    // control class can subclass it.
-    void ReleaseDlgItem(int nID, CWnd& control);
 
     // The object is the dialog's, not its window's.
     void PostNcDestroy() override {}

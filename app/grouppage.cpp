@@ -46,7 +46,6 @@ CGroupStavesPage::CGroupStavesPage(MCOpusDoc* doc) : CStaffPage(IDD_GROUPSTAVES,
 void CGroupStavesPage::DoDataExchange(CDataExchange* pDX) {
     CStaffPage::DoDataExchange(pDX);
     if (!m_list.GetSafeHwnd()) {
-        ReleaseDlgItem(IDC_GROUP_LIST, m_list);
         m_list.SubclassCheckList(IDC_GROUP_LIST, this, 1);
         m_list.SetDocument(m_pDoc, 1);
     }

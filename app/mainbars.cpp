@@ -68,12 +68,9 @@ private:
     bool m_switched;
 };
 
-// Loads `button` over control `id` of `bar`. The bar made an object for each
-// control of its template; the button takes the control's place, lets it go
-// and subclasses it again through AutoLoad, as it would a dialog's control.
+// Loads `button` over control `id` of `bar`, in place of the object the bar
+// made for it.
 void LoadFace(MCDialogBar& bar, UINT id, MCButton2& button, COLORREF highlight, COLORREF shadow) {
-    if (bar.TakeOverDlgItem(static_cast<int>(id), button))
-        button.UnsubclassWindow();
     button.AutoLoad(id, &bar, kFaceKey, highlight, shadow);
 }
 

@@ -49,11 +49,9 @@ void CReorderStavesPage::DoDataExchange(CDataExchange* pDX) {
     CStaffPage::DoDataExchange(pDX);
     if (m_list.GetSafeHwnd())
         return;
-    ReleaseDlgItem(IDC_REORDER_LIST, m_list);
-    m_list.SubclassDlgItem(IDC_REORDER_LIST, this);
+    TakeOverDlgItem(IDC_REORDER_LIST, m_list);
     m_list.SetDocument(m_pDoc, 1);
     for (auto [id, button] : {std::pair{IDC_REORDER_UP, &m_moveUp}, std::pair{IDC_REORDER_DOWN, &m_moveDown}}) {
-        ReleaseDlgItem(id, *button);
         button->AutoLoad(id, this);
         button->SetTransparentColor(kArrowKey);
         button->SetButtonMode(kArrowMode);

@@ -59,8 +59,7 @@ int CTransposeStaffPage::GetSemitones() const {
 void CTransposeStaffPage::DoDataExchange(CDataExchange* pDX) {
     CStaffPage::DoDataExchange(pDX);
     if (!m_trackBox.GetSafeHwnd()) {
-        ReleaseDlgItem(IDC_TRANSPOSE_STAFF, m_trackBox);
-        m_trackBox.SubclassDlgItem(IDC_TRANSPOSE_STAFF, this);
+        TakeOverDlgItem(IDC_TRANSPOSE_STAFF, m_trackBox);
         m_trackBox.SetDocument(m_pDoc, 1);
         m_trackBox.SetCurSel(0);
     }

@@ -1,5 +1,6 @@
 #include "interface/controls/button.h"
 
+#include "interface/controls/dlgitem.h"
 #include "platform/core/resources.h"
 #include "platform/gdi/dib.h"
 #include "platform/ui/syscolor.h"
@@ -117,7 +118,7 @@ MCButton::~MCButton() {
 }
 
 int MCButton::AutoLoad(UINT id, CWnd* parent) {
-    if (!SubclassDlgItem(id, parent))
+    if (!MCTakeOverDlgItem(*this, id, parent))
         return 0;
     std::string prefix;
     GetWindowText(prefix);

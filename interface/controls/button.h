@@ -47,8 +47,9 @@ public:
     MCButton();
     ~MCButton() override;
 
-    // Subclasses control `id` of `parent` and loads the bitmaps its window
-    // text names ("<text>0", "<text>1" ...). 0 when it cannot be subclassed.
+    // Takes over control `id` of `parent` (MCTakeOverDlgItem) and loads the
+    // bitmaps its window text names ("<text>0", "<text>1" ...). 0 when it
+    // cannot be taken over.
     virtual int AutoLoad(UINT id, CWnd* parent);
     // The bitmaps of ids firstId, firstId + 1 ... up to the first missing one.
     virtual int LoadBitmaps(UINT firstId);

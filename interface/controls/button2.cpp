@@ -1,6 +1,7 @@
 #include "interface/controls/button2.h"
 
 #include "interface/controls/bitmap.h"
+#include "interface/controls/dlgitem.h"
 #include "interface/controls/imagemgr.h"
 #include "platform/core/resources.h"
 
@@ -19,7 +20,7 @@ MCButton2::MCButton2() : MCStateButton(0) {}
 // ---- loading ----------------------------------------------------------------------------
 
 int MCButton2::AutoLoad(UINT id, CWnd* parent, COLORREF face, COLORREF highlight, COLORREF shadow) {
-    if (!SubclassDlgItem(id, parent))
+    if (!MCTakeOverDlgItem(*this, id, parent))
         return 0;
     std::string prefix;
     GetWindowText(prefix);

@@ -24,8 +24,8 @@ class MCButton2 : public MCStateButton {
 public:
     MCButton2();
 
-    // Subclasses control `id` of `parent` and loads the images its window
-    // text names; 0 when it cannot be subclassed or has no text.
+    // Takes over control `id` of `parent` (MCTakeOverDlgItem) and loads the
+    // images its window text names; 0 when it cannot be taken over or has no text.
     virtual int AutoLoad(UINT id, CWnd* parent, COLORREF face, COLORREF highlight, COLORREF shadow);
     // The images prefix0, prefix1 ... through the image manager, up to the
     // first name that is no bitmap of the current resource module or gives

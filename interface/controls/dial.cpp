@@ -1,5 +1,6 @@
 #include "interface/controls/dial.h"
 
+#include "interface/controls/dlgitem.h"
 #include "interface/controls/imagemgr.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ constexpr int kSweep = kMaxAngle - kMinAngle;
 const CRect MCDial::s_rectDefaultKnob(3, 3, 37, 37);
 
 int MCDial::SubclassDial(UINT nID, CWnd* pParent, int mode) {
-    if (!SubclassDlgItem(nID, pParent))
+    if (!MCTakeOverDlgItem(*this, nID, pParent))
         return 0;
     m_nMode = mode;
     return 1;

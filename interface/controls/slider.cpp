@@ -1,5 +1,6 @@
 #include "interface/controls/slider.h"
 
+#include "interface/controls/dlgitem.h"
 #include "interface/controls/imagemgr.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ const CRect MCSlider::s_rectDefaultTrack(4, 0, 20, 63);
 const CPoint MCSlider::s_ptDefaultOffset(7, 7);
 
 int MCSlider::SubclassSlider(UINT nID, CWnd* pParent, int orientation) {
-    if (!SubclassDlgItem(nID, pParent))
+    if (!MCTakeOverDlgItem(*this, nID, pParent))
         return 0;
     m_nOrientation = orientation;
     return 1;

@@ -1,5 +1,6 @@
 #include "interface/document/musicpage.h"
 
+#include "interface/controls/dlgitem.h"
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/event.h"
@@ -158,7 +159,7 @@ MCMusicButton::~MCMusicButton() {
 }
 
 int MCMusicButton::SubclassMusicButton(UINT id, CWnd* parent, ECBase* event) {
-    if (!SubclassDlgItem(id, parent))
+    if (!MCTakeOverDlgItem(*this, id, parent))
         return 0;
     InitWindow();
     SetEvent(event, -1);
@@ -198,7 +199,7 @@ int MCMusicButton::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 int MCMusicButton::AutoLoad(UINT id, CWnd* parent) {
-    if (!SubclassDlgItem(id, parent))
+    if (!MCTakeOverDlgItem(*this, id, parent))
         return 0;
     InitWindow();
     LoadBitmaps(id);

@@ -98,8 +98,8 @@ public:
     static DrawItemFunc GetMusicDrawItemFunc() { return s_pfnDrawItemFunc; }
     static DrawItemFunc s_pfnDrawItemFunc;
 
-    // Takes over control `id` of `parent` bound to `event` (code -1); 0 when
-    // the control cannot be subclassed.
+    // Takes over control `id` of `parent` (MCTakeOverDlgItem) bound to
+    // `event` (code -1); 0 when the control cannot be taken over.
     virtual int SubclassMusicButton(UINT id, CWnd* parent, ECBase* event);
     ECBase* GetEvent() const { return m_pEvent; }
     int GetEventCode() const { return m_nEventCode; }
@@ -110,7 +110,7 @@ public:
     virtual void InitWindow();
 
     using MCButton::LoadBitmaps;
-    // Subclasses the control, InitWindow, then LoadBitmaps(id).
+    // Takes over the control, InitWindow, then LoadBitmaps(id).
     int AutoLoad(UINT id, CWnd* parent) override;
     // Bitmap `id` twice (two slots); 0 when it does not load.
     int LoadBitmaps(UINT id) override;

@@ -1,5 +1,6 @@
 #include "interface/document/pagebases.h"
 
+#include "interface/controls/dlgitem.h"
 #include "interface/document/opusdoc.h"
 #include "model/editstates.h"
 #include "model/lists.h"
@@ -178,7 +179,7 @@ BOOL MCInspectorForm::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
 }
 
 BOOL MCInspectorForm::SubclassInspectorForm(UINT nID, CWnd* pParent) {
-    if (!SubclassDlgItem(nID, pParent))
+    if (!MCTakeOverDlgItem(*this, nID, pParent))
         return FALSE;
     EnableToolTips();
     return TRUE;

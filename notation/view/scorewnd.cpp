@@ -51,11 +51,9 @@ STRING_TABLE({IDS_MUSIC_SCORE, "Music Score"},
              {IDC_VOICE, "Choose voice for editing music\nChoose Voice"},
              {IDC_TRACKS, "Choose layout of tracks in current view\nChoose Track Layout"});
 
-// Binds a picture button of the bar to its control: the button takes the
-// place of the object the bar made for it and subclasses it again.
+// Binds a picture button of the bar to its control, in place of the object
+// the bar made for it.
 void BindButton(CDialogBar& bar, UINT id, MCButton& button, MCStateButton::Style style, int mode) {
-    if (bar.TakeOverDlgItem(static_cast<int>(id), button))
-        button.UnsubclassWindow();
     button.AutoLoad(id, &bar);
     button.SetTransparentColor(kButtonTransparent);
     button.SetButtonStyle(style);
@@ -103,9 +101,7 @@ void CScoreBar::InitBar() {
     BindButton(*this, ID_VIEW_ZOOMIN, GetZoomInButton(), MCStateButton::STYLE_PUSH, kZoomButtonMode);
     BindButton(*this, ID_VIEW_RULER, GetRulerButton(), MCStateButton::STYLE_TOGGLE, kRulerButtonMode);
     GetRulerButton().SetButtonState(kRulerShown);
-    if (TakeOverDlgItem(static_cast<int>(IDC_TRACKS), m_trackBox))
-        m_trackBox.UnsubclassWindow();
-    m_trackBox.SubclassDlgItem(IDC_TRACKS, this);
+    TakeOverDlgItem(static_cast<int>(IDC_TRACKS), m_trackBox);
     m_trackBox.SetCurSel(0);
     UpdateData(FALSE);
 }

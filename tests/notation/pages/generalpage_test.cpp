@@ -142,10 +142,7 @@ TEST_F(GeneralPageTest, ArrowsStepTheShownValueAndRepeatWhileHeld) {
     SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
     CWnd* up = page->GetDlgItem(IDC_GENERAL_UP);
     ASSERT_NE(up, nullptr);
-    // FIXME: the page's buttons need the take-over of template controls by
-    // the picture buttons; until it is in, the arrow stays a plain button.
-    if (!dynamic_cast<MCFeedbackButton*>(up))
-        GTEST_SKIP() << "the arrow buttons are not taken over as repeating buttons";
+    ASSERT_NE(dynamic_cast<MCFeedbackButton*>(up), nullptr);
     const auto advance = [&](int ms) {
         for (int moved = 0; moved < ms; moved += 10) {
             clock.Advance(10);

@@ -7,6 +7,7 @@
 #include "model/plugin.h"
 #include "notation/display/musicbutton.h"
 #include "notation/display/records.h"
+#include "notation/pages/records.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/scorewnd.h"
 #include "notation/view/viewids.h"
@@ -31,9 +32,9 @@ extern "C" int InitPlugins() {
         CPluginView::AddPlugin(&s_viewRecord);
     for (const CPluginData& record : DisplayDataRecords())
         CPluginData::AddPlugin(&record);
-    // The inspector pages (notation/pages) and the preference pages are
-    // registered here, before the music buttons' drawing, by the issues that
-    // bring them.
+    AddInspectorRecords();
+    // The preference pages are registered here, before the music buttons'
+    // drawing, by the issue that brings them.
     MCMusicButton::SetMusicDrawItemFunc(&DrawMusicButton);
     ECNote::SetDurationFuncs(CCantrel::DurFunc, CCantrel::DurFuncInverse, nullptr);
     return 87;

@@ -60,6 +60,7 @@ enum : UINT {
     WM_NOTIFY = 0x004E,           // wParam: control id; lParam: NMHDR*
     WM_CONTEXTMENU = 0x007B,      // wParam: the window (HWND); lParam: screen (x, y), (-1, -1) from the keyboard
     WM_NCDESTROY = 0x0082,
+    WM_GETDLGCODE = 0x0087,       // wParam: the key (or 0); lParam: MSG* of the key, or 0; answers DLGC_*
     WM_KEYDOWN = 0x0100,          // wParam: virtual key (keys.h); lParam: key data (below)
     WM_KEYUP = 0x0101,
     WM_CHAR = 0x0102,             // wParam: the character (UTF-16 unit)
@@ -87,6 +88,16 @@ enum : UINT {
     WM_PARENTNOTIFY = 0x0210,     // wParam: (the child's message, its id); lParam: the point, parent's or child's client
     WM_CAPTURECHANGED = 0x0215,   // to the window losing the capture; lParam: the new holder or 0
     WM_APP = 0x8000,
+};
+
+// What a control answers to WM_GETDLGCODE: the keys it keeps from the
+// keyboard navigation of the dialog that holds it.
+enum : UINT {
+    DLGC_WANTARROWS = 0x0001,     // the arrow keys
+    DLGC_WANTTAB = 0x0002,        // Tab and Shift+Tab
+    DLGC_WANTALLKEYS = 0x0004,    // every key (Enter and Escape too)
+    DLGC_WANTCHARS = 0x0080,      // characters (no mnemonic search)
+    DLGC_BUTTON = 0x2000,
 };
 
 // What a reflected message is numbered: a control handles the notification it

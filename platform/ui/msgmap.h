@@ -170,6 +170,7 @@ protected:                                                   \
 
 #define AFX_KEY_ENTRY_(message, name) AFX_WM_VOID_(message, AFX_ON_(name)(static_cast<UINT>(call_.wParam), \
     LOWORD(static_cast<std::uintptr_t>(call_.lParam)), HIWORD(static_cast<std::uintptr_t>(call_.lParam))))
+#define ON_WM_GETDLGCODE() AFX_WM_ENTRY_(WM_GETDLGCODE, return static_cast<LRESULT>(AFX_ON_(OnGetDlgCode)());)
 #define ON_WM_KEYDOWN() AFX_KEY_ENTRY_(WM_KEYDOWN, OnKeyDown)
 #define ON_WM_KEYUP() AFX_KEY_ENTRY_(WM_KEYUP, OnKeyUp)
 #define ON_WM_CHAR() AFX_KEY_ENTRY_(WM_CHAR, OnChar)

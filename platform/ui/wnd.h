@@ -320,6 +320,9 @@ public:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnInitMenu(CMenu* pMenu);
     afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // The keys this window keeps from a dialog's navigation (DLGC_*); the
+    // base hands the message to DefWindowProc, which answers 0.
+    afx_msg UINT OnGetDlgCode();
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -1,0 +1,241 @@
+// The general page in the Inspector on the notes of an opened score: a
+// mixed selection shown and written field by field, the nudge buttons and
+// the reset, Apply and Cancel.
+#include "notation/pages/generalpage.h"
+
+#include "notation/autonote/autonote.h"
+#include "notation/display/base.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_support.h"
+
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT IDR_GENERAL_MAIN = 29791;
+constexpr UINT IDR_GENERAL_DOC = 29792;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_GENERAL_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_GENERAL_DOC, kDocMenu);
+
+DCctBase* Display(ECBase* element) {
+    return dynamic_cast<DCctBase*>(element->GetData(DK_NOTATION, 0));
+}
+
+class GeneralPageTest : public page_test::InspectorView {
+protected:
+    GeneralPageTest() : InspectorView(IDR_GENERAL_MAIN, IDR_GENERAL_DOC) {}
+
+    // Measure 2's notes at the given offsets, selected, the general tab shown.
+    void SelectNotesAt(const std::vector<CPoint>& offsets) {
+        const std::vector<ECNote*> measure = Notes(2);
+        notes.assign(measure.begin(), measure.end());
+        ASSERT_EQ(notes.size(), offsets.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            Display(notes[i])->SetOffset(offsets[i]);
+        Select(notes);
+        ShowGeneralTab();
+        items = {};
+    }
+    // The general page brought to the front, after the note's own page.
+    void ShowGeneralTab() {
+        const std::vector<std::string> tabs = Tabs();
+        ASSERT_FALSE(tabs.empty());
+        ASSERT_EQ(tabs.back(), "General Properties");   // after the note's own page
+        inspector->GetWidget()->findChild<QTabWidget*>()->setCurrentIndex(static_cast<int>(tabs.size()) - 1);
+        page = dynamic_cast<PCctGeneral*>(inspector->GetActivePage());
+        ASSERT_NE(page, nullptr);
+    }
+    // Typed into the field as a user types, over its whole text.
+    void Type(int id, const std::string& text) {
+        CWnd* field = page->GetDlgItem(id);
+        field->SendMessage(EM_SETSEL, 0, -1);
+        for (char c : text)
+            field->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+        Settle();
+    }
+    std::string Shown(int id) { return CDialogScript::GetText(*page, id); }
+    std::vector<CPoint> Offsets() {
+        std::vector<CPoint> offsets;
+        for (ECBase* note : notes)
+            offsets.push_back(Display(note)->GetOffset());
+        return offsets;
+    }
+    // Every item of the one edit is a kind-2 item of a selected note, in order.
+    void ExpectOneEditOfTheNotes() {
+        ASSERT_EQ(items.edits.size(), 1u);
+        ASSERT_EQ(items.edits[0].size(), notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(items.edits[0][i].event, notes[i]);
+            EXPECT_EQ(items.edits[0][i].kind, EDITITEM_NOTATION_DATA);
+        }
+        EXPECT_EQ(items.done, 1);
+    }
+
+    std::vector<ECBase*> notes;
+    PCctGeneral* page = nullptr;
+};
+
+TEST_F(GeneralPageTest, ShowsAMixedSelectionAndWritesOnlyTheFieldChanged) {
+    ASSERT_TRUE(OpenWithInspector());
+    SelectNotesAt({{5, 2}, {5, 2}, {7, 2}});
+    EXPECT_EQ(Shown(IDC_GENERAL_X), "0");   // mixed
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "2");
+    EXPECT_FALSE(ApplyEnabled()) << "filling changes nothing";
+    std::vector<CRect> before;
+    for (ECBase* note : notes)
+        before.push_back(FrameOf(note));
+
+    Type(IDC_GENERAL_Y, "4");
+    EXPECT_TRUE(ApplyEnabled());
+    Apply();
+    ExpectOneEditOfTheNotes();
+    EXPECT_EQ(Offsets(), (std::vector<CPoint>{{5, 4}, {5, 4}, {7, 4}}));
+    // Renotated: each head moved up (view y grows upwards), not sideways.
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const CRect after = FrameOf(notes[i]);
+        EXPECT_GT(after.top, before[i].top) << i;
+        EXPECT_EQ(after.left, before[i].left) << i;
+    }
+    // Refilled from the notes, unmodified.
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "4");
+    EXPECT_FALSE(ApplyEnabled());
+
+    // Reset writes (0, 0) everywhere.
+    items = {};
+    CDialogScript::Click(*page, IDC_GENERAL_RESET);
+    EXPECT_EQ(Shown(IDC_GENERAL_X), "0");
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "0");
+    Apply();
+    ExpectOneEditOfTheNotes();
+    EXPECT_EQ(Offsets(), (std::vector<CPoint>{{0, 0}, {0, 0}, {0, 0}}));
+}
+
+TEST_F(GeneralPageTest, ArrowsStepTheShownValueAndRepeatWhileHeld) {
+    ASSERT_TRUE(OpenWithInspector());
+    const struct {
+        int id;
+        CPoint from;
+        int field;
+        const char* shown;
+    } cases[] = {
+        {IDC_GENERAL_UP, {0, 3}, IDC_GENERAL_Y, "4"},
+        {IDC_GENERAL_DOWN, {0, 0}, IDC_GENERAL_Y, "-1"},
+        {IDC_GENERAL_LEFT, {2, 0}, IDC_GENERAL_X, "1"},
+        {IDC_GENERAL_RIGHT, {2, 0}, IDC_GENERAL_X, "3"},
+    };
+    for (const auto& c : cases) {
+        SelectNotesAt({c.from, c.from, c.from});
+        CDialogScript::Click(*page, c.id);
+        EXPECT_EQ(Shown(c.field), c.shown) << c.id;
+        EXPECT_TRUE(ApplyEnabled()) << c.id;
+        EXPECT_TRUE(items.edits.empty()) << "the notes move only on apply";
+        CancelPage();
+    }
+
+    // Held: one step on the press, the next at 500 ms, then one every 50 ms.
+    SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
+    CWnd* up = page->GetDlgItem(IDC_GENERAL_UP);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(dynamic_cast<MCFeedbackButton*>(up), nullptr);
+    const auto advance = [&](int ms) {
+        for (int moved = 0; moved < ms; moved += 10) {
+            clock.Advance(10);
+            Settle();
+        }
+    };
+    QTest::mousePress(up->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    advance(490);
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "0");
+    advance(10);
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "1");   // at 500 ms
+    advance(200);
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "5");   // every 50 ms after
+    QTest::mouseRelease(up->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    Settle();
+    EXPECT_EQ(Shown(IDC_GENERAL_Y), "6");   // the release's own click
+    CancelPage();
+}
+
+TEST_F(GeneralPageTest, ApplyUnmodifiedSendsNothingAndCancelReverts) {
+    ASSERT_TRUE(OpenWithInspector());
+    SelectNotesAt({{1, 1}, {1, 1}, {1, 1}});
+    Apply();
+    EXPECT_TRUE(items.edits.empty());
+
+    Type(IDC_GENERAL_X, "9");
+    CancelPage();
+    EXPECT_EQ(Shown(IDC_GENERAL_X), "1");
+    EXPECT_FALSE(ApplyEnabled());
+    Apply();
+    EXPECT_TRUE(items.edits.empty());
+    EXPECT_EQ(Offsets(), (std::vector<CPoint>{{1, 1}, {1, 1}, {1, 1}}));
+}
+
+TEST_F(GeneralPageTest, AColourPickedInTheWellRecoloursEveryNoteAndAMixedColourDisablesIt) {
+    ASSERT_TRUE(OpenWithInspector());
+    constexpr COLORREF kRed = 0x0000FF;
+    SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
+    auto* well = dynamic_cast<SECWellButton*>(page->GetDlgItem(IDC_GENERAL_COLOR));
+    // FIXME: needs the colour well's take-over of its template control.
+    if (!well)
+        GTEST_SKIP() << "the colour well does not take over its control yet";
+    EXPECT_TRUE(well->IsWindowEnabled());
+    EXPECT_EQ(well->GetColor(), Display(notes[0])->GetPermanentColor());
+
+    // What the well does when the user picks a colour.
+    well->SetColor(kRed);
+    page->SendMessage(WM_WELL_COLORCHANGED, IDC_GENERAL_COLOR, kRed);
+    Apply();
+    ExpectOneEditOfTheNotes();
+    for (ECBase* note : notes)
+        EXPECT_EQ(Display(note)->GetPermanentColor(), kRed);
+    EXPECT_EQ(Offsets(), (std::vector<CPoint>{{0, 0}, {0, 0}, {0, 0}})) << "the offsets left alone";
+    // Unselected, the notes are drawn red.
+    Select({});
+    view->SendMessage(WM_PAINT);
+    view->UpdateWindow();
+    const CPoint head = HeadPoint(notes[0]);
+    EXPECT_GT(ColourIn(CRect(head.x - 6, head.y - 6, head.x + 6, head.y + 6), Rgb(kRed)), 10);
+
+    // One note of another colour: the well offers none.
+    Display(notes[1])->SetColor(0x00FF00);
+    Select(notes);
+    ShowGeneralTab();
+    EXPECT_FALSE(well->IsWindowEnabled());
+}
+
+TEST_F(GeneralPageTest, NudgeButtonsSitRoundTheResetButtonWithTheirTips) {
+    ASSERT_TRUE(OpenWithInspector());
+    SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
+    const auto rectOf = [&](int id) {
+        CRect rect;
+        page->GetDlgItem(id)->GetWindowRect(&rect);
+        return rect;
+    };
+    const CRect home = rectOf(IDC_GENERAL_RESET);
+    const struct {
+        int id;
+        int dx, dy;
+        const char* tip;
+    } cases[] = {
+        {IDC_GENERAL_LEFT, -home.Width(), 0, "Move Left"},
+        {IDC_GENERAL_RIGHT, home.Width(), 0, "Move Right"},
+        {IDC_GENERAL_UP, 0, -home.Height(), "Move Up"},
+        {IDC_GENERAL_DOWN, 0, home.Height(), "Move Down"},
+    };
+    for (const auto& c : cases) {
+        CRect expected = home;
+        expected.OffsetRect(c.dx, c.dy);
+        EXPECT_EQ(rectOf(c.id), expected) << c.tip;
+        EXPECT_EQ(LoadString(c.id), c.tip);
+    }
+    EXPECT_EQ(LoadString(IDC_GENERAL_X), "Horizontal offset from the default position");
+}
+
+}  // namespace

@@ -60,10 +60,7 @@ int LoadTitleWithoutAmpersand(HINSTANCE module, unsigned stringId, std::string& 
     std::string title;
     if (!LoadModuleString(module, stringId, title))
         return 0;
-    size_t amp = title.find('&');
-    if (amp != std::string::npos)
-        title.erase(amp, 1);
-    text = std::move(title);
+    text = RemoveFirstAmpersand(std::move(title));
     return 1;
 }
 
@@ -77,6 +74,12 @@ std::unique_ptr<CPropertyPage> CreatePage(const CRuntimeClass* pageClass) {
 }
 
 }  // namespace
+
+std::string RemoveFirstAmpersand(std::string text) {
+    if (const size_t amp = text.find('&'); amp != std::string::npos)
+        text.erase(amp, 1);
+    return text;
+}
 
 // ---- CPluginView ------------------------------------------------------------------
 

@@ -29,7 +29,9 @@
 // makes a page of its own when asked, so no page is ever deleted twice.
 //
 // Titles. A view or inspector record names its title by a string id in its
-// module's string table; a null module means the current resource module.
+// module's string table; a null module means the current resource module. The
+// inspector titles a page whose record has no title string with the page's
+// caption (RemoveFirstAmpersand).
 //
 // Threads: registration runs during library start-up, everything else on the
 // user-interface thread; the registries take no lock.
@@ -50,6 +52,10 @@ class CMenu;
 // The command id of a view is its view index plus this offset; the main frame
 // opens views for the ids 0x2FF0 to 0x2FFF.
 inline constexpr unsigned VIEW_ID_OFFSET = 0x2FF0;
+
+// A title or caption as a tab shows it: without its first "&" ("&View"
+// gives "View", "A&&B" gives "A&B").
+std::string RemoveFirstAmpersand(std::string text);
 
 // The preference sheets a page can belong to (CPluginPrefs category).
 enum : int {

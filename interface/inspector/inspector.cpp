@@ -121,8 +121,10 @@ void CPropertiesWnd::Refill() {
         CPropertyPage* page = record->GetInspectorPage();
         if (!page || std::find(pages.begin(), pages.end(), page) != pages.end())
             continue;
+        // Without a title string, the page's own caption names its tab.
         std::string title;
-        record->LoadTitleString(title);
+        if (!record->LoadTitleString(title) || title.empty())
+            title = RemoveFirstAmpersand(page->GetTitle());
         pages.push_back(page);
         titles.push_back(title);
     }

@@ -11,7 +11,8 @@
 // - 1200, 1201 and the selection states 1700 to 1704 fill it again from the
 //   active document's selection (its resolved events): one tab for each
 //   inspector record (interface/document/pluginrecords.h) of the events' type,
-//   in the records' order, titled by the record's title. For a selection of
+//   in the records' order, titled by the record's title (the page's caption
+//   without its "&" when the record has no title string). For a selection of
 //   several types, the pages whose class is registered for every type in it,
 //   in the first type's order. Each page is given the document and the
 //   events, then UpdatePage and its controls loaded;

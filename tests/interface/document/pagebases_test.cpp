@@ -11,6 +11,7 @@
 #include "platform/core/resources.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/edit.h"
 #include "platform/ui/tooltip.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/interface/document/page_support.h"
@@ -201,6 +202,96 @@ TEST_F(InspectorPageTest, HelpRequestsAreTakenWithNothingShown) {
         EXPECT_EQ(page.SendMessage(WM_HELPHITTEST, 0, MAKELONG(5, 5)), 0x20000);
     });
     sheet.DoModal();
+}
+
+namespace {
+
+// A page marking its value field changed on every EN_CHANGE of its edit, as
+// the pages mark the fields a user touched.
+class CMarkingPage : public CValuePage {
+public:
+    int m_nMarks = 0;
+
+protected:
+    afx_msg void OnValueChange() {
+        ++m_nMarks;
+        SetModifiedFlag(true);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMarkingPage, CValuePage)
+    ON_EN_CHANGE(IDC_VALUE, &CMarkingPage::OnValueChange)
+END_MESSAGE_MAP()
+
+// The same for a form on the page's template.
+class CMarkingForm : public MCInspectorForm {
+public:
+    explicit CMarkingForm(MCInspectorPage* page) : MCInspectorForm(IDD_TEST_PAGE, page) {}
+    int m_nValue = 0;
+    int m_nMarks = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_VALUE, m_nValue); }
+    afx_msg void OnValueChange() { ++m_nMarks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMarkingForm, MCInspectorForm)
+    ON_EN_CHANGE(IDC_VALUE, &CMarkingForm::OnValueChange)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+// The text a loading exchange sets is the program's: it marks nothing, on
+// the first fill, a refill or Cancel's revert; what the user types does.
+TEST_F(InspectorPageTest, ItsOwnLoadingExchangeMarksNoField) {
+    CMarkingPage marking;
+    marking.SetDocument(doc.get());
+    marking.SetEventList(&events);
+    CPropertySheet markingSheet("Inspector");
+    markingSheet.AddPage(&marking);
+    CDialogScript script;
+    script.Queue(RUNTIME_CLASS(CPropertySheet), [&](CWnd&) {
+        EXPECT_EQ(CDialogScript::GetText(marking, IDC_VALUE), "40");
+        marking.m_nSource = 52;   // refilled from changed events
+        marking.UpdatePage();
+        marking.UpdateData(FALSE);
+        EXPECT_EQ(CDialogScript::GetText(marking, IDC_VALUE), "52");
+        EXPECT_EQ(marking.m_nMarks, 0);
+        EXPECT_FALSE(marking.IsModified());
+        EXPECT_FALSE(IsLoadingData(&marking));
+
+        CDialogScript::SetText(marking, IDC_VALUE, "64");
+        EXPECT_EQ(marking.m_nMarks, 1);
+        EXPECT_TRUE(marking.IsModified());
+        CDialogScript::Click(markingSheet, IDCANCEL);   // reverts: reloads, marks nothing
+        EXPECT_EQ(marking.m_nMarks, 1);
+        EXPECT_FALSE(marking.IsModified());
+        CDialogScript::Click(markingSheet, IDOK);
+    });
+    EXPECT_EQ(markingSheet.DoModal(), IDOK);
+    EXPECT_TRUE(edits.empty());
+}
+
+TEST_F(InspectorPageTest, AFormsOwnLoadingExchangeMarksNoField) {
+    CWnd host;
+    ASSERT_TRUE(host.Create(nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    auto* form = new CMarkingForm(&page);   // a view: goes with its window
+    ASSERT_TRUE(form->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &host, 21760));
+    form->m_nValue = 7;
+    form->UpdateData(FALSE);
+    EXPECT_EQ(CDialogScript::GetText(*form, IDC_VALUE), "7");
+    EXPECT_EQ(form->m_nMarks, 0);
+    CDialogScript::SetText(*form, IDC_VALUE, "8");
+    EXPECT_EQ(form->m_nMarks, 1);
+    // Another window's loading exchange is not the form's.
+    page.Create(IDD_TEST_PAGE, &host);
+    page.UpdateData(FALSE);
+    CDialogScript::SetText(*form, IDC_VALUE, "9");
+    EXPECT_EQ(form->m_nMarks, 2);
+    form->DestroyWindow();
+    page.DestroyWindow();
 }
 
 namespace {

@@ -29,11 +29,14 @@ constexpr UINT IDD_INSPECTED = 21850;
 constexpr int IDC_INSPECTED_VALUE = 21851;
 constexpr UINT IDS_NOTE_PAGE = 21852;
 constexpr UINT IDS_SHARED_PAGE = 21853;
+constexpr UINT IDD_UNTITLED = 21854;   // also a string id no table holds
 
 const DialogTemplate kInspectedTemplate = {"Page", {
     {IDC_INSPECTED_VALUE, DialogControlKind::Edit, "", {40, 8, 40, 12}},
 }, {160, 60}};
 DIALOG_RESOURCE(IDD_INSPECTED, kInspectedTemplate);
+const DialogTemplate kUntitledTemplate = {"&Appearance", {}, {160, 60}};
+DIALOG_RESOURCE(IDD_UNTITLED, kUntitledTemplate);
 STRING_TABLE({IDS_NOTE_PAGE, "&Note"}, {IDS_SHARED_PAGE, "Shared"});
 
 // A page showing its events' count as UpdatePage reads it.
@@ -58,6 +61,13 @@ class CSharedTestPage : public CCountPage {
     DECLARE_DYNCREATE(CSharedTestPage)
 };
 IMPLEMENT_DYNCREATE(CSharedTestPage, MCInspectorPage)
+
+class CUntitledTestPage : public MCInspectorPage {
+    DECLARE_DYNCREATE(CUntitledTestPage)
+public:
+    CUntitledTestPage() : MCInspectorPage(IDD_UNTITLED) {}
+};
+IMPLEMENT_DYNCREATE(CUntitledTestPage, MCInspectorPage)
 
 // A frame with an inspector; a piece of three notes and a rest, the document
 // active; a page for notes (order 10) and a page for notes and rests (100),
@@ -153,6 +163,18 @@ TEST_F(Inspector, ShowsThePagesOfEveryTypeSelectedInTheFirstTypesOrder) {
     // A notes' page shown for a mixed selection is the first type's own.
     Select({notes[0], rest});
     EXPECT_EQ(inspector->GetPage(0), SharedPage());
+}
+
+// A record without a title string (none given, or none in the table) shows
+// its page's caption, less its "&".
+TEST_F(Inspector, AnUntitledRecordsTabShowsItsPagesCaption) {
+    for (UINT titleId : {0u, IDD_UNTITLED}) {
+        CPluginInspector untitled{ET_NOTE, RUNTIME_CLASS(CUntitledTestPage), nullptr, titleId, 50};
+        CPluginInspector::AddPlugin(&untitled);
+        Select({notes[0]});
+        EXPECT_EQ(Tabs(), (std::vector<std::string>{"Note", "Appearance", "Shared"})) << titleId;
+        Select({});
+    }
 }
 
 TEST_F(Inspector, RefillsOnEditsAndSelectionsAndEmptiesWhenTheFileCloses) {

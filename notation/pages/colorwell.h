@@ -82,9 +82,8 @@ public:
 
 protected:
     afx_msg void OnSysColorChange();
-    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
-    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg UINT OnGetDlgCode();
+    afx_msg BOOL OnReflectedClick();
 
     // The drawing colours of every owner-drawn button, read at construction
     // and on each system colour change.
@@ -196,6 +195,7 @@ protected:
     BOOL m_bHasOther = FALSE;
     BOOL m_bCustomShown = FALSE;
     BOOL m_bPaletteMode = FALSE;
+    DWORD m_dwWellStyle = 0;                     // as CreateWell was given it
     std::unique_ptr<CBrush> m_pFaceBrush;        // owned
     std::unique_ptr<SECOtherButton> m_pOther;    // owned; null without "&Other..."
 
@@ -234,6 +234,8 @@ protected:
     afx_msg void OnOther();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnNcDestroy();
+    // A frameless top-level window.
+    QWidget* CreateWidget(QWidget* parent, DWORD dwStyle) override;
 
     SECWellButton* m_pOwnerButton = nullptr;   // borrowed, may be null
     BOOL m_bActive = FALSE;
@@ -294,8 +296,8 @@ public:
     SECBitmapButton();
     ~SECBitmapButton() override;
 
-    // Shows the bitmap resource `name`; FALSE when there is none.
-    BOOL SetBitmap(const char* name);
+    // Shows the bitmap resource `id`; FALSE when there is none.
+    BOOL SetBitmap(UINT id);
     CBitmap* GetBitmap() const;
 
     void PaintFocusRect(CDC* dc, const CRect& rect) override;
@@ -308,7 +310,7 @@ protected:
     // Loads the bitmap with its colour table mapped to the system colours.
     BOOL LoadMappedBitmap();
 
-    std::string m_bitmapName;
+    UINT m_nBitmapId = 0;
     std::unique_ptr<CBitmap> m_pBitmap;   // owned, may be null
 
     DECLARE_MESSAGE_MAP()

@@ -88,6 +88,11 @@ CDialogUnits::CDialogUnits(const DialogFont& font) {
     m_baseY = static_cast<int>(std::ceil(metrics.ascent())) + static_cast<int>(std::ceil(metrics.descent()));
 }
 
+LONG GetDialogBaseUnits() {
+    const CDialogUnits units{DialogFont{}};
+    return static_cast<LONG>(MAKELONG(static_cast<WORD>(units.GetBaseX()), static_cast<WORD>(units.GetBaseY())));
+}
+
 CRect CDialogUnits::MapDialogRect(const DialogRect& rect) const {
     RECT mapped{rect.x, rect.y, rect.x + rect.cx, rect.y + rect.cy};
     MapDialogRect(&mapped);

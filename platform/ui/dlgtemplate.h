@@ -129,6 +129,11 @@ std::string MapDialogFace(const std::string& face);
 // The font a dialog made from a template shows its controls in.
 QFont MakeDialogFont(const DialogFont& font);
 
+// The dialog base units of the system's dialog font (DialogFont's default),
+// for windows outside a dialog: LOWORD the horizontal, HIWORD the vertical,
+// each four and eight dialog units.
+LONG GetDialogBaseUnits();
+
 // The dialog units of one font, in pixels.
 class CDialogUnits {
 public:

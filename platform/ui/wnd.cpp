@@ -752,6 +752,32 @@ CWnd* CWnd::SetFocus() {
     return previous;
 }
 
+CWnd* CWnd::WindowFromPoint(POINT screenPoint) {
+    const QPoint global(screenPoint.x, screenPoint.y);
+    // QApplication::topLevelWidgets has no stacking order: the active window
+    // first, then the others from the most recently shown.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    QWidget* top = nullptr;
+    for (QWidget* widget : tops) {
+        if (!widget->isVisible() || !widget->frameGeometry().contains(global) || !CWnd::FromWidget(widget))
+            continue;
+        if (!top || widget->isActiveWindow() || (widget->windowFlags() & Qt::Tool))
+            top = widget;
+    }
+    if (!top)
+        return nullptr;
+    QWidget* deepest = top;
+    while (QWidget* child = deepest->childAt(deepest->mapFromGlobal(global))) {
+        if (!child->isVisible())
+            break;
+        deepest = child;
+    }
+    for (QWidget* widget = deepest; widget; widget = widget->parentWidget())
+        if (CWnd* wnd = CWnd::FromWidget(widget))
+            return wnd;
+    return nullptr;
+}
+
 CWnd* CWnd::GetFocus() {
     for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
         if (CWnd* wnd = FromWidget(widget))

@@ -118,6 +118,10 @@ public:
     static CWnd* FromHandle(HWND hWnd);
     static CWnd* FromHandlePermanent(HWND hWnd) { return FromHandle(hWnd); }
     static CWnd* FromWidget(const QWidget* widget);
+    // The window of ours under a screen point: the top-most visible top-level
+    // window there, then its deepest visible child window holding the point.
+    // Null when none.
+    static CWnd* WindowFromPoint(POINT screenPoint);
 
     // ---- creation and destruction --------------------------------------------------------
 

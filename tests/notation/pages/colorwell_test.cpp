@@ -1,0 +1,239 @@
+// The colour well button and its pop-up grid, in a plain parent window.
+#include "notation/pages/colorwell.h"
+
+#include "platform/ui/keys.h"
+#include "platform/ui/metrics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A parent that keeps every colour its children tell it of.
+class ColorParent : public CWnd {
+public:
+    struct Told {
+        WPARAM id;
+        COLORREF color;
+    };
+    std::vector<Told> told;
+
+protected:
+    LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam) {
+        told.push_back({wParam, static_cast<COLORREF>(lParam)});
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ColorParent, CWnd)
+    ON_MESSAGE(WM_WELL_COLORCHANGED, &ColorParent::OnColorChanged)
+END_MESSAGE_MAP()
+
+// A screen of a chosen size for the pop-up's placement.
+class SmallScreen : public CDesktopMetrics {
+public:
+    int GetSystemMetrics(int index) const override {
+        if (index == SM_CXSCREEN)
+            return 800;
+        if (index == SM_CYSCREEN)
+            return 600;
+        return CDesktopMetrics::GetSystemMetrics(index);
+    }
+};
+
+class ColorWellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = SetDesktopMetrics(&m_screen);
+        ASSERT_TRUE(m_parent.Create(nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+    }
+    void TearDown() override {
+        m_button.reset();
+        m_parent.DestroyWindow();
+        SetDesktopMetrics(m_previous);
+    }
+    // A well button at `place` (parent coordinates), showing `color`.
+    SECWellButton& MakeButton(const CRect& place, COLORREF color, BOOL other = FALSE) {
+        m_button = std::make_unique<SECWellButton>();
+        EXPECT_TRUE(m_button->CreateButton("", WS_VISIBLE | WS_CHILD, place, &m_parent, 42));
+        m_button->SetOtherButton(other);
+        m_button->SetColor(color);
+        return *m_button;
+    }
+    SECPopupColorWell& Open() {
+        m_button->OnClicked();
+        EXPECT_TRUE(m_button->GetPopup().IsActive());
+        return m_button->GetPopup();
+    }
+
+    SmallScreen m_screen;
+    CDesktopMetrics* m_previous = nullptr;
+    ColorParent m_parent;
+    std::unique_ptr<SECWellButton> m_button;
+};
+
+TEST_F(ColorWellTest, GridColourOpensWithItsCellSelected) {
+    MakeButton(CRect(10, 10, 80, 32), RGB(255, 0, 0));
+    SECPopupColorWell& popup = Open();
+    EXPECT_EQ(popup.GetSelectedColumn(), 1);
+    EXPECT_EQ(popup.GetSelectedRow(), 3);
+    EXPECT_EQ(popup.GetColor(), RGB(255, 0, 0));
+    EXPECT_EQ(CWnd::GetCapture(), &popup);
+}
+
+TEST_F(ColorWellTest, KeysMoveTheHighlightAndOnlyEnterOrSpaceChoose) {
+    const struct {
+        UINT key;
+        bool up;   // sent as a key release
+    } choosers[] = {{VK_RETURN, false}, {VK_SPACE, true}};
+    for (const auto& c : choosers) {
+        MakeButton(CRect(10, 10, 80, 32), RGB(0, 0, 0));
+        m_parent.told.clear();
+        SECPopupColorWell& popup = Open();
+        popup.SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+        popup.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_TRUE(m_parent.told.empty());
+        EXPECT_TRUE(popup.IsActive());
+        popup.SendMessage(c.up ? WM_KEYUP : WM_KEYDOWN, c.key, 1);
+        ASSERT_EQ(m_parent.told.size(), 1u) << c.key;
+        EXPECT_EQ(m_parent.told[0].id, 42u);
+        EXPECT_EQ(m_parent.told[0].color, RGB(128, 0, 128));   // column 1, row 1
+        EXPECT_EQ(m_button->GetColor(), RGB(128, 0, 128));
+        EXPECT_FALSE(popup.IsActive());
+    }
+}
+
+TEST_F(ColorWellTest, EscapeClosesWithoutAColour) {
+    MakeButton(CRect(10, 10, 80, 32), RGB(0, 0, 0));
+    SECPopupColorWell& popup = Open();
+    popup.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    popup.SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(popup.IsActive());
+    EXPECT_TRUE(m_parent.told.empty());
+    EXPECT_EQ(m_button->GetColor(), RGB(0, 0, 0));
+}
+
+TEST_F(ColorWellTest, ArrowsWrapAroundTheGrid) {
+    const struct {
+        COLORREF start;
+        UINT key;
+        int column, row;
+    } cases[] = {
+        {RGB(0, 0, 0), VK_LEFT, 3, 4},          // first cell -> last
+        {RGB(255, 255, 255), VK_RIGHT, 0, 0},   // last cell -> first
+        {RGB(0, 0, 0), VK_UP, 0, 4},
+        {RGB(0, 0, 255), VK_DOWN, 0, 0},
+        {RGB(128, 128, 0), VK_RIGHT, 0, 1},     // end of a row -> next row
+    };
+    for (const auto& c : cases) {
+        MakeButton(CRect(10, 10, 80, 32), c.start);
+        SECPopupColorWell& popup = Open();
+        popup.SendMessage(WM_KEYDOWN, c.key, 1);
+        EXPECT_EQ(popup.GetSelectedColumn(), c.column) << c.key;
+        EXPECT_EQ(popup.GetSelectedRow(), c.row) << c.key;
+        popup.Close();
+    }
+}
+
+TEST_F(ColorWellTest, ColourOutsideTheGridShowsTheCustomCell) {
+    MakeButton(CRect(10, 10, 120, 32), RGB(1, 2, 3), TRUE);
+    SECPopupColorWell& popup = Open();
+    ASSERT_NE(popup.GetOtherButton(), nullptr);
+    EXPECT_TRUE(popup.IsCustomShown());
+    EXPECT_TRUE(popup.IsCustomCell(popup.GetSelectedColumn(), popup.GetSelectedRow()));
+    EXPECT_EQ(popup.GetColor(), RGB(1, 2, 3));
+    CRect other;
+    popup.GetOtherButton()->GetWindowRect(&other);
+    CPoint topLeft(other.left, other.top);
+    popup.ScreenToClient(&topLeft);
+    const CRect custom = popup.GetCellRect(3, 5);
+    EXPECT_LE(topLeft.x + other.Width(), custom.left);   // the shortened button, then the cell
+    // Left from the first cell reaches the custom cell.
+    popup.SendMessage(WM_KEYDOWN, VK_RIGHT, 1);   // custom -> first
+    EXPECT_EQ(popup.GetSelectedColumn(), 0);
+    EXPECT_EQ(popup.GetSelectedRow(), 0);
+    popup.SendMessage(WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_TRUE(popup.IsCustomCell(popup.GetSelectedColumn(), popup.GetSelectedRow()));
+    EXPECT_EQ(popup.SendMessage(WM_GETDLGCODE), LRESULT{DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB});
+    popup.Close();
+    // Without "&Other..." the selection stays at column 1, row 1.
+    MakeButton(CRect(10, 10, 120, 32), RGB(1, 2, 3), FALSE);
+    SECPopupColorWell& plain = Open();
+    EXPECT_EQ(plain.GetSelectedColumn(), 1);
+    EXPECT_EQ(plain.GetSelectedRow(), 1);
+    EXPECT_EQ(plain.SendMessage(WM_GETDLGCODE), LRESULT{DLGC_WANTARROWS | DLGC_WANTCHARS});
+}
+
+TEST_F(ColorWellTest, PopupPlacedWithinTheScreen) {
+    const struct {
+        CRect button;    // parent (and screen) coordinates
+        bool above, rightAligned;
+    } cases[] = {
+        {CRect(10, 10, 80, 32), false, false},
+        {CRect(10, 570, 80, 592), true, false},
+        {CRect(740, 10, 790, 32), false, true},
+    };
+    for (const auto& c : cases) {
+        MakeButton(c.button, RGB(0, 0, 0));
+        CRect button;
+        m_button->GetWindowRect(&button);
+        SECPopupColorWell& popup = Open();
+        CRect placed;
+        popup.GetWindowRect(&placed);
+        if (c.above)
+            EXPECT_EQ(placed.bottom, button.top);
+        else
+            EXPECT_EQ(placed.top, button.bottom);
+        if (c.rightAligned)
+            EXPECT_EQ(placed.right, button.right);
+        else
+            EXPECT_EQ(placed.left, button.left);
+        popup.Close();
+    }
+}
+
+// A window that notes the clicks it gets.
+class ClickTarget : public CWnd {
+public:
+    std::vector<CPoint> clicks;
+
+protected:
+    afx_msg void OnLButtonDown(UINT, CPoint point) { clicks.push_back(point); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ClickTarget, CWnd)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(ColorWellTest, ClickOutsideClosesAndReachesTheWindowThere) {
+    ClickTarget target;
+    ASSERT_TRUE(target.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(400, 300, 500, 400), &m_parent, 7));
+    MakeButton(CRect(10, 10, 80, 32), RGB(0, 0, 0));
+    SECPopupColorWell& popup = Open();
+    // On the owner button: ignored.
+    CRect button;
+    m_button->GetWindowRect(&button);
+    CPoint onButton(button.left + 5, button.top + 5);
+    popup.ScreenToClient(&onButton);
+    popup.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(onButton.x), static_cast<WORD>(onButton.y)));
+    EXPECT_TRUE(popup.IsActive());
+    // Elsewhere: closes, and the window there gets the click.
+    CPoint onTarget(410, 320);
+    m_parent.ClientToScreen(&onTarget);
+    popup.ScreenToClient(&onTarget);
+    popup.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(onTarget.x), static_cast<WORD>(onTarget.y)));
+    EXPECT_FALSE(popup.IsActive());
+    EXPECT_TRUE(m_parent.told.empty());
+    ASSERT_EQ(target.clicks.size(), 1u);
+    EXPECT_EQ(target.clicks[0], CPoint(10, 20));
+}
+
+TEST_F(ColorWellTest, ButtonAnswersDialogCode) {
+    MakeButton(CRect(10, 10, 80, 32), RGB(0, 0, 0));
+    EXPECT_EQ(m_button->SendMessage(WM_GETDLGCODE), LRESULT{DLGC_BUTTON});
+}
+
+}  // namespace

@@ -182,9 +182,7 @@ TEST_F(GeneralPageTest, AColourPickedInTheWellRecoloursEveryNoteAndAMixedColourD
     constexpr COLORREF kRed = 0x0000FF;
     SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
     auto* well = dynamic_cast<SECWellButton*>(page->GetDlgItem(IDC_GENERAL_COLOR));
-    // FIXME: needs the colour well's take-over of its template control.
-    if (!well)
-        GTEST_SKIP() << "the colour well does not take over its control yet";
+    ASSERT_NE(well, nullptr) << "the well took over its template control";
     EXPECT_TRUE(well->IsWindowEnabled());
     EXPECT_EQ(well->GetColor(), Display(notes[0])->GetPermanentColor());
 

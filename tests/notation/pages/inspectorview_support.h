@@ -31,13 +31,13 @@ struct EditItem {
     MCTime newTime;
 };
 
-class InspectorView : public tool_test::ToolView {
+class InspectedScore : public tool_test::ToolView {
 protected:
-    InspectorView(UINT mainMenu, UINT documentMenu) : ToolView(mainMenu, documentMenu) {}
+    InspectedScore(UINT mainMenu, UINT documentMenu) : ToolView(mainMenu, documentMenu) {}
 
     void TearDown() override {
         if (performance)
-            performance->RemoveStateHandler(&InspectorView::Route, this);
+            performance->RemoveStateHandler(&InspectedScore::Route, this);
         if (inspector)
             inspector->DestroyWindow();
         records.clear();
@@ -53,7 +53,7 @@ protected:
         if (!inspector->GetSafeHwnd())
             return false;
         ShowControlBar(main, inspector, TRUE, FALSE);
-        performance->AddStateHandler(&InspectorView::Route, this);
+        performance->AddStateHandler(&InspectedScore::Route, this);
         return true;
     }
     // Registers a page of `pageClass` for elements of `type`.
@@ -116,7 +116,7 @@ protected:
 private:
     // As the main frame routes the states to the Inspector.
     static int Route(ECBase*, int, void* data, void* user) {
-        auto* self = static_cast<InspectorView*>(user);
+        auto* self = static_cast<InspectedScore*>(user);
         auto* state = static_cast<SCBase*>(data);
         const unsigned code = state->GetCode();
         if (code == STATE_EVENTS_EDITED) {

@@ -24,12 +24,12 @@ MENU_RESOURCE(IDR_MARKPAGES_DOC, kDocMenu);
 
 constexpr int kEditDisplay = 2;
 
-class MarkPagesTest : public page_test::InspectorView {
+class MarkPagesTest : public page_test::InspectedScore {
 protected:
-    MarkPagesTest() : InspectorView(IDR_MARKPAGES_MAIN, IDR_MARKPAGES_DOC) {}
+    MarkPagesTest() : InspectedScore(IDR_MARKPAGES_MAIN, IDR_MARKPAGES_DOC) {}
 
     void SetUp() override {
-        InspectorView::SetUp();
+        InspectedScore::SetUp();
         ASSERT_TRUE(OpenWithInspector());
         Show(ET_ACCIDENTAL, RUNTIME_CLASS(PCctAccidental), 13815);
         Show(ET_DYNAMIC, RUNTIME_CLASS(PCctDynamic), 13584);

@@ -25,12 +25,12 @@ MENU_RESOURCE(IDR_NOTEPAGES_DOC, kDocMenu);
 constexpr int kEditDisplay = 2;
 constexpr int kEditVoiceTrack = 103;
 
-class NotePagesTest : public page_test::InspectorView {
+class NotePagesTest : public page_test::InspectedScore {
 protected:
-    NotePagesTest() : InspectorView(IDR_NOTEPAGES_MAIN, IDR_NOTEPAGES_DOC) {}
+    NotePagesTest() : InspectedScore(IDR_NOTEPAGES_MAIN, IDR_NOTEPAGES_DOC) {}
 
     void SetUp() override {
-        InspectorView::SetUp();
+        InspectedScore::SetUp();
         ASSERT_TRUE(OpenWithInspector());
         Show(ET_NOTE, RUNTIME_CLASS(PCctNote), 13568);
         Show(ET_TUPLET, RUNTIME_CLASS(PCctTuple), 13890);

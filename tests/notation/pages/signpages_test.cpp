@@ -23,12 +23,12 @@ MENU_RESOURCE(IDR_SIGNPAGES_DOC, kDocMenu);
 
 constexpr int kEditElement = -1;
 
-class SignPagesTest : public page_test::InspectorView {
+class SignPagesTest : public page_test::InspectedScore {
 protected:
-    SignPagesTest() : InspectorView(IDR_SIGNPAGES_MAIN, IDR_SIGNPAGES_DOC) {}
+    SignPagesTest() : InspectedScore(IDR_SIGNPAGES_MAIN, IDR_SIGNPAGES_DOC) {}
 
     void SetUp() override {
-        InspectorView::SetUp();
+        InspectedScore::SetUp();
         ASSERT_TRUE(OpenWithInspector());
         Show(ET_CLEF, RUNTIME_CLASS(PCctClef), 13725);
         Show(ET_KEY, RUNTIME_CLASS(PCctKey), 13780);

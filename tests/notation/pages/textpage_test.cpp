@@ -27,12 +27,12 @@ constexpr int IDC_TEXT_TYPE = 13842;
 constexpr int IDC_TEXT_BOLD = 13843;
 constexpr int IDC_TEXT_SIZE = 13848;
 
-class TextPageTest : public page_test::InspectorView {
+class TextPageTest : public page_test::InspectedScore {
 protected:
-    TextPageTest() : InspectorView(IDR_TEXTPAGE_MAIN, IDR_TEXTPAGE_DOC) {}
+    TextPageTest() : InspectedScore(IDR_TEXTPAGE_MAIN, IDR_TEXTPAGE_DOC) {}
 
     void SetUp() override {
-        InspectorView::SetUp();
+        InspectedScore::SetUp();
         ASSERT_TRUE(OpenWithInspector());
         Show(ET_TEXT, RUNTIME_CLASS(PCctText), 13840);
         Show(ET_LYRIC, RUNTIME_CLASS(PCctText), 13840);

@@ -277,7 +277,9 @@ TEST_F(InspectorPageTest, ItsOwnLoadingExchangeMarksNoField) {
 TEST_F(InspectorPageTest, AFormsOwnLoadingExchangeMarksNoField) {
     CWnd host;
     ASSERT_TRUE(host.Create(nullptr, "Host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-    auto* form = new CMarkingForm(&page);   // a view: goes with its window
+    // An inspector form is its page's, not its window's: the test owns it.
+    auto owned = std::make_unique<CMarkingForm>(&page);
+    CMarkingForm* form = owned.get();
     ASSERT_TRUE(form->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &host, 21760));
     form->m_nValue = 7;
     form->UpdateData(FALSE);

@@ -134,6 +134,12 @@ TEST(DisplayRecordsTest, TheBuiltModuleRegistersItsDisplays) {
     MCPtrList& views = CPluginView::GetPlugins();
     for (POSITION pos = views.GetHeadPosition(); pos != nullptr;)
         viewsBefore.push_back(views.GetNext(pos));
+    // So are its inspector records, which live in the module.
+    std::array<std::vector<void*>, ET_COUNT> pagesBefore;
+    for (int type = 0; type < ET_COUNT; ++type)
+        if (MCPtrList* pages = CPluginInspector::GetPlugins(static_cast<uint16_t>(type), 0))
+            for (POSITION pos = pages->GetHeadPosition(); pos != nullptr;)
+                pagesBefore[type].push_back(pages->GetNext(pos));
     for (int type = 0; type < ET_COUNT; ++type)
         CPluginData::GetDataClass(DK_NOTATION, type) = nullptr;
 
@@ -156,6 +162,12 @@ TEST(DisplayRecordsTest, TheBuiltModuleRegistersItsDisplays) {
     views.RemoveAll();
     for (void* record : viewsBefore)
         views.AddTail(record);
+    for (int type = 0; type < ET_COUNT; ++type)
+        if (MCPtrList* pages = CPluginInspector::GetPlugins(static_cast<uint16_t>(type), 0)) {
+            pages->RemoveAll();
+            for (void* record : pagesBefore[type])
+                pages->AddTail(record);
+        }
     ECNote::SetDurationFuncs(nullptr, nullptr, nullptr);
     CPlugin::FreePlugin(path);
 }

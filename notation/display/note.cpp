@@ -91,20 +91,41 @@ void DCctNote::SetValue(WORD ticks, int unused) {
     SetStemLength(7, 1, 0);
 }
 
+namespace {
+
+// The shape a stored style draws. Shapes share the style numbers except the
+// three whose stored numbers are not in drawing order.
+enum : BYTE { SHAPE_DIAMOND = 1, SHAPE_SQUARE = 2, SHAPE_X = 3 };
+
+BYTE ShapeOfStyle(BYTE style) {
+    switch (style) {
+    case DCctNote::STYLE_X:
+        return SHAPE_X;
+    case DCctNote::STYLE_DIAMOND:
+        return SHAPE_DIAMOND;
+    case DCctNote::STYLE_SQUARE:
+        return SHAPE_SQUARE;
+    default:
+        return style;
+    }
+}
+
+}  // namespace
+
 UINT DCctNote::GetFontFromType() {
     const BYTE kind = GetNoteheadKind();
     const bool open = kind == HEAD_HALF || kind == HEAD_WHOLE;
-    switch (GetNoteheadStyle()) {
+    switch (ShapeOfStyle(GetNoteheadStyle())) {
     case 0:
     case STYLE_NONE:
         if (open)
             return kind == HEAD_HALF ? 250 : 119;
         return kind == HEAD_DOUBLE_WHOLE ? 87 : 207;
-    case 1:
+    case SHAPE_DIAMOND:
         return open ? 218 : 192;
-    case 2:
+    case SHAPE_SQUARE:
         return open ? 225 : 226;
-    case 3:
+    case SHAPE_X:
         return open ? 173 : 208;
     case STYLE_SLASH:
         return 243;
@@ -213,19 +234,19 @@ void DCctNote::AttachStem() {
     const bool black = GetNoteheadKind() == HEAD_BLACK;
     int x = 0;
     int y = 0;
-    switch (GetNoteheadStyle()) {
+    switch (ShapeOfStyle(GetNoteheadStyle())) {
     case 0:
-    case 3:
+    case SHAPE_X:
     case STYLE_NONE:
         y = down ? 0 : sw;
         x = right ? W - sw : 0;
         break;
-    case 1:
+    case SHAPE_DIAMOND:
     case STYLE_SLASH:
         y = black ? (down ? -(H / 2) : H / 2) : 0;
         x = right ? W - sw : 0;
         break;
-    case 2:
+    case SHAPE_SQUARE:
         x = right ? W - sw : 0;
         break;
     case 5:

@@ -7,9 +7,11 @@
 // draws notehead, stem, flag and ledger lines. Chords draw and place their
 // notes through it; grace notes derive from it.
 //
-// Notehead styles: 0 Normal, 1 Diamond, 2 Square, 3 X, 4 Slash, 5 Triangle,
-// 6 Cross, 7 None (stem, flag and ledger lines without a head); 8 and above
-// draw the black head with no stem offset.
+// Notehead styles as stored: 0 Normal, 1 X, 2 Diamond, 3 Square, 4 Slash,
+// 5 Triangle, 6 Cross, 7 None (stem, flag and ledger lines without a head);
+// 8 and above draw the black head with no stem offset. These are the numbers
+// the note page writes and the percussion map gives (cymbals 1, bells 2).
+// Glyph and stem attachment are chosen by the head's shape (ShapeOfStyle in note.cpp).
 //
 // A note whose spelling has MIDI key 0 is not spelled yet: it is neither
 // placed (Position answers 0) nor drawn (Draw answers 128).
@@ -35,7 +37,7 @@ public:
         BIT_USER_SPELLED = 28,
     };
     enum NoteheadKind : BYTE { HEAD_BLACK = 0, HEAD_HALF = 1, HEAD_WHOLE = 2, HEAD_DOUBLE_WHOLE = 3, HEAD_NONE = 4 };
-    enum : BYTE { STYLE_NORMAL = 0, STYLE_SLASH = 4, STYLE_NONE = 7 };
+    enum : BYTE { STYLE_NORMAL = 0, STYLE_X = 1, STYLE_DIAMOND = 2, STYLE_SQUARE = 3, STYLE_SLASH = 4, STYLE_NONE = 7 };
     // Ledger line glyphs: the wide one under and over whole and double
     // whole notes.
     enum : UINT { GLYPH_LEDGER = 95, GLYPH_WIDE_LEDGER = 96 };

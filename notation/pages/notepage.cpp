@@ -32,7 +32,9 @@ constexpr int kStemHeightMax = 255;
 constexpr unsigned kNoVoiceTrack = 0x8000;
 
 // The notehead style each button writes, by index.
-constexpr BYTE kNoteheadStyles[PCctNote::kHeadCount] = {0, 2, 3, 1, 4, 5, 6, 7};
+constexpr BYTE kNoteheadStyles[PCctNote::kHeadCount] = {
+    DCctNote::STYLE_NORMAL, DCctNote::STYLE_DIAMOND, DCctNote::STYLE_SQUARE, DCctNote::STYLE_X,
+    DCctNote::STYLE_SLASH,  5, 6, DCctNote::STYLE_NONE};
 // The stem buttons: direction and side, by index.
 constexpr struct { int direction, side; } kStems[PCctNote::kStemCount] = {{0, 1}, {1, 0}};
 

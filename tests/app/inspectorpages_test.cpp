@@ -11,6 +11,7 @@
 #include "interface/document/opusdoc.h"
 #include "interface/inspector/inspector.h"
 #include "model/appstates.h"
+#include "notation/display/note.h"
 #include "model/conductor.h"
 #include "model/measure.h"
 #include "model/editstates.h"
@@ -121,9 +122,37 @@ QRect ChangedBox(const QImage& before, const QImage& after) {
     return box;
 }
 
-// The rows of `image` that hold a staff line (drawn in grey): inked along
-// a third of its width.
-std::vector<int> StaffLineRows(const QImage& image) {
+// The ink width of each row of `image` from `top` to `bottom` (inclusive),
+// between columns `left` and `right`: rightmost less leftmost dark pixel
+// plus one, 0 for a row without ink.
+std::vector<int> RowWidths(const QImage& image, int top, int bottom, int left, int right) {
+    const auto dark = DarkOf(image);
+    std::vector<int> widths;
+    for (int y = top; y <= bottom; ++y) {
+        int first = -1, last = -1;
+        for (int x = left; x <= right; ++x)
+            if (y >= 0 && y < image.height() && x >= 0 && x < image.width() && dark[y][x]) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        widths.push_back(first < 0 ? 0 : last - first + 1);
+    }
+    return widths;
+}
+
+// The first row from `top` with ink between `left` and `right`.
+int TopInkRow(const QImage& image, int top, int bottom, int left, int right) {
+    const std::vector<int> widths = RowWidths(image, top, bottom, left, right);
+    for (size_t i = 0; i < widths.size(); ++i)
+        if (widths[i] > 0)
+            return top + static_cast<int>(i);
+    return -1;
+}
+
+// The rows of `image` inked along a third of its width: staff lines (drawn
+// in grey) and the view's rules.
+std::vector<int> LongRows(const QImage& image) {
     const auto dark = DarkOf(image, 224);
     std::vector<int> rows;
     for (int y = 0; y < image.height(); ++y) {
@@ -136,6 +165,21 @@ std::vector<int> StaffLineRows(const QImage& image) {
             rows.push_back(y);
     }
     return rows;
+}
+
+// The five rows of the topmost staff: the first five long rows evenly
+// spaced (within a pixel); empty when there is none.
+std::vector<int> FirstStaffRows(const QImage& image) {
+    const std::vector<int> rows = LongRows(image);
+    for (size_t i = 0; i + 4 < rows.size(); ++i) {
+        const int gap = rows[i + 1] - rows[i];
+        bool even = gap > 2;
+        for (size_t k = i + 1; even && k < i + 4; ++k)
+            even = std::abs(rows[k + 1] - rows[k] - gap) <= 1;
+        if (even)
+            return {rows.begin() + static_cast<long>(i), rows.begin() + static_cast<long>(i) + 5};
+    }
+    return {};
 }
 
 class InspectorPages : public ::testing::Test {
@@ -185,6 +229,14 @@ protected:
         find.AddEvtType(ET_NOTE);
         find.Apply(doc->GetBaseEvent()->GetConductor()->GetMeasure(1, 1));
         return find.GetEvents().IsEmpty() ? nullptr : static_cast<ECNote*>(find.GetEvents().GetHead());
+    }
+    // The note's display data. It lives in the plug-in: known by its class
+    // name, read through its own inline and virtual calls.
+    static DCctNote* NoteData(ECNote* note) {
+        CObject* object = note->GetData(DK_NOTATION, 0);
+        if (!object || std::string(object->GetRuntimeClass()->m_lpszClassName) != "DCctNote")
+            return nullptr;
+        return static_cast<DCctNote*>(object);
     }
     // Selects `event` alone, as a click of the select tool does.
     void Select(ECBase* event) {
@@ -294,10 +346,25 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     const QImage diamond = ScoreImage();
     const QRect changed = ChangedBox(plain, diamond);
     ASSERT_FALSE(changed.isEmpty()) << "the note is drawn anew";
-    const std::vector<int> lines = StaffLineRows(plain);
-    ASSERT_GE(lines.size(), 5u);
-    const int space = (lines[4] - lines[0]) / 4;   // rows of one staff's lines, in pixels
+    const std::vector<int> lines = FirstStaffRows(plain);
+    ASSERT_EQ(lines.size(), 5u);
+    const double space = (lines[4] - lines[0]) / 4.0;   // one staff space (a notehead's height), in pixels
     EXPECT_LT(changed.width(), 4 * space) << "only the note changed";
+
+    // The head drawn is the music font's black diamond.
+    ASSERT_NE(NoteData(note), nullptr);
+    EXPECT_EQ(NoteData(note)->GetFontFromType(), 192u);
+    const int bandTop = lines[4] - static_cast<int>(space);
+    const int bandBottom = lines[4] + static_cast<int>(space);
+    // And the stem now goes down: ink below the bottom line, none high above it.
+    EXPECT_EQ(TopInkRow(diamond, lines[0] - 2 * static_cast<int>(space), lines[4] - static_cast<int>(space),
+                        changed.left(), changed.right()),
+              -1)
+        << "no stem above the head";
+    EXPECT_GT(TopInkRow(diamond, lines[4] + static_cast<int>(space), lines[4] + 3 * static_cast<int>(space),
+                        changed.left(), changed.right()),
+              0)
+        << "a stem below the head";
 
     // Y 4 on the general page: the head's ink 4 tenths of a notehead higher.
     Select(note);
@@ -312,26 +379,15 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     Apply();
     ASSERT_EQ(counts.edits.size(), 2u);
     EXPECT_EQ(counts.edits[1], std::vector<int>{2});
+    EXPECT_EQ(counts.done, 2);
     Select(nullptr);
     const QImage raised = ScoreImage();
-    const QRect moved = ChangedBox(diamond, raised);
-    ASSERT_FALSE(moved.isEmpty()) << "the note moved";
-    // The ink the note gained lies above the ink it left, by about 4
-    // tenths of a notehead (a staff space): the whole note went up.
-    const auto was = DarkOf(diamond);
-    const auto now = DarkOf(raised);
-    double gained = 0, lost = 0;
-    int gainedCount = 0, lostCount = 0;
-    for (int y = moved.top(); y <= moved.bottom(); ++y)
-        for (int x = moved.left(); x <= moved.right(); ++x) {
-            if (now[y][x] && !was[y][x])
-                gained += y, ++gainedCount;
-            if (was[y][x] && !now[y][x])
-                lost += y, ++lostCount;
-        }
-    ASSERT_GT(gainedCount, 0);
-    ASSERT_GT(lostCount, 0);
-    EXPECT_LT(gained / gainedCount, lost / lostCount) << "the note moved up";
+    ASSERT_FALSE(ChangedBox(diamond, raised).isEmpty()) << "the note moved";
+    const int headTop = TopInkRow(diamond, bandTop, bandBottom, changed.left(), changed.right());
+    const int raisedTop = TopInkRow(raised, bandTop - static_cast<int>(space), bandBottom, changed.left(),
+                                    changed.right());
+    ASSERT_GE(headTop, 0);
+    EXPECT_NEAR(headTop - raisedTop, 0.4 * space, 1.0) << "4 tenths of a notehead higher";
 
     // Saved in the native format, closed, opened again: the pages show the
     // diamond, the stem down and the offset (0, 4).
@@ -348,6 +404,12 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     Select(note);
     page = ShowTab("Note Properties");
     ASSERT_NE(page, nullptr);
+    DCctNote* data = NoteData(note);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetNoteheadStyle(), 2);
+    EXPECT_EQ(data->GetStemDirection(), 1);
+    EXPECT_EQ(data->GetStemSide(), 0);
+    EXPECT_EQ(data->GetOffset(), CPoint(0, 4));
     EXPECT_EQ(ButtonState(page, kDiamondButton), 1);
     EXPECT_EQ(ButtonState(page, kStemDownButton), 1);
     EXPECT_EQ(ButtonState(page, kStemUpButton), 0);

@@ -1,4 +1,5 @@
 // The Workspace page and its wallpaper preview: templates, strings and behaviour.
+#include "interface/controls/dlgitem.h"
 #include "interface/controls/palette.h"
 #include "interface/document/resourcemodule.h"
 #include "model/preferences.h"
@@ -124,7 +125,7 @@ END_MESSAGE_MAP()
 CPrefsPgWorkspace::CPrefsPgWorkspace() : MCPrefsPage(IDD_PREFS_WORKSPACE) {}
 
 BOOL CPrefsPgWorkspace::OnInitDialog() {
-    m_preview.SubclassDlgItem(IDC_PREFS_PREVIEW, this);
+    MCTakeOverDlgItem(m_preview, IDC_PREFS_PREVIEW, this);
     for (auto [id, well] : {std::pair{IDC_PREFS_SELECTION, &m_selection}, std::pair{IDC_PREFS_HIGHLIGHT, &m_highlight}}) {
         well->AttachButton(id, this);
         well->SetPaletteMode(FALSE);
@@ -150,13 +151,13 @@ void CPrefsPgWorkspace::SavePrefs() {
 }
 
 int CPrefsPgWorkspace::GetSelectedImage() const {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PREFS_IMAGES));
+    auto* list = DYNAMIC_DOWNCAST(CListBox, GetDlgItem(IDC_PREFS_IMAGES));
     const int item = list ? list->GetCurSel() : LB_ERR;
     return item == LB_ERR ? kNoImage : static_cast<int>(list->GetItemData(item));
 }
 
 void CPrefsPgWorkspace::LoadImageNames() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PREFS_IMAGES));
+    auto* list = DYNAMIC_DOWNCAST(CListBox, GetDlgItem(IDC_PREFS_IMAGES));
     if (!list)
         return;
     CWallpaperModule module;
@@ -169,7 +170,7 @@ void CPrefsPgWorkspace::LoadImageNames() {
 }
 
 void CPrefsPgWorkspace::SetSelectedImage(int image) {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PREFS_IMAGES));
+    auto* list = DYNAMIC_DOWNCAST(CListBox, GetDlgItem(IDC_PREFS_IMAGES));
     if (!list)
         return;
     int found = LB_ERR;
@@ -188,7 +189,7 @@ void CPrefsPgWorkspace::SetSelectedImage(int image) {
 }
 
 void CPrefsPgWorkspace::OnImageChanged() {
-    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_PREFS_IMAGES));
+    auto* list = DYNAMIC_DOWNCAST(CListBox, GetDlgItem(IDC_PREFS_IMAGES));
     if (!list || list->GetCurSel() == LB_ERR)
         return;
     m_preview.SetImage(GetSelectedImage());

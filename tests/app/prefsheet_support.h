@@ -31,6 +31,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/window.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/prompt_script.h"
 #include "platform/ui/propsheet.h"
@@ -184,6 +185,16 @@ public:
                 items.push_back(view->model()->index(i, 0, view->rootIndex()).data().toString().toStdString());
         }
         return items;
+    }
+    // A key pressed and released on a control of the page shown (a check
+    // list's space bar, a well's grid: whatever window `id` names), or on
+    // `window` itself.
+    void Key(int id, UINT key) { Key(Control(id), key); }
+    static void Key(CWnd* window, UINT key) {
+        ASSERT_NE(window, nullptr);
+        window->SendMessage(WM_KEYDOWN, key, 1);
+        window->SendMessage(WM_KEYUP, key, 1);
+        Pump();
     }
     // The text a control shows (a combo box: its current text).
     std::string Text(int id) { return CDialogScript::GetText(Page(), id); }

@@ -5,54 +5,26 @@
 #include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
+#include "notation/autonote/autonote.h"
+#include "notation/display/accent.h"
 #include "notation/display/accidental.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/slur.h"
+#include "notation/display/tie.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspectorview_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT IDR_MARKPAGES_MAIN = 29989;
-constexpr UINT IDR_MARKPAGES_DOC = 29990;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_MARKPAGES_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_MARKPAGES_DOC, kDocMenu);
-
-constexpr int kEditDisplay = 2;
-
-class MarkPagesTest : public page_test::InspectedScore {
+class MarkPagesTest : public page_test::InspectorFixture {
 protected:
-    MarkPagesTest() : InspectedScore(IDR_MARKPAGES_MAIN, IDR_MARKPAGES_DOC) {}
-
     void SetUp() override {
-        InspectedScore::SetUp();
+        InspectorFixture::SetUp();
         ASSERT_TRUE(OpenWithInspector());
-        Show(ET_ACCIDENTAL, RUNTIME_CLASS(PCctAccidental), 13815);
-        Show(ET_DYNAMIC, RUNTIME_CLASS(PCctDynamic), 13584);
-        Show(ET_SLUR, RUNTIME_CLASS(PCctSlur), 13750);
-        Show(ET_BRAC, RUNTIME_CLASS(PCctBrac), 13830);
     }
 
-    std::vector<int> ItemsOf(ECBase* element) const {
-        std::vector<int> codes;
-        if (!edits.empty())
-            for (const page_test::EditItem& item : edits.back())
-                if (item.event == element)
-                    codes.push_back(item.code);
-        return codes;
-    }
-    // The checked radio of a group, -1 none.
-    static int Checked(CWnd& page, int first, int count) {
-        int checked = -1;
-        for (int index = 0; index < count; ++index)
-            if (CWnd* radio = page.GetDlgItem(first + index); radio && radio->SendMessage(BM_GETCHECK) == BST_CHECKED)
-                checked = checked == -1 ? index : -2;
-        return checked;
-    }
     template <class Data>
     static Data* DataOf(ECBase* element) {
         return dynamic_cast<Data*>(element->GetData(DK_NOTATION, 0));
@@ -71,7 +43,7 @@ TEST_F(MarkPagesTest, AccidentalAndDynamicRadiosMapToTheirPlaces) {
     CDialogScript::Click(*accidentalPage, IDC_ACCIDENTAL_BEFORE);
     Apply();
     EXPECT_EQ(DataOf<DCctAccidental>(accidental)->GetLocation(), 0);
-    EXPECT_EQ(ItemsOf(accidental), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(accidental), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     auto* above = Add(new ECDynamic, Measure(2), 4.0f);
     auto* between = Add(new ECDynamic, Measure(2), 5.0f);
@@ -97,7 +69,7 @@ TEST_F(MarkPagesTest, AccidentalAndDynamicRadiosMapToTheirPlaces) {
     Apply();
     EXPECT_EQ(DataOf<DCctDynamic>(above)->GetLocation(), DCctDynamic::LOCATION_ABOVE);
     EXPECT_EQ(DataOf<DCctDynamic>(between)->GetLocation(), DCctDynamic::LOCATION_BETWEEN);
-    EXPECT_EQ(ItemsOf(above), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(above), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     const struct { int id; BYTE written; } written[] = {{IDC_DYNAMIC_BETWEEN, 2}, {IDC_DYNAMIC_BELOW, 1}};
     for (const auto& c : written) {
@@ -139,5 +111,5 @@ TEST_F(MarkPagesTest, ASlurStyleAloneKeepsEachDirectionAndABraceIsWrittenWithout
     CDialogScript::Click(*brac, IDC_BRAC_BRACE);
     Apply();
     EXPECT_EQ(bare->GetBracType(), 0);
-    EXPECT_EQ(ItemsOf(bare), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(bare), std::vector<int>{EDITITEM_NOTATION_DATA});
 }

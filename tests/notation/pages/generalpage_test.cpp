@@ -5,6 +5,7 @@
 
 #include "notation/autonote/autonote.h"
 #include "notation/display/base.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_fixture.h"
 
@@ -219,6 +220,18 @@ TEST_F(GeneralPageTest, NudgeButtonsSitRoundTheResetButtonWithTheirTips) {
         EXPECT_EQ(LoadString(c.id), c.tip);
     }
     EXPECT_EQ(LoadString(IDC_GENERAL_X), "Horizontal offset from the default position");
+
+    // The tip the page gives for a control is the string of its id.
+    CWnd* field = page->GetDlgItem(IDC_GENERAL_X);
+    ASSERT_NE(field, nullptr);
+    TOOLTIPTEXT tip;
+    tip.hdr.hwndFrom = field->m_hWnd;
+    tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(field->m_hWnd);
+    tip.hdr.code = TTN_NEEDTEXT;
+    tip.uFlags = TTF_IDISHWND;
+    LRESULT result = 1;
+    EXPECT_TRUE(page->OnToolTipNotify(0, &tip.hdr, &result));
+    EXPECT_EQ(std::string(tip.szText), "Horizontal offset from the default position");
 }
 
 }  // namespace

@@ -113,3 +113,73 @@ TEST_F(MarkPagesTest, ASlurStyleAloneKeepsEachDirectionAndABraceIsWrittenWithout
     EXPECT_EQ(bare->GetBracType(), 0);
     EXPECT_EQ(ItemsOf(bare), std::vector<int>{EDITITEM_NOTATION_DATA});
 }
+
+TEST_F(MarkPagesTest, TheAccentRadiosShowAndWriteThePlace) {
+    auto* above = Add(new ECAccent(0), Measure(2), 4.0f);
+    auto* below = Add(new ECAccent(0), Measure(2), 5.0f);
+    const struct {
+        const char* name;
+        std::vector<ECBase*> selected;
+        int checked;   // -1 none
+        int click;
+        std::vector<int> written;   // each selected accent's place after Apply
+    } cases[] = {
+        {"above, moved below", {above}, 0, IDC_ACCENT_BELOW, {1}},
+        {"below, moved above", {below}, 1, IDC_ACCENT_ABOVE, {0}},
+        {"above and below, both below", {above, below}, -1, IDC_ACCENT_BELOW, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        DataOf<DCctAccent>(above)->SetLocation(0, 1);
+        DataOf<DCctAccent>(below)->SetLocation(1, 1);
+        Select(c.selected);
+        auto* page = Shown<PCctAccent>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_ACCENT_ABOVE, 2), c.checked) << c.name;
+        EXPECT_FALSE(page->IsModified()) << c.name;
+        CDialogScript::Click(*page, c.click);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        EXPECT_EQ(doneCount, 1) << c.name;
+        for (size_t i = 0; i < c.selected.size(); ++i) {
+            EXPECT_EQ(DataOf<DCctAccent>(c.selected[i])->GetLocation(), c.written[i]) << c.name << " " << i;
+            EXPECT_EQ(ItemsOf(c.selected[i]), std::vector<int>{EDITITEM_NOTATION_DATA}) << c.name << " " << i;
+        }
+    }
+}
+
+TEST_F(MarkPagesTest, TheTieRadiosShowAndWriteDirectionAndStyleApart) {
+    auto* upSolid = Add(new ECTie, Measure(2), 4.0f);
+    auto* downDashed = Add(new ECTie, Measure(2), 5.0f);
+    const struct {
+        const char* name;
+        std::vector<ECBase*> selected;
+        int direction, style;   // checked, -1 none
+        int click;
+        std::vector<int> directions, styles;   // each selected tie's after Apply
+    } cases[] = {
+        {"above and solid, moved below", {upSolid}, 0, 0, IDC_TIE_BELOW, {1}, {0}},
+        {"below and dashed, made solid", {downDashed}, 1, 1, IDC_TIE_SOLID, {1}, {0}},
+        {"both, the style alone dashed", {upSolid, downDashed}, -1, -1, IDC_TIE_DASHED, {0, 1}, {1, 1}},
+        {"both, the direction alone above", {upSolid, downDashed}, -1, -1, IDC_TIE_ABOVE, {0, 0}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        DataOf<DCctTie>(upSolid)->SetTieDirection(0, 1);
+        DataOf<DCctTie>(upSolid)->SetTieType(0);
+        DataOf<DCctTie>(downDashed)->SetTieDirection(1, 1);
+        DataOf<DCctTie>(downDashed)->SetTieType(1);
+        Select(c.selected);
+        auto* page = Shown<PCctTie>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_TIE_ABOVE, 2), c.direction) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_TIE_SOLID, 2), c.style) << c.name;
+        CDialogScript::Click(*page, c.click);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        for (size_t i = 0; i < c.selected.size(); ++i) {
+            auto* tie = DataOf<DCctTie>(c.selected[i]);
+            EXPECT_EQ(tie->GetTieDirection(), c.directions[i]) << c.name << " " << i;
+            EXPECT_EQ(tie->GetTieType(), c.styles[i]) << c.name << " " << i;
+            EXPECT_EQ(ItemsOf(c.selected[i]), std::vector<int>{EDITITEM_NOTATION_DATA}) << c.name << " " << i;
+        }
+    }
+}

@@ -213,3 +213,28 @@ TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
     EXPECT_EQ(grace(second)->GetSlash(), 0);
     EXPECT_EQ(grace(first)->GetSlur(), 1);
 }
+
+TEST_F(NotePagesTest, AMixedGraceSlashIsNotWrittenWhenAnotherFieldChanges) {
+    auto* slashed = Add(new ECGraceNote, Measure(3), 8.0f);
+    auto* plain = Add(new ECGraceNote, Measure(3), 9.0f);
+    auto grace = [](ECBase* note) { return dynamic_cast<DCctGraceNote*>(note->GetData(DK_NOTATION, 0)); };
+    ASSERT_NE(grace(slashed), nullptr);
+    ASSERT_NE(grace(plain), nullptr);
+    grace(slashed)->SetSlash(1, 1);
+    grace(plain)->SetSlash(0, 1);
+    grace(slashed)->SetSlur(1, 1);
+    grace(plain)->SetSlur(1, 1);
+
+    Select({slashed, plain});
+    auto* page = Shown<PCctGraceNote>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLUR), static_cast<UINT>(BST_CHECKED));
+    Notify(*page, IDC_NOTE_HEAD_FIRST + 2, BN_CLICKED);   // a notehead: neither slash nor slur
+    Apply();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(grace(slashed)->GetSlash(), 1);
+    EXPECT_EQ(grace(plain)->GetSlash(), 0);
+    EXPECT_EQ(grace(slashed)->GetSlur(), 1) << "the common slur written as it was";
+    EXPECT_EQ(grace(plain)->GetSlur(), 1);
+}

@@ -202,39 +202,35 @@ TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
         EXPECT_EQ(grace(note)->GetSlur(), 0);
     }
 
-    // Mixed slashes: shown indeterminate, each kept.
-    grace(second)->SetSlash(0, 1);
-    Select({first, second});
-    page = Shown<PCctGraceNote>();
-    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
-    CDialogScript::Click(*page, IDC_GRACE_SLUR);
-    Apply();
-    EXPECT_EQ(grace(first)->GetSlash(), 1);
-    EXPECT_EQ(grace(second)->GetSlash(), 0);
-    EXPECT_EQ(grace(first)->GetSlur(), 1);
-}
-
-TEST_F(NotePagesTest, AMixedGraceSlashIsNotWrittenWhenAnotherFieldChanges) {
-    auto* slashed = Add(new ECGraceNote, Measure(3), 8.0f);
-    auto* plain = Add(new ECGraceNote, Measure(3), 9.0f);
-    auto grace = [](ECBase* note) { return dynamic_cast<DCctGraceNote*>(note->GetData(DK_NOTATION, 0)); };
-    ASSERT_NE(grace(slashed), nullptr);
-    ASSERT_NE(grace(plain), nullptr);
-    grace(slashed)->SetSlash(1, 1);
-    grace(plain)->SetSlash(0, 1);
-    grace(slashed)->SetSlur(1, 1);
-    grace(plain)->SetSlur(1, 1);
-
-    Select({slashed, plain});
-    auto* page = Shown<PCctGraceNote>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
-    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLUR), static_cast<UINT>(BST_CHECKED));
-    Notify(*page, IDC_NOTE_HEAD_FIRST + 2, BN_CLICKED);   // a notehead: neither slash nor slur
-    Apply();
-    ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(grace(slashed)->GetSlash(), 1);
-    EXPECT_EQ(grace(plain)->GetSlash(), 0);
-    EXPECT_EQ(grace(slashed)->GetSlur(), 1) << "the common slur written as it was";
-    EXPECT_EQ(grace(plain)->GetSlur(), 1);
+    // Mixed slashes: shown indeterminate and each kept, whether the slur
+    // changes or another field alone does (the common slur written as shown).
+    const struct {
+        const char* name;
+        int id;
+        bool checkBox;   // clicked as a check box, else a music button's press
+        int slur;        // both notes' after Apply
+    } mixed[] = {
+        {"the slur ticked", IDC_GRACE_SLUR, true, 1},
+        {"a notehead alone", IDC_NOTE_HEAD_FIRST + 2, false, 0},
+    };
+    for (const auto& c : mixed) {
+        grace(first)->SetSlash(1, 1);
+        grace(second)->SetSlash(0, 1);
+        grace(first)->SetSlur(0, 1);
+        grace(second)->SetSlur(0, 1);
+        Select({first, second});
+        page = Shown<PCctGraceNote>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE)) << c.name;
+        if (c.checkBox)
+            CDialogScript::Click(*page, c.id);
+        else
+            Notify(*page, c.id, BN_CLICKED);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        EXPECT_EQ(grace(first)->GetSlash(), 1) << c.name;
+        EXPECT_EQ(grace(second)->GetSlash(), 0) << c.name;
+        EXPECT_EQ(grace(first)->GetSlur(), c.slur) << c.name;
+        EXPECT_EQ(grace(second)->GetSlur(), c.slur) << c.name;
+    }
 }

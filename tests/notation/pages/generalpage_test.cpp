@@ -72,20 +72,32 @@ TEST_F(GeneralPageTest, ShowsAMixedSelectionAndWritesOnlyTheFieldChanged) {
     EXPECT_EQ(FieldText(IDC_GENERAL_X), "0");   // mixed
     EXPECT_EQ(FieldText(IDC_GENERAL_Y), "2");
     EXPECT_FALSE(ApplyEnabled()) << "filling changes nothing";
-    std::vector<CRect> before;
-    for (ECBase* note : notes)
+    std::vector<CRect> before, strips;
+    std::vector<CPoint> heads;
+    for (ECBase* note : notes) {
         before.push_back(FrameOf(note));
+        heads.push_back(HeadPoint(note));
+        // The note's column on the screen, high enough for its stem either way.
+        strips.emplace_back(heads.back().x - 3, heads.back().y - 60, heads.back().x + 3, heads.back().y + 60);
+    }
+    view->Invalidate(FALSE);
+    const QImage shownBefore = Painted();
 
     Type(IDC_GENERAL_Y, "4");
     EXPECT_TRUE(ApplyEnabled());
     Apply();
     ExpectOneEditOfTheNotes();
     EXPECT_EQ(Offsets(), (std::vector<CPoint>{{5, 4}, {5, 4}, {7, 4}}));
-    // Renotated: each head moved up (view y grows upwards), not sideways.
+    // Renotated: each head moved up (view y grows upwards), not sideways,
+    // and the view drew it there by itself.
+    const QImage shownAfter = Painted();
     for (size_t i = 0; i < notes.size(); ++i) {
         const CRect after = FrameOf(notes[i]);
         EXPECT_GT(after.top, before[i].top) << i;
         EXPECT_EQ(after.left, before[i].left) << i;
+        const QRgb ink = shownBefore.pixel(heads[i].x, heads[i].y);   // the head's, selected
+        ASSERT_NE(ink & 0xFFFFFFu, 0xFFFFFFu) << i;
+        EXPECT_LT(InkRow(shownAfter, strips[i], ink), InkRow(shownBefore, strips[i], ink)) << i << ": the ink higher";
     }
     // Refilled from the notes, unmodified.
     EXPECT_EQ(FieldText(IDC_GENERAL_Y), "4");

@@ -2,6 +2,8 @@
 
 #include "platform/ui/uiresources.h"
 
+#include <algorithm>
+
 namespace page_test {
 
 namespace {
@@ -88,6 +90,40 @@ bool InspectorFixture::Relayout() {
     view->Invalidate(FALSE);
     view->UpdateWindow();
     return done;
+}
+
+QImage InspectorFixture::Painted() {
+    Settle();
+    view->UpdateWindow();
+    return Surface().copy();
+}
+
+CRect InspectorFixture::DeviceFrame(ECBase* element) {
+    const CRect frame = FrameOf(element);
+    CRect device(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
+    device.NormalizeRect();
+    return device;
+}
+
+double InspectorFixture::InkRow(const QImage& image, const CRect& area, QRgb ink) {
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max<int>(0, area.top); y <= std::min<int>(image.height() - 1, area.bottom); ++y)
+        for (int x = std::max<int>(0, area.left); x <= std::min<int>(image.width() - 1, area.right); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (ink & 0xFFFFFF)) {
+                sum += y;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+int InspectorFixture::Changed(const QImage& before, const QImage& after, const CRect& area) {
+    int count = 0;
+    for (int y = std::max<int>(0, area.top); y <= std::min(before.height(), after.height()) - 1 && y <= area.bottom; ++y)
+        for (int x = std::max<int>(0, area.left); x <= std::min(before.width(), after.width()) - 1 && x <= area.right;
+             ++x)
+            count += before.pixel(x, y) != after.pixel(x, y);
+    return count;
 }
 
 std::vector<int> InspectorFixture::ItemsOf(ECBase* element) const {

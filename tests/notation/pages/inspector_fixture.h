@@ -24,6 +24,8 @@
 #include "platform/ui/propsheet.h"
 #include "tests/notation/tools/toolview_support.h"
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +94,15 @@ protected:
     ECStaff* Staff() { return static_cast<ECStaff*>(Conductor()->GetTrack(1, 1, 0)); }
     // The score laid out again and painted; false when the layout failed.
     bool Relayout();
+
+    // The view as the screen shows it once the pending paints are done.
+    QImage Painted();
+    // An element's frame in device pixels.
+    CRect DeviceFrame(ECBase* element);
+    // The mean row of the pixels of colour `ink` in `area`; -1 for none.
+    static double InkRow(const QImage& image, const CRect& area, QRgb ink);
+    // How many pixels of `area` differ between two paintings.
+    static int Changed(const QImage& before, const QImage& after, const CRect& area);
 
     // The kinds of the last edit's items for `element`, in order.
     std::vector<int> ItemsOf(ECBase* element) const;

@@ -168,10 +168,19 @@ TEST_F(SignPagesTest, TheKeyListsShowTheKeyAndAChosenKeyIsWritten) {
         page = Shown<PCctKey>();
         const auto* sampleBefore = DYNAMIC_DOWNCAST(MCMusicButton, page->GetDlgItem(13781));
         const ECBase* shownBefore = sampleBefore ? sampleBefore->GetEvent() : nullptr;
+        const int countBefore = flats->GetAccidentals();
+        CRect area = DeviceFrame(flats);
+        view->Invalidate(FALSE);
+        const QImage before = Painted();
         Choose(*page, c.list, c.item);
         if (sampleBefore)
             EXPECT_NE(sampleBefore->GetEvent(), shownBefore) << c.item << ": the sample redrawn";
         Apply();
+        // Another count of accidentals: the view draws the new signature by itself.
+        area |= DeviceFrame(flats);
+        area.InflateRect(4, 4);
+        if (c.count != countBefore)
+            EXPECT_GT(Changed(before, Painted(), area), 20) << c.item << ": redrawn in the view";
         EXPECT_EQ(flats->GetAccidentals(), c.count) << c.item;
         EXPECT_EQ(flats->GetMode(), c.mode) << c.item;
         ASSERT_EQ(edits.size(), 1u) << c.item;

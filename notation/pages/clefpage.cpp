@@ -8,6 +8,7 @@
 #include "model/measure.h"
 #include "model/performance.h"
 #include "model/plugin.h"
+#include "notation/autonote/autonote.h"
 #include "platform/core/resources.h"
 #include "platform/ui/dlgtemplate.h"
 
@@ -18,8 +19,6 @@ constexpr int IDC_STATIC = -1;
 constexpr int IDC_CLEF_FIRST = 13726;
 constexpr int IDC_CLEF_LAST = 13734;
 constexpr int IDC_CLEF_TIME = 13735;
-// The edit kind of an element that changed itself (not its display data).
-constexpr int kEditElement = -1;
 // A music button's face: owner-drawn, a group of its own.
 constexpr DWORD kMusicButton = BS_OWNERDRAW;
 
@@ -56,13 +55,13 @@ STRING_TABLE(
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(PCctClef, MCInspectorPage)
+IMPLEMENT_DYNCREATE(PCctClef, PCctSignPage)
 
-BEGIN_MESSAGE_MAP(PCctClef, MCInspectorPage)
-    ON_COMMAND_RANGE(IDC_CLEF_FIRST, IDC_CLEF_LAST, &PCctClef::OnClefChange)
+BEGIN_MESSAGE_MAP(PCctClef, PCctSignPage)
+    ON_COMMAND_RANGE(IDC_CLEF_FIRST, IDC_CLEF_LAST, &PCctClef::OnSignButton)
 END_MESSAGE_MAP()
 
-PCctClef::PCctClef() : MCInspectorPage(IDD) {}
+PCctClef::PCctClef() : PCctSignPage(IDD, IDC_CLEF_TIME, IDC_CLEF_FIRST, kButtons) {}
 
 int PCctClef::TypeOfButton(int index) {
     return index >= 0 && index < kButtons ? kClefTypes[index] : -1;
@@ -78,35 +77,15 @@ int PCctClef::ButtonOfType(int type) {
 BOOL PCctClef::InitPage() {
     if (!MCInspectorPage::InitPage())
         return FALSE;
-    m_timeEdit.SubclassTimeEdit(IDC_CLEF_TIME, this, 1, 1);
-    m_timeEdit.SetTimeFormat(TIMEFMT_BAR_BEAT_TICK);
-    for (int index = 0; index < kButtons; ++index) {
-        auto* clef = new ECClef(static_cast<unsigned char>(kClefTypes[index]));
-        clef->GetData(DK_NOTATION, 1);
-        // The button holds the sample from here on; one it refuses goes.
-        clef->Ref();
-        m_buttons[index].SubclassMusicButton(IDC_CLEF_FIRST + index, this, clef);
-        clef->Unref(1);
-    }
+    InitTimeEdit();
+    for (int index = 0; index < kButtons; ++index)
+        InitButton(index, new ECClef(static_cast<unsigned char>(kClefTypes[index])));
     return TRUE;
 }
 
-void PCctClef::UpdatePage() {
-    MCInspectorPage::UpdatePage();
-    if (m_timeEdit.GetSafeHwnd())
-        m_timeEdit.SetIndeterminate(0);
-    m_nClefIndex = -1;
-    m_states.Reset();
-    if (!m_pEventList)
-        return;
-    for (POSITION pos = m_pEventList->GetHeadPosition(); pos && !m_states.AllMixed(kFields);) {
-        ECBase* event = m_pEventList->GetNext(pos);
-        if (const MCTime* time = event->GetTime())
-            if (m_states.MergeKeepFirst(FIELD_TIME, m_time, *time) && m_timeEdit.GetSafeHwnd())
-                m_timeEdit.SetIndeterminate(1);
-        if (auto* clef = dynamic_cast<ECClef*>(event))
-            m_states.Merge(FIELD_CLEF, m_nClefIndex, ButtonOfType(clef->GetClefType()), -1);
-    }
+void PCctClef::MergeSign(ECBase* event) {
+    if (auto* clef = dynamic_cast<ECClef*>(event))
+        m_states.Merge(FIELD_BUTTON, m_nButton, ButtonOfType(clef->GetClefType()), -1);
 }
 
 void PCctClef::DoDataExchange(CDataExchange* pDX) {
@@ -114,15 +93,9 @@ void PCctClef::DoDataExchange(CDataExchange* pDX) {
     // The time shown by the page is no change of the user's.
     m_bFilling = !pDX->m_bSaveAndValidate;
     DDX_TimeEdit(pDX, IDC_CLEF_TIME, m_time);
-    if (!pDX->m_bSaveAndValidate) {
-        if (m_nClefIndex >= 0)
-            OnClefChange(IDC_CLEF_FIRST + m_nClefIndex);
-        else
-            for (MCMusicButton& button : m_buttons)
-                if (button.GetSafeHwnd())
-                    button.SetButtonState(0);
-        m_bFilling = false;
-    }
+    if (!pDX->m_bSaveAndValidate)
+        ShowButtons();
+    m_bFilling = false;
 }
 
 void PCctClef::UpdateEvent(ECBase* event, SCEventEdit* edit) {
@@ -140,30 +113,8 @@ void PCctClef::UpdateEvent(ECBase* event, SCEventEdit* edit) {
         if (measure)
             edit->AddItem(event, measure, m_time);
     }
-    if (m_states.IsChanged(FIELD_CLEF))
+    if (m_states.IsChanged(FIELD_BUTTON))
         if (auto* clef = dynamic_cast<ECClef*>(event))
-            clef->SetClefType(static_cast<unsigned char>(TypeOfButton(m_nClefIndex)));
-    edit->AddItem(event, kEditElement);
-}
-
-BOOL PCctClef::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) == MCTEN_CHANGE) {
-        if (LOWORD(wParam) == IDC_CLEF_TIME && !m_bFilling) {
-            m_states.Set(FIELD_TIME, FIELD_CHANGED);
-            SetModifiedFlag(TRUE);
-        }
-        return TRUE;
-    }
-    return MCInspectorPage::OnCommand(wParam, lParam);
-}
-
-void PCctClef::OnClefChange(UINT id) {
-    for (int index = 0; index < kButtons; ++index)
-        if (m_buttons[index].GetSafeHwnd())
-            m_buttons[index].SetButtonState(IDC_CLEF_FIRST + index == static_cast<int>(id) ? 1 : 0);
-    m_nClefIndex = static_cast<int>(id) - IDC_CLEF_FIRST;
-    if (!m_bFilling) {
-        m_states.Set(FIELD_CLEF, FIELD_CHANGED);
-        SetModifiedFlag(TRUE);
-    }
+            clef->SetClefType(static_cast<unsigned char>(TypeOfButton(m_nButton)));
+    edit->AddItem(event, EDITITEM_EVENT);
 }

@@ -5,6 +5,7 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/textmarks.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/flowcontrol.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/edit.h"
@@ -13,7 +14,7 @@
 
 #include <iterator>
 
-IMPLEMENT_DYNCREATE(PCctFlow, MCInspectorPage)
+IMPLEMENT_DYNCREATE(PCctFlow, PCctFormPage)
 IMPLEMENT_DYNAMIC(PCctFlowExpression, MCInspectorForm)
 IMPLEMENT_DYNAMIC(PCctFlowSymbol, MCInspectorForm)
 
@@ -62,9 +63,6 @@ constexpr int kExpressionCount = static_cast<int>(std::size(kExpressions));
 
 constexpr int kEndingLowest = 1;
 constexpr int kEndingHighest = 16;
-
-// The item a page adds for an element whose display data changed.
-constexpr int kEditDisplay = 2;
 
 // The flow-control mark of an event, or null.
 ECFlowControl* FlowControlOf(ECBase* event) {
@@ -128,7 +126,7 @@ void PCctFlowExpression::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     if (m_states.IsChanged(FIELD_EXPRESSION) && m_nExpression >= 0)
         if (ECFlowControl* mark = FlowControlOf(event))
             mark->SetFlowControlType(static_cast<unsigned char>(GetExpressionType(m_nExpression)));
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctFlowExpression::DoDataExchange(CDataExchange* pDX) {
@@ -189,7 +187,7 @@ void PCctFlowSymbol::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     if (m_states.IsChanged(FIELD_ENDING))
         if (ECFlowControl* mark = FlowControlOf(event))
             mark->SetEndingNumber(m_nEnding);
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctFlowSymbol::DoDataExchange(CDataExchange* pDX) {
@@ -210,12 +208,10 @@ void PCctFlowSymbol::OnChangeEnding() {
 
 // ---- PCctFlow ------------------------------------------------------------------------
 
-PCctFlow::PCctFlow()
-    : MCInspectorPage(IDD_FLOW), m_pExpression(std::make_unique<PCctFlowExpression>(this)),
-      m_pSymbol(std::make_unique<PCctFlowSymbol>(this)) {}
-
-// The forms' windows went with the page's; the forms go with the page.
-PCctFlow::~PCctFlow() = default;
+PCctFlow::PCctFlow() : PCctFormPage(IDD_FLOW, IDC_FLOW_FRAME, FORM_EXPRESSION) {
+    AddForm(std::make_unique<PCctFlowExpression>(this));
+    AddForm(std::make_unique<PCctFlowSymbol>(this));
+}
 
 int PCctFlow::GetFormStyle(int type) {
     if (type == 2)
@@ -225,89 +221,12 @@ int PCctFlow::GetFormStyle(int type) {
     return FORM_NONE;
 }
 
-MCInspectorForm* PCctFlow::GetForm(int index) const {
-    switch (index) {
-    case FORM_EXPRESSION:
-        return m_pExpression.get();
-    case FORM_SYMBOL:
-        return m_pSymbol.get();
-    default:
-        return nullptr;
-    }
-}
-
-BOOL PCctFlow::CreateForm(int index) {
-    MCInspectorForm* form = GetForm(index);
-    if (!form || !GetSafeHwnd())
-        return FALSE;
-    if (form->GetSafeHwnd())
-        return TRUE;
-    if (!form->Create(WS_CHILD, m_formRect, this, static_cast<UINT>(index)))
-        return FALSE;
-    // Hidden until chosen, also when the page shows after it was made.
-    form->ShowWindow(SW_HIDE);
-    return form->InitPage();
-}
-
-BOOL PCctFlow::InitPage() {
-    if (!MCInspectorPage::InitPage())
-        return FALSE;
-    if (CWnd* frame = GetDlgItem(IDC_FLOW_FRAME)) {
-        CRect rect;
-        frame->GetWindowRect(&rect);
-        CPoint topLeft = rect.TopLeft();
-        CPoint bottomRight = rect.BottomRight();
-        ScreenToClient(&topLeft);
-        ScreenToClient(&bottomRight);
-        m_formRect = CRect(topLeft, bottomRight);
-        frame->ShowWindow(SW_HIDE);
-    }
-    return CreateForm(FORM_EXPRESSION) && CreateForm(FORM_SYMBOL);
-}
-
-void PCctFlow::UpdatePage() {
-    MCInspectorPage::UpdatePage();
-    m_nWantedForm = FORM_NONE;
-    if (m_pEventList) {
-        bool first = true;
-        for (POSITION pos = m_pEventList->GetHeadPosition(); pos;) {
-            const ECFlowControl* mark = FlowControlOf(m_pEventList->GetNext(pos));
-            const int form = GetFormStyle(mark ? mark->GetFlowControlType() : -1);
-            if (first) {
-                m_nWantedForm = form;
-                first = false;
-            } else if (form != m_nWantedForm) {
-                m_nWantedForm = FORM_NONE;
-                break;
-            }
-        }
-    }
-    if (MCInspectorForm* form = GetForm(m_nWantedForm))
-        form->UpdatePage();
-}
-
-void PCctFlow::DisplayForm(int index) {
-    if (index != m_nShownForm)
-        if (MCInspectorForm* shown = GetForm(m_nShownForm); shown && shown->GetSafeHwnd())
-            shown->ShowWindow(SW_HIDE);
-    m_nShownForm = index;
-    if (index == FORM_NONE || !CreateForm(index))
-        return;
-    GetForm(index)->ShowWindow(SW_SHOWNOACTIVATE);
-}
-
-void PCctFlow::DoDataExchange(CDataExchange* pDX) {
-    MCInspectorPage::DoDataExchange(pDX);
-    if (!pDX->m_bSaveAndValidate)
-        DisplayForm(m_nWantedForm);
-    if (MCInspectorForm* form = GetForm(m_nWantedForm); form && form->GetSafeHwnd())
-        if (!form->UpdateData(pDX->m_bSaveAndValidate))
-            pDX->Fail();
+int PCctFlow::FormOf(ECBase* event) const {
+    const ECFlowControl* mark = FlowControlOf(event);
+    return GetFormStyle(mark ? mark->GetFlowControlType() : -1);
 }
 
 void PCctFlow::UpdateEvent(ECBase* event, SCEventEdit* edit) {
-    MCInspectorPage::UpdateEvent(event, edit);
-    if (MCInspectorForm* form = GetForm(m_nWantedForm))
-        form->UpdateEvent(event, edit);
-    edit->AddItem(event, kEditDisplay);
+    PCctFormPage::UpdateEvent(event, edit);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }

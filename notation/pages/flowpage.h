@@ -10,17 +10,15 @@
 // one; applying writes the shown form's changed fields into each element,
 // then the page adds a kind-2 item of its own after the form's.
 //
-// Ownership: the page owns its forms (made with it, deleted with it); their
-// windows are children of the page's and go with it, the forms staying, so
-// a page shown again makes their windows again. The forms borrow the page.
+// Ownership as every form page's (formpage.h).
 // User-interface thread only.
 #pragma once
 
 #include "interface/controls/spinedit.h"
 #include "interface/document/pagebases.h"
+#include "notation/pages/formpage.h"
 #include "notation/pages/fieldstates.h"
 
-#include <memory>
 
 enum : UINT {
     IDD_FLOW = 14000,
@@ -98,49 +96,20 @@ protected:
     MCSpinEdit m_ending;   // control 14019
 };
 
-class PCctFlow : public MCInspectorPage {
+class PCctFlow : public PCctFormPage {
     DECLARE_DYNCREATE(PCctFlow)
 public:
-    enum Form { FORM_NONE = -1, FORM_EXPRESSION = 0, FORM_SYMBOL = 1 };
+    enum Form { FORM_EXPRESSION = 0, FORM_SYMBOL = 1 };
 
     // The page on its template, with both forms (no windows yet).
     PCctFlow();
-    ~PCctFlow() override;
 
     // The form a flow-control type is edited in.
     static int GetFormStyle(int type);
 
-    // The frame's rectangle taken and the frame hidden; both forms' windows
-    // made there, hidden, and initialised. 0 when the base or a form fails.
-    BOOL InitPage() override;
-    // The form the whole selection needs, and that form filled.
-    void UpdatePage() override;
-    // The wanted form's items, then one kind-2 item of the page's own.
+    // The chosen form's items, then one kind-2 item of the page's own.
     void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 
-    // Shows form `index` (FORM_NONE hides the one shown), making its window
-    // when it has none.
-    void DisplayForm(int index);
-
-    MCInspectorForm* GetForm(int index) const;
-    int GetShownForm() const { return m_nShownForm; }
-    int GetWantedForm() const { return m_nWantedForm; }
-    // Where the forms go, in the page's client coordinates.
-    const CRect& GetFormRect() const { return m_formRect; }
-
 protected:
-    // The base; when loading, DisplayForm(wanted form); then the wanted
-    // form's own exchange in the same direction.
-    void DoDataExchange(CDataExchange* pDX) override;
-
-private:
-    // Makes the window of form `index` when it has none; FALSE when it
-    // cannot be made.
-    BOOL CreateForm(int index);
-
-    std::unique_ptr<PCctFlowExpression> m_pExpression;   // owned
-    std::unique_ptr<PCctFlowSymbol> m_pSymbol;           // owned
-    CRect m_formRect;
-    int m_nShownForm = FORM_EXPRESSION;
-    int m_nWantedForm = FORM_EXPRESSION;
+    int FormOf(ECBase* event) const override;
 };

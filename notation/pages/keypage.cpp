@@ -3,6 +3,7 @@
 #include "model/editstates.h"
 #include "model/markings.h"
 #include "model/plugin.h"
+#include "notation/autonote/autonote.h"
 #include "platform/core/resources.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/dlgtemplate.h"
@@ -20,7 +21,6 @@ constexpr int IDC_KEY_MAJOR = 13782;
 constexpr int IDC_KEY_MINOR = 13783;
 constexpr int IDC_KEY_SHARPS = 13784;
 constexpr int IDC_KEY_FLATS = 13785;
-constexpr int kEditElement = -1;   // the element itself changed
 constexpr int kMostAccidentals = 7;
 
 // The two key lists run in parallel: index n below 8 is the key of n sharps,
@@ -169,7 +169,7 @@ void PCctKey::UpdateEvent(ECBase* event, SCEventEdit* edit) {
         if (m_states.IsChanged(FIELD_MODE))
             key->SetMode(static_cast<unsigned char>(m_nMode));
     }
-    edit->AddItem(event, kEditElement);
+    edit->AddItem(event, EDITITEM_EVENT);
 }
 
 void PCctKey::ChooseKey(int count, int mode) {

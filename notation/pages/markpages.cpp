@@ -2,6 +2,7 @@
 
 #include "model/editstates.h"
 #include "model/markings.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/accent.h"
 #include "notation/display/accidental.h"
 #include "notation/display/dynamic.h"
@@ -23,7 +24,6 @@ namespace {
 
 using Kind = DialogControlKind;
 constexpr int IDC_STATIC = -1;
-constexpr int kEditDisplay = 2;
 
 // A group box with its radios stacked under its title, the first starting
 // the group.
@@ -162,7 +162,7 @@ void CMarkPage::UpdateEvent(ECBase* event, SCEventEdit* edit) {
             index < static_cast<int>(m_groups[group].values.size()))
             WriteValue(event, data, static_cast<int>(group), m_groups[group].values[static_cast<size_t>(index)]);
     }
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void CMarkPage::DoDataExchange(CDataExchange* pDX) {

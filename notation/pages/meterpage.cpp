@@ -4,6 +4,7 @@
 #include "model/editstates.h"
 #include "model/meter.h"
 #include "model/plugin.h"
+#include "notation/autonote/autonote.h"
 #include "platform/core/resources.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/dlgtemplate.h"
@@ -22,7 +23,6 @@ constexpr int IDC_METER_CUSTOM = 13802;
 constexpr int IDC_METER_NUMERATOR = 13807;
 constexpr int IDC_METER_DENOMINATOR = 13808;
 constexpr int IDC_METER_TIME = 13809;
-constexpr int kEditElement = -1;   // the element itself changed
 // The type of a meter given as several fractions.
 constexpr int kCompositeType = 6;
 // What separates the numbers of a typed meter ("3+2+2", "2,2;3").
@@ -74,15 +74,15 @@ void SetControlText(CWnd* page, int id, const std::string& text) {
 
 }  // namespace
 
-IMPLEMENT_DYNCREATE(PCctMeter, MCInspectorPage)
+IMPLEMENT_DYNCREATE(PCctMeter, PCctSignPage)
 
-BEGIN_MESSAGE_MAP(PCctMeter, MCInspectorPage)
-    ON_COMMAND_RANGE(IDC_METER_FIRST, IDC_METER_CUSTOM, &PCctMeter::OnChangeMeter)
+BEGIN_MESSAGE_MAP(PCctMeter, PCctSignPage)
+    ON_COMMAND_RANGE(IDC_METER_FIRST, IDC_METER_CUSTOM, &PCctMeter::OnSignButton)
     ON_EN_CHANGE(IDC_METER_NUMERATOR, &PCctMeter::OnChangeCustomMeter)
     ON_EN_CHANGE(IDC_METER_DENOMINATOR, &PCctMeter::OnChangeCustomMeter)
 END_MESSAGE_MAP()
 
-PCctMeter::PCctMeter() : MCInspectorPage(IDD) {}
+PCctMeter::PCctMeter() : PCctSignPage(IDD, IDC_METER_TIME, IDC_METER_FIRST, kButtons) {}
 
 // ---- the meters as texts ----------------------------------------------------------------
 
@@ -113,15 +113,10 @@ int PCctMeter::ParseStringForMeters(const std::string& text, std::vector<BYTE>& 
 BOOL PCctMeter::InitPage() {
     if (!MCInspectorPage::InitPage())
         return FALSE;
-    m_timeEdit.SubclassTimeEdit(IDC_METER_TIME, this, 1, 1);
-    m_timeEdit.SetTimeFormat(TIMEFMT_BAR_BEAT_TICK);
+    InitTimeEdit();
     for (int index = 0; index < kButtons; ++index) {
         const SampleMeter& sample = kSamples[index];
-        auto* meter = new ECMeter(sample.numerator, sample.denominator, sample.type);
-        meter->GetData(DK_NOTATION, 1);
-        meter->Ref();
-        m_buttons[index].SubclassMusicButton(IDC_METER_FIRST + index, this, meter);
-        meter->Unref(1);
+        InitButton(index, new ECMeter(sample.numerator, sample.denominator, sample.type));
     }
     m_numerators.clear();
     m_denominators.clear();
@@ -129,59 +124,49 @@ BOOL PCctMeter::InitPage() {
 }
 
 void PCctMeter::UpdatePage() {
-    MCInspectorPage::UpdatePage();
-    if (m_timeEdit.GetSafeHwnd())
-        m_timeEdit.SetIndeterminate(0);
-    m_nMeterIndex = -1;
     m_numerators.clear();
     m_denominators.clear();
-    m_states.Reset();
-    if (!m_pEventList)
+    PCctSignPage::UpdatePage();
+}
+
+void PCctMeter::MergeSign(ECBase* event) {
+    auto* meter = dynamic_cast<ECMeter*>(event);
+    if (!meter)
         return;
-    for (POSITION pos = m_pEventList->GetHeadPosition(); pos && !m_states.AllMixed(kFields);) {
-        ECBase* event = m_pEventList->GetNext(pos);
-        if (const MCTime* time = event->GetTime())
-            if (m_states.MergeKeepFirst(FIELD_TIME, m_time, *time) && m_timeEdit.GetSafeHwnd())
-                m_timeEdit.SetIndeterminate(1);
-        auto* meter = dynamic_cast<ECMeter*>(event);
-        if (!meter)
-            continue;
-        const bool composite = meter->GetMeterType() == kCompositeType;
-        int index = kCustomIndex;
-        if (!composite)
-            for (int row = 0; row < kCustomIndex; ++row)
-                if (kSamples[row].numerator == meter->GetNumerator() &&
-                    kSamples[row].denominator == meter->GetDenominator() && kSamples[row].type == meter->GetMeterType()) {
-                    index = row;
-                    break;
-                }
-        switch (m_states.Get(FIELD_METER)) {
-        case FIELD_EMPTY:
-            m_nMeterIndex = index;
-            if (composite) {
-                m_numerators = meter->GetCompoundNumerator();
-                m_denominators = meter->GetCompoundDenominator();
-            } else {
-                m_nNumerator = meter->GetNumerator();
-                m_nDenominator = meter->GetDenominator();
+    const bool composite = meter->GetMeterType() == kCompositeType;
+    int index = kCustomIndex;
+    if (!composite)
+        for (int row = 0; row < kCustomIndex; ++row)
+            if (kSamples[row].numerator == meter->GetNumerator() && kSamples[row].denominator == meter->GetDenominator() &&
+                kSamples[row].type == meter->GetMeterType()) {
+                index = row;
+                break;
             }
-            m_states.Set(FIELD_METER, FIELD_SAME);
-            break;
-        case FIELD_SAME: {
-            const bool differs =
-                index != m_nMeterIndex ||
-                (composite ? m_numerators != meter->GetCompoundNumerator() ||
-                                 m_denominators != meter->GetCompoundDenominator()
-                           : m_nNumerator != meter->GetNumerator() || m_nDenominator != meter->GetDenominator());
-            if (differs) {
-                m_nMeterIndex = -1;
-                m_states.Set(FIELD_METER, FIELD_MIXED);
-            }
-            break;
+    switch (m_states.Get(FIELD_BUTTON)) {
+    case FIELD_EMPTY:
+        m_nButton = index;
+        if (composite) {
+            m_numerators = meter->GetCompoundNumerator();
+            m_denominators = meter->GetCompoundDenominator();
+        } else {
+            m_nNumerator = meter->GetNumerator();
+            m_nDenominator = meter->GetDenominator();
         }
-        default:
-            break;
+        m_states.Set(FIELD_BUTTON, FIELD_SAME);
+        break;
+    case FIELD_SAME: {
+        const bool differs =
+            index != m_nButton ||
+            (composite ? m_numerators != meter->GetCompoundNumerator() || m_denominators != meter->GetCompoundDenominator()
+                       : m_nNumerator != meter->GetNumerator() || m_nDenominator != meter->GetDenominator());
+        if (differs) {
+            m_nButton = -1;
+            m_states.Set(FIELD_BUTTON, FIELD_MIXED);
         }
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -189,7 +174,7 @@ void PCctMeter::DoDataExchange(CDataExchange* pDX) {
     MCInspectorPage::DoDataExchange(pDX);
     if (pDX->m_bSaveAndValidate) {
         DDX_TimeEdit(pDX, IDC_METER_TIME, m_time);
-        if (m_nMeterIndex == kCustomIndex) {
+        if (m_nButton == kCustomIndex) {
             const std::string numerators = ControlText(this, IDC_METER_NUMERATOR);
             const std::string denominators = ControlText(this, IDC_METER_DENOMINATOR);
             if (!numerators.empty())
@@ -204,7 +189,7 @@ void PCctMeter::DoDataExchange(CDataExchange* pDX) {
     DDX_TimeEdit(pDX, IDC_METER_TIME, m_time);
     SetControlText(this, IDC_METER_NUMERATOR, "");
     SetControlText(this, IDC_METER_DENOMINATOR, "");
-    if (m_nMeterIndex == kCustomIndex) {
+    if (m_nButton == kCustomIndex) {
         std::string numerator, denominator;
         if (!m_numerators.empty())
             MeterToString(m_numerators, numerator);
@@ -218,12 +203,7 @@ void PCctMeter::DoDataExchange(CDataExchange* pDX) {
         SetControlText(this, IDC_METER_DENOMINATOR, denominator);
         OnChangeCustomMeter();
     }
-    if (m_nMeterIndex >= 0)
-        OnChangeMeter(IDC_METER_FIRST + m_nMeterIndex);
-    else
-        for (MCMusicButton& button : m_buttons)
-            if (button.GetSafeHwnd())
-                button.SetButtonState(0);
+    ShowButtons();
     m_bFilling = false;
 }
 
@@ -231,42 +211,20 @@ void PCctMeter::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     MCInspectorPage::UpdateEvent(event, edit);
     if (m_states.IsChanged(FIELD_TIME))
         event->SetTime(&m_time);
-    if (m_states.IsChanged(FIELD_METER) && m_nMeterIndex >= 0)
+    if (m_states.IsChanged(FIELD_BUTTON) && m_nButton >= 0)
         if (auto* meter = dynamic_cast<ECMeter*>(event)) {
-            if (m_nMeterIndex == kCustomIndex) {
+            if (m_nButton == kCustomIndex) {
                 meter->SetMeter(m_numerators, m_denominators, 0);
             } else {
-                const SampleMeter& sample = kSamples[m_nMeterIndex];
+                const SampleMeter& sample = kSamples[m_nButton];
                 meter->SetMeter(sample.numerator, sample.denominator, sample.type);
             }
         }
-    edit->AddItem(event, kEditElement);
-}
-
-BOOL PCctMeter::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) == MCTEN_CHANGE) {
-        if (LOWORD(wParam) == IDC_METER_TIME && !m_bFilling) {
-            m_states.Set(FIELD_TIME, FIELD_CHANGED);
-            SetModifiedFlag(TRUE);
-        }
-        return TRUE;
-    }
-    return MCInspectorPage::OnCommand(wParam, lParam);
-}
-
-void PCctMeter::OnChangeMeter(UINT id) {
-    for (int index = 0; index < kButtons; ++index)
-        if (m_buttons[index].GetSafeHwnd())
-            m_buttons[index].SetButtonState(IDC_METER_FIRST + index == static_cast<int>(id) ? 1 : 0);
-    m_nMeterIndex = static_cast<int>(id) - IDC_METER_FIRST;
-    if (!m_bFilling) {
-        m_states.Set(FIELD_METER, FIELD_CHANGED);
-        SetModifiedFlag(TRUE);
-    }
+    edit->AddItem(event, EDITITEM_EVENT);
 }
 
 void PCctMeter::OnChangeCustomMeter() {
-    MCMusicButton& custom = m_buttons[kCustomIndex];
+    MCMusicButton& custom = GetButton(kCustomIndex);
     if (custom.GetSafeHwnd())
         custom.EnableWindow(TRUE);
     std::vector<BYTE> numerators, denominators;
@@ -292,5 +250,5 @@ void PCctMeter::OnChangeCustomMeter() {
         custom.UpdateWindow();
     }
     meter->Unref(1);
-    OnChangeMeter(IDC_METER_CUSTOM);
+    PressButton(kCustomIndex);
 }

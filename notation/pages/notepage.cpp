@@ -3,6 +3,7 @@
 #include "model/editstates.h"
 #include "model/notes.h"
 #include "model/time.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
 #include "interface/controls/ddx.h"
@@ -21,10 +22,6 @@ namespace {
 
 using Kind = DialogControlKind;
 constexpr int IDC_STATIC = -1;
-
-// Edit items: the element's display data, its voice/track word.
-constexpr int kEditDisplay = 2;
-constexpr int kEditVoiceTrack = 103;
 
 constexpr int kVoices = 8;
 constexpr int kStemHeightMax = 255;
@@ -204,7 +201,7 @@ void PCctNote::UpdateEvent(ECBase* event, SCEventEdit* edit) {
             const unsigned track = word->GetValue() & 0x7FF0;
             word->SetValue(static_cast<unsigned short>(track | (static_cast<unsigned>(m_nVoice) & 0xF)));
         }
-        edit->AddItem(event, kEditVoiceTrack);
+        edit->AddItem(event, EDITITEM_VOICETRACK);
     }
     if (m_states.IsChanged(FIELD_NOTEHEAD) && m_nNotehead >= 0)
         data->SetNoteheadStyle(NoteheadStyleOfIndex(m_nNotehead), 1);
@@ -215,7 +212,7 @@ void PCctNote::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     if (m_states.IsChanged(FIELD_STEMHEIGHT))
         // The display class adds its own length for short values.
         data->SetStemLength(static_cast<BYTE>(m_nStemHeight), 1, 1);
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctNote::OnChangeVoice() {
@@ -316,7 +313,7 @@ void PCctGraceNote::UpdateEvent(ECBase* event, SCEventEdit* edit) {
         data->SetSlur(m_nSlur, 1);
     if (m_nSlash != kMixed)
         data->SetSlash(m_nSlash, 1);
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctGraceNote::OnChange() {

@@ -6,7 +6,8 @@
 // their display data: every selected element is read and every one gets its
 // edit item, of kind -1 (the element changed). The clef page also moves a clef
 // whose time changed into the measure of its track that holds the new time.
-// Field states as every page's (fieldstates.h).
+// Field states as every page's (fieldstates.h). The clef and meter pages
+// share PCctSignPage: the time edit and the group of sample buttons.
 //
 // The meter page is complete but no record names it: meters get only the
 // general page.
@@ -25,7 +26,63 @@
 
 class ECClef;
 
-class PCctClef : public MCInspectorPage {
+// What the clef and meter pages share: the sign's time in a time edit (bar,
+// beat, tick; indeterminate when the signs' times differ) and a group of
+// music buttons of which at most one is pressed, each a field of its own.
+// Filling merges every selected element (MergeSign for what is the page's
+// own) and presses the button of their common value without marking a field
+// changed; a press of the user's marks the button field changed.
+class PCctSignPage : public MCInspectorPage {
+    DECLARE_DYNAMIC(PCctSignPage)
+public:
+    // Resets the fields, then merges the time and MergeSign of every element.
+    void UpdatePage() override;
+
+    const MCTime& GetTime() const { return m_time; }
+    const CFieldStates& GetFieldStates() const { return m_states; }
+
+protected:
+    enum Field { FIELD_TIME = 0, FIELD_BUTTON = 1, kFields = 2 };
+
+    // The page on template `nIDTemplate`: its time edit `timeId`, its
+    // buttons `firstButtonId` and the `buttonCount` - 1 ids after it.
+    PCctSignPage(UINT nIDTemplate, int timeId, int firstButtonId, int buttonCount);
+
+    // Takes over the time edit, showing bar, beat and tick.
+    void InitTimeEdit();
+    // Takes over button `index` showing `sample`: the button holds it from
+    // here on; one it refuses goes.
+    void InitButton(int index, ECBase* sample);
+    // Merges one element's own value into the button field; nothing here.
+    virtual void MergeSign(ECBase* event);
+
+    // Presses button `index` and releases the others; unless the page is
+    // filling, the button field is changed and the page modified.
+    void PressButton(int index);
+    // Shows m_nButton: its button pressed, or every button released when
+    // none (mixed). The page is filling meanwhile.
+    void ShowButtons();
+    MCMusicButton& GetButton(int index) { return m_buttons[static_cast<size_t>(index)]; }
+    int GetButtonCount() const { return static_cast<int>(m_buttons.size()); }
+
+    // The time edit's changes mark the time changed (unless filling).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A button of the group pressed by the user.
+    afx_msg void OnSignButton(UINT id);
+
+    MCTime m_time;
+    int m_nButton = -1;             // the pressed button; -1 none (mixed)
+    CFieldStates m_states;
+    bool m_bFilling = false;        // the page sets its own controls
+    MCTimeEdit m_timeEdit;
+
+private:
+    int m_nTimeId;
+    int m_nFirstButtonId;
+    std::vector<MCMusicButton> m_buttons;
+};
+
+class PCctClef : public PCctSignPage {
     DECLARE_DYNCREATE(PCctClef)
 public:
     enum { IDD = 13725 };
@@ -40,27 +97,14 @@ public:
     static int ButtonOfType(int type);
 
     BOOL InitPage() override;
-    void UpdatePage() override;
     void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 
-    const MCTime& GetTime() const { return m_time; }
-    int GetClefIndex() const { return m_nClefIndex; }
-    const CFieldStates& GetFieldStates() const { return m_states; }
+    int GetClefIndex() const { return m_nButton; }
 
 protected:
+    void MergeSign(ECBase* event) override;
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    afx_msg void OnClefChange(UINT id);
     DECLARE_MESSAGE_MAP()
-
-    enum Field { FIELD_TIME = 0, FIELD_CLEF = 1, kFields = 2 };
-
-    MCTime m_time;
-    int m_nClefIndex = -1;          // -1: none pressed (mixed)
-    CFieldStates m_states;
-    bool m_bFilling = false;        // the page presses its own buttons
-    MCTimeEdit m_timeEdit;
-    MCMusicButton m_buttons[kButtons];
 };
 
 class PCctKey : public MCInspectorPage {
@@ -105,7 +149,7 @@ protected:
     MCMusicButton m_sample;
 };
 
-class PCctMeter : public MCInspectorPage {
+class PCctMeter : public PCctSignPage {
     DECLARE_DYNCREATE(PCctMeter)
 public:
     enum { IDD = 13795 };
@@ -126,31 +170,20 @@ public:
     void UpdatePage() override;
     void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 
-    const MCTime& GetTime() const { return m_time; }
-    int GetMeterIndex() const { return m_nMeterIndex; }
+    int GetMeterIndex() const { return m_nButton; }
     int GetNumerator() const { return m_nNumerator; }
     int GetDenominator() const { return m_nDenominator; }
     const std::vector<BYTE>& GetNumerators() const { return m_numerators; }
     const std::vector<BYTE>& GetDenominators() const { return m_denominators; }
-    const CFieldStates& GetFieldStates() const { return m_states; }
 
 protected:
+    void MergeSign(ECBase* event) override;
     void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    afx_msg void OnChangeMeter(UINT id);
     afx_msg void OnChangeCustomMeter();
     DECLARE_MESSAGE_MAP()
 
-    enum Field { FIELD_TIME = 0, FIELD_METER = 1, kFields = 2 };
-
-    MCTime m_time;
-    int m_nMeterIndex = -1;     // -1: none pressed (mixed)
     int m_nNumerator = 0;
     int m_nDenominator = 0;
     std::vector<BYTE> m_numerators;    // the meter of type 6
     std::vector<BYTE> m_denominators;
-    CFieldStates m_states;
-    bool m_bFilling = false;
-    MCTimeEdit m_timeEdit;
-    MCMusicButton m_buttons[kButtons];
 };

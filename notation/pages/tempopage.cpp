@@ -6,13 +6,14 @@
 #include "model/modifiers.h"
 #include "model/notes.h"
 #include "model/tempo.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/tempo.h"
 #include "platform/core/trace.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/static.h"
 
-IMPLEMENT_DYNCREATE(PCctTempo, MCInspectorPage)
+IMPLEMENT_DYNCREATE(PCctTempo, PCctFormPage)
 IMPLEMENT_DYNAMIC(PCctTempoForm, MCInspectorForm)
 IMPLEMENT_DYNAMIC(PCctTempoMarking, PCctTempoForm)
 IMPLEMENT_DYNAMIC(PCctTempoChange, PCctTempoForm)
@@ -82,9 +83,6 @@ constexpr unsigned char kTempoNoBeat = 0;
 constexpr int kTempoFermata = 24;
 constexpr int kTempoCaesura = 29;
 
-// The item a page adds for an element whose display data changed.
-constexpr int kEditDisplay = 2;
-
 ECTempo* TempoOf(ECBase* event) {
     return event && event->GetClassType() == ET_TEMPO ? static_cast<ECTempo*>(event) : nullptr;
 }
@@ -128,6 +126,20 @@ void PCctTempoForm::UpdatePage() {
 }
 
 void PCctTempoForm::MergeMore(ECTempo&, DCctTempo&) {}
+
+void PCctTempoForm::UpdateEvent(ECBase* event, SCEventEdit* edit) {
+    MCInspectorForm::UpdateEvent(event, edit);
+    ECTempo* tempo = TempoOf(event);
+    DCctTempo* display = DisplayOf(event, 0);
+    if (!tempo || !display)
+        return;
+    WritePlacement(*display);
+    WriteText(*tempo);
+    WriteMore(*tempo, *display);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
+}
+
+void PCctTempoForm::WriteMore(ECTempo&, DCctTempo&) {}
 
 void PCctTempoForm::DoDataExchange(CDataExchange* pDX) {
     MCInspectorForm::DoDataExchange(pDX);
@@ -238,44 +250,25 @@ void PCctTempoMarking::OnBeat(UINT id) {
         MarkChanged(FIELD_BEAT);
 }
 
-void PCctTempoMarking::UpdateEvent(ECBase* event, SCEventEdit* edit) {
-    PCctTempoForm::UpdateEvent(event, edit);
-    ECTempo* tempo = TempoOf(event);
-    DCctTempo* display = DisplayOf(event, 0);
-    if (!tempo || !display)
+void PCctTempoMarking::WriteMore(ECTempo& tempo, DCctTempo& display) {
+    if (!m_states.IsChanged(FIELD_BEAT))
         return;
-    WritePlacement(*display);
-    WriteText(*tempo);
     // Mixed texts were kept, each mark its own.
-    const bool hasText = m_states.IsMixed(FIELD_TEXT) ? !tempo->GetText().empty() : !m_strText.empty();
-    if (m_states.IsChanged(FIELD_BEAT)) {
-        if (m_fBeat > 0.0f) {
-            // The same number a minute, counted in the new beat.
-            tempo->SetTempo(tempo->GetTempo(tempo->GetBeat()), m_fBeat);
-            display->SetExpressionWithBeatEquals(hasText ? 1 : 0, 1);
-        } else if (m_fBeat == 0.0f) {
-            display->SetExpressionWithBeatEquals(0, 1);
-            if (tempo->GetTempoType() == kTempoPlain)
-                tempo->SetTempoType(kTempoNoBeat, MCTime());
-        }
+    const bool hasText = m_states.IsMixed(FIELD_TEXT) ? !tempo.GetText().empty() : !m_strText.empty();
+    if (m_fBeat > 0.0f) {
+        // The same number a minute, counted in the new beat.
+        tempo.SetTempo(tempo.GetTempo(tempo.GetBeat()), m_fBeat);
+        display.SetExpressionWithBeatEquals(hasText ? 1 : 0, 1);
+    } else if (m_fBeat == 0.0f) {
+        display.SetExpressionWithBeatEquals(0, 1);
+        if (tempo.GetTempoType() == kTempoPlain)
+            tempo.SetTempoType(kTempoNoBeat, MCTime());
     }
-    edit->AddItem(event, kEditDisplay);
 }
 
 // ---- PCctTempoChange, PCctTempoPlacement ---------------------------------------------
 
 PCctTempoChange::PCctTempoChange(MCInspectorPage* page) : PCctTempoForm(IDD_TEMPO_CHANGE, page, 2, -1) {}
-
-void PCctTempoChange::UpdateEvent(ECBase* event, SCEventEdit* edit) {
-    PCctTempoForm::UpdateEvent(event, edit);
-    ECTempo* tempo = TempoOf(event);
-    DCctTempo* display = DisplayOf(event, 0);
-    if (!tempo || !display)
-        return;
-    WritePlacement(*display);
-    WriteText(*tempo);
-    edit->AddItem(event, kEditDisplay);
-}
 
 PCctTempoPlacement::PCctTempoPlacement(MCInspectorPage* page) : PCctTempoForm(IDD_TEMPO_PLACEMENT, page, 1, -1) {}
 
@@ -283,19 +276,16 @@ void PCctTempoPlacement::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     // A pause without display data gets it: its place is all it shows.
     if (DCctTempo* display = DisplayOf(event, 1))
         WritePlacement(*display);
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 // ---- PCctTempo -----------------------------------------------------------------------
 
-PCctTempo::PCctTempo() : MCInspectorPage(IDD_TEMPO) {
-    m_forms[FORM_MARKING] = std::make_unique<PCctTempoMarking>(this);
-    m_forms[FORM_CHANGE] = std::make_unique<PCctTempoChange>(this);
-    m_forms[FORM_PLACEMENT] = std::make_unique<PCctTempoPlacement>(this);
+PCctTempo::PCctTempo() : PCctFormPage(IDD_TEMPO, IDC_TEMPO_PLACEHOLDER, FORM_NONE) {
+    AddForm(std::make_unique<PCctTempoMarking>(this));
+    AddForm(std::make_unique<PCctTempoChange>(this));
+    AddForm(std::make_unique<PCctTempoPlacement>(this));
 }
-
-// The forms' windows went with the page's; the forms go with the page.
-PCctTempo::~PCctTempo() = default;
 
 int PCctTempo::GetFormIndex(int type) {
     switch (type) {
@@ -313,84 +303,7 @@ int PCctTempo::GetFormIndex(int type) {
     }
 }
 
-PCctTempoForm* PCctTempo::GetForm(int index) const {
-    return index >= 0 && index < FORM_COUNT ? m_forms[static_cast<size_t>(index)].get() : nullptr;
-}
-
-BOOL PCctTempo::InitPage() {
-    if (!MCInspectorPage::InitPage())
-        return FALSE;
-    if (CWnd* placeholder = GetDlgItem(IDC_TEMPO_PLACEHOLDER)) {
-        CRect rect;
-        placeholder->GetWindowRect(&rect);
-        CPoint topLeft = rect.TopLeft();
-        CPoint bottomRight = rect.BottomRight();
-        ScreenToClient(&topLeft);
-        ScreenToClient(&bottomRight);
-        m_formRect = CRect(topLeft, bottomRight);
-        placeholder->ShowWindow(SW_HIDE);
-    }
-    CreateForms();
-    for (const auto& form : m_forms)
-        form->InitPage();
-    return TRUE;
-}
-
-void PCctTempo::CreateForms() {
-    if (!GetSafeHwnd())
-        return;
-    for (int index = 0; index < FORM_COUNT; ++index)
-        if (PCctTempoForm* form = GetForm(index); !form->GetSafeHwnd())
-            if (!form->Create(WS_CHILD, m_formRect, this, static_cast<UINT>(index)))
-                Trace("PCctTempo: form %d could not be made\n", index);
-            else
-                form->ShowWindow(SW_HIDE);   // until chosen, also when the page shows after it was made
-}
-
-void PCctTempo::UpdatePage() {
-    MCInspectorPage::UpdatePage();
-    m_nChosenForm = FORM_NONE;
-    if (m_pEventList) {
-        bool first = true;
-        for (POSITION pos = m_pEventList->GetHeadPosition(); pos;) {
-            const ECTempo* tempo = TempoOf(m_pEventList->GetNext(pos));
-            const int form = tempo ? GetFormIndex(tempo->GetTempoType()) : FORM_NONE;
-            if (first) {
-                m_nChosenForm = form;
-                first = false;
-            } else if (form != m_nChosenForm) {
-                m_nChosenForm = FORM_NONE;
-                break;
-            }
-        }
-    }
-    if (PCctTempoForm* form = GetForm(m_nChosenForm))
-        form->UpdatePage();
-}
-
-void PCctTempo::DisplayForm(int index) {
-    if (index != m_nShownForm)
-        if (PCctTempoForm* shown = GetForm(m_nShownForm); shown && shown->GetSafeHwnd())
-            shown->ShowWindow(SW_HIDE);
-    m_nShownForm = index;
-    if (index < 0)
-        return;
-    CreateForms();
-    if (PCctTempoForm* form = GetForm(index); form && form->GetSafeHwnd())
-        form->ShowWindow(SW_SHOWNOACTIVATE);
-}
-
-void PCctTempo::DoDataExchange(CDataExchange* pDX) {
-    MCInspectorPage::DoDataExchange(pDX);
-    if (!pDX->m_bSaveAndValidate)
-        DisplayForm(m_nChosenForm);
-    if (PCctTempoForm* form = GetForm(m_nChosenForm); form && form->GetSafeHwnd())
-        if (!form->UpdateData(pDX->m_bSaveAndValidate))
-            pDX->Fail();
-}
-
-void PCctTempo::UpdateEvent(ECBase* event, SCEventEdit* edit) {
-    MCInspectorPage::UpdateEvent(event, edit);
-    if (PCctTempoForm* form = GetForm(m_nChosenForm))
-        form->UpdateEvent(event, edit);
+int PCctTempo::FormOf(ECBase* event) const {
+    const ECTempo* tempo = TempoOf(event);
+    return tempo ? GetFormIndex(tempo->GetTempoType()) : FORM_NONE;
 }

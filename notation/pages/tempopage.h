@@ -17,15 +17,14 @@
 // switches the mark's beat-equals off and makes a plain tempo (type 1) a
 // tempo of type 0.
 //
-// Ownership: the page owns its forms (made with it, deleted with it); their
-// windows are children of the page's and go with it, the forms staying, so
-// a page shown again makes their windows again. The forms borrow the page.
+// Ownership as every form page's (formpage.h).
 // User-interface thread only.
 #pragma once
 
 #include "interface/document/musicpage.h"
 #include "interface/document/pagebases.h"
 #include "notation/pages/fieldstates.h"
+#include "notation/pages/formpage.h"
 
 #include <array>
 #include <memory>
@@ -61,6 +60,9 @@ public:
 
     // Merges the placement (and text) of every element with display data.
     void UpdatePage() override;
+    // Into an element with display data: the placement and text changed,
+    // then WriteMore; one kind-2 item. An element without is left alone.
+    void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 
     int m_nPlacement = PLACEMENT_ABOVE;   // radio index; the form's marker when mixed
     std::string m_strText;                // empty when mixed
@@ -73,6 +75,8 @@ protected:
 
     // Merges the fields after the text of one element; nothing here.
     virtual void MergeMore(ECTempo& tempo, DCctTempo& display);
+    // Writes the fields after the text into one element; nothing here.
+    virtual void WriteMore(ECTempo& tempo, DCctTempo& display);
     // The radio pair, and the text edit when the form has one.
     void DoDataExchange(CDataExchange* pDX) override;
     // A changed placement into `display`; a changed text into `tempo`.
@@ -104,9 +108,6 @@ public:
     // The base; each beat button bound to a note of its value, the dot's to
     // a dot. 0 when a button cannot be taken over.
     BOOL InitPage() override;
-    // Placement, text and beat written as changed; one kind-2 item.
-    void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
-
     MCMusicButton& GetButton(int index) { return m_buttons[static_cast<size_t>(index)]; }
 
     float m_fBeat = -1.0f;   // quarter notes; 0 none, -1 mixed
@@ -114,6 +115,8 @@ public:
 
 protected:
     void MergeMore(ECTempo& tempo, DCctTempo& display) override;
+    // The beat written as changed: a new beat keeps the number a minute.
+    void WriteMore(ECTempo& tempo, DCctTempo& display) override;
     // The base's, then the buttons: saving reads the beat from them,
     // loading presses the beat's note and dot.
     void DoDataExchange(CDataExchange* pDX) override;
@@ -131,8 +134,6 @@ class PCctTempoChange : public PCctTempoForm {
     DECLARE_DYNAMIC(PCctTempoChange)
 public:
     explicit PCctTempoChange(MCInspectorPage* page);
-
-    void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 };
 
 // The pauses: placement only.
@@ -146,46 +147,19 @@ public:
     void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
 };
 
-class PCctTempo : public MCInspectorPage {
+class PCctTempo : public PCctFormPage {
     DECLARE_DYNCREATE(PCctTempo)
 public:
-    enum Form { FORM_NONE = -1, FORM_MARKING = 0, FORM_CHANGE = 1, FORM_PLACEMENT = 2, FORM_COUNT = 3 };
+    enum Form { FORM_MARKING = 0, FORM_CHANGE = 1, FORM_PLACEMENT = 2, FORM_COUNT = 3 };
 
     // The page on its template, with its three forms (no windows yet).
     PCctTempo();
-    ~PCctTempo() override;
 
     // The form a tempo type is edited in.
     static int GetFormIndex(int type);
 
-    // The placeholder's rectangle taken and the placeholder hidden; the
-    // forms' windows made there, hidden, and initialised. 0 when the base
-    // or a form fails.
-    BOOL InitPage() override;
-    // The form the whole selection needs, and that form filled.
-    void UpdatePage() override;
-    // The chosen form's items.
-    void UpdateEvent(ECBase* event, SCEventEdit* edit) override;
-
-    // While the page has a window: makes the window of each form without one.
-    void CreateForms();
-    // Shows form `index` (FORM_NONE hides the one shown).
-    void DisplayForm(int index);
-
-    PCctTempoForm* GetForm(int index) const;
-    int GetShownForm() const { return m_nShownForm; }
-    int GetChosenForm() const { return m_nChosenForm; }
-    // Where the forms go, in the page's client coordinates.
-    const CRect& GetFormRect() const { return m_formRect; }
+    PCctTempoForm* GetForm(int index) const { return static_cast<PCctTempoForm*>(PCctFormPage::GetForm(index)); }
 
 protected:
-    // The base; when loading, DisplayForm(chosen form); then the chosen
-    // form's own exchange in the same direction.
-    void DoDataExchange(CDataExchange* pDX) override;
-
-private:
-    std::array<std::unique_ptr<PCctTempoForm>, FORM_COUNT> m_forms;   // owned
-    CRect m_formRect;
-    int m_nShownForm = FORM_NONE;
-    int m_nChosenForm = FORM_NONE;
+    int FormOf(ECBase* event) const override;
 };

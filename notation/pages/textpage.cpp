@@ -5,6 +5,7 @@
 #include "model/plugin.h"
 #include "model/preferences.h"
 #include "model/textmarks.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/text.h"
 #include "platform/core/resources.h"
 #include "platform/ui/ddx.h"
@@ -26,9 +27,6 @@ constexpr int IDC_TEXT_BOX = 13846;
 constexpr int IDC_TEXT_SIZE = 13848;
 // The labels of the text kinds are strings 13850 + kind.
 constexpr unsigned IDS_TEXT_KIND_FIRST = 13850;
-// The edit kinds: the staff's name changed, the display data changed.
-constexpr int kEditStaffName = 105;
-constexpr int kEditDisplayData = 2;
 // The kind of a track's (staff's) name.
 constexpr int kTrackNameType = 3;
 // A style shown as "the texts disagree".
@@ -210,7 +208,7 @@ void PCctText::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     if (m_states.IsChanged(FIELD_TEXT)) {
         text->SetText(m_strText);
         if (text->GetTextType() == kTrackNameType)
-            edit->AddItem(event, kEditStaffName);
+            edit->AddItem(event, EDITITEM_STAFF_NAME);
     }
     if (m_states.IsChanged(FIELD_BOLD))
         text->SetBold(m_nBold & 1);
@@ -222,7 +220,7 @@ void PCctText::UpdateEvent(ECBase* event, SCEventEdit* edit) {
         display->SetBoxText(m_nBox & 1);
     if (m_states.IsChanged(FIELD_SIZE))
         text->SetPointSize(static_cast<unsigned short>(m_nSize & 0xFF));
-    edit->AddItem(event, kEditDisplayData);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctText::UpdateFont() {

@@ -2,6 +2,7 @@
 
 #include "model/editstates.h"
 #include "model/groupmarks.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/tuplet.h"
 #include "platform/core/resources.h"
 #include "platform/ui/ddx.h"
@@ -14,7 +15,6 @@ namespace {
 using Kind = DialogControlKind;
 constexpr int IDC_STATIC = -1;
 
-constexpr int kEditDisplay = 2;
 // The sample: 3 in the time of 2 eighths.
 constexpr unsigned char kSampleIrregular = 3, kSampleNormal = 2, kSampleUnit = 3;
 // How the sample button shows: inert, pressed, no hover.
@@ -149,7 +149,7 @@ void PCctTuple::UpdateEvent(ECBase* event, SCEventEdit* edit) {
     // The ratio is the tuplet's rhythm, not its look: never written here.
     WriteLook(data, m_nLocation, m_nBracket, m_nFigure, m_states.IsChanged(FIELD_LOCATION) && m_nLocation >= 0,
               m_states.IsChanged(FIELD_BRACKET), m_states.IsChanged(FIELD_FIGURE));
-    edit->AddItem(event, kEditDisplay);
+    edit->AddItem(event, EDITITEM_NOTATION_DATA);
 }
 
 void PCctTuple::OnChangePosition() {

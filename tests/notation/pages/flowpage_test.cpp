@@ -6,20 +6,13 @@
 
 #include "model/textmarks.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/formpage_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-constexpr UINT IDR_FLOWPAGE_MAIN = 29961;
-constexpr UINT IDR_FLOWPAGE_DOC = 29962;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_FLOWPAGE_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_FLOWPAGE_DOC, kDocMenu);
 
 constexpr unsigned char kEnding = 2, kSegno = 3, kFine = 5, kDSalFine = 11;
 
@@ -29,12 +22,14 @@ ECFlowControl* Mark(unsigned char type, int ending = 1) {
     return mark;
 }
 
-class FlowPageTest : public page_test::FormPageView {
+class FlowPageTest : public page_test::InspectorFixture {
 protected:
-    FlowPageTest()
-        : FormPageView(IDR_FLOWPAGE_MAIN, IDR_FLOWPAGE_DOC, ET_FLOWCONTROL, RUNTIME_CLASS(PCctFlow), IDD_FLOW) {}
+    void SetUp() override {
+        InspectorFixture::SetUp();
+        ASSERT_TRUE(OpenWithInspector());
+    }
 
-    PCctFlow* FlowPage() { return static_cast<PCctFlow*>(Page()); }
+    PCctFlow* FlowPage() { return Shown<PCctFlow>(); }
     // Which form shows, in the page's frame: its index, or -1 for none.
     int FormShown() {
         PCctFlow* page = FlowPage();
@@ -78,11 +73,11 @@ TEST_F(FlowPageTest, ShowsTheFormTheSelectionNeedsAndWritesItsFields) {
             marks.push_back(AddMark(mark, time));
             time += 4.0f;
         }
-        SelectAll(marks);
+        Select(marks);
         ASSERT_NE(FlowPage(), nullptr) << c.name;
         ASSERT_EQ(FormShown(), c.form) << c.name;
         if (c.form == -1) {
-            EXPECT_EQ(FlowPage()->GetWantedForm(), PCctFlow::FORM_NONE) << c.name;
+            EXPECT_EQ(FlowPage()->GetChosenForm(), PCctFlow::FORM_NONE) << c.name;
             continue;
         }
         MCInspectorForm& form = *FlowPage()->GetForm(c.form);

@@ -5,8 +5,9 @@
 
 #include "notation/autonote/autonote.h"
 #include "notation/display/base.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspector_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -16,21 +17,12 @@
 
 namespace {
 
-constexpr UINT IDR_GENERAL_MAIN = 29791;
-constexpr UINT IDR_GENERAL_DOC = 29792;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_GENERAL_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_GENERAL_DOC, kDocMenu);
-
 DCctBase* Display(ECBase* element) {
     return dynamic_cast<DCctBase*>(element->GetData(DK_NOTATION, 0));
 }
 
-class GeneralPageTest : public page_test::InspectorView {
+class GeneralPageTest : public page_test::InspectorFixture {
 protected:
-    GeneralPageTest() : InspectorView(IDR_GENERAL_MAIN, IDR_GENERAL_DOC) {}
-
     // Measure 2's notes at the given offsets, selected, the general tab shown.
     void SelectNotesAt(const std::vector<CPoint>& offsets) {
         const std::vector<ECNote*> measure = Notes(2);
@@ -40,7 +32,6 @@ protected:
             Display(notes[i])->SetOffset(offsets[i]);
         Select(notes);
         ShowGeneralTab();
-        items = {};
     }
     // The general page brought to the front, after the note's own page.
     void ShowGeneralTab() {
@@ -52,14 +43,8 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     // Typed into the field as a user types, over its whole text.
-    void Type(int id, const std::string& text) {
-        CWnd* field = page->GetDlgItem(id);
-        field->SendMessage(EM_SETSEL, 0, -1);
-        for (char c : text)
-            field->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
-        Settle();
-    }
-    std::string Shown(int id) { return CDialogScript::GetText(*page, id); }
+    void Type(int id, const std::string& text) { InspectorFixture::Type(*page, id, text); }
+    std::string FieldText(int id) { return CDialogScript::GetText(*page, id); }
     std::vector<CPoint> Offsets() {
         std::vector<CPoint> offsets;
         for (ECBase* note : notes)
@@ -68,13 +53,13 @@ protected:
     }
     // Every item of the one edit is a kind-2 item of a selected note, in order.
     void ExpectOneEditOfTheNotes() {
-        ASSERT_EQ(items.edits.size(), 1u);
-        ASSERT_EQ(items.edits[0].size(), notes.size());
+        ASSERT_EQ(edits.size(), 1u);
+        ASSERT_EQ(edits[0].size(), notes.size());
         for (size_t i = 0; i < notes.size(); ++i) {
-            EXPECT_EQ(items.edits[0][i].event, notes[i]);
-            EXPECT_EQ(items.edits[0][i].kind, EDITITEM_NOTATION_DATA);
+            EXPECT_EQ(edits[0][i].event, notes[i]);
+            EXPECT_EQ(edits[0][i].code, EDITITEM_NOTATION_DATA);
         }
-        EXPECT_EQ(items.done, 1);
+        EXPECT_EQ(doneCount, 1);
     }
 
     std::vector<ECBase*> notes;
@@ -84,33 +69,46 @@ protected:
 TEST_F(GeneralPageTest, ShowsAMixedSelectionAndWritesOnlyTheFieldChanged) {
     ASSERT_TRUE(OpenWithInspector());
     SelectNotesAt({{5, 2}, {5, 2}, {7, 2}});
-    EXPECT_EQ(Shown(IDC_GENERAL_X), "0");   // mixed
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "2");
+    EXPECT_EQ(FieldText(IDC_GENERAL_X), "0");   // mixed
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "2");
     EXPECT_FALSE(ApplyEnabled()) << "filling changes nothing";
-    std::vector<CRect> before;
-    for (ECBase* note : notes)
+    std::vector<CRect> before, strips;
+    std::vector<CPoint> heads;
+    for (ECBase* note : notes) {
         before.push_back(FrameOf(note));
+        heads.push_back(HeadPoint(note));
+        // The note's column on the screen, high enough for its stem either way.
+        strips.emplace_back(heads.back().x - 3, heads.back().y - 60, heads.back().x + 3, heads.back().y + 60);
+    }
+    view->Invalidate(FALSE);
+    const QImage shownBefore = Painted();
 
     Type(IDC_GENERAL_Y, "4");
     EXPECT_TRUE(ApplyEnabled());
     Apply();
     ExpectOneEditOfTheNotes();
     EXPECT_EQ(Offsets(), (std::vector<CPoint>{{5, 4}, {5, 4}, {7, 4}}));
-    // Renotated: each head moved up (view y grows upwards), not sideways.
+    // Renotated: each head moved up (view y grows upwards), not sideways,
+    // and the view drew it there by itself.
+    const QImage shownAfter = Painted();
     for (size_t i = 0; i < notes.size(); ++i) {
         const CRect after = FrameOf(notes[i]);
         EXPECT_GT(after.top, before[i].top) << i;
         EXPECT_EQ(after.left, before[i].left) << i;
+        const QRgb ink = shownBefore.pixel(heads[i].x, heads[i].y);   // the head's, selected
+        ASSERT_NE(ink & 0xFFFFFFu, 0xFFFFFFu) << i;
+        EXPECT_LT(InkRow(shownAfter, strips[i], ink), InkRow(shownBefore, strips[i], ink)) << i << ": the ink higher";
     }
     // Refilled from the notes, unmodified.
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "4");
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "4");
     EXPECT_FALSE(ApplyEnabled());
 
     // Reset writes (0, 0) everywhere.
-    items = {};
+    edits.clear();
+    doneCount = 0;
     CDialogScript::Click(*page, IDC_GENERAL_RESET);
-    EXPECT_EQ(Shown(IDC_GENERAL_X), "0");
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "0");
+    EXPECT_EQ(FieldText(IDC_GENERAL_X), "0");
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "0");
     Apply();
     ExpectOneEditOfTheNotes();
     EXPECT_EQ(Offsets(), (std::vector<CPoint>{{0, 0}, {0, 0}, {0, 0}}));
@@ -132,9 +130,9 @@ TEST_F(GeneralPageTest, ArrowsStepTheShownValueAndRepeatWhileHeld) {
     for (const auto& c : cases) {
         SelectNotesAt({c.from, c.from, c.from});
         CDialogScript::Click(*page, c.id);
-        EXPECT_EQ(Shown(c.field), c.shown) << c.id;
+        EXPECT_EQ(FieldText(c.field), c.shown) << c.id;
         EXPECT_TRUE(ApplyEnabled()) << c.id;
-        EXPECT_TRUE(items.edits.empty()) << "the notes move only on apply";
+        EXPECT_TRUE(edits.empty()) << "the notes move only on apply";
         CancelPage();
     }
 
@@ -151,14 +149,14 @@ TEST_F(GeneralPageTest, ArrowsStepTheShownValueAndRepeatWhileHeld) {
     };
     QTest::mousePress(up->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     advance(490);
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "0");
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "0");
     advance(10);
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "1");   // at 500 ms
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "1");   // at 500 ms
     advance(200);
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "5");   // every 50 ms after
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "5");   // every 50 ms after
     QTest::mouseRelease(up->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     Settle();
-    EXPECT_EQ(Shown(IDC_GENERAL_Y), "6");   // the release's own click
+    EXPECT_EQ(FieldText(IDC_GENERAL_Y), "6");   // the release's own click
     CancelPage();
 }
 
@@ -166,14 +164,14 @@ TEST_F(GeneralPageTest, ApplyUnmodifiedSendsNothingAndCancelReverts) {
     ASSERT_TRUE(OpenWithInspector());
     SelectNotesAt({{1, 1}, {1, 1}, {1, 1}});
     Apply();
-    EXPECT_TRUE(items.edits.empty());
+    EXPECT_TRUE(edits.empty());
 
     Type(IDC_GENERAL_X, "9");
     CancelPage();
-    EXPECT_EQ(Shown(IDC_GENERAL_X), "1");
+    EXPECT_EQ(FieldText(IDC_GENERAL_X), "1");
     EXPECT_FALSE(ApplyEnabled());
     Apply();
-    EXPECT_TRUE(items.edits.empty());
+    EXPECT_TRUE(edits.empty());
     EXPECT_EQ(Offsets(), (std::vector<CPoint>{{1, 1}, {1, 1}, {1, 1}}));
 }
 
@@ -234,6 +232,18 @@ TEST_F(GeneralPageTest, NudgeButtonsSitRoundTheResetButtonWithTheirTips) {
         EXPECT_EQ(LoadString(c.id), c.tip);
     }
     EXPECT_EQ(LoadString(IDC_GENERAL_X), "Horizontal offset from the default position");
+
+    // The tip the page gives for a control is the string of its id.
+    CWnd* field = page->GetDlgItem(IDC_GENERAL_X);
+    ASSERT_NE(field, nullptr);
+    TOOLTIPTEXT tip;
+    tip.hdr.hwndFrom = field->m_hWnd;
+    tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(field->m_hWnd);
+    tip.hdr.code = TTN_NEEDTEXT;
+    tip.uFlags = TTF_IDISHWND;
+    LRESULT result = 1;
+    EXPECT_TRUE(page->OnToolTipNotify(0, &tip.hdr, &result));
+    EXPECT_EQ(std::string(tip.szText), "Horizontal offset from the default position");
 }
 
 }  // namespace

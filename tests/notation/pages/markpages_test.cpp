@@ -5,54 +5,26 @@
 #include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
+#include "notation/autonote/autonote.h"
+#include "notation/display/accent.h"
 #include "notation/display/accidental.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/slur.h"
+#include "notation/display/tie.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspectorview_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT IDR_MARKPAGES_MAIN = 29989;
-constexpr UINT IDR_MARKPAGES_DOC = 29990;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_MARKPAGES_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_MARKPAGES_DOC, kDocMenu);
-
-constexpr int kEditDisplay = 2;
-
-class MarkPagesTest : public page_test::InspectedScore {
+class MarkPagesTest : public page_test::InspectorFixture {
 protected:
-    MarkPagesTest() : InspectedScore(IDR_MARKPAGES_MAIN, IDR_MARKPAGES_DOC) {}
-
     void SetUp() override {
-        InspectedScore::SetUp();
+        InspectorFixture::SetUp();
         ASSERT_TRUE(OpenWithInspector());
-        Show(ET_ACCIDENTAL, RUNTIME_CLASS(PCctAccidental), 13815);
-        Show(ET_DYNAMIC, RUNTIME_CLASS(PCctDynamic), 13584);
-        Show(ET_SLUR, RUNTIME_CLASS(PCctSlur), 13750);
-        Show(ET_BRAC, RUNTIME_CLASS(PCctBrac), 13830);
     }
 
-    std::vector<int> ItemsOf(ECBase* element) const {
-        std::vector<int> codes;
-        if (!edits.empty())
-            for (const page_test::EditItem& item : edits.back())
-                if (item.event == element)
-                    codes.push_back(item.code);
-        return codes;
-    }
-    // The checked radio of a group, -1 none.
-    static int Checked(CWnd& page, int first, int count) {
-        int checked = -1;
-        for (int index = 0; index < count; ++index)
-            if (CWnd* radio = page.GetDlgItem(first + index); radio && radio->SendMessage(BM_GETCHECK) == BST_CHECKED)
-                checked = checked == -1 ? index : -2;
-        return checked;
-    }
     template <class Data>
     static Data* DataOf(ECBase* element) {
         return dynamic_cast<Data*>(element->GetData(DK_NOTATION, 0));
@@ -71,7 +43,7 @@ TEST_F(MarkPagesTest, AccidentalAndDynamicRadiosMapToTheirPlaces) {
     CDialogScript::Click(*accidentalPage, IDC_ACCIDENTAL_BEFORE);
     Apply();
     EXPECT_EQ(DataOf<DCctAccidental>(accidental)->GetLocation(), 0);
-    EXPECT_EQ(ItemsOf(accidental), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(accidental), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     auto* above = Add(new ECDynamic, Measure(2), 4.0f);
     auto* between = Add(new ECDynamic, Measure(2), 5.0f);
@@ -97,7 +69,7 @@ TEST_F(MarkPagesTest, AccidentalAndDynamicRadiosMapToTheirPlaces) {
     Apply();
     EXPECT_EQ(DataOf<DCctDynamic>(above)->GetLocation(), DCctDynamic::LOCATION_ABOVE);
     EXPECT_EQ(DataOf<DCctDynamic>(between)->GetLocation(), DCctDynamic::LOCATION_BETWEEN);
-    EXPECT_EQ(ItemsOf(above), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(above), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     const struct { int id; BYTE written; } written[] = {{IDC_DYNAMIC_BETWEEN, 2}, {IDC_DYNAMIC_BELOW, 1}};
     for (const auto& c : written) {
@@ -139,5 +111,75 @@ TEST_F(MarkPagesTest, ASlurStyleAloneKeepsEachDirectionAndABraceIsWrittenWithout
     CDialogScript::Click(*brac, IDC_BRAC_BRACE);
     Apply();
     EXPECT_EQ(bare->GetBracType(), 0);
-    EXPECT_EQ(ItemsOf(bare), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(bare), std::vector<int>{EDITITEM_NOTATION_DATA});
+}
+
+TEST_F(MarkPagesTest, TheAccentRadiosShowAndWriteThePlace) {
+    auto* above = Add(new ECAccent(0), Measure(2), 4.0f);
+    auto* below = Add(new ECAccent(0), Measure(2), 5.0f);
+    const struct {
+        const char* name;
+        std::vector<ECBase*> selected;
+        int checked;   // -1 none
+        int click;
+        std::vector<int> written;   // each selected accent's place after Apply
+    } cases[] = {
+        {"above, moved below", {above}, 0, IDC_ACCENT_BELOW, {1}},
+        {"below, moved above", {below}, 1, IDC_ACCENT_ABOVE, {0}},
+        {"above and below, both below", {above, below}, -1, IDC_ACCENT_BELOW, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        DataOf<DCctAccent>(above)->SetLocation(0, 1);
+        DataOf<DCctAccent>(below)->SetLocation(1, 1);
+        Select(c.selected);
+        auto* page = Shown<PCctAccent>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_ACCENT_ABOVE, 2), c.checked) << c.name;
+        EXPECT_FALSE(page->IsModified()) << c.name;
+        CDialogScript::Click(*page, c.click);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        EXPECT_EQ(doneCount, 1) << c.name;
+        for (size_t i = 0; i < c.selected.size(); ++i) {
+            EXPECT_EQ(DataOf<DCctAccent>(c.selected[i])->GetLocation(), c.written[i]) << c.name << " " << i;
+            EXPECT_EQ(ItemsOf(c.selected[i]), std::vector<int>{EDITITEM_NOTATION_DATA}) << c.name << " " << i;
+        }
+    }
+}
+
+TEST_F(MarkPagesTest, TheTieRadiosShowAndWriteDirectionAndStyleApart) {
+    auto* upSolid = Add(new ECTie, Measure(2), 4.0f);
+    auto* downDashed = Add(new ECTie, Measure(2), 5.0f);
+    const struct {
+        const char* name;
+        std::vector<ECBase*> selected;
+        int direction, style;   // checked, -1 none
+        int click;
+        std::vector<int> directions, styles;   // each selected tie's after Apply
+    } cases[] = {
+        {"above and solid, moved below", {upSolid}, 0, 0, IDC_TIE_BELOW, {1}, {0}},
+        {"below and dashed, made solid", {downDashed}, 1, 1, IDC_TIE_SOLID, {1}, {0}},
+        {"both, the style alone dashed", {upSolid, downDashed}, -1, -1, IDC_TIE_DASHED, {0, 1}, {1, 1}},
+        {"both, the direction alone above", {upSolid, downDashed}, -1, -1, IDC_TIE_ABOVE, {0, 0}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        DataOf<DCctTie>(upSolid)->SetTieDirection(0, 1);
+        DataOf<DCctTie>(upSolid)->SetTieType(0);
+        DataOf<DCctTie>(downDashed)->SetTieDirection(1, 1);
+        DataOf<DCctTie>(downDashed)->SetTieType(1);
+        Select(c.selected);
+        auto* page = Shown<PCctTie>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_TIE_ABOVE, 2), c.direction) << c.name;
+        EXPECT_EQ(Checked(*page, IDC_TIE_SOLID, 2), c.style) << c.name;
+        CDialogScript::Click(*page, c.click);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        for (size_t i = 0; i < c.selected.size(); ++i) {
+            auto* tie = DataOf<DCctTie>(c.selected[i]);
+            EXPECT_EQ(tie->GetTieDirection(), c.directions[i]) << c.name << " " << i;
+            EXPECT_EQ(tie->GetTieType(), c.styles[i]) << c.name << " " << i;
+            EXPECT_EQ(ItemsOf(c.selected[i]), std::vector<int>{EDITITEM_NOTATION_DATA}) << c.name << " " << i;
+        }
+    }
 }

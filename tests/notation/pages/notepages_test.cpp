@@ -4,55 +4,25 @@
 #include "notation/pages/notepages.h"
 
 #include "model/groupmarks.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspectorview_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT IDR_NOTEPAGES_MAIN = 29987;
-constexpr UINT IDR_NOTEPAGES_DOC = 29988;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_NOTEPAGES_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_NOTEPAGES_DOC, kDocMenu);
-
-constexpr int kEditDisplay = 2;
-constexpr int kEditVoiceTrack = 103;
-
-class NotePagesTest : public page_test::InspectedScore {
+class NotePagesTest : public page_test::InspectorFixture {
 protected:
-    NotePagesTest() : InspectedScore(IDR_NOTEPAGES_MAIN, IDR_NOTEPAGES_DOC) {}
-
     void SetUp() override {
-        InspectedScore::SetUp();
+        InspectorFixture::SetUp();
         ASSERT_TRUE(OpenWithInspector());
-        Show(ET_NOTE, RUNTIME_CLASS(PCctNote), 13568);
-        Show(ET_TUPLET, RUNTIME_CLASS(PCctTuple), 13890);
-        Show(ET_GRACENOTE, RUNTIME_CLASS(PCctGraceNote), 14144);
     }
 
-    std::vector<int> ItemsOf(ECBase* element) const {
-        std::vector<int> codes;
-        if (!edits.empty())
-            for (const page_test::EditItem& item : edits.back())
-                if (item.event == element)
-                    codes.push_back(item.code);
-        return codes;
-    }
-    static int Pressed(CWnd& page, int first, int count) {
-        int pressed = -1;
-        for (int index = 0; index < count; ++index)
-            if (auto* button = DYNAMIC_DOWNCAST(MCStateButton, page.GetDlgItem(first + index)))
-                if (button->GetButtonState() == 1)
-                    pressed = pressed == -1 ? index : -2;
-        return pressed;
-    }
     static DCctNote* Data(ECBase* note) { return dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0)); }
     static int VoiceOf(ECBase* note) { return note->GetVoiceTrack()->GetValue() & 0xF; }
     static int TrackOf(ECBase* note) { return (note->GetVoiceTrack()->GetValue() >> 4) & 0x7FF; }
@@ -84,7 +54,7 @@ TEST_F(NotePagesTest, VoiceListShowsTheSelectionAndAChosenVoiceKeepsTheTrack) {
     Notify(*page, IDC_NOTE_HEAD_FIRST + 2, BN_CLICKED);
     Apply();
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(ItemsOf(notes[0]), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(notes[0]), std::vector<int>{EDITITEM_NOTATION_DATA});
     EXPECT_EQ(VoiceOf(notes[0]), 1);
     EXPECT_EQ(VoiceOf(notes[1]), 2);
 
@@ -97,7 +67,7 @@ TEST_F(NotePagesTest, VoiceListShowsTheSelectionAndAChosenVoiceKeepsTheTrack) {
     Apply();
     ASSERT_EQ(edits.size(), 1u);
     for (ECNote* note : {notes[0], notes[1]}) {
-        EXPECT_EQ(ItemsOf(note), (std::vector<int>{kEditVoiceTrack, kEditDisplay}));
+        EXPECT_EQ(ItemsOf(note), (std::vector<int>{EDITITEM_VOICETRACK, EDITITEM_NOTATION_DATA}));
         EXPECT_EQ(VoiceOf(note), 2);
         EXPECT_EQ(TrackOf(note), track);
     }
@@ -140,7 +110,7 @@ TEST_F(NotePagesTest, HeadAndStemButtonsShowTheNoteAndAChangeRenotatesIt) {
     EXPECT_EQ(Pressed(*page, IDC_NOTE_HEAD_FIRST, PCctNote::kHeadCount), 1);
     Apply();
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(ItemsOf(note), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(note), std::vector<int>{EDITITEM_NOTATION_DATA});
     EXPECT_EQ(doneCount, 1);
     EXPECT_EQ(Data(note)->GetNoteheadStyle(), 2);
     EXPECT_EQ(Data(note)->GetStemDirection(), 1);
@@ -169,7 +139,7 @@ TEST_F(NotePagesTest, DifferentStemHeightsShowIndeterminateAndATypedOneSetsEach)
     ASSERT_EQ(edits.size(), 1u);
     for (ECNote* note : {notes[0], notes[1]}) {
         EXPECT_GE(Data(note)->GetStemLength(), 14);
-        EXPECT_EQ(ItemsOf(note), std::vector<int>{kEditDisplay});
+        EXPECT_EQ(ItemsOf(note), std::vector<int>{EDITITEM_NOTATION_DATA});
     }
 }
 
@@ -205,7 +175,7 @@ TEST_F(NotePagesTest, TupletSampleHidesWithoutTermsAndTheBracketCheckIsWritten) 
     EXPECT_EQ(display->GetBracket(), 0);
     EXPECT_EQ(triplet->GetIrregular(), 3);
     EXPECT_EQ(triplet->GetNormal(), 2);
-    EXPECT_EQ(ItemsOf(triplet), std::vector<int>{kEditDisplay});
+    EXPECT_EQ(ItemsOf(triplet), std::vector<int>{EDITITEM_NOTATION_DATA});
 }
 
 TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
@@ -232,14 +202,35 @@ TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
         EXPECT_EQ(grace(note)->GetSlur(), 0);
     }
 
-    // Mixed slashes: shown indeterminate, each kept.
-    grace(second)->SetSlash(0, 1);
-    Select({first, second});
-    page = Shown<PCctGraceNote>();
-    EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE));
-    CDialogScript::Click(*page, IDC_GRACE_SLUR);
-    Apply();
-    EXPECT_EQ(grace(first)->GetSlash(), 1);
-    EXPECT_EQ(grace(second)->GetSlash(), 0);
-    EXPECT_EQ(grace(first)->GetSlur(), 1);
+    // Mixed slashes: shown indeterminate and each kept, whether the slur
+    // changes or another field alone does (the common slur written as shown).
+    const struct {
+        const char* name;
+        int id;
+        bool checkBox;   // clicked as a check box, else a music button's press
+        int slur;        // both notes' after Apply
+    } mixed[] = {
+        {"the slur ticked", IDC_GRACE_SLUR, true, 1},
+        {"a notehead alone", IDC_NOTE_HEAD_FIRST + 2, false, 0},
+    };
+    for (const auto& c : mixed) {
+        grace(first)->SetSlash(1, 1);
+        grace(second)->SetSlash(0, 1);
+        grace(first)->SetSlur(0, 1);
+        grace(second)->SetSlur(0, 1);
+        Select({first, second});
+        page = Shown<PCctGraceNote>();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(page->IsDlgButtonChecked(IDC_GRACE_SLASH), static_cast<UINT>(BST_INDETERMINATE)) << c.name;
+        if (c.checkBox)
+            CDialogScript::Click(*page, c.id);
+        else
+            Notify(*page, c.id, BN_CLICKED);
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        EXPECT_EQ(grace(first)->GetSlash(), 1) << c.name;
+        EXPECT_EQ(grace(second)->GetSlash(), 0) << c.name;
+        EXPECT_EQ(grace(first)->GetSlur(), c.slur) << c.name;
+        EXPECT_EQ(grace(second)->GetSlur(), c.slur) << c.name;
+    }
 }

@@ -6,51 +6,22 @@
 
 #include "model/markings.h"
 #include "model/meter.h"
+#include "notation/autonote/autonote.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspectorview_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT IDR_SIGNPAGES_MAIN = 29971;
-constexpr UINT IDR_SIGNPAGES_DOC = 29972;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_SIGNPAGES_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_SIGNPAGES_DOC, kDocMenu);
-
-constexpr int kEditElement = -1;
-
-class SignPagesTest : public page_test::InspectedScore {
+class SignPagesTest : public page_test::InspectorFixture {
 protected:
-    SignPagesTest() : InspectedScore(IDR_SIGNPAGES_MAIN, IDR_SIGNPAGES_DOC) {}
-
     void SetUp() override {
-        InspectedScore::SetUp();
+        InspectorFixture::SetUp();
         ASSERT_TRUE(OpenWithInspector());
-        Show(ET_CLEF, RUNTIME_CLASS(PCctClef), 13725);
-        Show(ET_KEY, RUNTIME_CLASS(PCctKey), 13780);
     }
 
-    // The kinds of the last edit's items for `element`, in order.
-    std::vector<int> ItemsOf(ECBase* element) const {
-        std::vector<int> codes;
-        if (!edits.empty())
-            for (const page_test::EditItem& item : edits.back())
-                if (item.event == element)
-                    codes.push_back(item.code);
-        return codes;
-    }
-    static int Pressed(CWnd& page, int first, int count) {
-        int pressed = -1;
-        for (int index = 0; index < count; ++index)
-            if (auto* button = DYNAMIC_DOWNCAST(MCStateButton, page.GetDlgItem(first + index)))
-                if (button->GetButtonState() == 1)
-                    pressed = pressed == -1 ? index : -2;
-        return pressed;
-    }
     static std::string ListShows(CWnd& page, int id) {
         auto* list = DYNAMIC_DOWNCAST(CListBox, page.GetDlgItem(id));
         std::string text;
@@ -108,8 +79,8 @@ TEST_F(SignPagesTest, ClefButtonsShowTheSelectionAndAChosenClefIsWrittenIntoEver
     EXPECT_EQ(treble->GetClefType(), 6);
     EXPECT_EQ(bass->GetClefType(), 6);
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(ItemsOf(treble), std::vector<int>{kEditElement});
-    EXPECT_EQ(ItemsOf(bass), std::vector<int>{kEditElement});
+    EXPECT_EQ(ItemsOf(treble), std::vector<int>{EDITITEM_EVENT});
+    EXPECT_EQ(ItemsOf(bass), std::vector<int>{EDITITEM_EVENT});
     EXPECT_EQ(doneCount, 1);
     // Renotated: the notes after the new clef stand elsewhere on the staff.
     EXPECT_NE(FrameOf(Notes(2)[0]).top, noteBefore.top);
@@ -151,11 +122,11 @@ TEST_F(SignPagesTest, ANewClefTimeMovesTheClefIntoTheMeasureHoldingIt) {
             ASSERT_EQ(edits.back().size(), 2u) << c.name;
             EXPECT_EQ(edits.back()[0].newParent, Measure(5)) << c.name;
             EXPECT_EQ(edits.back()[0].newTime, MCTime(16.0f)) << c.name;
-            EXPECT_EQ(edits.back()[1].code, kEditElement) << c.name;
+            EXPECT_EQ(edits.back()[1].code, EDITITEM_EVENT) << c.name;
             EXPECT_EQ(*c.clef->GetTime(), MCTime(16.0f)) << c.name;
             EXPECT_EQ(c.clef->GetParents()->GetHead(), Measure(5)) << c.name;
         } else {
-            EXPECT_EQ(ItemsOf(c.clef), std::vector<int>{kEditElement}) << c.name;
+            EXPECT_EQ(ItemsOf(c.clef), std::vector<int>{EDITITEM_EVENT}) << c.name;
             EXPECT_EQ(*c.clef->GetTime(), before) << c.name;
             EXPECT_EQ(c.clef->GetParents()->GetHead(), parentBefore) << c.name;
         }
@@ -197,14 +168,23 @@ TEST_F(SignPagesTest, TheKeyListsShowTheKeyAndAChosenKeyIsWritten) {
         page = Shown<PCctKey>();
         const auto* sampleBefore = DYNAMIC_DOWNCAST(MCMusicButton, page->GetDlgItem(13781));
         const ECBase* shownBefore = sampleBefore ? sampleBefore->GetEvent() : nullptr;
+        const int countBefore = flats->GetAccidentals();
+        CRect area = DeviceFrame(flats);
+        view->Invalidate(FALSE);
+        const QImage before = Painted();
         Choose(*page, c.list, c.item);
         if (sampleBefore)
             EXPECT_NE(sampleBefore->GetEvent(), shownBefore) << c.item << ": the sample redrawn";
         Apply();
+        // Another count of accidentals: the view draws the new signature by itself.
+        area |= DeviceFrame(flats);
+        area.InflateRect(4, 4);
+        if (c.count != countBefore)
+            EXPECT_GT(Changed(before, Painted(), area), 20) << c.item << ": redrawn in the view";
         EXPECT_EQ(flats->GetAccidentals(), c.count) << c.item;
         EXPECT_EQ(flats->GetMode(), c.mode) << c.item;
         ASSERT_EQ(edits.size(), 1u) << c.item;
-        EXPECT_EQ(ItemsOf(flats), std::vector<int>{kEditElement}) << c.item;
+        EXPECT_EQ(ItemsOf(flats), std::vector<int>{EDITITEM_EVENT}) << c.item;
         EXPECT_EQ(doneCount, 1) << c.item;
     }
 

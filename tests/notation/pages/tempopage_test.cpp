@@ -7,7 +7,7 @@
 #include "model/tempo.h"
 #include "notation/display/tempo.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/formpage_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr UINT IDR_TEMPOPAGE_MAIN = 29963;
-constexpr UINT IDR_TEMPOPAGE_DOC = 29964;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_TEMPOPAGE_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_TEMPOPAGE_DOC, kDocMenu);
 
 // A plain tempo (type 1) of `perMinute` beats of `beat` quarters.
 ECTempo* Plain(float perMinute, float beat, const std::string& text = "") {
@@ -42,14 +35,16 @@ ECTempo* Accelerando() {
 }
 
 // Which of whole, half, quarter, eighth, sixteenth and the dot are pressed.
-using Pressed = std::vector<int>;
+using Presses = std::vector<int>;
 
-class TempoPageTest : public page_test::FormPageView {
+class TempoPageTest : public page_test::InspectorFixture {
 protected:
-    TempoPageTest()
-        : FormPageView(IDR_TEMPOPAGE_MAIN, IDR_TEMPOPAGE_DOC, ET_TEMPO, RUNTIME_CLASS(PCctTempo), IDD_TEMPO) {}
+    void SetUp() override {
+        InspectorFixture::SetUp();
+        ASSERT_TRUE(OpenWithInspector());
+    }
 
-    PCctTempo* TempoPage() { return static_cast<PCctTempo*>(Page()); }
+    PCctTempo* TempoPage() { return Shown<PCctTempo>(); }
     PCctTempoMarking& Marking() { return static_cast<PCctTempoMarking&>(*TempoPage()->GetForm(PCctTempo::FORM_MARKING)); }
     // The forms shown, in the page's placeholder.
     std::vector<int> FormsShown() {
@@ -64,8 +59,8 @@ protected:
         }
         return shown;
     }
-    Pressed ButtonsPressed() {
-        Pressed pressed;
+    Presses ButtonsPressed() {
+        Presses pressed;
         for (int index = 0; index <= PCctTempoMarking::kBeatButtons; ++index)
             pressed.push_back(Marking().GetButton(index).GetButtonState());
         return pressed;
@@ -90,7 +85,7 @@ TEST_F(TempoPageTest, ShowsTheFormAndTheBeatTheSelectionHas) {
         const char* name;
         std::function<std::vector<ECTempo*>()> marks;
         std::vector<int> forms;
-        Pressed pressed;   // whole, half, quarter, eighth, sixteenth, dot
+        Presses pressed;   // whole, half, quarter, eighth, sixteenth, dot
         const char* text;
     } cases[] = {
         {"accel. and Allegro", [] { return std::vector<ECTempo*>{Accelerando(), Named("Allegro")}; }, {}, {}, nullptr},
@@ -103,7 +98,7 @@ TEST_F(TempoPageTest, ShowsTheFormAndTheBeatTheSelectionHas) {
          {PCctTempo::FORM_MARKING}, {0, 0, 1, 0, 0, 0}, ""},
     };
     for (const auto& c : cases) {
-        SelectAll(AddAll(c.marks()));
+        Select(AddAll(c.marks()));
         ASSERT_NE(TempoPage(), nullptr) << c.name;
         EXPECT_EQ(FormsShown(), c.forms) << c.name;
         if (c.forms.empty()) {
@@ -135,7 +130,7 @@ TEST_F(TempoPageTest, ABeatChosenOrReleasedIsWrittenAndTheRestKept) {
     };
     for (const auto& c : cases) {
         const std::vector<ECBase*> marks = AddAll(c.marks);
-        SelectAll(marks);
+        Select(marks);
         ASSERT_EQ(FormsShown(), std::vector<int>{PCctTempo::FORM_MARKING}) << c.name;
         CDialogScript::Click(Marking(), c.click);
         EXPECT_TRUE(TempoPage()->IsModified()) << c.name;

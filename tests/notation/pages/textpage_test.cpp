@@ -4,38 +4,26 @@
 #include "notation/pages/textpage.h"
 
 #include "model/textmarks.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/text.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/pages/inspectorview_support.h"
+#include "tests/notation/pages/inspector_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr UINT IDR_TEXTPAGE_MAIN = 29973;
-constexpr UINT IDR_TEXTPAGE_DOC = 29974;
-const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
-MENU_RESOURCE(IDR_TEXTPAGE_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
-MENU_RESOURCE(IDR_TEXTPAGE_DOC, kDocMenu);
-
-constexpr int kEditStaffName = 105;
-constexpr int kEditDisplayData = 2;
 constexpr int IDC_TEXT_EDIT = 13841;
 constexpr int IDC_TEXT_TYPE = 13842;
 constexpr int IDC_TEXT_BOLD = 13843;
 constexpr int IDC_TEXT_SIZE = 13848;
 
-class TextPageTest : public page_test::InspectedScore {
+class TextPageTest : public page_test::InspectorFixture {
 protected:
-    TextPageTest() : InspectedScore(IDR_TEXTPAGE_MAIN, IDR_TEXTPAGE_DOC) {}
-
     void SetUp() override {
-        InspectedScore::SetUp();
+        InspectorFixture::SetUp();
         ASSERT_TRUE(OpenWithInspector());
-        Show(ET_TEXT, RUNTIME_CLASS(PCctText), 13840);
-        Show(ET_LYRIC, RUNTIME_CLASS(PCctText), 13840);
     }
 
     ECText* AddText(unsigned char type, const char* words, uint32_t style) {
@@ -61,14 +49,6 @@ protected:
         ASSERT_GE(sizes->FindStringExact(-1, size), 0) << size;
         sizes->SetCurSel(sizes->FindStringExact(-1, size));
         Notify(page, IDC_TEXT_SIZE, CBN_SELCHANGE);
-    }
-    std::vector<int> Items(ECBase* element) const {
-        std::vector<int> codes;
-        if (!edits.empty())
-            for (const page_test::EditItem& item : edits.back())
-                if (item.event == element)
-                    codes.push_back(item.code);
-        return codes;
     }
 };
 
@@ -127,7 +107,7 @@ TEST_F(TextPageTest, WritesWhatTheUserChangedAndAnnouncesANewStaffName) {
     Apply();
     EXPECT_EQ(name->GetText(), "Oboe");
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(Items(name), (std::vector<int>{kEditStaffName, kEditDisplayData}));
+    EXPECT_EQ(ItemsOf(name), (std::vector<int>{EDITITEM_STAFF_NAME, EDITITEM_NOTATION_DATA}));
     EXPECT_EQ(doneCount, 1);
 
     // Bold and plain together: the size changed, each keeps its own weight,
@@ -142,8 +122,8 @@ TEST_F(TextPageTest, WritesWhatTheUserChangedAndAnnouncesANewStaffName) {
     EXPECT_EQ(plain->GetPointSize(), 0);
     EXPECT_TRUE(bold->IsBold());
     EXPECT_FALSE(plain->IsBold());
-    EXPECT_EQ(Items(bold), std::vector<int>{kEditDisplayData});
-    EXPECT_EQ(Items(plain), std::vector<int>{kEditDisplayData});
+    EXPECT_EQ(ItemsOf(bold), std::vector<int>{EDITITEM_NOTATION_DATA});
+    EXPECT_EQ(ItemsOf(plain), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     // A lyric and a text are edited alike.
     Select({lyric, plain});
@@ -159,7 +139,7 @@ TEST_F(TextPageTest, WritesWhatTheUserChangedAndAnnouncesANewStaffName) {
     EXPECT_EQ(lyric->GetPointSize(), 24);
     EXPECT_EQ(plain->GetPointSize(), 24);
     EXPECT_EQ(lyric->GetText(), "la");
-    EXPECT_EQ(Items(lyric), std::vector<int>{kEditDisplayData});
+    EXPECT_EQ(ItemsOf(lyric), std::vector<int>{EDITITEM_NOTATION_DATA});
 
     // Nothing changed: nothing sent.
     Select({lyric});

@@ -7,6 +7,7 @@
 #include "platform/core/resources.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "preferences/midipages.h"
 
 IMPLEMENT_DYNAMIC(CPrefsWnd, CPropertySheet)
 
@@ -34,7 +35,12 @@ constexpr size_t kMaxTabText = 128;
 // work; until then the table is empty and the sheets show the pages other
 // libraries register.
 std::vector<CPluginPrefs*>& PageRecords() {
-    static std::vector<CPluginPrefs*> records;
+    static CPluginPrefs midiOut(RUNTIME_CLASS(CPrefsPgMidiPlay), PREFS_DEVICES, 20);
+    static CPluginPrefs midiIn(RUNTIME_CLASS(CPrefsPgMidiRecord), PREFS_DEVICES, 30);
+    static std::vector<CPluginPrefs*> records = {
+        &midiOut,
+        &midiIn,
+    };
     return records;
 }
 

@@ -96,6 +96,10 @@ void CPrefsPgMidiPlay::LoadPrefs() {
         m_filters.SubclassCheckList(IDC_MIDIPLAY_FILTER, this, 1);
     // Filled anew on every load, so no kind is listed twice.
     m_filters.DeleteAllItems();
+    // The entries' flags are on once the engine's preferences have been made;
+    // before that they read 0, and a page shown then would store every kind
+    // switched off, though the engine blocks nothing that is not stored.
+    MCSeqPreferences entriesOn;
     for (int i = 0; i < MCSeqPreferences::ENTRY_COUNT; ++i) {
         std::string name;
         const int byDefault = MCSeqPreferences::GetPlaybackEntry(name, i);

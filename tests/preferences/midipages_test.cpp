@@ -47,7 +47,6 @@ protected:
     MidiPages() {
         static const int registered = InitPrefs();
         (void)registered;
-        MCSeqPreferences entriesOn;   // the entries' flags as the program starts them
         for (const char* section : kSections)
             CProfile::Application().DeleteSection(section);
     }
@@ -115,6 +114,10 @@ TEST_F(MidiPages, MidiOutShowsTheTenKindsAndItsDefaultsWithNothingStored) {
             EXPECT_EQ(Checked(page, id), 0) << id;
         EXPECT_EQ(dynamic_cast<CListBox*>(page.GetDlgItem(IDC_MIDIPLAY_DEVICE))->GetCurSel(), 0);
         EXPECT_FALSE(page.IsModified());
+        // The TEST button's faces: up, pressed, disabled.
+        auto* test = dynamic_cast<MCButton*>(page.GetDlgItem(IDC_PREFS_TEST));
+        ASSERT_NE(test, nullptr);
+        EXPECT_EQ(test->GetBitmapCount(), 3);
         // Loading again lists each kind once.
         page.LoadPrefs();
         EXPECT_EQ(filters.GetItemCount(), 10);

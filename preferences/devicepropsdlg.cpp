@@ -114,7 +114,14 @@ BOOL CDevicePropsDlg::OnInitDialog() {
     for (auto [id, list] : lists) {
         list->SubclassInstrumentList(id, this);
         list->LoadInstruments();
-        list->SetSelectedInstrument(list == &m_instruments ? m_strInstrument : m_strDrums);
+        // The map of that very name first: "General Midi" also begins
+        // "General Midi Drums", which comes first in the list.
+        const std::string& name = list == &m_instruments ? m_strInstrument : m_strDrums;
+        const int exact = list->FindStringExact(-1, name.c_str());
+        if (exact >= 0)
+            list->SetCurSel(exact);
+        else
+            list->SetSelectedInstrument(name);
     }
     return TRUE;
 }

@@ -26,9 +26,9 @@ const DialogTemplate kMidiPlayTemplate = {"Midi Out", {
     {IDC_MIDIPLAY_THIN_AFTERTOUCH, Kind::Check, "Thin &Aftertouch", {7, 146, 110, 10}},
     {IDC_STATIC, Kind::Static, "Default &Device:", {126, 7, 120, 8}},
     {IDC_MIDIPLAY_DEVICE, Kind::ListBox, "", {126, 18, 120, 96}, LBS_NOTIFY},
-    {IDC_STATIC, Kind::Static, "&Test", {126, 124, 20, 8}},
-    {IDC_PREFS_TEST, Kind::Push, "TEST", {148, 120, 32, 16}, BS_OWNERDRAW},
-    {IDC_MIDIPLAY_PROPERTIES, Kind::Push, "Device &Properties...", {186, 120, 60, 14}},
+    {IDC_STATIC, Kind::Static, "&Test", {126, 124, 18, 8}},
+    {IDC_PREFS_TEST, Kind::Push, "TEST", {144, 119, 26, 16}, BS_OWNERDRAW},
+    {IDC_MIDIPLAY_PROPERTIES, Kind::Push, "Device &Properties...", {174, 120, 72, 14}},
 }, {253, 163}, {}, WS_CHILD};
 DIALOG_RESOURCE(IDD_PREFS_MIDIPLAY, kMidiPlayTemplate);
 

@@ -193,6 +193,7 @@ TEST_F(MidiPrefs, DevicePropertiesOfTheSynthesizerStoreBothMapsOnOKAndNothingOnC
         {"OK", IDOK, "General Midi", "General Midi Drums"},
     };
     for (const auto& c : cases) {
+        CProfile::Application().DeleteSection(kDevice0);
         std::string name, type, driver;
         bool modified = false;
         ASSERT_TRUE(RunSheet(PREFS_DEVICES, [&](PrefsSheet& sheet) {
@@ -200,6 +201,9 @@ TEST_F(MidiPrefs, DevicePropertiesOfTheSynthesizerStoreBothMapsOnOKAndNothingOnC
             sheet.Choose(IDC_MIDIPLAY_DEVICE, 0);   // the synthesizer
             sheet.Page().SetModified(FALSE);
             CDialogScript::GetActive()->Queue(IDD_DEVICE_PROPS, [&](CWnd& dialog) {
+                // Nothing stored: the general maps, each by its own name.
+                EXPECT_EQ(CDialogScript::GetText(dialog, IDC_DEVPROPS_INSTRUMENT), "General Midi");
+                EXPECT_EQ(CDialogScript::GetText(dialog, IDC_DEVPROPS_DRUMS), "General Midi Drums");
                 name = CDialogScript::GetText(dialog, IDC_DEVPROPS_NAME);
                 type = CDialogScript::GetText(dialog, IDC_DEVPROPS_TYPE);
                 driver = CDialogScript::GetText(dialog, IDC_DEVPROPS_DRIVER);

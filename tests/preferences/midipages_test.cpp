@@ -248,37 +248,44 @@ TEST_F(MidiPages, DevicePropertiesShowTheDriverAndTheTypeByTechnology) {
 }
 
 TEST_F(MidiPages, DevicePropertiesStoreBothMapsAtTheirOwnOKAndMarkThePage) {
-    SaveStringPreference(kDevice1, "Instrument Map", "General Midi Drums");
+    // Each run opens the dialog on output 1, notes the maps shown, chooses
+    // the maps swapped and leaves with the button; the sheet is cancelled.
     const struct {
         const char* what;
         UINT button;
-        const char* instrumentMap;
-        const char* drumMap;
+        const char* shown[2];    // instrument map, drum map
+        const char* stored[2];
         bool modified;
     } cases[] = {
-        {"cancel", IDCANCEL, "General Midi Drums", "-", false},
-        {"OK", IDOK, "General Midi", "General Midi Drums", true},
+        // Nothing stored: each general map by its own name ("General Midi"
+        // also begins the drum map's name, which comes first in the list).
+        {"cancel", IDCANCEL, {"General Midi", "General Midi Drums"}, {"-", "-"}, false},
+        {"OK", IDOK, {"General Midi", "General Midi Drums"}, {"General Midi Drums", "General Midi"}, true},
+        {"shown as stored", IDCANCEL, {"General Midi Drums", "General Midi"}, {"General Midi Drums", "General Midi"},
+         false},
     };
     for (const auto& c : cases) {
-        std::string shown;
+        std::string shown[2];
         bool modified = false;
         RunPage<CPrefsPgMidiPlay>([&](CPrefsWnd&, CPrefsPgMidiPlay& page) {
             CDialogScript::Choose(page, IDC_MIDIPLAY_DEVICE, 1);
             page.SetModified(FALSE);
             dialogs.Queue(IDD_DEVICE_PROPS, [&](CWnd& dlg) {
-                shown = CDialogScript::GetText(dlg, IDC_DEVPROPS_INSTRUMENT);
+                shown[0] = CDialogScript::GetText(dlg, IDC_DEVPROPS_INSTRUMENT);
+                shown[1] = CDialogScript::GetText(dlg, IDC_DEVPROPS_DRUMS);
                 auto* instruments = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_DEVPROPS_INSTRUMENT));
                 auto* drums = dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_DEVPROPS_DRUMS));
-                CDialogScript::Choose(dlg, IDC_DEVPROPS_INSTRUMENT, instruments->FindStringExact(-1, "General Midi"));
-                CDialogScript::Choose(dlg, IDC_DEVPROPS_DRUMS, drums->FindStringExact(-1, "General Midi Drums"));
+                CDialogScript::Choose(dlg, IDC_DEVPROPS_INSTRUMENT, instruments->FindStringExact(-1, "General Midi Drums"));
+                CDialogScript::Choose(dlg, IDC_DEVPROPS_DRUMS, drums->FindStringExact(-1, "General Midi"));
                 CDialogScript::Click(dlg, static_cast<int>(c.button));
             });
             CDialogScript::Click(page, IDC_MIDIPLAY_PROPERTIES);
             modified = page.IsModified();
-        });   // the sheet itself is cancelled
-        EXPECT_EQ(shown, "General Midi Drums") << c.what;
-        EXPECT_EQ(Stored(kDevice1, "Instrument Map"), c.instrumentMap) << c.what;
-        EXPECT_EQ(Stored(kDevice1, "Drum Map"), c.drumMap) << c.what;
+        });
+        EXPECT_EQ(shown[0], c.shown[0]) << c.what;
+        EXPECT_EQ(shown[1], c.shown[1]) << c.what;
+        EXPECT_EQ(Stored(kDevice1, "Instrument Map"), c.stored[0]) << c.what;
+        EXPECT_EQ(Stored(kDevice1, "Drum Map"), c.stored[1]) << c.what;
         EXPECT_EQ(modified, c.modified) << c.what;
     }
 }

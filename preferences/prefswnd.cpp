@@ -7,6 +7,7 @@
 #include "platform/core/resources.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "preferences/thrupages.h"
 
 IMPLEMENT_DYNAMIC(CPrefsWnd, CPropertySheet)
 
@@ -30,11 +31,15 @@ const char* const kSettingsSection = "Settings";
 // The longest tab text the menu takes.
 constexpr size_t kMaxTabText = 128;
 
-// This library's pages, in registry order. The pages come with their own
-// work; until then the table is empty and the sheets show the pages other
-// libraries register.
+// This library's pages, in registry order (the order keys place them among
+// the pages other libraries register). The records live as long as the library.
 std::vector<CPluginPrefs*>& PageRecords() {
-    static std::vector<CPluginPrefs*> records;
+    static CPluginPrefs midiThru(RUNTIME_CLASS(CPrefsPgMidiThru), PREFS_DEVICES, 40);
+    static CPluginPrefs metronome(RUNTIME_CLASS(CPrefsPgMetronome), PREFS_DEVICES, 50);
+    static std::vector<CPluginPrefs*> records = {
+        &midiThru,
+        &metronome,
+    };
     return records;
 }
 

@@ -8,7 +8,8 @@
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/lists.h"
-#include "preferences/testnote.h"
+#include "preferences/midipages.h"
+#include "preferences/testbutton.h"
 
 #include <string>
 
@@ -24,7 +25,7 @@ const DialogTemplate kMidiThruTemplate = {"Midi Thru", {
     {IDC_STATIC, Kind::Static, "&Resolution (pulses per quarter note):", {14, 19, 130, 8}},
     {IDC_THRU_PPQ, Kind::Edit, "", {148, 17, 40, 12}, ES_NUMBER},
     {IDC_STATIC, Kind::Group, "Midi Thru", {6, 42, 228, 104}},
-    {IDC_THRU_TEST, Kind::Push, "TEST", {200, 66, 24, 24}, BS_OWNERDRAW},
+    {IDC_PREFS_TEST, Kind::Push, "TEST", {200, 66, 24, 24}, BS_OWNERDRAW},
     {IDC_STATIC, Kind::Static, "&Output:", {14, 56, 80, 8}},
     {IDC_THRU_DEVICE, Kind::ListBox, "", {14, 66, 180, 52}, LBS_NOTIFY},
     {IDC_STATIC, Kind::Static, "&Channel:", {14, 128, 40, 8}},
@@ -48,7 +49,7 @@ const char* const kNoChange = "No change";
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CPrefsPgMidiThru, MCPrefsPage)
-    ON_BN_CLICKED(IDC_THRU_TEST, &CPrefsPgMidiThru::OnTest)
+    ON_BN_CLICKED(IDC_PREFS_TEST, &CPrefsPgMidiThru::OnTest)
     ON_EN_CHANGE(IDC_THRU_PPQ, &CPrefsPgMidiThru::OnChange)
     ON_LBN_SELCHANGE(IDC_THRU_DEVICE, &CPrefsPgMidiThru::OnChange)
     ON_CBN_SELCHANGE(IDC_THRU_CHANNEL, &CPrefsPgMidiThru::OnChange)
@@ -84,7 +85,7 @@ void CPrefsPgMidiThru::DoDataExchange(CDataExchange* pDX) {
     MCPrefsPage::DoDataExchange(pDX);
     if (!m_bAttached) {
         m_bAttached = true;
-        AttachTestButton(m_test, IDC_THRU_TEST, this);
+        AttachTestButton(m_test, IDC_PREFS_TEST, this);
         m_devices.SubclassDeviceList(IDC_THRU_DEVICE, this, kMidiOutputs, kDeviceNames);
         // Templates carry no list items.
         if (auto* channels = static_cast<CComboBox*>(GetDlgItem(IDC_THRU_CHANNEL))) {

@@ -24,7 +24,6 @@
 
 inline constexpr UINT IDD_PREFS_MIDITHRU = 8750;
 inline constexpr UINT IDC_THRU_PPQ = 8752;
-inline constexpr UINT IDC_THRU_TEST = 8755;
 inline constexpr UINT IDC_THRU_DEVICE = 8756;
 inline constexpr UINT IDC_THRU_CHANNEL = 8757;
 

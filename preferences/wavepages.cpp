@@ -7,7 +7,7 @@
 #include "platform/ui/ddx.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/lists.h"
-#include "preferences/testnote.h"
+#include "preferences/testbutton.h"
 
 #include <algorithm>
 #include <vector>

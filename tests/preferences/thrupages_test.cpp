@@ -5,6 +5,7 @@
 
 #include "interface/controls/devicepicker.h"
 #include "platform/ui/dialog_script.h"
+#include "preferences/midipages.h"
 #include "sequencer/seqprefs.h"
 #include "tests/preferences/devicepages_support.h"
 
@@ -128,7 +129,7 @@ TEST_F(MidiThruPage, RefusesAResolutionOutsideTenToAThousand) {
 TEST_F(MidiThruPage, TestSoundsANoteOnTheOutputSelectedNow) {
     RunDevicePage<CPrefsPgMidiThru>([&](CPropertySheet&, CWnd& page) {
         CDialogScript::Choose(page, IDC_THRU_DEVICE, 1);
-        CDialogScript::Click(page, IDC_THRU_TEST);
+        CDialogScript::Click(page, IDC_PREFS_TEST);
     });   // then Cancel: the choice is not saved
     clock.Advance(250);
     portavel->WaitForDeviceThread();
@@ -147,7 +148,7 @@ TEST_F(MidiThruPage, WithoutADeviceLibraryOKStillStoresTheKeys) {
     const INT_PTR result = RunDevicePage<CPrefsPgMidiThru>([&](CPropertySheet& sheet, CWnd& page) {
         Type(page, IDC_THRU_PPQ, "960");
         CDialogScript::Choose(page, IDC_THRU_CHANNEL, 3);
-        CDialogScript::Click(page, IDC_THRU_TEST);   // nothing to sound on
+        CDialogScript::Click(page, IDC_PREFS_TEST);   // nothing to sound on
         CDialogScript::Click(sheet, IDOK);
     });
     EXPECT_EQ(result, IDOK);

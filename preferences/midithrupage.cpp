@@ -25,7 +25,7 @@ const DialogTemplate kMidiThruTemplate = {"Midi Thru", {
     {IDC_STATIC, Kind::Static, "&Resolution (pulses per quarter note):", {14, 19, 130, 8}},
     {IDC_THRU_PPQ, Kind::Edit, "", {148, 17, 40, 12}, ES_NUMBER},
     {IDC_STATIC, Kind::Group, "Midi Thru", {6, 42, 228, 104}},
-    {IDC_PREFS_TEST, Kind::Push, "TEST", {200, 66, 24, 24}, BS_OWNERDRAW},
+    {IDC_PREFS_TEST, Kind::Push, "TEST", {198, 66, 32, 16}, BS_OWNERDRAW},
     {IDC_STATIC, Kind::Static, "&Output:", {14, 56, 80, 8}},
     {IDC_THRU_DEVICE, Kind::ListBox, "", {14, 66, 180, 52}, LBS_NOTIFY},
     {IDC_STATIC, Kind::Static, "&Channel:", {14, 128, 40, 8}},

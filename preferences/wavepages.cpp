@@ -25,8 +25,8 @@ std::vector<DialogItem> DeviceItems(const char* deviceLabel, const char* formatL
     return {
         {IDC_STATIC, Kind::Static, deviceLabel, {6, 6, 160, 8}},
         {IDC_WAVE_DEVICE, Kind::ListBox, "", {6, 16, 190, 52}, LBS_NOTIFY},
-        {IDC_WAVE_TEST, Kind::Push, "TEST", {204, 16, 24, 24}, BS_OWNERDRAW},
-        {IDC_WAVE_TEST_LABEL, Kind::Static, "&Test", {204, 42, 30, 8}},
+        {IDC_WAVE_TEST, Kind::Push, "TEST", {202, 16, 32, 16}, BS_OWNERDRAW},
+        {IDC_WAVE_TEST_LABEL, Kind::Static, "&Test", {202, 34, 30, 8}},
         {IDC_WAVE_PROPERTIES, Kind::Push, "Device &Properties...", {6, 72, 90, 14}},
         {IDC_STATIC, Kind::Static, formatLabel, {6, 94, 80, 8}},
         {IDC_WAVE_FORMAT, Kind::Combo, "", {90, 92, 140, 120}, CBS_DROPDOWNLIST},

@@ -9,6 +9,7 @@
 #include "platform/ui/uiresources.h"
 #include "preferences/generalpages.h"
 #include "preferences/midipages.h"
+#include "preferences/thrupages.h"
 
 IMPLEMENT_DYNAMIC(CPrefsWnd, CPropertySheet)
 
@@ -39,11 +40,15 @@ std::vector<CPluginPrefs*>& PageRecords() {
     static CPluginPrefs workspace(RUNTIME_CLASS(CPrefsPgWorkspace), PREFS_GENERAL, 10);
     static CPluginPrefs midiOut(RUNTIME_CLASS(CPrefsPgMidiPlay), PREFS_DEVICES, 20);
     static CPluginPrefs midiIn(RUNTIME_CLASS(CPrefsPgMidiRecord), PREFS_DEVICES, 30);
+    static CPluginPrefs midiThru(RUNTIME_CLASS(CPrefsPgMidiThru), PREFS_DEVICES, 40);
+    static CPluginPrefs metronome(RUNTIME_CLASS(CPrefsPgMetronome), PREFS_DEVICES, 50);
     static std::vector<CPluginPrefs*> records = {
         &general,
         &workspace,
         &midiOut,
         &midiIn,
+        &midiThru,
+        &metronome,
     };
     return records;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/resources.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "preferences/generalpages.h"
 
 IMPLEMENT_DYNAMIC(CPrefsWnd, CPropertySheet)
 
@@ -30,11 +31,15 @@ const char* const kSettingsSection = "Settings";
 // The longest tab text the menu takes.
 constexpr size_t kMaxTabText = 128;
 
-// This library's pages, in registry order. The pages come with their own
-// work; until then the table is empty and the sheets show the pages other
-// libraries register.
+// This library's pages, in registry order; the records live as long as the
+// library.
 std::vector<CPluginPrefs*>& PageRecords() {
-    static std::vector<CPluginPrefs*> records;
+    static CPluginPrefs general(RUNTIME_CLASS(CPrefsPgGeneral), PREFS_GENERAL, 0);
+    static CPluginPrefs workspace(RUNTIME_CLASS(CPrefsPgWorkspace), PREFS_GENERAL, 10);
+    static std::vector<CPluginPrefs*> records = {
+        &general,
+        &workspace,
+    };
     return records;
 }
 
@@ -49,7 +54,10 @@ END_MESSAGE_MAP()
 int InitPrefs() {
     int registered = 0;
     for (CPluginPrefs* record : PageRecords()) {
-        CPluginPrefs::AddPlugin(record);
+        // The registry keeps every record added: a second start of the
+        // program in one process must not list a page twice.
+        if (!CPluginPrefs::GetPlugins().Find(static_cast<CPlugin*>(record)))
+            CPluginPrefs::AddPlugin(record);
         ++registered;
     }
     SCSelection::SetColor(LoadColorPreference("Settings\\Color", "Selection", 65280));

@@ -169,7 +169,7 @@ TEST(InitPrefs, SetsTheSelectionColourFromTheProfile) {
         if (c.stored >= 0)
             SaveIntPreference("Settings\\Color", "Selection", c.stored);
         SCSelection::SetColor(0);
-        EXPECT_EQ(InitPrefs(), 0);   // no page of this library is registered yet
+        InitPrefs();
         EXPECT_EQ(SCSelection::GetColor(), c.colour);
     }
 }

@@ -32,7 +32,7 @@ const DialogTemplate kFontTemplate = {"Font", {
     {IDC_STATIC, Kind::Static, "Music Font:", {7, 112, 60, 8}},
     {IDC_PREFS_MUSIC_SAMPLE, Kind::Static, "w h q ex p f", {70, 109, 120, 40}, SS_SUNKEN | SS_NOPREFIX},
     {IDC_PREFS_MUSIC_CHANGE, Kind::Push, "Change...", {196, 109, 50, 14}},
-}, {252, 172}, {}, WS_CHILD | WS_CAPTION};
+}, {252, 182}, {}, WS_CHILD | WS_CAPTION};
 DIALOG_RESOURCE(IDD_PREFS_FONT, kFontTemplate);
 
 constexpr const char* kFontSection = "Settings\\Font";
@@ -94,6 +94,9 @@ void CFontSample::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
+    // The label's sunken edge, one pixel, then the face behind the text.
+    dc.Draw3dRect(&client, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHIGHLIGHT));
+    client.DeflateRect(1, 1);
     dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
     std::string text;
     GetWindowText(text);

@@ -35,7 +35,7 @@ const DialogTemplate kNotationTemplate = {"Notation", {
     {IDC_PREFS_GATE_BAR, Kind::ScrollBar, "", {14, 131, 100, 10}, SBS_HORZ | WS_GROUP},
     {IDC_PREFS_GATE, Kind::Edit, "", {120, 130, 24, 12}, ES_NUMBER | ES_AUTOHSCROLL},
     {IDC_STATIC, Kind::Static, "% of max value", {148, 132, 60, 8}},
-}, {252, 172}, {}, WS_CHILD | WS_CAPTION};
+}, {252, 182}, {}, WS_CHILD | WS_CAPTION};
 DIALOG_RESOURCE(IDD_PREFS_NOTATION, kNotationTemplate);
 
 STRING_TABLE({IDS_PREFS_RESOLUTION_FIRST + 0, "Quarter Note"},

@@ -14,10 +14,12 @@
 #include "notation/view/cantrel.h"
 #include "platform/ui/paint.h"
 #include "preferences/generalpages.h"
+#include "tests/support/smf_support.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <fstream>
 
 using prefs_test::PrefsProgram;
 using prefs_test::PrefsSheet;
@@ -102,10 +104,45 @@ TEST_F(GeneralPrefs, EachCategoryShowsItsRegisteredPages) {
     EXPECT_EQ(InitPrefs(), 6);
 }
 
-TEST_F(GeneralPrefs, FollowMusicOffIsStoredAndTheOpenScoreNoLongerFollows) {
-    MCOpusDoc* doc = OpenScore();
-    ASSERT_NE(ScoreView(doc), nullptr);
-    ASSERT_EQ(ScoreView(doc)->IsFollowScore(), 1);
+// Sixty 4/4 bars of one whole note each, at 120 crotchets a minute: two
+// seconds a bar.
+std::string WriteLongSong(const AppTestFolder& folder) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track notes;
+    for (int bar = 0; bar < 60; ++bar)
+        notes.NoteOn(0, 0, 60, 100).NoteOff(4 * 96, 0, 60);
+    notes.End();
+    smf_support::File file(1, 96);
+    file.Add(conductor);
+    file.Add(notes);
+    const smf_support::Bytes bytes = file.GetBytes();
+    const std::string path = folder.Path("long.mid");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST_F(GeneralPrefs, FollowMusicOffIsStoredAndPlaybackNoLongerScrollsTheScore) {
+    SaveIntPreference("Views\\Music Score", "Visible", 1);
+    MCOpusDoc* doc = OpenFile(WriteLongSong(folder));
+    ASSERT_NE(doc, nullptr);
+    CCantrel* view = ScoreView(doc);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->IsFollowScore(), 1);
+    // The play position in bar 50, while following: the score scrolls there.
+    const CPoint top = view->GetScrollPosition();
+    auto playAt = [&](float seconds) {
+        (new SCTime(STATE_TIME_POSITION, MCTime(seconds)))->Apply(doc->GetBaseEvent());
+        prefs_test::Pump();
+    };
+    playAt(99.0f);
+    const CPoint far = view->GetScrollPosition();
+    ASSERT_NE(far, top) << "following scrolls past page 1";
+    playAt(0.5f);   // and back to bar 1
+    const CPoint start = view->GetScrollPosition();
+    ASSERT_NE(start, far);
+
     ASSERT_TRUE(RunSheet(PREFS_GENERAL, [](PrefsSheet& sheet) {
         ASSERT_NE(sheet.Show("General"), nullptr);
         EXPECT_TRUE(sheet.IsChecked(IDC_PREFS_FOLLOWSCORE)) << "on with nothing stored";
@@ -116,7 +153,9 @@ TEST_F(GeneralPrefs, FollowMusicOffIsStoredAndTheOpenScoreNoLongerFollows) {
     EXPECT_EQ(IniValue("Settings", "PlayNotes"), "1");
     EXPECT_EQ(IniValue("Sequencer", "AutoRewind"), "1");
     EXPECT_EQ(PrefsStates(), 1);
-    EXPECT_EQ(ScoreView(doc)->IsFollowScore(), 0);
+    EXPECT_EQ(view->IsFollowScore(), 0);
+    playAt(99.0f);
+    EXPECT_EQ(view->GetScrollPosition(), start) << "the score stays where it was";
 }
 
 TEST_F(GeneralPrefs, MusicScoreCheckedOpensTheNextFileInItsScoreWindow) {

@@ -6,6 +6,7 @@
 #include "model/appstates.h"
 #include "model/preferences.h"
 #include "model/states.h"
+#include "platform/core/profile.h"
 #include "platform/core/window.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dlgtemplate.h"
@@ -89,7 +90,11 @@ TEST_F(PrefsSheet, ShowsItsCategorysPagesUnderItsTitle) {
     };
     for (const auto& c : cases) {
         CPrefsWnd sheet(c.category);
-        EXPECT_EQ(sheet.GetPageCount(), c.pages) << c.title;
+        // This test's pages; the library's own may be registered as well.
+        int pages = 0;
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            pages += sheet.GetPage(i)->IsKindOf(RUNTIME_CLASS(CTestPrefsPage)) ? 1 : 0;
+        EXPECT_EQ(pages, c.pages) << c.title;
         EXPECT_EQ(CPrefsWnd::GetCategoryTitle(c.category), c.title);
     }
     CDialogScript dialogs;
@@ -168,6 +173,8 @@ TEST(InitPrefs, SetsTheSelectionColourFromTheProfile) {
     for (const auto& c : cases) {
         if (c.stored >= 0)
             SaveIntPreference("Settings\\Color", "Selection", c.stored);
+        else
+            CProfile::Application().DeleteKey("Settings\\Color", "Selection");
         SCSelection::SetColor(0);
         InitPrefs();
         EXPECT_EQ(SCSelection::GetColor(), c.colour);

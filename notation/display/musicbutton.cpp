@@ -75,11 +75,17 @@ void DrawSymbol(CDC& dc, CRect& rect, ECBase& event, COLORREF color) {
     if (!display)
         return;
     switch (event.GetClassType()) {
-    case ET_NOTE:
-        if (auto* note = dynamic_cast<DCctNote*>(display); note && event.GetDuration())
-            note->SetValue(static_cast<WORD>(event.GetDuration()->GetTicks(DCctBase::TICKS_PER_QUARTER)), 0);
+    case ET_NOTE: {
+        // A note without a length has no value to show: the face stays
+        // empty (the resolution page's sample of a value it does not know).
+        const int ticks = event.GetDuration() ? event.GetDuration()->GetTicks(DCctBase::TICKS_PER_QUARTER) : 0;
+        if (ticks <= 0)
+            return;
+        if (auto* note = dynamic_cast<DCctNote*>(display))
+            note->SetValue(static_cast<WORD>(ticks), 0);
         display->DrawInRect(&dc, &rect);
         return;
+    }
     case ET_TUPLET:
         if (auto* tuplet = dynamic_cast<DCctTuplet*>(display); tuplet)
             if (auto* group = dynamic_cast<ECTuplet*>(&event))

@@ -1,4 +1,4 @@
-// The inspector records.
+// The inspector and preference records.
 //
 // One row per record, in registration order.
 #include "notation/pages/records.h"
@@ -9,6 +9,7 @@
 #include "notation/pages/generalpage.h"
 #include "notation/pages/markpages.h"
 #include "notation/pages/notepages.h"
+#include "notation/pages/prefpages.h"
 #include "notation/pages/signpages.h"
 #include "notation/pages/tempopage.h"
 #include "notation/pages/textpage.h"
@@ -116,6 +117,14 @@ CPluginInspector s_inspectorRecords[] = {
     General(ET_TURN),
 };
 
+// The notation's preference pages, in the "MusicScore" sheet after the
+// pages other libraries give it.
+CPluginPrefs s_prefsRecords[] = {
+    {RUNTIME_CLASS(CPrefsPgCantrel), PREFS_MUSICSCORE, 100},
+    {RUNTIME_CLASS(CPrefsPgFont), PREFS_MUSICSCORE, 110},
+    {RUNTIME_CLASS(CPrefsPgNotation), PREFS_MUSICSCORE, 120},
+};
+
 bool IsListed(CPluginInspector& record) {
     const MCPtrList* list = CPluginInspector::GetPlugins(record.GetEventType(), 0);
     return list && list->Find(&record);
@@ -131,4 +140,15 @@ void AddInspectorRecords() {
 
 std::span<CPluginInspector> InspectorRecords() {
     return s_inspectorRecords;
+}
+
+void AddPrefsRecords() {
+    MCPtrList& listed = CPluginPrefs::GetPlugins();
+    for (CPluginPrefs& record : s_prefsRecords)
+        if (!listed.Find(&record))
+            CPluginPrefs::AddPlugin(&record);
+}
+
+std::span<CPluginPrefs> PrefsRecords() {
+    return s_prefsRecords;
 }

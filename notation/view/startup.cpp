@@ -33,8 +33,7 @@ extern "C" int InitPlugins() {
     for (const CPluginData& record : DisplayDataRecords())
         CPluginData::AddPlugin(&record);
     AddInspectorRecords();
-    // The preference pages are registered here, before the music buttons'
-    // drawing, by the issue that brings them.
+    AddPrefsRecords();
     MCMusicButton::SetMusicDrawItemFunc(&DrawMusicButton);
     ECNote::SetDurationFuncs(CCantrel::DurFunc, CCantrel::DurFuncInverse, nullptr);
     return 87;

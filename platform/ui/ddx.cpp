@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -172,6 +174,20 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
         pDX->Fail();
     }
     value = parsed;
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
+    pDX->PrepareEditCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        SetControlText(pDX, nIDC, Format("%.*g", FLT_DIG, static_cast<double>(value)));
+        return;
+    }
+    double parsed = 0;
+    if (!ParseDialogNumber(ControlText(pDX, nIDC), parsed) || !(std::fabs(parsed) <= FLT_MAX)) {
+        Tell("Please enter a number.");
+        pDX->Fail();
+    }
+    value = static_cast<float>(parsed);
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {

@@ -141,6 +141,16 @@ TEST_F(MusicButtonFaces, EachTypeDrawsItsSymbolInTheColoursOfTheImage) {
 
 // The staff is the drawing's and grey; the clef is in the colour of the
 // image: the window text's, the grey text's in the disabled image.
+// A note of no length shows no value: only the face's colour.
+TEST_F(MusicButtonFaces, ANoteOfNoLengthLeavesTheFaceEmpty) {
+    auto* note = new ECNote(MCTime(), MCTime(0.0f));
+    note->Ref();
+    const QImage face = Face(note, 0);
+    const Ink ink = CountInk(face, Rgb(GetSysColor(COLOR_WINDOWTEXT)), Rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(ink.ofColor + ink.other, 0);
+    note->Unref(1);
+}
+
 TEST_F(MusicButtonFaces, AClefStandsOnGreyStaffLines) {
     const QRgb background = Rgb(GetSysColor(COLOR_BTNFACE));
     const QRgb grey = Rgb(GetSysColor(COLOR_GRAYTEXT));

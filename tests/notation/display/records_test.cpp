@@ -140,6 +140,11 @@ TEST(DisplayRecordsTest, TheBuiltModuleRegistersItsDisplays) {
         if (MCPtrList* pages = CPluginInspector::GetPlugins(static_cast<uint16_t>(type), 0))
             for (POSITION pos = pages->GetHeadPosition(); pos != nullptr;)
                 pagesBefore[type].push_back(pages->GetNext(pos));
+    // And its preference records.
+    std::vector<void*> prefsBefore;
+    MCPtrList& prefs = CPluginPrefs::GetPlugins();
+    for (POSITION pos = prefs.GetHeadPosition(); pos != nullptr;)
+        prefsBefore.push_back(prefs.GetNext(pos));
     for (int type = 0; type < ET_COUNT; ++type)
         CPluginData::GetDataClass(DK_NOTATION, type) = nullptr;
 
@@ -168,6 +173,9 @@ TEST(DisplayRecordsTest, TheBuiltModuleRegistersItsDisplays) {
             for (void* record : pagesBefore[type])
                 pages->AddTail(record);
         }
+    prefs.RemoveAll();
+    for (void* record : prefsBefore)
+        prefs.AddTail(record);
     ECNote::SetDurationFuncs(nullptr, nullptr, nullptr);
     CPlugin::FreePlugin(path);
 }

@@ -1,14 +1,18 @@
 // The inspector records: 43, in table order, the element-specific pages
-// before the general page, and a second start lists nothing twice.
+// before the general page, and a second start lists nothing twice; the
+// three preference records alike.
 #include "notation/pages/records.h"
 
 #include "interface/document/pluginrecords.h"
 #include "model/eventtypes.h"
+#include "model/notes.h"
+#include "notation/view/startup.h"
 #include "notation/pages/generalpage.h"
 #include "notation/pages/textpage.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,3 +63,27 @@ TEST(InspectorRecords, ListEachTypesPagesOnceInOrder) {
 }
 
 }  // namespace
+
+// The three preference pages of the "MusicScore" sheet, listed once however
+// often the plug-in starts, in the order of their keys; each request makes
+// a new page of its class, titled by its template.
+TEST(PrefsRecords, ListTheThreeNotationPagesOnceInCategoryThree) {
+    InitPlugins();
+    EXPECT_EQ(InitPlugins(), 87);
+    std::vector<std::string> titles;
+    std::vector<int> orders;
+    MCPtrList& records = CPluginPrefs::GetPlugins();
+    for (POSITION pos = records.GetHeadPosition(); pos;) {
+        const auto* record = static_cast<const CPluginPrefs*>(records.GetNext(pos));
+        if (record->GetCategory() != PREFS_MUSICSCORE)
+            continue;
+        orders.push_back(record->GetOrder());
+        std::unique_ptr<CPropertyPage> page = record->GetPrefsPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_NE(page, record->GetPrefsPage());
+        titles.push_back(page->GetTitle());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Music Score", "Font", "Notation"}));
+    EXPECT_EQ(orders, (std::vector<int>{100, 110, 120}));
+    ECNote::SetDurationFuncs(nullptr, nullptr, nullptr);
+}

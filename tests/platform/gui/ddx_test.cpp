@@ -1,4 +1,4 @@
-// Data exchange beside the dialog tests': a list box's selection index, the
+// Data exchange beside the dialog tests': a float's text, a list box's selection index, the
 // mark a window carries while its loading exchange runs, and controls taken
 // over in a form view.
 #include "platform/ui/ddx.h"
@@ -8,6 +8,7 @@
 #include "platform/ui/formview.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/msgmap.h"
+#include "platform/ui/prompt_script.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,51 @@ TEST(DataExchange, AListBoxIndexBothWays) {
         dialog.m_nIndex = 7;
         ASSERT_TRUE(dialog.UpdateData(TRUE));
         EXPECT_EQ(dialog.m_nIndex, chosen);
+    }
+    dialog.DestroyWindow();
+}
+
+// A float field shows six significant digits (no double's tail of a float's
+// binary value), reads any number back, and refuses what is none or what a
+// float cannot hold.
+TEST(DataExchange, AFloatShowsAsAFloatAndReadsBack) {
+    class CFloatDialog : public CDialog {
+    public:
+        CFloatDialog() : CDialog(IDD_EXCHANGE) {}
+        float m_fValue = 0;
+
+    protected:
+        void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, IDC_EX_TEXT, m_fValue); }
+    } dialog;
+    ASSERT_TRUE(dialog.Create(IDD_EXCHANGE));
+    CWnd* field = dialog.GetDlgItem(IDC_EX_TEXT);
+    const struct {
+        float value;
+        const char* shown;
+    } loads[] = {{0.1f, "0.1"}, {0.75f, "0.75"}, {-1.5f, "-1.5"}, {1234567.0f, "1.23457e+06"}};
+    for (const auto& c : loads) {
+        dialog.m_fValue = c.value;
+        ASSERT_TRUE(dialog.UpdateData(FALSE));
+        std::string text;
+        field->GetWindowText(text);
+        EXPECT_EQ(text, c.shown);
+    }
+    CPromptScript prompts;
+    const struct {
+        const char* typed;
+        bool taken;
+        float value;
+    } saves[] = {{"1.5", true, 1.5f}, {" 2e1 ", true, 20.0f}, {"wide", false, 0}, {"1e39", false, 0}, {"", false, 0}};
+    for (const auto& c : saves) {
+        prompts.Clear();
+        dialog.m_fValue = -7.0f;
+        field->SetWindowText(c.typed);
+        EXPECT_EQ(dialog.UpdateData(TRUE) != FALSE, c.taken) << c.typed;
+        EXPECT_EQ(dialog.m_fValue, c.taken ? c.value : -7.0f) << c.typed;
+        EXPECT_EQ(prompts.GetCount(), c.taken ? 0u : 1u) << c.typed;
+        if (!c.taken) {
+            EXPECT_EQ(prompts.GetLast().text, "Please enter a number.");
+        }
     }
     dialog.DestroyWindow();
 }

@@ -73,11 +73,13 @@ tsan: setup
 	    -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(TSAN_FLAGS)" \
 	    -DCMAKE_MODULE_LINKER_FLAGS="$(TSAN_FLAGS)" > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target sequencer_tests platform_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target sequencer_tests platform_tests mixer_tests
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -j $(JOBS) -L sequencer --output-on-failure $(CTEST_ARGS)
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -j $(JOBS) -L platform -R '$(TSAN_DEVICE_TESTS)' --output-on-failure $(CTEST_ARGS)
+	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest -j $(JOBS) -L mixer --output-on-failure $(CTEST_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

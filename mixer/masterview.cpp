@@ -142,7 +142,7 @@ int CMixerMasterView::SpeedToPosition(double factor) {
 void CMixerMasterView::SendMaster(int kind, int value) {
     auto* state = new SCMaster(static_cast<unsigned>(kind));   // the state manager owns it
     state->SetAsynchronous(0);
-    if (kind == MASTER_VOLUME)
+    if (kind == STATE_MASTER_VOLUME)
         state->SetVolume(value);
     else
         state->SetSpeed(static_cast<float>(PositionToSpeed(value)));
@@ -154,17 +154,17 @@ void CMixerMasterView::OnMasterState(long code, SCMaster* state) {
     if (!state)
         return;
     switch (code) {
-    case MASTER_VOLUME: {
+    case STATE_MASTER_VOLUME: {
         // A state that only repeats what the fader shows leaves it where the user put it.
         const int volume = state->GetVolume();
         if (static_cast<int>((1 - m_volume.GetValue()) * 100) != volume)
             m_volume.SetValue(1 - volume / 100.0);
         break;
     }
-    case MASTER_SPEED:
+    case STATE_MASTER_SPEED:
         SetSpeed(state->GetSpeed());
         break;
-    case MASTER_TEMPO:
+    case STATE_MASTER_TEMPO:
         SetTempo(state->GetBPM());
         break;
     default:
@@ -218,10 +218,10 @@ BOOL CMixerMasterView::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code >= kSliderFirst && code <= kSliderLast) {
         switch (LOWORD(wParam)) {
         case IDC_MIXER_VOLUME:
-            SendMaster(MASTER_VOLUME, static_cast<int>((1 - m_volume.GetValue()) * 100));
+            SendMaster(STATE_MASTER_VOLUME, static_cast<int>((1 - m_volume.GetValue()) * 100));
             return TRUE;
         case IDC_MASTER_SPEED:
-            SendMaster(MASTER_SPEED, static_cast<int>(m_speed.GetValue() * 100));
+            SendMaster(STATE_MASTER_SPEED, static_cast<int>(m_speed.GetValue() * 100));
             return TRUE;
         default:
             break;
@@ -231,7 +231,7 @@ BOOL CMixerMasterView::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMixerMasterView::OnSpeedButton(UINT id) {
-    SendMaster(MASTER_SPEED, kPresetPositions[id - IDC_SPEED_QUARTER]);
+    SendMaster(STATE_MASTER_SPEED, kPresetPositions[id - IDC_SPEED_QUARTER]);
 }
 
 void CMixerMasterView::OnThru() {
@@ -254,7 +254,8 @@ LRESULT CMixerMasterView::OnMouseActivate(WPARAM, LPARAM) {
 }
 
 LRESULT CMixerMasterView::OnCommandHelp(WPARAM, LPARAM lParam) {
-    AfxGetApp()->WinHelp(lParam ? static_cast<DWORD_PTR>(lParam) : kMasterHelp);
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(lParam ? static_cast<DWORD_PTR>(lParam) : kMasterHelp);
     return TRUE;
 }
 

@@ -56,9 +56,6 @@ enum : UINT {
 // The mixer's library, whose resources the strips load.
 inline constexpr const char* MIXER_LIBRARY = "Mixer.DLL";
 
-// Master state kinds (SCMaster codes).
-enum : long { MASTER_VOLUME = 0, MASTER_SPEED = 1, MASTER_TEMPO = 2 };
-
 class CMixerMasterView : public CFormView {
     DECLARE_DYNCREATE(CMixerMasterView)
 public:
@@ -71,7 +68,8 @@ public:
 
     // The states the mixer passes on (codes 0-2).
     void OnMasterState(long code, SCMaster* state);
-    // Sends a master state: kind 0 with a volume percent, kind 1 with a speed position.
+    // Sends a master state: STATE_MASTER_VOLUME with a percent, STATE_MASTER_SPEED
+    // with a speed position.
     void SendMaster(int kind, int value);
 
     // The speed fader at the factor's position; the tempo read-out ("%.1f",

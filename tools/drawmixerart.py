@@ -26,27 +26,29 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from drawcontrolart import (BLACK, DARK, FACE, HIGHLIGHT, INK_GREEN, INK_RED, LIGHT, MID,  # noqa: E402
                             SHADOW, WHITE, Picture, fader_thumb, fader_track, horizontal)
 
-# A 3 x 5 pixel alphabet of the characters the faces show.
+# A pixel alphabet, 5 rows high, of the characters the faces show.
 FONT_CHARACTERS = "MSTHRU124/"
 FONT_ROWS = [
-    "101 011 111 101 110 101 010 110 101 001",
-    "111 100 010 101 101 101 110 001 101 001",
-    "101 010 010 111 110 101 010 010 111 010",
-    "101 001 010 101 101 101 010 100 001 100",
-    "101 110 010 101 101 111 111 111 001 100",
+    "10001 011 111 101 110 101 010 110 101 001",
+    "11011 100 010 101 101 101 110 001 101 001",
+    "10101 010 010 111 110 101 010 010 111 010",
+    "10001 001 010 101 101 101 010 100 001 100",
+    "10001 110 010 101 101 111 111 111 001 100",
 ]
 GLYPHS = {ch: [row.split()[i] for row in FONT_ROWS] for i, ch in enumerate(FONT_CHARACTERS)}
 
 
 def text(pic, words, dx, dy, colour):
     """`words` centred in `pic`, moved by (dx, dy)."""
-    left = (pic.width - (4 * len(words) - 1)) // 2 + dx
+    width = sum(len(GLYPHS[ch][0]) + 1 for ch in words) - 1
+    left = (pic.width - width) // 2 + dx
     top = (pic.height - 5) // 2 + dy
-    for i, ch in enumerate(words):
+    for ch in words:
         for row, bits in enumerate(GLYPHS[ch]):
             for col, bit in enumerate(bits):
                 if bit == "1":
-                    pic.set(left + 4 * i + col, top + row, colour)
+                    pic.set(left + col, top + row, colour)
+        left += len(GLYPHS[ch][0]) + 1
 
 
 def disc(pic, cx, cy, radius, colour):

@@ -27,10 +27,14 @@
 #include "platform/devices/portavel.h"
 #include "platform/ui/prompt_script.h"
 #include "sequencer/enginestates.h"
+#include "sequencer/player.h"
+#include "sequencer/sequence.h"
 #include "tests/app/app_support.h"
 #include "tests/support/smf_support.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,7 @@ struct Sent {
 
 class MixerApp : public ::testing::Test {
 protected:
+
     void SetUp() override {
         SetProgramFolder(STAFFWRIGHT_PROGRAM_FOLDER);   // with the notation plug-in
         app.SetCommandLine({WriteThreeStaves(folder)});
@@ -104,8 +109,11 @@ protected:
         Pump();
     }
     void TearDown() override {
-        if (doc && (doc->GetSequence()->GetState() & 0x30))
+        if (doc && (!(doc->GetSequence()->GetState() & PLAYER_STOPPED)))
             Stop();
+        // The player goes idle on the devices' time: closing waits for it.
+        for (int step = 0; step < 100 && doc && (doc->GetSequence()->GetState() & SEQUENCE_IDLE) != SEQUENCE_IDLE; ++step)
+            Run(10);
         if (frame && CWnd::FromHandle(frame->m_hWnd) == frame) {
             app.CloseAllDocuments(FALSE);
             frame->DestroyWindow();
@@ -155,6 +163,13 @@ protected:
                 sent.push_back({record.time, record.bytes});
         }
         return sent;
+    }
+    // Clicks a button as the user does: pressed, drawn pressed, released over it.
+    static void Click(CWnd& button) {
+        QTest::mousePress(button.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        button.GetWidget()->grab();
+        QTest::mouseRelease(button.GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        Pump();
     }
     std::size_t MidiCount() const { return capture->GetMidi().size(); }
 

@@ -1,45 +1,25 @@
-// The mixer tool window without its strips: its layout from its own template,
-// docked at the bottom, the floating width it keeps, and the document it binds
-// from the routed states.
-// Before any Qt header: the model's headers name parameters "slots".
-#include "tests/interface/document/doc_support.h"
+// The mixer tool window: its layout from its own template, docked at the
+// bottom, the floating width it keeps, the document it binds from the routed
+// states, its meter timer and the MIDI In lamp.
+#include "tests/mixer/mixer_support.h"
 
-#include "mixer/mixerwnd.h"
-
+#include "mixer/masterview.h"
+#include "model/basiccommands.h"
 #include "model/preferences.h"
 #include "model/states.h"
 #include "sequencer/enginestates.h"
 #include "platform/ui/controlbar.h"
-#include "platform/ui/frame.h"
 #include "platform/ui/metrics.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
-// A frame with a plain window standing for the MDI client, 900 pixels wide.
-class MixerFixture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        frame = new CFrameWnd;   // goes with its window
-        ASSERT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        frame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(client.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), frame, 1));
-    }
-    void TearDown() override {
-        if (frame)
-            frame->DestroyWindow();   // the mixer with it
-    }
-    // The frame (and the mixer with it) goes now.
-    void CloseFrame() {
-        frame->DestroyWindow();
-        frame = nullptr;
-    }
-    CMixerWnd* MakeMixer() { return new CMixerWnd(frame, &client); }   // goes with its window
-
-    CFrameWnd* frame = nullptr;
-    CWnd client;
-};
+using mixer_test::MixerFixture;
 
 TEST_F(MixerFixture, IsBuiltAtOnceAndDockedAtTheBottom) {
     CMixerWnd* mixer = MakeMixer();
@@ -81,9 +61,7 @@ TEST_F(MixerFixture, SizesFollowTheRequests) {
         EXPECT_EQ(mixer->CalcDynamicLayout(c.length, c.mode), c.size) << c.mode << " " << c.length;
 }
 
-class MixerDocument : public MixerFixture, public doc_support::DocumentParts {};
-
-TEST_F(MixerDocument, BindsTheActiveDocumentFromTheRoutedStates) {
+TEST_F(MixerFixture, BindsTheActiveDocumentFromTheRoutedStates) {
     NewPiece();
     MCOpusDoc::SetActiveDoc(doc.get());
     CMixerWnd* mixer = MakeMixer();   // binds at once (1704)
@@ -103,6 +81,113 @@ TEST_F(MixerDocument, BindsTheActiveDocumentFromTheRoutedStates) {
         EXPECT_EQ(mixer->GetDocument(), c.bound ? doc.get() : nullptr) << c.code;
         EXPECT_EQ(mixer->GetSequence() != nullptr, c.bound) << c.code;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer with the active document's piece, its timer on the manual clock.
+class MixerTimer : public MixerFixture {
+protected:
+    void SetUp() override {
+        MixerFixture::SetUp();
+        NewPiece();
+        MCOpusDoc::SetActiveDoc(doc.get());
+        // The input devices too, so input can be injected.
+        portavel->EnableDevice(PV_MIDI, PV_INPUT, PV_ALL_DEVICES, 1);
+        portavel->OpenDevices();
+        portavel->StartDevices();
+        mixer = MakeMixer();
+        frame->ShowControlBar(mixer, TRUE, FALSE);
+        Pump();
+    }
+    static void Pump() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            DeliverSentMessages();
+        }
+    }
+    void Tick() {
+        clock.Advance(MIXER_TIMER_MS);
+        Pump();
+    }
+    int Lamp() { return mixer->GetMasterView()->GetLamp().GetButtonState(); }
+
+    CMixerWnd* mixer = nullptr;
+};
+
+TEST_F(MixerTimer, RunsWhileShownAndStopsBeforeThePreferencesAreSaved) {
+    EXPECT_TRUE(mixer->IsTimerRunning());
+    frame->ShowControlBar(mixer, FALSE, FALSE);
+    Pump();
+    EXPECT_FALSE(mixer->IsTimerRunning());
+    frame->ShowControlBar(mixer, TRUE, FALSE);
+    Pump();
+    EXPECT_TRUE(mixer->IsTimerRunning());
+}
+
+TEST_F(MixerTimer, InputFromTheDeviceThreadLightsTheLampUntilTheSecondTick) {
+    ASSERT_NE(mixer->GetMonitorTag(), 0);
+    Tick();
+    EXPECT_EQ(Lamp(), 0);
+    capture->InjectMidi(0, {0x90, 60, 100});
+    Tick();
+    EXPECT_EQ(Lamp(), 1);
+    Tick();
+    Tick();
+    EXPECT_EQ(Lamp(), 0);
+    // System exclusive counts as input too.
+    capture->InjectMidi(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    Tick();
+    EXPECT_EQ(Lamp(), 1);
+}
+
+TEST_F(MixerTimer, LaysTheStripsOutBesideTheMasterStrip) {
+    mixer->MoveWindow(0, 0, 900, mixer->GetBarHeight());
+    CRect client;
+    mixer->GetClientRect(&client);
+    const CRect strips = mixer_test::RectIn(*mixer, mixer->GetStripList());
+    const CRect master = mixer_test::RectIn(*mixer, *mixer->GetMasterView());
+    EXPECT_EQ(master.right, client.right);
+    EXPECT_EQ(master.Size(), mixer->GetMasterRect().Size());
+    EXPECT_EQ(strips.left, 5);
+    EXPECT_EQ(strips.top, 5);
+    EXPECT_EQ(strips.right, master.left - 5);
+    EXPECT_EQ(strips.bottom, client.bottom - 5);
+}
+
+TEST_F(MixerTimer, RebuildsOnceForAnyNumberOfTrackCommands) {
+    const int before = mixer->GetRebuildCount();
+    const struct { std::vector<int> staffCounts; bool bound; int rebuilds; } cases[] = {
+        {{1, 2, 3}, true, 1},
+        {{}, true, 0},
+        {{1}, false, 0},
+    };
+    int expected = before;
+    for (const auto& c : cases) {
+        mixer->UpdateDocument(c.bound ? doc.get() : nullptr, false);
+        SCCommand done(STATE_COMMANDS_DONE);
+        for (int count : c.staffCounts) {
+            auto* add = new CCAddTrack;   // the state's
+            add->AddMidiTrack(1, count);
+            done.AddCommand(add);
+        }
+        mixer->OnUpdate(STATE_COMMANDS_DONE, &done);
+        expected += c.rebuilds;
+        EXPECT_EQ(mixer->GetRebuildCount(), expected) << c.staffCounts.size();
+    }
+}
+
+TEST_F(MixerTimer, WithoutADocumentShowsNoStripsNormalSpeedAndNoTempo) {
+    SCMaster tempo(STATE_MASTER_TEMPO);
+    tempo.SetBPM(120);
+    mixer->OnUpdate(STATE_MASTER_TEMPO, &tempo);
+    mixer->GetMasterView()->SetSpeed(2.0);
+    mixer->OnUpdate(STATE_FILE_CLOSED, nullptr);
+    EXPECT_EQ(mixer->GetStripList().GetCount(), 0);
+    EXPECT_DOUBLE_EQ(mixer->GetMasterView()->GetSpeedSlider().GetValue(), 0.5);
+    EXPECT_EQ(mixer->GetMasterView()->GetTempoText(), "  ");
 }
 
 }  // namespace

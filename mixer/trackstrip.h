@@ -8,7 +8,8 @@
 // states (SCSelection 1701, or 1702 with Ctrl) to the active document's
 // performance. Track states coming back through the mixer move the controls
 // (CTrackStripList::OnTrackState). The mixer is the container's parent; a
-// container under any other window sends nothing.
+// container under any other window, or a mixer with no document bound, sends
+// its track states to no performance (the main window routes them).
 //
 // Volumes: a fader value runs 0 (top) to 1 (bottom); volume = (1 - value) x 127
 // truncated, and a volume shown is first clamped to 0 .. 127.
@@ -20,9 +21,9 @@
 #pragma once
 
 #include "interface/controls/slider.h"
-#include "platform/ui/scrollctrl.h"
 #include "mixer/trackstate.h"
 #include "platform/ui/formview.h"
+#include "platform/ui/scrollctrl.h"
 
 #include <memory>
 #include <string>
@@ -132,7 +133,6 @@ private:
 
     int m_nTrack = 1;
     BYTE m_bMarked = 0;
-    BYTE m_bRecordMode = 0;
     ECBase* m_pStaff = nullptr;   // borrowed, may be null
     MCSlider m_volume;
     std::unique_ptr<CLevelMeter> m_meter;   // owned; never null

@@ -2,7 +2,9 @@
 
 #include "interface/controls/dlgitem.h"
 #include "interface/document/pagebases.h"
-#include "mixer/edges.h"
+#include "interface/document/resourcemodule.h"
+#include "mixer/masterview.h"
+#include "platform/ui/edge.h"
 #include "mixer/trackstrip.h"
 #include "platform/core/resources.h"
 #include "platform/ui/paint.h"
@@ -114,7 +116,10 @@ void CTrackState::SetRecordMode(int recordMode) {
     if (!m_mode.GetSafeHwnd())
         return;
     m_mode.DeleteBitmaps(1);
+    const bool switched = SetResourceModule(MIXER_LIBRARY) != nullptr;
     m_mode.LoadBitmaps(m_bRecordMode ? "RECORD" : "PLAY");
+    if (switched)
+        ResetResourceModule();
     m_mode.MoveWindow(kMode.rect, FALSE);
     LightModeButton();
     m_mode.Invalidate(FALSE);
@@ -158,7 +163,7 @@ void CTrackState::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    DrawMixerEdge(dc, client, MixerEdge::Sunken);
+    DrawSunkenEdge(dc, client);
     CRect inside(client);
     inside.DeflateRect(2, 2);
     dc.FillSolidRect(&inside, RGB(0, 0, 0));

@@ -2,24 +2,22 @@
 
 #include "interface/controls/imagemgr.h"
 #include "interface/document/opusdoc.h"
-#include "mixer/edges.h"
+#include "interface/document/pagebases.h"
+#include "interface/document/resourcemodule.h"
+#include "mixer/levelmeter.h"
+#include "mixer/masterview.h"
+#include "platform/ui/edge.h"
 #include "model/appstates.h"
 #include "platform/core/resources.h"
 #include "platform/ui/app.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/uiresources.h"
 #include "sequencer/enginestates.h"
 #include "sequencer/sequence.h"
 
-#if __has_include("mixer/levelmeter.h")
-#include "mixer/levelmeter.h"
-#define MIXER_HAS_METER 1
-#else
-// FIXME: stands in until the level meter exists.
-class CLevelMeter : public CWnd {};
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +80,7 @@ BEGIN_MESSAGE_MAP(CMixerTrackView, CFormView)
     ON_WM_RBUTTONDOWN()
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_VSCROLL, &CMixerTrackView::OnVScrollMessage)
+    ON_NOTIFY_EX(TTN_NEEDTEXT, 0, &CMixerTrackView::OnToolTipNotify)
     ON_COMMAND(ID_TRACK_MUTE, &CMixerTrackView::OnMute)
     ON_COMMAND(ID_TRACK_SOLO, &CMixerTrackView::OnSolo)
     ON_COMMAND(ID_TRACK_MUTE_ALL, &CMixerTrackView::OnMuteAll)
@@ -92,31 +91,26 @@ BEGIN_MESSAGE_MAP(CMixerTrackView, CFormView)
     ON_COMMAND_RANGE(ID_MIXER_PROPERTIES, ID_MIXER_PROPERTIES, &CMixerTrackView::OnMainWindowCommand)
 END_MESSAGE_MAP()
 
-CMixerTrackView::CMixerTrackView() : CFormView(IDD_MIXER_TRACK) {}
+CMixerTrackView::CMixerTrackView() : CFormView(IDD_MIXER_TRACK), m_meter(std::make_unique<CLevelMeter>()) {}
 
 CMixerTrackView::~CMixerTrackView() = default;
 
 BOOL CMixerTrackView::CreateStrip(CTrackStripList* list, const CRect& rect, UINT id) {
     if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, list, id, nullptr))
         return FALSE;
-    m_volume.SubclassSlider(IDC_TRACK_VOLUME, this, MCSlider::VERTICAL);
+    // The pictures are the mixer library's.
+    const bool switched = SetResourceModule(MIXER_LIBRARY) != nullptr;
     MCImageMgr* images = MCImageMgr::GetImageMgr();
-    // Without the mixer's pictures the fader keeps the library's own.
-    if (images->AddImage(kFaderTrack, ART_FACE_KEY, ART_HIGHLIGHT_KEY, ART_SHADOW_KEY) &&
-        images->AddImage(kFaderThumb, ART_FACE_KEY, ART_HIGHLIGHT_KEY, ART_SHADOW_KEY)) {
+    for (UINT picture : {kFaderTrack, kFaderThumb})
+        images->AddImage(picture, ART_FACE_KEY, ART_HIGHLIGHT_KEY, ART_SHADOW_KEY);
+    if (m_volume.SubclassSlider(IDC_TRACK_VOLUME, this, MCSlider::VERTICAL)) {
         m_volume.SetImageInfo(kFaderTrack, kFaderThumb, kFaderPath, kFaderOffset);
-        m_volume.SizeToContent();
-    } else {
-        // The library's pictures come with the first paint: have it now, so
-        // that a volume set before the strip is seen shows.
-        m_volume.UpdateWindow();
+        m_volume.SetValue(kStartValue);
     }
-    m_volume.SetValue(kStartValue);
-#ifdef MIXER_HAS_METER
-    m_meter = std::make_unique<CLevelMeter>();
     m_meter->SubclassMeter(IDC_TRACK_METER, this);
-#endif
     m_state.SubclassTrackState(IDC_TRACK_STATE, this);
+    if (switched)
+        ResetResourceModule();
     EnableToolTips(TRUE);
     UpdateMeterColour();
     return TRUE;
@@ -170,9 +164,7 @@ void CMixerTrackView::SetMarked(int marked) {
     m_bMarked = flag;
     if (GetSafeHwnd()) {
         CClientDC dc(this);
-        CRect client;
-        GetClientRect(&client);
-        DrawMixerEdge(dc, client, m_bMarked ? MixerEdge::Sunken : MixerEdge::Raised);
+        DrawStripEdge(dc);
     }
 }
 
@@ -188,31 +180,23 @@ void CMixerTrackView::SetRecordMode(int recordMode) {
 
 COLORREF CMixerTrackView::GetMeterColour() const {
     if (m_state.GetRecordMode())
-        return TRACK_COLOUR_RECORD;
-    return m_state.GetActiveState() ? TRACK_COLOUR_ACTIVE : TRACK_COLOUR_INACTIVE;
+        return METER_RED;
+    return m_state.GetActiveState() ? METER_GREEN : METER_GREY;
 }
 
 void CMixerTrackView::UpdateMeterColour() {
-#ifdef MIXER_HAS_METER
-    if (m_meter && m_meter->GetSafeHwnd())
+    if (m_meter->GetSafeHwnd())
         m_meter->SetLitColour(GetMeterColour());
-#endif
 }
 
 void CMixerTrackView::SetLevel(float level) {
-#ifdef MIXER_HAS_METER
-    if (m_meter && m_meter->GetSafeHwnd())
+    if (m_meter->GetSafeHwnd())
         m_meter->Update(level, true);
-#else
-    (void)level;
-#endif
 }
 
 void CMixerTrackView::ResetLevel() {
-#ifdef MIXER_HAS_METER
-    if (m_meter && m_meter->GetSafeHwnd())
+    if (m_meter->GetSafeHwnd())
         m_meter->Reset(true);
-#endif
 }
 
 BOOL CMixerTrackView::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -229,11 +213,22 @@ LRESULT CMixerTrackView::OnVScrollMessage(WPARAM, LPARAM) {
     return 0;
 }
 
+BOOL CMixerTrackView::OnToolTipNotify(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+    return PageControlTip(pNMHDR, pResult, true);
+}
+
 void CMixerTrackView::OnPaint() {
     CPaintDC dc(this);
+    DrawStripEdge(dc);
+}
+
+void CMixerTrackView::DrawStripEdge(CDC& dc) {
     CRect client;
     GetClientRect(&client);
-    DrawMixerEdge(dc, client, m_bMarked ? MixerEdge::Sunken : MixerEdge::Raised);
+    if (m_bMarked)
+        DrawSunkenEdge(dc, client);
+    else
+        DrawRaisedEdge(dc, client);
 }
 
 void CMixerTrackView::OnLButtonDown(UINT, CPoint) {

@@ -8,7 +8,8 @@
 // states (SCSelection 1701, or 1702 with Ctrl) to the active document's
 // performance. Track states coming back through the mixer move the controls
 // (CTrackStripList::OnTrackState). The mixer is the container's parent; a
-// container under any other window sends nothing.
+// container under any other window, or a mixer with no document bound, sends
+// its track states to no performance (the main window routes them).
 //
 // Volumes: a fader value runs 0 (top) to 1 (bottom); volume = (1 - value) x 127
 // truncated, and a volume shown is first clamped to 0 .. 127.
@@ -20,9 +21,9 @@
 #pragma once
 
 #include "interface/controls/slider.h"
-#include "platform/ui/scrollctrl.h"
 #include "mixer/trackstate.h"
 #include "platform/ui/formview.h"
+#include "platform/ui/scrollctrl.h"
 
 #include <memory>
 #include <string>
@@ -59,11 +60,6 @@ inline constexpr UINT ID_MIXER_CHANGE_STAFF = 39134;
 inline constexpr UINT ID_MIXER_ADD_MEASURES = 39135;
 inline constexpr UINT ID_MIXER_REMOVE_MEASURES = 39136;
 inline constexpr UINT ID_MIXER_PROPERTIES = 39111;
-
-// The meter's lit colours: record mode, active, inactive.
-inline constexpr COLORREF TRACK_COLOUR_RECORD = 255;
-inline constexpr COLORREF TRACK_COLOUR_ACTIVE = 65280;
-inline constexpr COLORREF TRACK_COLOUR_INACTIVE = 8224125;
 
 // One track's strip: the form view on dialog 5130, a child of the container.
 class CMixerTrackView : public CFormView {
@@ -110,6 +106,8 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A tip is the first line of the string of the control's id.
+    afx_msg BOOL OnToolTipNotify(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
@@ -130,13 +128,14 @@ private:
     // 1701 (or 1702 with Ctrl) holding this strip's staff, to the active
     // document's performance.
     void SendSelection();
+    // Sunken while marked, else raised.
+    void DrawStripEdge(CDC& dc);
 
     int m_nTrack = 1;
     BYTE m_bMarked = 0;
-    BYTE m_bRecordMode = 0;
     ECBase* m_pStaff = nullptr;   // borrowed, may be null
     MCSlider m_volume;
-    std::unique_ptr<CLevelMeter> m_meter;
+    std::unique_ptr<CLevelMeter> m_meter;   // owned; never null
     CTrackState m_state;
 };
 

@@ -1,7 +1,7 @@
 #include "mixer/trackstrip.h"
 
 #include "interface/document/opusdoc.h"
-#include "mixer/edges.h"
+#include "platform/ui/edge.h"
 #include "mixer/mixerwnd.h"
 #include "model/appstates.h"
 #include "model/eventtypes.h"
@@ -244,7 +244,7 @@ BOOL CTrackStripList::OnEraseBkgnd(CDC* pDC) {
     GetClientRect(&client);
     pDC->FillSolidRect(&client, GetSysColor(COLOR_BTNSHADOW));
     // The platform's windows have no client edge of their own: it is drawn here.
-    DrawMixerEdge(*pDC, client, MixerEdge::Sunken);
+    DrawSunkenEdge(*pDC, client);
     return TRUE;
 }
 

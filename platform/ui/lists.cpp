@@ -315,6 +315,30 @@ BOOL CComboBox::LimitText(int nMaxChars) {
     return TRUE;
 }
 
+LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    QComboBox* combo = Combo(*this);
+    QLineEdit* field = combo ? combo->lineEdit() : nullptr;
+    if (!field)
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    switch (message) {
+    case WM_SETTEXT: {
+        const QSignalBlocker quiet(field);
+        field->setText(QString::fromUtf8(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        return TRUE;
+    }
+    case WM_GETTEXTLENGTH:
+    case WM_GETTEXT: {
+        const QByteArray utf8 = field->text().toUtf8();
+        if (message == WM_GETTEXTLENGTH)
+            return utf8.size();
+        return static_cast<LRESULT>(platform_detail::CopyText(utf8.toStdString(), reinterpret_cast<char*>(lParam),
+                                                              static_cast<std::size_t>(wParam)));
+    }
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
 BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar) {
     QComboBox* combo = Combo(*this);
     QLineEdit* field = combo ? combo->lineEdit() : nullptr;

@@ -119,6 +119,9 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD dwStyle) override;
+    // The text of a box with an edit field (CBS_DROPDOWN, CBS_SIMPLE) is
+    // that field's: WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT reach it.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     DWORD m_dwStyle = 0;

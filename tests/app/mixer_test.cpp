@@ -54,7 +54,7 @@ TEST_F(MixerInTheProgram, BuildsAStripPerStaffFromTheOpenDocument) {
     EXPECT_NE(mixer->GetMonitorTag(), 0);
 }
 
-TEST_F(MixerInTheProgram, DISABLED_MetersFollowPlaybackAndGoOutOnStop) {
+TEST_F(MixerInTheProgram, MetersFollowPlaybackAndGoOutOnStop) {
     Play();
     Run(kBarMs + kBarMs / 2);   // the middle of bar 2, staff 2 silent since its start
     int lit[3] = {0, 0, 0};
@@ -81,7 +81,7 @@ TEST_F(MixerInTheProgram, DISABLED_MetersFollowPlaybackAndGoOutOnStop) {
     EXPECT_EQ(Master().GetMeter().GetLevel(), 0.0f);
 }
 
-TEST_F(MixerInTheProgram, DISABLED_RecordModeShowsRedAndInactiveGrey) {
+TEST_F(MixerInTheProgram, RecordModeShowsRedAndInactiveGrey) {
     ApplyTrackState(STATE_TRACK_ACTIVE, 2, TT_STAFF, 0, false);
     EXPECT_EQ(Strip(1)->GetMeter().GetLitColour(), METER_GREY);
     ApplyTrackState(STATE_TRACK_RECORDING, 2, TT_STAFF, 0, true);

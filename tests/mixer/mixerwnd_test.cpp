@@ -13,6 +13,8 @@
 #include "model/states.h"
 #include "sequencer/enginestates.h"
 #include "platform/ui/controlbar.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/winthread.h"
 #include "sequencer/levels.h"
@@ -305,7 +307,7 @@ TEST_F(MixerStrips, TheTimerFeedsLevelsToTheStripsAndTheHighestActiveToTheMaster
     EXPECT_EQ(mixer->GetMasterView()->GetMeter().GetLevel(), 0.0f);
 }
 
-TEST_F(MixerStrips, StaffAndMeasureCommandsGoToTheMainWindow) {
+TEST_F(MixerStrips, StaffAndMeasureCommandsAndTheContextMenuGoToTheMainWindow) {
     std::vector<UINT> received;
     struct Recorder : CFrameWnd {
         std::vector<UINT>* received = nullptr;
@@ -323,9 +325,30 @@ TEST_F(MixerStrips, StaffAndMeasureCommandsGoToTheMainWindow) {
                         ID_MIXER_REMOVE_MEASURES, ID_MIXER_PROPERTIES};
     for (UINT id : ids)
         mixer->SendMessage(WM_COMMAND, id, 0);
+    // The mixer's context menu offers them with an active document only.
+    CDialogScript script;
+    script.QueueMenuChoice(ID_MIXER_ADD_STAFF);
+    const LPARAM at = MAKELPARAM(20, 20);
+    MCOpusDoc::SetActiveDoc(nullptr);
+    mixer->SendMessage(WM_CONTEXTMENU, 0, at);
+    EXPECT_EQ(script.GetPendingMenuChoices(), 1u);
+    MCOpusDoc::SetActiveDoc(doc.get());
+    mixer->SendMessage(WM_CONTEXTMENU, 0, at);
+    EXPECT_EQ(script.GetPendingMenuChoices(), 0u);
+    Pump();
     SetMainWnd(previous);
     main->DestroyWindow();
-    EXPECT_EQ(received, std::vector<UINT>(std::begin(ids), std::end(ids)));
+    std::vector<UINT> expected(std::begin(ids), std::end(ids));
+    expected.push_back(ID_MIXER_ADD_STAFF);
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(MixerStrips, TheInitialUpdateBindsAndRebuilds) {
+    mixer->OnUpdate(STATE_FILE_CLOSED, nullptr);
+    ASSERT_EQ(mixer->GetStripList().GetCount(), 0);
+    mixer->SendMessage(WM_INITIALUPDATE, 0, 0);
+    EXPECT_EQ(mixer->GetDocument(), doc.get());
+    EXPECT_EQ(mixer->GetStripList().GetCount(), 3);
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "sequencer/enginestates.h"
 #include "sequencer/sequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -89,7 +91,8 @@ BOOL CMixerMasterView::Create(CMixerWnd* mixer, const CRect& rect) {
 }
 
 void CMixerMasterView::SetUpControls() {
-    const bool switched = SetResourceModule(MIXER_LIBRARY) != nullptr;
+    // The pictures come from the mixer's library; without it the controls stay bare.
+    SetResourceModule(MIXER_LIBRARY);
     MCImageMgr* images = MCImageMgr::GetImageMgr();
     for (UINT id : {IDB_MASTER_TRACK, IDB_MASTER_THUMB, IDB_SPEED_TRACK, IDB_SPEED_THUMB})
         images->AddImage(id, ART_FACE_KEY, ART_HIGHLIGHT_KEY, ART_SHADOW_KEY);
@@ -125,8 +128,7 @@ void CMixerMasterView::SetUpControls() {
     // Without a device library thru is off.
     const CPortavel* portavel = CPortavel::GetPortavel();
     m_thru.SetButtonState(portavel && (portavel->m_flags.load() & PV_FLAG_MIDITHRU) ? 1 : 0);
-    if (switched)
-        ResetResourceModule();
+    ResetResourceModule();   // nothing when the switch did not happen
 }
 
 double CMixerMasterView::PositionToSpeed(int position) {

@@ -32,6 +32,7 @@ SharedPictures& Shared() {
 BEGIN_MESSAGE_MAP(CLevelMeter, CWnd)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CLevelMeter::CLevelMeter() {
@@ -49,7 +50,22 @@ int CLevelMeter::GetSharedBitmapCount() {
 }
 
 int CLevelMeter::SubclassMeter(UINT id, CWnd* parent) {
-    return MCTakeOverDlgItem(*this, id, parent) ? 1 : 0;
+    if (!MCTakeOverDlgItem(*this, id, parent))
+        return 0;
+    TakeClientRect();
+    return 1;
+}
+
+void CLevelMeter::TakeClientRect() {
+    CRect client;
+    GetClientRect(&client);
+    m_rectMeter = CRect(client.left, client.top, client.right, client.bottom - kBaseHeight);
+}
+
+void CLevelMeter::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    // Levels fed before the first paint light the right height.
+    TakeClientRect();
 }
 
 void CLevelMeter::Update(float input, bool redraw) {
@@ -104,9 +120,9 @@ BOOL CLevelMeter::OnEraseBkgnd(CDC*) {
 }
 
 CBitmap* CLevelMeter::MakeBitmap(CDC& dc, COLORREF colour, std::unique_ptr<CBitmap>& owned) {
+    TakeClientRect();
     CRect client;
     GetClientRect(&client);
-    m_rectMeter = CRect(client.left, client.top, client.right, client.bottom - kBaseHeight);
     auto& cache = Shared().byColour;
     if (m_nShared) {
         auto found = cache.find(colour);

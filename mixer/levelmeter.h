@@ -61,9 +61,12 @@ public:
 protected:
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The meter rectangle from the client area: its usable bottom 9 pixels up.
+    void TakeClientRect();
     // The picture of colour `colour`, from the cache or drawn now; null when
     // it cannot be made. An unshared meter's picture goes into `owned`.
     CBitmap* MakeBitmap(CDC& dc, COLORREF colour, std::unique_ptr<CBitmap>& owned);

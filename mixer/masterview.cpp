@@ -43,9 +43,8 @@ const DialogTemplate kMasterTemplate = {"", {
 }, {112, 66}, {}, WS_CHILD};
 DIALOG_RESOURCE(IDD_MIXER_MASTER, kMasterTemplate);
 
-STRING_TABLE(
-    {IDC_MIXER_VOLUME, "Change volume\nVolume"},
-    {IDC_MASTER_SPEED, "Change tempo of the performance\nTempo"});
+// The volume fader's tip (5132) is the track strips' too, registered with them.
+STRING_TABLE({IDC_MASTER_SPEED, "Change tempo of the performance\nTempo"});
 
 // Help of the master strip.
 constexpr DWORD kMasterHelp = 0x21428;

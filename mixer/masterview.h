@@ -45,10 +45,9 @@ enum : int {
     IDC_MIDI_THRU = 5176,
 };
 
-// The fader pictures of the mixer's library: track and thumb of a track
-// strip's volume, the master volume and the master speed.
+// The master strip's fader pictures in the mixer's library: track and thumb
+// of the volume and of the speed (5140 and 5141 are a track strip's).
 enum : UINT {
-    IDB_STRIP_TRACK = 5140, IDB_STRIP_THUMB = 5141,
     IDB_MASTER_TRACK = 5142, IDB_MASTER_THUMB = 5143,
     IDB_SPEED_TRACK = 5144, IDB_SPEED_THUMB = 5145,
 };

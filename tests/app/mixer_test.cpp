@@ -10,13 +10,26 @@
 #include "model/command.h"
 #include "model/conductor.h"
 #include "model/editstates.h"
+#include "model/staff.h"
 #include "model/states.h"
+#include "interface/inspector/inspector.h"
+#include "platform/ui/propsheet.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
+#include "model/textmarks.h"
+
+#include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 
 namespace {
 
 using mixer_support::kBarMs;
+
+// View › Inspector, and the text page's text.
+constexpr UINT kViewInspector = 33282;
+constexpr int kTextEdit = 13841;
 using mixer_support::MixerApp;
 
 class MixerInTheProgram : public MixerApp {
@@ -54,7 +67,7 @@ TEST_F(MixerInTheProgram, BuildsAStripPerStaffFromTheOpenDocument) {
     EXPECT_NE(mixer->GetMonitorTag(), 0);
 }
 
-TEST_F(MixerInTheProgram, DISABLED_MetersFollowPlaybackAndGoOutOnStop) {
+TEST_F(MixerInTheProgram, MetersFollowPlaybackAndGoOutOnStop) {
     Play();
     Run(kBarMs + kBarMs / 2);   // the middle of bar 2, staff 2 silent since its start
     int lit[3] = {0, 0, 0};
@@ -81,7 +94,7 @@ TEST_F(MixerInTheProgram, DISABLED_MetersFollowPlaybackAndGoOutOnStop) {
     EXPECT_EQ(Master().GetMeter().GetLevel(), 0.0f);
 }
 
-TEST_F(MixerInTheProgram, DISABLED_RecordModeShowsRedAndInactiveGrey) {
+TEST_F(MixerInTheProgram, RecordModeShowsRedAndInactiveGrey) {
     ApplyTrackState(STATE_TRACK_ACTIVE, 2, TT_STAFF, 0, false);
     EXPECT_EQ(Strip(1)->GetMeter().GetLitColour(), METER_GREY);
     ApplyTrackState(STATE_TRACK_RECORDING, 2, TT_STAFF, 0, true);
@@ -173,6 +186,47 @@ TEST_F(MixerInTheProgram, FollowsTheStavesOfTheDocument) {
     EXPECT_EQ(mixer->GetDocument(), nullptr);
     EXPECT_DOUBLE_EQ(Master().GetSpeedSlider().GetValue(), 0.5);
     EXPECT_EQ(Master().GetTempoText(), "  ");
+}
+
+TEST_F(MixerInTheProgram, ATrackNameChangedInTheInspectorRenamesItsStrip) {
+    // The staff's name: the text "Flute" in staff 1.
+    ACFindEvents texts;
+    texts.AddEvtType(ET_TEXT);
+    texts.Apply(doc->GetSequence()->GetConductor()->GetTrack(TRACK_STAFF, 1, 0));
+    ECBase* name = nullptr;
+    for (POSITION pos = texts.GetEvents().GetHeadPosition(); pos;) {
+        auto* text = dynamic_cast<ECText*>(texts.GetEvents().GetNext(pos));
+        if (text && text->GetText() == "Flute")
+            name = text;
+    }
+    ASSERT_NE(name, nullptr);
+    auto* select = new SCSelection(STATE_SELECTION_REPLACE, name);   // the state manager's
+    select->Apply(doc->GetBaseEvent());
+    Pump();
+    frame->SendMessage(WM_COMMAND, kViewInspector, 0);
+    Pump();
+    CPropertiesWnd* inspector = frame->GetPropertiesWnd();
+    ASSERT_NE(inspector, nullptr);
+    CPropertyPage* page = nullptr;
+    for (int i = 0; i < inspector->GetPageCount() && !page; ++i)
+        if (inspector->GetPageTitle(i) == "Text Properties") {
+            inspector->GetWidget()->findChild<QTabWidget*>()->setCurrentIndex(i);
+            Pump();
+            page = inspector->GetPage(i);
+        }
+    ASSERT_NE(page, nullptr);
+    CWnd* text = page->GetDlgItem(kTextEdit);
+    ASSERT_NE(text, nullptr);
+    const int rebuilds = mixer->GetRebuildCount();
+    text->SetFocus();
+    QTest::keyClick(text->GetWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(text->GetWidget(), "Piccolo");
+    Pump();
+    inspector->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
+    Pump();
+    EXPECT_EQ(Strip(0)->GetName(), "Piccolo");
+    EXPECT_EQ(Strip(2)->GetName(), "Bass");
+    EXPECT_EQ(mixer->GetRebuildCount(), rebuilds);   // renamed in place
 }
 
 }  // namespace

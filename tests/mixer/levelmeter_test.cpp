@@ -94,6 +94,13 @@ TEST_F(LevelMeterTest, LightsItsLadderFromTheUsableBottomAndKeepsTheBaseBarLit) 
     EXPECT_EQ(At(*meter, 6, kMeterRect.Height() - 5), METER_GREEN);
 }
 
+TEST_F(LevelMeterTest, KnowsItsHeightBeforeItsFirstPaint) {
+    CLevelMeter meter;
+    ASSERT_TRUE(meter.Create(nullptr, "", WS_CHILD | WS_VISIBLE, kMeterRect, frame, kMeterId));
+    meter.Update(1.0f, false);   // level 0.75
+    EXPECT_EQ(meter.GetLitHeight(), static_cast<int>(0.75f * (kMeterRect.Height() - 9) + 0.5f));
+}
+
 TEST_F(LevelMeterTest, AChangeRepaintsOnlyTheBandBetweenTheTwoHeights) {
     auto meter = MakeMeter();
     const int usable = kMeterRect.Height() - 9;

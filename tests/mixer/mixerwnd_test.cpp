@@ -4,17 +4,29 @@
 #include "tests/mixer/mixer_support.h"
 
 #include "mixer/masterview.h"
+#include "model/appstates.h"
 #include "model/basiccommands.h"
+#include "model/conductor.h"
+#include "model/editstates.h"
 #include "model/preferences.h"
+#include "model/staff.h"
 #include "model/states.h"
 #include "sequencer/enginestates.h"
 #include "platform/ui/controlbar.h"
+#include "platform/ui/commands.h"
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/metrics.h"
+#include "platform/ui/winthread.h"
+#include "sequencer/levels.h"
+#include "sequencer/performer.h"
+#include "sequencer/sequence.h"
+#include "sequencer/trackperformer.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -188,6 +200,155 @@ TEST_F(MixerTimer, WithoutADocumentShowsNoStripsNormalSpeedAndNoTempo) {
     EXPECT_EQ(mixer->GetStripList().GetCount(), 0);
     EXPECT_DOUBLE_EQ(mixer->GetMasterView()->GetSpeedSlider().GetValue(), 0.5);
     EXPECT_EQ(mixer->GetMasterView()->GetTempoText(), "  ");
+}
+
+}  // namespace
+
+namespace {
+
+// The mixer over a piece of three staves added as the Add Staff dialog adds them.
+class MixerStrips : public MixerTimer {
+protected:
+    void SetUp() override {
+        MixerTimer::SetUp();
+        auto* add = new CCAddTrack;   // the command manager's once applied
+        add->AddMidiTrack(1, 3);
+        add->SetSynchronous(1);
+        add->Apply(doc->GetBaseEvent());
+        Pump();
+        mixer->UpdateDocument(doc.get(), true);
+    }
+    ECBase* Staff(int track) { return doc->GetSequence()->GetConductor()->GetTrack(TRACK_STAFF, track, 0); }
+    DCsqTrack* Performer(int track) { return dynamic_cast<DCsqTrack*>(DCsqBase::GetPerformer(Staff(track), 0)); }
+    CMixerTrackView* Strip(int index) { return mixer->GetStripList().GetStrip(index); }
+    // A track state applied to the document's performance at once.
+    void Apply(unsigned code, int track, int value) {
+        auto* state = new SCTrack(code);   // the state manager's
+        state->SetTrack(track);
+        state->SetValue(value);
+        state->SetAsynchronous(0);
+        state->Apply(doc->GetBaseEvent());
+        Pump();
+    }
+    void Select(unsigned code, ECBase* event) {
+        auto* state = new SCSelection(code, event);   // the state manager's
+        state->SetAsynchronous(0);
+        state->Apply(doc->GetBaseEvent());
+        Pump();
+    }
+};
+
+TEST_F(MixerStrips, EachStripShowsItsTrack) {
+    Apply(STATE_TRACK_VOLUME, 2, 57);   // gain 0.57
+    Apply(STATE_TRACK_MUTE, 3, 1);
+    mixer->UpdateTracks();
+    ASSERT_EQ(mixer->GetStripList().GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Strip(i)->GetTrack(), i + 1);
+        EXPECT_EQ(Strip(i)->GetStaff(), Staff(i + 1));
+        EXPECT_EQ(Strip(i)->GetName(), Performer(i + 1)->GetTrackName());
+    }
+    EXPECT_EQ(Strip(0)->GetVolume(), 100);
+    EXPECT_EQ(Strip(1)->GetVolume(), 57);
+    EXPECT_EQ(Strip(2)->GetTrackState().GetMuteState(), 1);
+    EXPECT_EQ(Strip(2)->GetTrackState().GetActiveState(), 0);   // a muted track is silent
+    EXPECT_EQ(Strip(0)->GetTrackState().GetActiveState(), 1);
+}
+
+TEST_F(MixerStrips, EditedStavesRefreshTheirStripsAndReorderingRebuilds) {
+    Performer(2)->SetTrackName("Oboe");
+    const int rebuilds = mixer->GetRebuildCount();
+    SCEventEdit staff(STATE_EVENTS_EDITED);
+    staff.AddItem(Staff(2), 2);
+    mixer->OnUpdate(STATE_EVENTS_EDITED, &staff);
+    EXPECT_EQ(Strip(1)->GetName(), "Oboe");
+    EXPECT_EQ(mixer->GetRebuildCount(), rebuilds);
+
+    SCEventEdit order(STATE_EVENTS_EDITED);
+    order.AddItem(doc->GetSequence()->GetConductor(), 107);
+    mixer->OnUpdate(STATE_EVENTS_EDITED, &order);
+    EXPECT_EQ(mixer->GetRebuildCount(), rebuilds + 1);
+    // Without a document nothing is looked at.
+    mixer->UpdateDocument(nullptr, false);
+    mixer->OnUpdate(STATE_EVENTS_EDITED, &order);
+    EXPECT_EQ(mixer->GetRebuildCount(), rebuilds + 1);
+}
+
+TEST_F(MixerStrips, SelectionStatesMarkTheSelectedStavesUnlessDynamic) {
+    Select(STATE_SELECTION_REPLACE, Staff(2));
+    SCSelection dynamic(STATE_SELECTION_REPLACE, Staff(2));
+    dynamic.SetDynamic(1);
+    mixer->OnUpdate(STATE_SELECTION_REPLACE, &dynamic);
+    EXPECT_EQ(Strip(1)->IsMarked(), 0);
+    SCSelection plain(STATE_SELECTION_REPLACE, Staff(2));
+    mixer->OnUpdate(STATE_SELECTION_REPLACE, &plain);
+    EXPECT_EQ(Strip(0)->IsMarked(), 0);
+    EXPECT_EQ(Strip(1)->IsMarked(), 1);
+    EXPECT_EQ(Strip(2)->IsMarked(), 0);
+}
+
+TEST_F(MixerStrips, TheTimerFeedsLevelsToTheStripsAndTheHighestActiveToTheMaster) {
+    CMeterLevelMgr* levels = doc->GetSequence()->GetMeterLevelMgr();
+    Strip(1)->SetActive(0);
+    const struct { unsigned track, velocity; } due[] = {{0, 127}, {1, 64}, {2, 127}, {3, 96}};
+    for (const auto& d : due)
+        levels->SetMeterLevel(d.track, d.velocity, 0);   // read at the next tick
+    Tick();
+    EXPECT_FLOAT_EQ(Strip(0)->GetMeter().GetLevel(), 0.75f * 64 / 128);
+    EXPECT_FLOAT_EQ(Strip(1)->GetMeter().GetLevel(), 0.75f * 127 / 128);
+    EXPECT_FLOAT_EQ(Strip(2)->GetMeter().GetLevel(), 0.75f * 96 / 128);
+    // Level 0 is no track's; the inactive strip 2 does not count for the master.
+    EXPECT_FLOAT_EQ(mixer->GetMasterView()->GetMeter().GetLevel(), 0.75f * 96 / 128);
+
+    // Stop: every meter at zero.
+    mixer->OnUpdate(STATE_PERFORM_STOP, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Strip(i)->GetMeter().GetLevel(), 0.0f) << i;
+    EXPECT_EQ(mixer->GetMasterView()->GetMeter().GetLevel(), 0.0f);
+}
+
+TEST_F(MixerStrips, StaffAndMeasureCommandsAndTheContextMenuGoToTheMainWindow) {
+    std::vector<UINT> received;
+    struct Recorder : CFrameWnd {
+        std::vector<UINT>* received = nullptr;
+        BOOL OnCommand(WPARAM wParam, LPARAM) override {
+            received->push_back(LOWORD(wParam));
+            return TRUE;
+        }
+    };
+    auto* main = new Recorder;   // goes with its window
+    main->received = &received;
+    ASSERT_TRUE(main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    CWnd* previous = AfxGetMainWnd();
+    SetMainWnd(main);
+    const UINT ids[] = {ID_MIXER_ADD_STAFF, ID_MIXER_REMOVE_STAFF, ID_MIXER_CHANGE_STAFF, ID_MIXER_ADD_MEASURES,
+                        ID_MIXER_REMOVE_MEASURES, ID_MIXER_PROPERTIES};
+    for (UINT id : ids)
+        mixer->SendMessage(WM_COMMAND, id, 0);
+    // The mixer's context menu offers them with an active document only.
+    CDialogScript script;
+    script.QueueMenuChoice(ID_MIXER_ADD_STAFF);
+    const LPARAM at = MAKELPARAM(20, 20);
+    MCOpusDoc::SetActiveDoc(nullptr);
+    mixer->SendMessage(WM_CONTEXTMENU, 0, at);
+    EXPECT_EQ(script.GetPendingMenuChoices(), 1u);
+    MCOpusDoc::SetActiveDoc(doc.get());
+    mixer->SendMessage(WM_CONTEXTMENU, 0, at);
+    EXPECT_EQ(script.GetPendingMenuChoices(), 0u);
+    Pump();
+    SetMainWnd(previous);
+    main->DestroyWindow();
+    std::vector<UINT> expected(std::begin(ids), std::end(ids));
+    expected.push_back(ID_MIXER_ADD_STAFF);
+    EXPECT_EQ(received, expected);
+}
+
+TEST_F(MixerStrips, TheInitialUpdateBindsAndRebuilds) {
+    mixer->OnUpdate(STATE_FILE_CLOSED, nullptr);
+    ASSERT_EQ(mixer->GetStripList().GetCount(), 0);
+    mixer->SendMessage(WM_INITIALUPDATE, 0, 0);
+    EXPECT_EQ(mixer->GetDocument(), doc.get());
+    EXPECT_EQ(mixer->GetStripList().GetCount(), 3);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@
 #include "platform/ui/winthread.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,7 @@ protected:
         ASSERT_TRUE(client.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 500), frame, 1));
         mixer = new CMixerWnd(frame, &client);   // goes with its window; binds the document
         ASSERT_EQ(mixer->GetSequence(), doc->GetSequence());
+        frame->ShowControlBar(mixer, TRUE, FALSE);
         ASSERT_TRUE(list.CreateList(mixer, CRect(5, 5, 5 + 4 * kStrip.cx + 4, 5 + kStrip.cy + 20), 7001));
         list.SetStripSize(kStrip);
         doc->GetBaseEvent()->AddStateHandler(&StripTest::OnState, this);
@@ -342,6 +345,27 @@ TEST_F(StripTest, TheThreeButtonsSitAtTheirPlaces) {
         EXPECT_EQ(c.button->GetButtonStyle(), c.style);
         EXPECT_EQ(c.button->GetBitmapCount(), 2);
     }
+}
+
+// The tip the pointer resting on `control` in `wnd` shows.
+QString TipOver(CWnd& wnd, CWnd& control) {
+    QToolTip::hideText();
+    const QPoint point = control.GetWidget()->geometry().center();
+    QHelpEvent event(QEvent::ToolTip, point, wnd.GetWidget()->mapToGlobal(point));
+    QApplication::sendEvent(wnd.GetWidget(), &event);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+}
+
+TEST_F(StripTest, TipsAreTheFirstLinesOfTheControlsStrings) {
+    MakeStrips(1);
+    CMixerTrackView* strip = list.GetStrip(0);
+    CTrackState& state = strip->GetTrackState();
+    EXPECT_EQ(TipOver(*strip, strip->GetSlider()), "Change volume");
+    EXPECT_EQ(TipOver(state, state.GetMuteButton()), "Mute this track");
+    EXPECT_EQ(TipOver(state, state.GetSoloButton()), "Solo this track");
+    EXPECT_EQ(TipOver(state, state.GetModeButton()), "Toggle play/record mode");
 }
 
 TEST_F(StripTest, TrackStatesComingBackMoveTheControls) {

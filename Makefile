@@ -66,18 +66,23 @@ sanitize: setup
 # meets the rest, and the device library's MIDI and wave tests, where the audio
 # thread meets the wave reader. The soft synthesizer's tests stay out: its OpenMP
 # threads synchronise in ways ThreadSanitizer cannot see, and it reports races in
-# their allocations that are not there.
+# their allocations that are not there. And the mixer's tests, where the MIDI
+# input callback meets the meter timer; Qt's own pool threads are left to
+# tools/tsan.supp.
 TSAN_DEVICE_TESTS = ^(Wave[A-Za-z]*|AudioBackend|Alsa[A-Za-z]*|Portavel[A-Za-z]*)\.
 tsan: setup
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(TSAN_FLAGS)" \
 	    -DCMAKE_MODULE_LINKER_FLAGS="$(TSAN_FLAGS)" > /dev/null
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target sequencer_tests platform_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target sequencer_tests platform_tests mixer_tests
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -j $(JOBS) -L sequencer --output-on-failure $(CTEST_ARGS)
 	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest -j $(JOBS) -L platform -R '$(TSAN_DEVICE_TESTS)' --output-on-failure $(CTEST_ARGS)
+	@cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan.supp \
+	    ctest -j $(JOBS) -L mixer --output-on-failure $(CTEST_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD)

@@ -315,6 +315,60 @@ BOOL CComboBox::LimitText(int nMaxChars) {
     return TRUE;
 }
 
+LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    QComboBox* combo = Combo(*this);
+    QLineEdit* field = combo ? combo->lineEdit() : nullptr;
+    if (!field)
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    switch (message) {
+    case WM_SETTEXT: {
+        const QSignalBlocker quiet(field);
+        field->setText(QString::fromUtf8(lParam ? reinterpret_cast<const char*>(lParam) : ""));
+        return TRUE;
+    }
+    case WM_GETTEXTLENGTH:
+    case WM_GETTEXT: {
+        const QByteArray utf8 = field->text().toUtf8();
+        if (message == WM_GETTEXTLENGTH)
+            return utf8.size();
+        return static_cast<LRESULT>(platform_detail::CopyText(utf8.toStdString(), reinterpret_cast<char*>(lParam),
+                                                              static_cast<std::size_t>(wParam)));
+    }
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CComboBox::SetEditSel(int nStartChar, int nEndChar) {
+    QComboBox* combo = Combo(*this);
+    QLineEdit* field = combo ? combo->lineEdit() : nullptr;
+    if (!field)
+        return FALSE;
+    if (nStartChar < 0) {
+        field->deselect();
+        return TRUE;
+    }
+    const int length = static_cast<int>(field->text().size());
+    const int start = std::min(nStartChar, length);
+    const int end = nEndChar < 0 ? length : std::clamp(nEndChar, start, length);
+    field->setSelection(start, end - start);
+    return TRUE;
+}
+
+DWORD CComboBox::GetEditSel() const {
+    QComboBox* combo = Combo(*this);
+    QLineEdit* field = combo ? combo->lineEdit() : nullptr;
+    if (!field)
+        return static_cast<DWORD>(CB_ERR);
+    if (!field->hasSelectedText()) {
+        const auto caret = static_cast<DWORD>(field->cursorPosition());
+        return caret | (caret << 16);
+    }
+    const auto start = static_cast<DWORD>(field->selectionStart());
+    const auto end = start + static_cast<DWORD>(field->selectedText().size());
+    return start | (end << 16);
+}
+
 // ---- CListBox -------------------------------------------------------------------------
 
 BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

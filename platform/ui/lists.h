@@ -104,6 +104,12 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
     BOOL LimitText(int nMaxChars);
+    // The edit field's selection, from nStartChar up to nEndChar (characters;
+    // an end of -1 runs to the end of the text, a start of -1 removes the
+    // selection). FALSE for a box without an edit field.
+    BOOL SetEditSel(int nStartChar, int nEndChar);
+    // Start in the low word, end in the high word; CB_ERR without an edit field.
+    DWORD GetEditSel() const;
 
     // An owner-drawn control's items (see above); the bases do nothing.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
@@ -113,6 +119,9 @@ public:
 
 protected:
     QWidget* CreateWidget(QWidget* parent, DWORD dwStyle) override;
+    // The text of a box with an edit field (CBS_DROPDOWN, CBS_SIMPLE) is
+    // that field's: WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT reach it.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     DWORD m_dwStyle = 0;

@@ -5,6 +5,7 @@
 
 #include "app/staffwrightapp.h"
 #include "platform/core/filesys.h"
+#include "tests/support/fresh_profile.h"
 
 #include <QTemporaryDir>
 
@@ -12,25 +13,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// The application profile in a folder of its own while this lives, empty at
-// first: a test starts from no settings, as in a test process of its own,
-// whatever the tests before it in the process stored.
-class FreshProfile {
-public:
-    FreshProfile() {
-        const char* previous = std::getenv("STAFFWRIGHT_CONFIG_DIR");
-        m_previous = previous ? previous : "";
-        setenv("STAFFWRIGHT_CONFIG_DIR", m_dir.path().toLocal8Bit().constData(), 1);
-    }
-    ~FreshProfile() { setenv("STAFFWRIGHT_CONFIG_DIR", m_previous.c_str(), 1); }
-    FreshProfile(const FreshProfile&) = delete;
-    FreshProfile& operator=(const FreshProfile&) = delete;
-
-private:
-    QTemporaryDir m_dir;
-    std::string m_previous;
-};
 
 class AppTestFolder {
 public:

@@ -1,10 +1,12 @@
 // Lists of strings: the case-insensitive prefix search, sorted adding, item
-// data, the selection set by code telling nothing and the user's choice told.
+// data, the selection set by code telling nothing and the user's choice told;
+// an editable box's text and selection are its edit field's.
 #include "platform/ui/lists.h"
 
 #include "tests/platform/gui/control_support.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -84,6 +86,32 @@ TEST(ComboBox, SortedItemDataAndTheDroppedWidth) {
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_EQ(parent.Count(WM_COMMAND, CBN_DROPDOWN), 1u);
     EXPECT_EQ(parent.Count(WM_COMMAND, CBN_CLOSEUP), 1u);
+}
+
+TEST(ComboBox, AnEditableBoxsTextIsItsFieldsWithItsSelection) {
+    CNotedParent parent;
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 150, 200), &parent, IDC_LIST));
+    combo.AddString("Flute");
+    QLineEdit* field = qobject_cast<QComboBox*>(combo.GetWidget())->lineEdit();
+    ASSERT_NE(field, nullptr);
+    field->setText("1-3, 5");   // typed
+    std::string text;
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, "1-3, 5");
+    combo.SetWindowText("2");
+    EXPECT_EQ(field->text().toStdString(), "2");
+    field->setText("abcdef");
+    EXPECT_TRUE(combo.SetEditSel(1, 3));
+    EXPECT_EQ(combo.GetEditSel(), static_cast<DWORD>(1 | (3 << 16)));
+    EXPECT_TRUE(combo.SetEditSel(0, -1));   // to the end
+    EXPECT_EQ(combo.GetEditSel(), static_cast<DWORD>(0 | (6 << 16)));
+    EXPECT_TRUE(parent.notes.empty());   // nothing of it is a user's edit
+
+    CComboBox list;   // no edit field: nothing to select
+    ASSERT_TRUE(list.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 150, 200), &parent, IDC_LIST + 1));
+    EXPECT_FALSE(list.SetEditSel(0, -1));
+    EXPECT_EQ(list.GetEditSel(), static_cast<DWORD>(CB_ERR));
 }
 
 TEST(ListBox, TheUsersSelectionIsToldOnlyWithLbsNotify) {

@@ -116,10 +116,9 @@ void CTrackState::SetRecordMode(int recordMode) {
     if (!m_mode.GetSafeHwnd())
         return;
     m_mode.DeleteBitmaps(1);
-    const bool switched = SetResourceModule(MIXER_LIBRARY) != nullptr;
+    SetResourceModule(MIXER_LIBRARY);
     m_mode.LoadBitmaps(m_bRecordMode ? "RECORD" : "PLAY");
-    if (switched)
-        ResetResourceModule();
+    ResetResourceModule();   // nothing when the switch did not happen
     m_mode.MoveWindow(kMode.rect, FALSE);
     LightModeButton();
     m_mode.Invalidate(FALSE);

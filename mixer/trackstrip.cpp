@@ -99,7 +99,7 @@ BOOL CMixerTrackView::CreateStrip(CTrackStripList* list, const CRect& rect, UINT
     if (!Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, list, id, nullptr))
         return FALSE;
     // The pictures are the mixer library's.
-    const bool switched = SetResourceModule(MIXER_LIBRARY) != nullptr;
+    SetResourceModule(MIXER_LIBRARY);
     MCImageMgr* images = MCImageMgr::GetImageMgr();
     for (UINT picture : {kFaderTrack, kFaderThumb})
         images->AddImage(picture, ART_FACE_KEY, ART_HIGHLIGHT_KEY, ART_SHADOW_KEY);
@@ -109,8 +109,7 @@ BOOL CMixerTrackView::CreateStrip(CTrackStripList* list, const CRect& rect, UINT
     }
     m_meter->SubclassMeter(IDC_TRACK_METER, this);
     m_state.SubclassTrackState(IDC_TRACK_STATE, this);
-    if (switched)
-        ResetResourceModule();
+    ResetResourceModule();   // nothing when the switch did not happen
     EnableToolTips(TRUE);
     UpdateMeterColour();
     return TRUE;

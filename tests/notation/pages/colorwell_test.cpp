@@ -1,6 +1,9 @@
-// The colour well button and its pop-up grid, in a plain parent window.
+// The colour well button and its pop-up grid, in a plain parent window: what
+// they draw, their keys and clicks; the bitmap button's system colours.
 #include "notation/pages/colorwell.h"
 
+#include "platform/core/resources.h"
+#include "platform/gdi/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/keys.h"
@@ -9,11 +12,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -371,6 +376,59 @@ TEST_F(ColorWellTest, AWellWithOtherKeepsTabInADialog) {
     EXPECT_EQ(well.GetSelectedColumn(), column + 1);
     well.DestroyWindow();
     dialog.DestroyWindow();
+}
+
+// A bitmap resource of one row: black, dark grey, light grey, white,
+// through an 8-bit colour table.
+std::vector<BYTE> StandardGreys() {
+    BITMAPINFOHEADER header;
+    header.biWidth = 4;
+    header.biHeight = 1;
+    header.biBitCount = 8;
+    header.biClrUsed = 4;
+    std::vector<BYTE> bytes(sizeof header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    for (BYTE grey : {0, 128, 192, 255})
+        bytes.insert(bytes.end(), {grey, grey, grey, 0});
+    bytes.insert(bytes.end(), {0, 1, 2, 3});
+    return bytes;
+}
+
+std::vector<COLORREF> BitmapRow(CBitmap& bitmap) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < 4; ++x)
+        row.push_back(dc.GetPixel(x, 0) & 0x00FFFFFF);
+    dc.SelectObject(old);
+    return row;
+}
+
+TEST_F(ColorWellTest, BitmapButtonDrawsTheStandardGreysInTheSystemColours) {
+    constexpr UINT kBitmap = 29871;
+    const std::vector<BYTE> bytes = StandardGreys();
+    CResourceData resource(RT_BITMAP, kBitmap, bytes.data(), bytes.size());
+    SECBitmapButton button;
+    ASSERT_TRUE(button.CreateButton("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 40, 30), &m_parent, 43));
+    ASSERT_TRUE(button.SetBitmap(kBitmap));
+    const auto system = [] {
+        return std::vector<COLORREF>{GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNSHADOW),
+                                     GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT)};
+    };
+    EXPECT_EQ(BitmapRow(*button.GetBitmap()), system());
+    // New system colours: the bitmap is loaded again in them.
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Button, QColor(10, 20, 30));
+    changed.setColor(QPalette::Mid, QColor(40, 50, 60));
+    QApplication::setPalette(changed);
+    button.SendMessage(WM_SYSCOLORCHANGE);
+    const std::vector<COLORREF> now = BitmapRow(*button.GetBitmap());
+    QApplication::setPalette(before);
+    EXPECT_EQ(now[1], RGB(40, 50, 60));
+    EXPECT_EQ(now[2], RGB(10, 20, 30));
+    button.SendMessage(WM_SYSCOLORCHANGE);
 }
 
 TEST_F(ColorWellTest, ButtonAnswersDialogCode) {

@@ -297,7 +297,7 @@ bool CWndEvents::Key(QWidget* widget, QKeyEvent* event) {
     // A control that keeps Tab (its answer to WM_GETDLGCODE, asked before it
     // sees the key, as a dialog asks) handles it itself: the focus moves
     // only as its handlers move it, never also by the window's tab order.
-    const bool keepsKey = press && virtualKey == VK_TAB && KeepsTab(*wnd, keyMessage, keyData);
+    const bool keepsKey = press && !system && virtualKey == VK_TAB && KeepsTab(*wnd, keyMessage, keyData);
     bool toWidget = true;
     if (virtualKey != 0)
         toWidget = DeliverEventMessage(*wnd, keyMessage, virtualKey, keyData);

@@ -1,12 +1,13 @@
 // The preferences library's own copy of the colour well: this program links
 // no other, and the library exports none of its symbols, so the well is
-// reached as any library's classes are, by its run-time class, its virtual
-// operations and its messages.
+// reached as any library's classes are, by its run-time class, the window
+// classes it derives from, its messages and the user's clicks and keys.
 #include "notation/pages/colorwell.h"
 #include "platform/core/object.h"
 #include "platform/ui/keys.h"
 
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,12 +48,13 @@ TEST(PreferencesColorWell, TheLibrarysCopyDrawsOpensAndTellsItsParent) {
     const CRuntimeClass* cls = CRuntimeClass::FromName("SECWellButton");
     ASSERT_NE(cls, nullptr) << "the library registers the well button";
     ASSERT_NE(CRuntimeClass::FromName("SECPopupColorWell"), nullptr);
-    std::unique_ptr<SECOwnerDrawButton> button(static_cast<SECOwnerDrawButton*>(cls->CreateObject()));
+    ASSERT_TRUE(cls->IsDerivedFrom(RUNTIME_CLASS(CButton)));
+    std::unique_ptr<CButton> button(static_cast<CButton*>(cls->CreateObject()));
     ASSERT_NE(button, nullptr);
 
     ColorParent parent;
     ASSERT_TRUE(parent.Create(nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-    ASSERT_TRUE(button->CreateButton("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 80, 32), &parent, 42));
+    ASSERT_TRUE(button->Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 80, 32), &parent, 42));
 
     // A colour given to the button is drawn and told to the parent.
     button->SendMessage(WM_WELL_COLORCHANGED, 0, static_cast<LPARAM>(RGB(255, 0, 0)));
@@ -63,7 +65,7 @@ TEST(PreferencesColorWell, TheLibrarysCopyDrawsOpensAndTellsItsParent) {
 
     // A click opens the pop-up, which holds the capture; Right and Enter
     // choose the next cell of the grid's row 3, green.
-    button->OnClicked();
+    QTest::mouseClick(button->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     CWnd* popup = CWnd::GetCapture();
     ASSERT_NE(popup, nullptr);
     EXPECT_STREQ(popup->GetRuntimeClass()->m_lpszClassName, "SECPopupColorWell");

@@ -408,7 +408,7 @@ void SECColorWell::OnPaint() {
 // ---- keys, focus and the mouse ---------------------------------------------------------------
 
 UINT SECColorWell::OnGetDlgCode() {
-    return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pOther ? DLGC_WANTTAB : 0);
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (m_pOther ? UINT{DLGC_WANTTAB} : 0u);
 }
 
 BOOL SECColorWell::NextCell(UINT nChar, int* column, int* row) const {
@@ -573,8 +573,12 @@ void SECOtherButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
         if (ShiftDown()) {
             m_well.SetFocus();
         } else if (auto* dialog = DYNAMIC_DOWNCAST(CDialog, m_well.GetParent())) {
+            // The stop after the well's is this button, a child of the well:
+            // the focus passes over it to the dialog's next control.
             m_well.SetFocus();
             dialog->NextDlgCtrl();
+            if (CWnd::GetFocus() == this)
+                dialog->NextDlgCtrl();
         }
         return;
     }

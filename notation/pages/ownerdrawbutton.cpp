@@ -7,6 +7,8 @@
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/syscolor.h"
 
+#include <iterator>
+
 IMPLEMENT_DYNAMIC(SECOwnerDrawButton, CButton)
 
 COLORREF SECOwnerDrawButton::s_face = 0;
@@ -168,7 +170,9 @@ void SECOwnerDrawButton::DrawDisabled(CDC* dc, int width, int height) {
     if (width < 4 || height < 4)
         return;
     // A monochrome mask: black where the drawing has ink (neither face nor
-    // highlight), white elsewhere.
+    // highlight), white elsewhere; pixel for pixel over the drawing, so that
+    // the shadow below covers the ink exactly and the highlight falls a pixel
+    // right of and below it.
     CDC mask;
     CBitmap bits;
     if (!mask.CreateCompatibleDC(dc) || !bits.CreateBitmap(width, height, 1, 1, nullptr))
@@ -176,9 +180,9 @@ void SECOwnerDrawButton::DrawDisabled(CDC* dc, int width, int height) {
     CBitmap* oldBits = mask.SelectObject(&bits);
     mask.PatBlt(0, 0, width, height, WHITENESS);
     const COLORREF oldBk = dc->SetBkColor(s_face);
-    mask.BitBlt(1, 1, width - 3, height - 3, dc, 0, 0, SRCCOPY);
+    mask.BitBlt(1, 1, width - 3, height - 3, dc, 1, 1, SRCCOPY);
     dc->SetBkColor(s_highlight);
-    mask.BitBlt(1, 1, width - 3, height - 3, dc, 0, 0, SRCPAINT);
+    mask.BitBlt(1, 1, width - 3, height - 3, dc, 1, 1, SRCPAINT);
     dc->SetBkColor(oldBk);
     // Brush where the mask is black, the destination elsewhere.
     constexpr DWORD kBrushWhereBlack = 0x00B8074A;
@@ -217,14 +221,20 @@ BOOL SECBitmapButton::SetBitmap(UINT id) {
     return LoadMappedBitmap();
 }
 
-// FIXME: the image's standard greys are not yet mapped to the system
-// colours (no reader of a bitmap's colour table here); it loads as drawn.
+// The image's four standard colours are drawn in the current system
+// colours, so that its face, shadow and highlight follow the buttons'.
 BOOL SECBitmapButton::LoadMappedBitmap() {
     m_pBitmap.reset();
     if (m_nBitmapId == 0)
         return FALSE;
+    const COLORMAP standard[] = {
+        {RGB(0, 0, 0), GetSysColor(COLOR_BTNTEXT)},
+        {RGB(128, 128, 128), GetSysColor(COLOR_BTNSHADOW)},
+        {RGB(192, 192, 192), GetSysColor(COLOR_BTNFACE)},
+        {RGB(255, 255, 255), GetSysColor(COLOR_BTNHIGHLIGHT)},
+    };
     auto bitmap = std::make_unique<CBitmap>();
-    if (!bitmap->LoadBitmap(m_nBitmapId))
+    if (!bitmap->LoadMappedBitmap(m_nBitmapId, standard, static_cast<int>(std::size(standard))))
         return FALSE;
     m_pBitmap = std::move(bitmap);
     return TRUE;

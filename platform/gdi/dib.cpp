@@ -128,6 +128,41 @@ bool DecodeBitmapResource(const void* data, std::size_t size, QImage* image) {
     return true;
 }
 
+std::vector<BYTE> MapBitmapColorTable(const void* data, std::size_t size, const COLORMAP* map, int mapSize) {
+    if (!data)
+        return {};
+    std::vector<BYTE> bytes(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
+    // The packed form starts with its information header; a file has its
+    // 14-byte file header first.
+    constexpr std::size_t kFileHeader = 14;
+    std::size_t start = 0;
+    if (size >= kFileHeader && bytes[0] == 'B' && bytes[1] == 'M')
+        start = kFileHeader;
+    BITMAPINFOHEADER header;
+    if (!map || mapSize <= 0 || size - start < sizeof header)
+        return bytes;
+    std::memcpy(&header, bytes.data() + start, sizeof header);
+    if (header.biSize != sizeof header)
+        return bytes;
+    const std::size_t entries = static_cast<std::size_t>(DibColorCount(header));
+    BYTE* table = bytes.data() + start + sizeof header;
+    if (size - start - sizeof header < entries * sizeof(RGBQUAD))
+        return bytes;
+    for (std::size_t i = 0; i < entries; ++i) {
+        BYTE* quad = table + i * sizeof(RGBQUAD);   // blue, green, red, reserved
+        const COLORREF color = RGB(quad[2], quad[1], quad[0]);
+        for (int m = 0; m < mapSize; ++m) {
+            if ((map[m].from & 0x00FFFFFF) != color)
+                continue;
+            quad[0] = GetBValue(map[m].to);
+            quad[1] = GetGValue(map[m].to);
+            quad[2] = GetRValue(map[m].to);
+            break;
+        }
+    }
+    return bytes;
+}
+
 void DibSectionToImage(const CBitmap::DibSection& section, QImage& image) {
     DecodeRows(section.header, section.bits.data(), TableOf(section.colors), image);
 }

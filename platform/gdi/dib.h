@@ -54,6 +54,12 @@ bool DecodeDib(const BITMAPINFO* info, const void* bits, UINT usage, const std::
 // then left as it was).
 bool DecodeBitmapResource(const void* data, std::size_t size, QImage* image);
 
+// A bitmap resource's bytes (as DecodeBitmapResource reads them) with each
+// colour-table entry that equals a map's `from` colour changed to its `to`;
+// bytes without a table (above 8 bits, other image formats, too short) come
+// back unchanged.
+std::vector<BYTE> MapBitmapColorTable(const void* data, std::size_t size, const COLORMAP* map, int mapSize);
+
 // The section's bits into its image, and back (nearest colour-table entry for
 // 1, 4 and 8 bits).
 void DibSectionToImage(const CBitmap::DibSection& section, QImage& image);

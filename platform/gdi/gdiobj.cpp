@@ -249,6 +249,19 @@ int CBitmap::LoadBitmap(UINT resourceId) {
     return CreateFromImage(image);
 }
 
+int CBitmap::LoadMappedBitmap(UINT resourceId, const COLORMAP* map, int mapSize) {
+    if (IsCreated())
+        return 0;
+    const ResourceBlock block = FindResource(RT_BITMAP, resourceId);
+    if (!block)
+        return 0;
+    const std::vector<BYTE> mapped = MapBitmapColorTable(block.data, block.size, map, mapSize);
+    QImage image;
+    if (!DecodeBitmapResource(mapped.data(), mapped.size(), &image))
+        return 0;
+    return CreateFromImage(image);
+}
+
 int CBitmap::CreateFromImage(const QImage& image, bool monochrome) {
     if (IsCreated() || image.isNull())
         return 0;

@@ -251,6 +251,13 @@ struct BITMAPINFOHEADER {
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "the stored header is 40 bytes");
 
+// One colour of a bitmap's colour table and the colour it becomes
+// (CBitmap::LoadMappedBitmap).
+struct COLORMAP {
+    COLORREF from = 0;
+    COLORREF to = 0;
+};
+
 // A header followed by its colour table (biClrUsed entries, or 2^biBitCount
 // when that is 0, for 1, 4 and 8 bits; none above). The struct declares one
 // entry; callers allocate the room for the rest.
@@ -285,6 +292,11 @@ public:
     int CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
     // A bitmap resource of the current resource module (platform/core/resources).
     int LoadBitmap(UINT resourceId);
+    // The same, with each entry of its colour table that equals a `from`
+    // colour of `map` read as that entry's `to` colour. A resource without a
+    // colour table (above 8 bits, or an image file of another format) loads
+    // as drawn.
+    int LoadMappedBitmap(UINT resourceId, const COLORMAP* map, int mapSize);
 
     int GetBitmap(BITMAP* bitmap) const;
     // The bits in CreateBitmap's form; answer the bytes copied.

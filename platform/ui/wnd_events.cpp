@@ -29,6 +29,19 @@ LPARAM PackPoint(QPoint point) {
 }
 
 
+// Whether `wnd` keeps Tab from its dialog's navigation (WM_GETDLGCODE with
+// the key and its message).
+bool KeepsTab(CWnd& wnd, UINT keyMessage, LPARAM keyData) {
+    MSG msg{};
+    msg.hwnd = wnd.m_hWnd;
+    msg.message = keyMessage;
+    msg.wParam = VK_TAB;
+    msg.lParam = keyData;
+    msg.time = timeGetTime();
+    const auto code = static_cast<UINT>(wnd.SendMessage(WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg)));
+    return (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0;
+}
+
 // The message of a button event: down, up or double click of the left, right
 // or middle button; 0 for other buttons.
 UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button) {
@@ -281,6 +294,10 @@ bool CWndEvents::Key(QWidget* widget, QKeyEvent* event) {
         return true;
     }
     const HWND hWnd = hInputNow;
+    // A control that keeps Tab (its answer to WM_GETDLGCODE, asked before it
+    // sees the key, as a dialog asks) handles it itself: the focus moves
+    // only as its handlers move it, never also by the window's tab order.
+    const bool keepsKey = press && !system && virtualKey == VK_TAB && KeepsTab(*wnd, keyMessage, keyData);
     bool toWidget = true;
     if (virtualKey != 0)
         toWidget = DeliverEventMessage(*wnd, keyMessage, virtualKey, keyData);
@@ -300,7 +317,7 @@ bool CWndEvents::Key(QWidget* widget, QKeyEvent* event) {
                 toWidget = false;
         }
     }
-    if (toWidget && CWnd::FromHandle(hWnd))
+    if (toWidget && !keepsKey && CWnd::FromHandle(hWnd))
         return false;
     event->accept();
     return true;

@@ -1200,3 +1200,142 @@ class Scenarios(unittest.TestCase):
         self.assertLessEqual(abs(width - 96), 2, f"an inch wide on paper too ({width})")
         self.assertLessEqual(abs(height - 64), 2, f"({height})")
         self.assertGreater(count, width * height * 0.95, "no handles or lines cut into it")
+
+    def note_page_controls(self, inspector):
+        """The screen points of the Inspector's note page controls, from the
+        window's own image: the voice list (30 x 84 dialog units at (6, 16) of
+        the page) gives the page's origin and its dialog units in pixels, and
+        the page's template places the rest. The list is the only white
+        column of its height on the left of the window."""
+        image = self.screen("inspector", window=inspector)
+
+        def pixel(x, y):
+            start = (y * image.width + x) * 3
+            return image.rgb[start:start + 3]
+
+        background = pixel(3, image.height // 2)   # the window's face, inside its left edge
+
+        def white_run(x):
+            best, run, end = 0, 0, 0
+            for y in range(image.height):
+                run = run + 1 if pixel(x, y) == b"\xff\xff\xff" else 0
+                if run > best:
+                    best, end = run, y
+            return best, end
+
+        column = next((x for x in range(image.width // 3) if white_run(x)[0] >= image.height // 4), None)
+        self.assertIsNotNone(column, "the voice list on the Inspector's note page")
+        run, end = white_run(column)
+        middle = end - run // 2
+        top, bottom, left, right = end - run, end, column, column
+        while top > 0 and pixel(column, top - 1) != background:
+            top -= 1
+        while bottom + 1 < image.height and pixel(column, bottom + 1) != background:
+            bottom += 1
+        while left > 0 and pixel(left - 1, middle) != background:
+            left -= 1
+        while right + 1 < image.width and pixel(right + 1, middle) != background:
+            right += 1
+        unit_x, unit_y = (right - left + 1) / 30, (bottom - top + 1) / 84
+        origin_x, origin_y = image.left + left - 6 * unit_x, image.top + top - 16 * unit_y
+
+        def centre(x, y, width, height):
+            return round(origin_x + (x + width / 2) * unit_x), round(origin_y + (y + height / 2) * unit_y)
+
+        # The notehead buttons stand 4 to a row from (48, 16), 24 x 18 each,
+        # 26 and 20 apart: Diamond is the second; Stem Down at (68, 74), 18 x 22.
+        return {"Diamond": centre(48 + 26, 16, 24, 18), "Stem Down": centre(68, 74, 18, 22)}
+
+    def inspector_apply(self, inspector):
+        """Clicks the Inspector's Apply once it is enabled: the left of the two
+        captions (Apply, Cancel) drawn dark at the foot of the window."""
+        where = self.display.geometry(inspector)
+        foot = desktop.Rect(where.x, where.y + int(where.height * 0.86), where.width, int(where.height * 0.14) - 3)
+        captions = desktop.wait_until("Apply enabled on the Inspector", lambda: (
+            lambda spans: len(spans) == 2 and spans)(self.screen(window=inspector).crop(foot).ink_spans(gap=8)), 10)
+        left, right = captions[0]
+        self.display.click(foot.x + (left + right) // 2, foot.y + foot.height // 2)
+
+    def test_a_note_made_diamond_with_its_stem_down_in_the_inspector_shows_so_and_the_native_file_keeps_it(self):
+        # Eight E4s: every head on the bottom line, every stem up, so the
+        # changed note's neighbours show what it looked like.
+        midi = self.path("heads.mid")
+        midi_file(midi, bars=2, scale=(64,))
+        self.start()
+        image, top, space = self.score_of(midi)
+        notes = noteheads(image, top, space)[-8:]
+        self.assertEqual(len(notes), 8, f"noteheads of the first system: {notes}")
+        self.assertLessEqual(max(y for _, y in notes) - min(y for _, y in notes), 1, f"the heads on one line: {notes}")
+
+        def look(image, x, y):
+            """The head at (x, y): its dark pixels a row, a space high; and the
+            ink of the columns about it above and below the head (stems)."""
+            s = int(space)
+            head = image.crop(desktop.Rect(x - s, y - s // 2, 2 * s, 2 * (s // 2) + 1)).dark_counts()
+            above = image.crop(desktop.Rect(x - s, y - 3 * s, 2 * s, 2 * s - 2)).ink()
+            below = image.crop(desktop.Rect(x - s, y + s + 2, 2 * s, 2 * s)).ink()
+            return {"head": [width for width in head if width >= 3], "above": above, "below": below}
+
+        def bulge(head):
+            """How much wider a head is at its widest than at its top and bottom:
+            an oval swells in its middle, the slanted diamond keeps its width."""
+            return max(head) - (head[0] + head[-1]) / 2
+
+        def judge(what, image, x, y, plain):
+            now = look(image, x, y)
+            self.assertGreater(len(now["head"]), space / 2, f"{what}: a head stands there ({now})")
+            self.assertLess(bulge(now["head"]), bulge(plain["head"]) / 2,
+                            f"{what}: the head is a diamond ({now} against {plain})")
+            self.assertEqual(now["above"], 0, f"{what}: no stem above the head ({now})")
+            self.assertGreater(now["below"], space, f"{what}: a stem below the head ({now})")
+
+        x, y = notes[2]
+        plain = look(image, *notes[1])
+        self.assertGreater(plain["above"], space, f"a plain note's stem goes up ({plain})")
+        self.assertGreaterEqual(bulge(plain["head"]), 3, f"a plain head is an oval ({plain})")
+        self.assertEqual(plain["below"], 0, f"({plain})")
+
+        # Selected by a click in select mode; the Inspector (Alt+3) opens on
+        # the note page.
+        self.display.key("ctrl+1")
+        self.display.click(x, y)
+        self.display.key("alt+3")
+        inspector = self.display.wait_window(r"^Inspector$")
+        time.sleep(0.5)   # the pages filled
+        controls = self.note_page_controls(inspector)
+        self.display.click(*controls["Diamond"])
+        self.display.click(*controls["Stem Down"])
+        self.screen("changed", window=inspector)
+        self.inspector_apply(inspector)
+
+        # A click on the page's blank margin lets the note go (drawn black again).
+        area = self.client_area()
+        self.display.click(area.x + 24, area.y + area.height - 60)
+
+        def diamond_down(now):
+            shown = look(now, x, y)
+            return shown["below"] > space and shown["above"] == 0 and shown["head"] and now
+
+        changed = desktop.wait_until("the note drawn anew, stem down", lambda: diamond_down(self.screen().crop(area)), 10)
+        self.screen("applied")
+        judge("applied", changed, x, y, plain)
+        others = [h for h in noteheads(changed, top, space) if abs(h[0] - x) > space][-7:]
+        self.assertEqual(len(others), 7, f"the other heads: {others}")
+        for old, new in zip([n for n in notes if n != notes[2]], others):
+            self.assertLessEqual(max(abs(old[0] - new[0]), abs(old[1] - new[1])), 1, "the other notes stay as they were")
+
+        # Saved in the program's own format, closed and opened again: the
+        # same diamond, stem down.
+        saved = self.path("heads.mmm")
+        self.name_file("the Save As dialog", ("f", "a"), saved)
+        self.wait_main_name(r"heads\.mmm")
+        self.menu("f", "c")
+        desktop.wait_until("the document to close", lambda: "heads.mmm" not in self.main_name())
+        reopened, top_again, space_again = self.score_of(saved)
+        self.screen("reopened")
+        self.assertEqual(space_again, space)
+        again = noteheads(reopened, top_again, space)
+        self.assertGreaterEqual(len(again), 7, f"the heads after opening again: {again}")
+        # The last note is a plain one: the layout's shift, if any, from it.
+        dx, dy = again[-1][0] - notes[-1][0], again[-1][1] - notes[-1][1]
+        judge("reopened", reopened, x + dx, y + dy, plain)

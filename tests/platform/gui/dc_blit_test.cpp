@@ -1,5 +1,6 @@
 // Raster operations, block transfers, monochrome conversions, ScrollDC and
 // device-independent bitmaps.
+#include "platform/core/resources.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 
@@ -475,6 +476,68 @@ TEST(Dib, ABitmapResourceIsAnImageFileOrThePackedForm) {
     EXPECT_EQ(fromFile.pixel(4, 0) & 0xFFFFFF, 0x0000FFu);
     const char junk[] = "no picture at all, not even a header of one";
     EXPECT_FALSE(DecodeBitmapResource(junk, sizeof junk, &fromFile));
+}
+
+// A row of the four standard greys (black, dark grey, light grey, white),
+// as a bitmap resource of `depth` bits: with a colour table for 8 bits, as
+// pixels for 24.
+std::vector<unsigned char> GreysResource(int depth, bool fileHeader) {
+    const COLORREF greys[] = {RGB(0, 0, 0), RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255)};
+    BITMAPINFOHEADER header;
+    header.biWidth = 4;
+    header.biHeight = 1;
+    header.biBitCount = static_cast<WORD>(depth);
+    header.biClrUsed = depth == 8 ? 4 : 0;
+    std::vector<unsigned char> bytes(sizeof header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+    if (depth == 8) {
+        for (COLORREF grey : greys)
+            bytes.insert(bytes.end(), {GetBValue(grey), GetGValue(grey), GetRValue(grey), 0});
+        bytes.insert(bytes.end(), {0, 1, 2, 3});
+    } else {
+        for (COLORREF grey : greys)
+            bytes.insert(bytes.end(), {GetBValue(grey), GetGValue(grey), GetRValue(grey)});
+    }
+    if (fileHeader) {
+        std::vector<unsigned char> file = {'B', 'M'};
+        file.resize(14);
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        return file;
+    }
+    return bytes;
+}
+
+TEST(Dib, AMappedBitmapChangesItsColourTableOnly) {
+    const COLORMAP map[] = {{RGB(0, 0, 0), RGB(10, 20, 30)},
+                            {RGB(128, 128, 128), RGB(40, 50, 60)},
+                            {RGB(192, 192, 192), RGB(70, 80, 90)},
+                            {RGB(255, 255, 255), RGB(100, 110, 120)}};
+    const struct {
+        int depth;
+        bool fileHeader;
+        bool mapped;   // a table to map: 8 bits only
+    } cases[] = {{8, false, true}, {8, true, true}, {24, false, false}};
+    constexpr UINT kId = 21190;
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> bytes = GreysResource(c.depth, c.fileHeader);
+        CResourceData resource(RT_BITMAP, kId, bytes.data(), bytes.size());
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadMappedBitmap(kId, map, 4)) << c.depth << c.fileHeader;
+        MemoryCanvas canvas(4, 1);
+        CDC source;
+        source.CreateCompatibleDC(nullptr);
+        CBitmap* old = source.SelectObject(&bitmap);
+        canvas.dc.BitBlt(0, 0, 4, 1, &source, 0, 0, SRCCOPY);
+        source.SelectObject(old);
+        for (int x = 0; x < 4; ++x) {
+            const COLORREF expected = c.mapped ? map[x].to : map[x].from;
+            EXPECT_EQ(canvas.Pixel(x, 0), (GetRValue(expected) << 16u) | (GetGValue(expected) << 8u) | GetBValue(expected))
+                << c.depth << " " << c.fileHeader << " " << x;
+        }
+    }
+    // No map, no resource.
+    CBitmap unmapped;
+    EXPECT_FALSE(unmapped.LoadMappedBitmap(kId, map, 4));
 }
 
 TEST(Palette, NearestIndexAndNoPaletteDevices) {

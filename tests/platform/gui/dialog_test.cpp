@@ -4,6 +4,8 @@
 #include "platform/ui/ddx.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/dlgctrl.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/prompt_script.h"
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,25 @@ BEGIN_MESSAGE_MAP(CAllKeysEdit, CWnd)
     ON_WM_CHAR()
 END_MESSAGE_MAP()
 
+// A field that notes the keys it is sent, leaves them to its default
+// handling, and answers WM_GETDLGCODE with `dlgCode` (0: the default answer).
+class CKeyNotingEdit : public CWnd {
+public:
+    std::vector<UINT> keys;
+    UINT dlgCode = 0;
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+        keys.push_back(nChar);
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
+    afx_msg UINT OnGetDlgCode() { return dlgCode ? dlgCode : CWnd::OnGetDlgCode(); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyNotingEdit, CWnd)
+    ON_WM_KEYDOWN()
+    ON_WM_GETDLGCODE()
+END_MESSAGE_MAP()
+
 // A count between 1 and 1000 and a name: the data a dialog's class exchanges.
 class CNumberDialog : public CDialog {
 public:
@@ -101,6 +123,8 @@ public:
     CKeepSelectionEdit m_nameEdit;
     bool m_bCountTakesAllKeys = false;   // the count field swallows every key
     CAllKeysEdit m_countEdit;
+    bool m_bCountNotesKeys = false;      // the count field notes its keys
+    CKeyNotingEdit m_notingEdit;
     std::vector<std::string> notes;
 
     afx_msg void OnTry() { notes.push_back("try"); }
@@ -119,6 +143,8 @@ protected:
             DDX_Control(pDX, IDC_NAME, m_nameEdit);
         if (m_bCountTakesAllKeys)
             DDX_Control(pDX, IDC_COUNT, m_countEdit);
+        if (m_bCountNotesKeys)
+            DDX_Control(pDX, IDC_COUNT, m_notingEdit);
         DDX_Text(pDX, IDC_COUNT, m_nCount);
         DDV_MinMaxInt(pDX, m_nCount, 1, 1000);
         DDX_Text(pDX, IDC_NAME, m_strName);
@@ -387,6 +413,34 @@ TEST(Dialog, TabSelectsAnEditsTextThroughItsHandlers) {
         dialog.DoModal();
         EXPECT_EQ(dialog.m_nameEdit.refused, keep ? 2 : 0);
         EXPECT_EQ(dialog.m_nameEdit.GetSafeHwnd(), nullptr);   // its window went with the dialog's
+    }
+}
+
+// Tab and Shift+Tab move the focus unless the focused control keeps Tab
+// (WM_GETDLGCODE): then only its own key handler acts on them.
+TEST(Dialog, AControlKeepingTabKeepsTheFocus) {
+    const struct {
+        UINT dlgCode;
+        bool keeps;
+    } cases[] = {{0, false}, {DLGC_WANTARROWS | DLGC_WANTCHARS, false}, {DLGC_WANTTAB, true}, {DLGC_WANTALLKEYS, true}};
+    for (const auto& c : cases) {
+        CDialogScript script;
+        script.Queue(IDD_NUMBER, [&](CWnd& dialog) {
+            QWidget* count = Control(dialog, IDC_COUNT);
+            FocusDialogControl(count);
+            QTest::keyClick(count, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget() == count, c.keeps) << c.dlgCode;
+            FocusDialogControl(count);
+            QTest::keyClick(count, Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget() == count, c.keeps) << c.dlgCode;
+        });
+        CNumberDialog dialog;
+        dialog.m_bCountNotesKeys = true;
+        dialog.m_notingEdit.dlgCode = c.dlgCode;
+        dialog.DoModal();
+        // The control saw both keys either way.
+        EXPECT_EQ(std::count(dialog.m_notingEdit.keys.begin(), dialog.m_notingEdit.keys.end(), UINT{VK_TAB}), 2)
+            << c.dlgCode;
     }
 }
 

@@ -55,7 +55,7 @@ public:
             Set(field, FIELD_SAME);
             return false;
         case FIELD_SAME:
-            if (!(member == value)) {
+            if (!(member == static_cast<T>(value))) {
                 member = mixed;
                 Set(field, FIELD_MIXED);
                 return true;
@@ -71,7 +71,7 @@ public:
     template <class T, class U>
     bool MergeKeepFirst(int field, T& member, const U& value) {
         T first = member;
-        if (Get(field) == FIELD_SAME && !(member == value)) {
+        if (Get(field) == FIELD_SAME && !(member == static_cast<T>(value))) {
             Set(field, FIELD_MIXED);
             member = first;
             return true;

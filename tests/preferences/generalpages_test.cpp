@@ -214,8 +214,9 @@ TEST_F(GeneralPages, WorkspaceShowsTheStoredImageOrNoneAndWritesTheLibraryItShip
             size = bitmap ? bitmap->GetDimensions() : CSize();
             Press(sheet, IDOK);
         });
-        if (!c.module || std::string(c.module) == "Wallpaper.DLL")
+        if (!c.module || std::string(c.module) == "Wallpaper.DLL") {
             EXPECT_EQ(items, (std::vector<std::string>{"<None>", "Manuscript Paper", "Slate", "Linen"})) << c.stored;
+        }
         EXPECT_EQ(selected, c.selected) << c.stored;
         EXPECT_EQ(bitmap != nullptr, c.previewBitmap) << c.stored;
         EXPECT_EQ(size.cx > 0, c.previewLoaded) << c.stored;
@@ -306,10 +307,12 @@ TEST(PrefsRegistration, InitPrefsListsEachPageOnceInTableOrder) {
     EXPECT_EQ(count("CPrefsPgGeneral"), 1);
     EXPECT_EQ(count("CPrefsPgWorkspace"), 1);
     for (const Row& row : rows) {
-        if (row.page == "CPrefsPgGeneral")
+        if (row.page == "CPrefsPgGeneral") {
             EXPECT_EQ((std::tuple{row.category, row.order, row.caption}), (std::tuple{0, 0, std::string("General")}));
-        if (row.page == "CPrefsPgWorkspace")
+        }
+        if (row.page == "CPrefsPgWorkspace") {
             EXPECT_EQ((std::tuple{row.category, row.order, row.caption}), (std::tuple{0, 10, std::string("Workspace")}));
+        }
     }
 }
 

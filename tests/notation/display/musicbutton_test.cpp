@@ -175,8 +175,9 @@ TEST_F(MusicButtonFaces, AClefStandsOnGreyStaffLines) {
                 greyInk += pixel != background && qGray(pixel) >= qGray(grey) - 8;
             }
             const bool across = inked > face.width() * 3 / 5;
-            if (across)
+            if (across) {
                 EXPECT_GT(greyInk, face.width() / 2) << "row " << y;
+            }
             lines += across && !inLine;
             inLine = across;
         }

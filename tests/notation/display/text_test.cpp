@@ -217,12 +217,15 @@ TEST_F(TextTest, TextsSharingASlotStack) {
         ASSERT_GT(h, 0);
         EXPECT_EQ(upper->GetX(), lower->GetX()) << int(c.type);
         EXPECT_EQ(upper->GetY() - lower->GetY(), c.stacks ? h : 0) << int(c.type);
-        if (c.type == DCctText::TEXT_TITLE)
+        if (c.type == DCctText::TEXT_TITLE) {
             EXPECT_EQ(upper->GetY(), levels.GetTextLevel(1));
-        if (c.type == DCctText::TEXT_COPYRIGHT)
+        }
+        if (c.type == DCctText::TEXT_COPYRIGHT) {
             EXPECT_EQ(lower->GetY(), printable.bottom);
-        if (c.type == DCctText::TEXT_TRACK_NAME)
+        }
+        if (c.type == DCctText::TEXT_TRACK_NAME) {
             EXPECT_EQ(upper->GetY(), staffTop - (first->GetHeight() - h - lower->GetHeight()) / 2);
+        }
         parent->RemoveChild(upper->GetOwner(), 1);
         parent->RemoveChild(lower->GetOwner(), 1);
     }

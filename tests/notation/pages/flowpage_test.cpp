@@ -101,8 +101,9 @@ TEST_F(FlowPageTest, ShowsTheFormTheSelectionNeedsAndWritesItsFields) {
         for (size_t i = 0; i < marks.size(); ++i) {
             const auto* mark = static_cast<ECFlowControl*>(marks[i]);
             EXPECT_EQ(mark->GetFlowControlType(), c.types[i]) << c.name << " " << i;
-            if (!c.endings.empty())
+            if (!c.endings.empty()) {
                 EXPECT_EQ(mark->GetEndingNumber(), c.endings[i]) << c.name << " " << i;
+            }
         }
     }
 }
@@ -122,8 +123,9 @@ TEST_F(FlowPageTest, EachFormShowsInPlaceAgainAfterThePagesTabWentAndCameBack) {
     PCctFlow* page = nullptr;
     for (const auto& step : steps) {
         Select({note});   // the page's tab goes, and its window with it
-        if (page)
+        if (page) {
             EXPECT_EQ(page->GetSafeHwnd(), nullptr);
+        }
         Select({step.mark});
         page = FlowPage();
         ASSERT_NE(page, nullptr);

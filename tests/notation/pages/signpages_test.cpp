@@ -173,14 +173,16 @@ TEST_F(SignPagesTest, TheKeyListsShowTheKeyAndAChosenKeyIsWritten) {
         view->Invalidate(FALSE);
         const QImage before = Painted();
         Choose(*page, c.list, c.item);
-        if (sampleBefore)
+        if (sampleBefore) {
             EXPECT_NE(sampleBefore->GetEvent(), shownBefore) << c.item << ": the sample redrawn";
+        }
         Apply();
         // Another count of accidentals: the view draws the new signature by itself.
         area |= DeviceFrame(flats);
         area.InflateRect(4, 4);
-        if (c.count != countBefore)
+        if (c.count != countBefore) {
             EXPECT_GT(Changed(before, Painted(), area), 20) << c.item << ": redrawn in the view";
+        }
         EXPECT_EQ(flats->GetAccidentals(), c.count) << c.item;
         EXPECT_EQ(flats->GetMode(), c.mode) << c.item;
         ASSERT_EQ(edits.size(), 1u) << c.item;
@@ -291,8 +293,9 @@ TEST_F(SignPagesTest, TheMeterPageShowsSamplesOrTheTypedMeterAndWritesIt) {
     CDialogScript::SetText(page, 13808, "3");
     EXPECT_EQ(page.GetMeterIndex(), index);
     EXPECT_FALSE(page.GetFieldStates().IsChanged(1));
-    if (custom)
+    if (custom) {
         EXPECT_EQ(custom->GetEvent(), customFace);
+    }
     meter->Unref(1);
     page.DestroyWindow();
 }

@@ -107,8 +107,9 @@ TEST_F(TempoPageTest, ShowsTheFormAndTheBeatTheSelectionHas) {
         }
         PCctTempoForm& form = *TempoPage()->GetForm(c.forms.front());
         EXPECT_EQ(CDialogScript::GetText(form, IDC_TEMPO_TEXT), c.text) << c.name;
-        if (!c.pressed.empty())
+        if (!c.pressed.empty()) {
             EXPECT_EQ(ButtonsPressed(), c.pressed) << c.name;
+        }
         EXPECT_FALSE(TempoPage()->IsModified()) << c.name;
     }
 }

@@ -85,8 +85,9 @@ TEST_F(TextPageTest, ShowsTheTextsWordsKindStyleAndSize) {
         // A toggle shows its states through its faces ("BOLD0", "BOLD1").
         auto* bold = DYNAMIC_DOWNCAST(MCStateButton, page->GetDlgItem(IDC_TEXT_BOLD));
         ASSERT_NE(bold, nullptr) << c.name;
-        if (bold->GetBitmapCount() >= 2)
+        if (bold->GetBitmapCount() >= 2) {
             EXPECT_EQ(bold->GetButtonState(), c.bold == 1 ? 1 : 0) << c.name << ": mixed shows released";
+        }
         EXPECT_EQ(SizeShown(*page), c.size) << c.name;
         EXPECT_FALSE(page->IsModified()) << c.name << ": loading changes nothing";
     }

@@ -357,8 +357,9 @@ TEST(RectTracker, DrawShowsTheLineHatchingAndHandlesOfItsStyle) {
         for (int y = 30; y < 45; ++y)
             lineInk += canvas.Pixel(19, y) == 0;
         EXPECT_EQ(lineInk > 0, c.line) << c.style;
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(lineInk < 15, c.dotted) << c.style;
+        }
         const QRgb insideCorner = canvas.Pixel(22, 22);
         const QRgb outsideCorner = canvas.Pixel(16, 16);
         EXPECT_EQ(insideCorner == 0, c.handles && (c.style & CRectTracker::resizeInside)) << c.style;

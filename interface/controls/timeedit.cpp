@@ -4,6 +4,7 @@
 #include "model/conductor.h"
 #include "model/meter.h"
 #include "model/notes.h"
+#include "model/performance.h"
 #include "platform/core/format.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/uiresources.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <mutex>
 
 IMPLEMENT_DYNAMIC(MCTimeEdit, MCSpinEdit)
 
@@ -51,6 +53,15 @@ constexpr float kDurations[] = {4.0f, 3.0f, 2.0f, 1.5f, 1.0f, 0.75f, 0.5f, 0.25f
 ECConductor* ActiveConductor() {
     MCOpusDoc* doc = MCOpusDoc::GetActiveDoc();
     return doc ? doc->GetSequence()->GetConductor() : nullptr;
+}
+
+// The active document's tree held while a time is read from or written in
+// its conductor: lookups move the conductor caches' cursors, which the player
+// and the metronome also do, on the device thread and under this lock.
+std::unique_lock<CCriticalSection> LockActiveTree() {
+    MCOpusDoc* doc = MCOpusDoc::GetActiveDoc();
+    ECPerformance* performance = doc ? doc->GetBaseEvent() : nullptr;
+    return performance ? std::unique_lock(performance->GetLock()) : std::unique_lock<CCriticalSection>();
 }
 
 // The number the digits of a group show; 0 when there are none (an empty form).
@@ -121,6 +132,7 @@ void MCTimeEdit::SetTimeValue(const MCTime& time, int repaint) {
 
 int MCTimeEdit::FormatTimeString(std::string& text, const MCTime& time, int format, int showDuration,
                                  int indeterminate) {
+    const std::unique_lock tree = LockActiveTree();
     return FormatTimeWith(text, time, ActiveConductor(), format, showDuration, indeterminate);
 }
 
@@ -144,6 +156,7 @@ void MCTimeEdit::UpdateFromText() {
         return;
     std::string text;
     GetWindowText(text);
+    const std::unique_lock tree = LockActiveTree();
     m_time = GetTimeFromString(text.c_str(), conductor, m_nTimeFormat, m_bShowDuration);
 }
 

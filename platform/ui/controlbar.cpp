@@ -310,17 +310,30 @@ struct BarDocking {
         const bool horizontal = edge.align & CBRS_ORIENT_HORZ;
         QSize room;
         if (frame->isVisible() && bar.m_pDockHost && bar.m_pDockHolder) {
-            // The tool bar's hint less its holder's, both measured now (the
-            // widget may have been shown a moment ago).
-            bar.m_pDockHolder->layout()->invalidate();
-            bar.m_pDockHost->layout()->invalidate();
             const QSize chrome = bar.m_pDockHost->sizeHint() - bar.m_pDockHolder->sizeHint();
             room = QSize(horizontal ? std::max(frame->width() - chrome.width(), 1) : kNoLimit,
                          horizontal ? kNoLimit : std::max(frame->height() - chrome.height(), 1));
         }
         ApplySize(bar, horizontal ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK, room);
+        Remeasure(bar);   // the hints taken above are stale now
+    }
+
+    // The hosts' size hints taken again when next asked.
+    static void Remeasure(CControlBar& bar) {
+        if (bar.m_pDockHolder)
+            bar.m_pDockHolder->layout()->invalidate();
+        if (bar.m_pDockHost)
+            bar.m_pDockHost->layout()->invalidate();
     }
     static constexpr int kNoLimit = 32767;
+
+    // A docked bar just shown: its hosts measured again (they last did
+    // without the widget), then its size and its line.
+    static void SizeShown(QMainWindow* frame, CControlBar& bar, const BarEdge& edge) {
+        Remeasure(bar);
+        ApplyDockedSize(frame, bar, edge);
+        WrapLine(frame, bar, edge);
+    }
 
     static QWidget* Host(const CControlBar& bar) {
         QWidget* widget = bar.GetWidget();
@@ -484,10 +497,8 @@ void ShowControlBar(CWnd* frame, CControlBar* pBar, BOOL bShow, BOOL) {
     // the size may follow the frame's (the mixer takes the view's width),
     // which the bar had none of when it was made.
     if (bShow)
-        if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *pBar)) {
-            BarDocking::ApplyDockedSize(mainWindow, *pBar, *edge);
-            BarDocking::WrapLine(mainWindow, *pBar, *edge);
-        }
+        if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *pBar))
+            BarDocking::SizeShown(mainWindow, *pBar, *edge);
     if (QWidget* host = BarDocking::Host(*pBar))
         host->setVisible(bShow != FALSE);
 }

@@ -1467,3 +1467,64 @@ class Scenarios(unittest.TestCase):
         self.assertLessEqual(abs(self.fader_thumb(again, strips_again[1])[1] - raised[1]), 1,
                              "the Viola fader at its top after opening the saved file")
         self.assertLessEqual(abs(self.fader_thumb(again, strips_again[0])[1] - flute[1]), 1, "the Flute's where it was")
+
+    # ---- the preference sheet ----------------------------------------------
+
+    @staticmethod
+    def barlines(image, top, space):
+        """The barlines of the system whose top line is at image row `top`:
+        thin runs of columns (three pixels at most) dark from the top line to
+        the bottom one, the image's edges left out. Stems never reach across
+        the whole staff; the grey beside the page is wide."""
+        staff = image.crop(desktop.Rect(image.left, image.top + round(top), image.width, round(4 * space) + 1))
+        runs = []
+        for x, count in enumerate(staff.dark_columns(200)):
+            if count < staff.height - 1:
+                continue
+            if runs and x == runs[-1][1] + 1:
+                runs[-1][1] = x
+            else:
+                runs.append([x, x])
+        return [first for first, last in runs if last - first < 3 and first > 0 and last < staff.width - 1]
+
+    def test_measures_per_line_set_in_the_music_score_preferences_is_stored_and_lays_the_score_out(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=12)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.assertEqual(len(self.barlines(image, top, space)), 3, "three measures a line before")
+
+        # View › Preferences › MusicScore...: the View menu's P is Music
+        # Palette's too, so the arrows go there (the ninth item).
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right")   # General, Devices, MusicScore
+        self.display.key("Down", "Down", "Return")
+        sheet = self.display.wait_window(r"^MusicScore Preferences$")
+        self.display.focus(sheet)
+        self.screen("sheet", window=sheet)
+        self.display.key("alt+m", "ctrl+a")   # &Measures Per Line
+        self.display.type("2")
+        self.display.key("Return")
+        self.wait_gone(sheet)
+
+        profile = os.path.join(self.program.home, ".config", "Norvane", "Staffwright.ini")
+        def section(name):
+            with open(profile, encoding="utf-8", errors="replace") as file:
+                text = file.read()
+            found = re.search(r"^\[" + re.escape(name) + r"\]\n((?:[^\[\n].*\n?)*)", text, re.MULTILINE)
+            return found.group(1).splitlines() if found else []
+        desktop.wait_until("MeasuresPerLine=2 in the profile",
+                           lambda: os.path.exists(profile) and "MeasuresPerLine=2" in section("Settings\\Notation"), 10)
+
+        # The open score laid out again: two measures a line.
+        area = self.client_area()
+        def two_a_line():
+            now = self.screen().crop(area)
+            staves = now.staves()
+            return staves and len(self.barlines(now, staves[0], space)) == 2 and now
+        after = desktop.wait_until("the score at two measures a line", two_a_line, 15)
+        self.screen("two-a-line")
+        for staff in after.staves():
+            self.assertLessEqual(len(self.barlines(after, staff, space)), 2, f"the system at row {staff}")

@@ -227,6 +227,9 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
     LoadBarState(kBarStateSection);
     CMDIFrameWnd::ActivateFrame(nCmdShow);
+    // The bars were put back before the frame had its size: those sized to
+    // the view (the mixer) are asked again now that it has one.
+    RecalcLayout(FALSE);
     CloseSplashLater();
     if (GetProfileInt("Settings\\Tips", "ShowStartUp", 1))
         ShowTipOfDay();

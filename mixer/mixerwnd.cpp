@@ -179,8 +179,13 @@ int CMixerWnd::InitToolLayout(CWnd* pParent, UINT nID) {
 void CMixerWnd::LoadPrefs(const char* section) {
     // A width no desktop could show (a damaged profile) keeps the default.
     m_nBarWidth = LoadIntPreference(section, "FloatWidth", m_nDefaultWidth, 1, GetDesktopReach().x);
-    if (CFrameWnd* frame = GetParentFrame())
+    if (CFrameWnd* frame = GetParentFrame()) {
+        // Hidden until a command or the frame's saved bar layout shows it, as
+        // the other tool windows: made before the frame shows, it has no
+        // width to take yet, and View › Mixer shows what its check mark says.
+        ShowWindow(SW_HIDE);
         DockControlBar(frame, this, AFX_IDW_DOCKBAR_BOTTOM);
+    }
 }
 
 void CMixerWnd::SavePrefs(const char* section) {

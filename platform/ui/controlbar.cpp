@@ -199,7 +199,7 @@ struct BarDocking {
         bar.m_dwStyle = (bar.m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | edge.align;
         bar.m_nLastSide = edge.id;
         UpdateMovable(frame, bar);
-        ApplySize(bar, edge.align & CBRS_ORIENT_HORZ ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK);
+        ApplyDockedSize(frame, bar, edge);
         // Before the tool bar shows: showing it lays the frame out, which
         // widens it to the line's length.
         if (shown)
@@ -290,11 +290,49 @@ struct BarDocking {
         dock->setVisible(shown);
     }
 
-    static void ApplySize(CControlBar& bar, DWORD dwMode) {
-        const CSize size = bar.CalcDynamicLayout(-1, dwMode);
+    static void ApplySize(CControlBar& bar, DWORD dwMode, QSize room = QSize()) {
+        CSize size = bar.CalcDynamicLayout(-1, dwMode);
         constexpr int kStretched = 32767;
-        if (size.cx > 0 && size.cy > 0 && size.cx < kStretched && size.cy < kStretched)
-            bar.GetWidget()->setFixedSize(size.cx, size.cy);
+        if (size.cx <= 0 || size.cy <= 0 || size.cx >= kStretched || size.cy >= kStretched)
+            return;
+        if (room.isValid()) {
+            size.cx = std::min<int>(size.cx, room.width());
+            size.cy = std::min<int>(size.cy, room.height());
+        }
+        bar.GetWidget()->setFixedSize(size.cx, size.cy);
+    }
+
+    // A docked bar's size as it answers it now. A bar that asks for the whole
+    // edge (the mixer asks for the view's width) gets no more than the frame
+    // has room for beside its tool bar's handle and margins: more would widen
+    // the frame at each layout. A frame not yet shown has no size to go by.
+    static void ApplyDockedSize(QMainWindow* frame, CControlBar& bar, const BarEdge& edge) {
+        const bool horizontal = edge.align & CBRS_ORIENT_HORZ;
+        QSize room;
+        if (frame->isVisible() && bar.m_pDockHost && bar.m_pDockHolder) {
+            const QSize chrome = bar.m_pDockHost->sizeHint() - bar.m_pDockHolder->sizeHint();
+            room = QSize(horizontal ? std::max(frame->width() - chrome.width(), 1) : kNoLimit,
+                         horizontal ? kNoLimit : std::max(frame->height() - chrome.height(), 1));
+        }
+        ApplySize(bar, horizontal ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK, room);
+        Remeasure(bar);   // the hints taken above are stale now
+    }
+
+    // The hosts' size hints taken again when next asked.
+    static void Remeasure(CControlBar& bar) {
+        if (bar.m_pDockHolder)
+            bar.m_pDockHolder->layout()->invalidate();
+        if (bar.m_pDockHost)
+            bar.m_pDockHost->layout()->invalidate();
+    }
+    static constexpr int kNoLimit = 32767;
+
+    // A docked bar just shown: its hosts measured again (they last did
+    // without the widget), then its size and its line.
+    static void SizeShown(QMainWindow* frame, CControlBar& bar, const BarEdge& edge) {
+        Remeasure(bar);
+        ApplyDockedSize(frame, bar, edge);
+        WrapLine(frame, bar, edge);
     }
 
     static QWidget* Host(const CControlBar& bar) {
@@ -451,9 +489,16 @@ void FloatControlBar(CWnd* frame, CControlBar* pBar, CPoint point, DWORD dwStyle
 }
 
 void ShowControlBar(CWnd* frame, CControlBar* pBar, BOOL bShow, BOOL) {
-    if (!MainWindowOf(frame) || !pBar || !pBar->GetWidget())
+    QMainWindow* mainWindow = MainWindowOf(frame);
+    if (!mainWindow || !pBar || !pBar->GetWidget())
         return;
     pBar->GetWidget()->setVisible(bShow != FALSE);
+    // A docked bar shown is asked its size again, before its tool bar shows:
+    // the size may follow the frame's (the mixer takes the view's width),
+    // which the bar had none of when it was made.
+    if (bShow)
+        if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *pBar))
+            BarDocking::SizeShown(mainWindow, *pBar, *edge);
     if (QWidget* host = BarDocking::Host(*pBar))
         host->setVisible(bShow != FALSE);
 }
@@ -466,7 +511,7 @@ void RecalcLayout(CWnd* frame) {
         if (bar->IsFloating())
             BarDocking::ApplySize(*bar, bar->m_dwStyle & CBRS_ALIGN_TOP ? LM_HORZ : 0);
         else if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *bar))
-            BarDocking::ApplySize(*bar, edge->align & CBRS_ORIENT_HORZ ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK);
+            BarDocking::ApplyDockedSize(mainWindow, *bar, *edge);
     }
     // Lines the new sizes made too long wrap (a layout put back before the frame showed).
     for (CControlBar* bar : DockSite::Of(mainWindow).Bars())

@@ -29,7 +29,9 @@
 // OnUpdateCmdUI runs on idle with the owner as the target.
 //
 // A docked bar that would make its line longer than the shown frame starts a
-// new line along the edge, so the frame never widens for it.
+// new line along the edge, so the frame never widens for it; a bar asking
+// for more than the whole edge (one sized to the view) gets what the edge
+// has room for beside its tool bar's handle.
 //
 // The layout: SaveBarState keeps every bar's place (edge or floating point),
 // order and line along its edge and visibility as one profile value "Layout"
@@ -166,7 +168,8 @@ void DockControlBar(CWnd* frame, CControlBar* pBar, UINT nDockBarID = 0, const R
 // (CBRS_ALIGN_TOP: horizontal).
 void FloatControlBar(CWnd* frame, CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
 // Shows or hides the bar where it is (docked or floating). `bDelay` is
-// accepted and changes nothing: the layout follows at once.
+// accepted and changes nothing: the layout follows at once, a docked bar
+// shown asked its size again (CalcDynamicLayout).
 void ShowControlBar(CWnd* frame, CControlBar* pBar, BOOL bShow, BOOL bDelay);
 // Gives each bar of the frame its size (CalcFixedLayout) again, after a bar
 // changed what it answers.

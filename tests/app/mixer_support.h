@@ -1,7 +1,7 @@
 // The mixer in the whole program: the application started as a user starts
 // it (the notation plug-in loaded from the program's PlugIns folder, a fresh
 // profile, the capture devices, the manual clock) with a MIDI file of three
-// staves open and active, and the mixer shown.
+// staves open and active, and the mixer shown (unless showMixer is cleared).
 //
 // The file: 4/4 at 120 (2000 ms a bar), 96 ticks a quarter, two bars. Staff 1
 // "Flute" on channel 1 plays E5 quarters in both bars; staff 2 (no name) on
@@ -105,7 +105,8 @@ protected:
         ASSERT_NE(doc, nullptr);
         mixer = dynamic_cast<CMixerWnd*>(frame->GetMixerWnd());
         ASSERT_NE(mixer, nullptr);
-        frame->ShowControlBar(mixer, TRUE, FALSE);
+        if (showMixer)
+            frame->ShowControlBar(mixer, TRUE, FALSE);
         Pump();
     }
     void TearDown() override {
@@ -173,6 +174,8 @@ protected:
     }
     std::size_t MidiCount() const { return capture->GetMidi().size(); }
 
+    // Whether SetUp shows the mixer (a fresh profile starts with it hidden).
+    bool showMixer = true;
     AppTestFolder folder;
     CPromptScript prompts;
     CManualClock clock{1000};

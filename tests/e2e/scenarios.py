@@ -1339,3 +1339,192 @@ class Scenarios(unittest.TestCase):
         # The last note is a plain one: the layout's shift, if any, from it.
         dx, dy = again[-1][0] - notes[-1][0], again[-1][1] - notes[-1][1]
         judge("reopened", reopened, x + dx, y + dy, plain)
+
+    # ---- the mixer ---------------------------------------------------------
+
+    def mixer_band(self):
+        """The strip of the main window above its status bar where the docked
+        mixer stands."""
+        frame = self.display.geometry(self.main)
+        return desktop.Rect(frame.x, frame.y + frame.height - 200, frame.width, 170)
+
+    @staticmethod
+    def meters(image):
+        """The level meters of the mixer's band: runs of five or more black
+        columns at least 50 pixels tall (a fader's track is thinner), as
+        (first, last) columns of the image, left to right (the strips'
+        meters, then the master's at the right end)."""
+        spans = []
+        for x, count in enumerate(image.dark_columns(60)):
+            if count < 50:
+                continue
+            if spans and x - spans[-1][1] <= 1:
+                spans[-1][1] = x
+            else:
+                spans.append([x, x])
+        return [tuple(span) for span in spans if span[1] - span[0] >= 4]
+
+    @staticmethod
+    def lit(image, span):
+        """How many pixels of a meter's columns are lit green."""
+        meter = image.crop(desktop.Rect(image.left + span[0], image.top, span[1] - span[0] + 1, image.height))
+        rgb = meter.rgb
+        return sum(1 for i in range(0, len(rgb), 3) if rgb[i + 1] > 150 and rgb[i] < 100 and rgb[i + 2] < 100)
+
+    @staticmethod
+    def fader_thumb(image, meter):
+        """The screen point of the fader's thumb of the strip whose meter is
+        `meter`: the fader's track is the thin dark column left of the meter;
+        the thumb, the rows crossing it with a dark bar 12 pixels wide or more."""
+        columns = image.dark_columns(60)
+        track = max(range(max(meter[0] - 35, 0), meter[0] - 4), key=lambda x: columns[x])
+        rows = image.crop(desktop.Rect(image.left + track - 10, image.top, 21, image.height)).dark_counts(60)
+        thumb = [y for y, count in enumerate(rows) if count >= 12]
+        return (image.left + track, image.top + (thumb[0] + thumb[-1]) // 2) if thumb else None
+
+    def test_the_mixer_shows_three_strips_whose_meters_follow_playback_and_a_fader_dragged_up_is_saved(self):
+        def three_tracks(path):
+            """A type 1 MIDI file: a conductor track (4/4, 120 a quarter) and
+            three named tracks on channels 1 to 3, each a quarter note a beat
+            for eight bars."""
+            def track(events):
+                body = b"".join(events) + b"\x00\xff\x2f\x00"
+                return b"MTrk" + struct.pack(">I", len(body)) + body
+
+            conductor = track([b"\x00\xff\x58\x04\x04\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
+            tracks = []
+            for channel, (name, key) in enumerate([(b"Flute", 76), (b"Viola", 60), (b"Bass", 48)]):
+                events = [b"\x00\xff\x03" + bytes([len(name)]) + name]
+                for _ in range(32):
+                    events.append(b"\x00" + bytes([0x90 | channel, key, 100]))
+                    events.append(b"\x83\x60" + bytes([0x80 | channel, key, 0]))
+                tracks.append(track(events))
+            with open(path, "wb") as out:
+                out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 4, 480) + conductor + b"".join(tracks))
+
+        midi = self.path("three.mid")
+        three_tracks(midi)
+        self.start()
+        band = self.mixer_band()
+        self.assertEqual(self.meters(self.screen().crop(band)), [], "no mixer before View › Mixer")
+        self.open_file(midi)
+        self.wait_main_name(r"three\.mid")
+
+        # View › Mixer (Alt+2): docked at the bottom, a strip a track and the
+        # master strip at the right end.
+        self.display.focus(self.main)
+        self.display.key("alt+2")
+        shown = desktop.wait_until("the mixer's meters at the bottom of the main window", lambda: (
+            lambda image: len(self.meters(image)) == 4 and image)(self.screen().crop(band)), 10)
+        self.screen("mixer")
+        meters = self.meters(shown)
+        strips, master = meters[:3], meters[3]
+        self.assertTrue(all(right < band.width // 2 for _, right in strips), f"three strips on the left: {meters}")
+        self.assertGreater(master[0], band.width * 3 // 4, f"the master strip on the right: {meters}")
+        self.assertEqual(self.display.geometry(self.main).width, band.width, "the main window keeps its width")
+        resting = [self.lit(shown, span) for span in strips]
+
+        # Played, the strips' meters light and move; stopped, they go out.
+        self.menu("p", "p")   # Perform › Play
+        first = desktop.wait_until("the meters lit by playback", lambda: (
+            lambda image: all(self.lit(image, span) > rest for span, rest in zip(strips, resting)) and image)(
+            self.screen().crop(band)), 10)
+        self.screen("playing")
+        changed = desktop.wait_until("the meters moving", lambda: (
+            lambda image: [self.lit(image, span) for span in strips] != [self.lit(first, span) for span in strips]
+            and image)(self.screen().crop(band)), 10)
+        self.assertTrue(all(self.lit(changed, span) > 0 for span in strips))
+        self.menu("p", "s")   # Perform › Stop
+        desktop.wait_until("the meters out after Stop", lambda: (
+            lambda image: [self.lit(image, span) for span in strips] == resting)(self.screen().crop(band)), 10)
+        self.screen("stopped")
+
+        # The Viola strip's fader dragged to its top.
+        viola = self.fader_thumb(shown, strips[1])
+        self.assertIsNotNone(viola, "the Viola strip's fader thumb")
+        flute = self.fader_thumb(shown, strips[0])
+        self.display.drag(*viola, viola[0], viola[1] - 80)
+        raised = desktop.wait_until("the Viola fader at its top", lambda: (
+            lambda thumb: thumb and thumb[1] < viola[1] and thumb)(
+            self.fader_thumb(self.screen().crop(band), strips[1])), 10)
+        self.screen("raised")
+        self.assertEqual(self.fader_thumb(self.screen().crop(band), strips[0]), flute, "the Flute fader stays")
+
+        # Saved in the program's own format; File › Exit keeps the mixer shown
+        # for the next start, which opens the saved file with the fader up.
+        saved = self.path("three.mmm")
+        self.name_file("the Save As dialog", ("f", "a"), saved)
+        self.wait_main_name(r"three\.mmm")
+        self.menu("f", "x")
+        self.program.wait_exit()
+        self.start()
+        self.open_file(saved)
+        self.wait_main_name(r"three\.mmm")
+        again = desktop.wait_until("the mixer shown again with three strips", lambda: (
+            lambda image: len(self.meters(image)) == 4 and image)(self.screen().crop(band)), 10)
+        self.screen("reopened")
+        strips_again = self.meters(again)[:3]
+        self.assertLessEqual(abs(self.fader_thumb(again, strips_again[1])[1] - raised[1]), 1,
+                             "the Viola fader at its top after opening the saved file")
+        self.assertLessEqual(abs(self.fader_thumb(again, strips_again[0])[1] - flute[1]), 1, "the Flute's where it was")
+
+    # ---- the preference sheet ----------------------------------------------
+
+    @staticmethod
+    def barlines(image, top, space):
+        """The barlines of the system whose top line is at image row `top`:
+        thin runs of columns (three pixels at most) dark from the top line to
+        the bottom one, the image's edges left out. Stems never reach across
+        the whole staff; the grey beside the page is wide."""
+        staff = image.crop(desktop.Rect(image.left, image.top + round(top), image.width, round(4 * space) + 1))
+        runs = []
+        for x, count in enumerate(staff.dark_columns(200)):
+            if count < staff.height - 1:
+                continue
+            if runs and x == runs[-1][1] + 1:
+                runs[-1][1] = x
+            else:
+                runs.append([x, x])
+        return [first for first, last in runs if last - first < 3 and first > 0 and last < staff.width - 1]
+
+    def test_measures_per_line_set_in_the_music_score_preferences_is_stored_and_lays_the_score_out(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=12)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.assertEqual(len(self.barlines(image, top, space)), 3, "three measures a line before")
+
+        # View › Preferences › MusicScore...: the View menu's P is Music
+        # Palette's too, so the arrows go there (the ninth item).
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right")   # General, Devices, MusicScore
+        self.display.key("Down", "Down", "Return")
+        sheet = self.display.wait_window(r"^MusicScore Preferences$")
+        self.display.focus(sheet)
+        self.screen("sheet", window=sheet)
+        self.display.key("alt+m", "ctrl+a")   # &Measures Per Line
+        self.display.type("2")
+        self.display.key("Return")
+        self.wait_gone(sheet)
+
+        profile = os.path.join(self.program.home, ".config", "Norvane", "Staffwright.ini")
+        def section(name):
+            with open(profile, encoding="utf-8", errors="replace") as file:
+                text = file.read()
+            found = re.search(r"^\[" + re.escape(name) + r"\]\n((?:[^\[\n].*\n?)*)", text, re.MULTILINE)
+            return found.group(1).splitlines() if found else []
+        desktop.wait_until("MeasuresPerLine=2 in the profile",
+                           lambda: os.path.exists(profile) and "MeasuresPerLine=2" in section("Settings\\Notation"), 10)
+
+        # The open score laid out again: two measures a line.
+        area = self.client_area()
+        def two_a_line():
+            now = self.screen().crop(area)
+            staves = now.staves()
+            return staves and len(self.barlines(now, staves[0], space)) == 2 and now
+        after = desktop.wait_until("the score at two measures a line", two_a_line, 15)
+        self.screen("two-a-line")
+        for staff in after.staves():
+            self.assertLessEqual(len(self.barlines(after, staff, space)), 2, f"the system at row {staff}")

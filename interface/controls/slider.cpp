@@ -2,6 +2,7 @@
 
 #include "interface/controls/dlgitem.h"
 #include "interface/controls/imagemgr.h"
+#include "platform/ui/syscolor.h"
 
 #include <algorithm>
 
@@ -96,7 +97,16 @@ void MCSlider::DrawControl(CDC& dc, const CRect& update) {
     CRect thumb(m_ptThumb, GetThumbSize());
     CRect whole(CPoint(0, 0), GetThumbSize());
     m_pThumb->Draw(&buffer, thumb, whole);
-    dc.BitBlt(update.left, update.top, update.Width(), update.Height(), &buffer, update.left, update.top, SRCCOPY);
+    // The pictures cover the track's size; a control made larger shows the
+    // face colour beyond them, never the undrawn rest of a buffer.
+    const CRect pictures(CPoint(0, 0), m_pTrack->GetDimensions());
+    const CRect drawn = update & pictures;
+    if (drawn != update) {
+        CRect rest = update;
+        dc.FillSolidRect(&rest, GetSysColor(COLOR_BTNFACE));
+    }
+    if (!drawn.IsRectEmpty())
+        dc.BitBlt(drawn.left, drawn.top, drawn.Width(), drawn.Height(), &buffer, drawn.left, drawn.top, SRCCOPY);
     m_nFlags |= FLAG_LAID_OUT;
 }
 

@@ -3,6 +3,9 @@
 // notifications, and a track too short for its thumb.
 #include "interface/controls/slider.h"
 
+#include "interface/controls/imagemgr.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/syscolor.h"
 #include "tests/interface/controls/control_support.h"
 
 #include <QImage>
@@ -123,6 +126,38 @@ TEST_F(SliderWindow, ATrackWithNoLengthLeftForTheThumbGivesZero) {
             const double value = slider.ValueAt(CPoint(12, y));
             EXPECT_EQ(value, 0) << track.bottom << " " << y;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A slider made taller and wider than its track picture shows the face
+// colour beyond it, not the rest of the drawing buffer it shares with the
+// other controls (here left black by one of them).
+TEST_F(SliderWindow, BeyondItsPicturesTheWindowShowsTheFaceColour) {
+    Show();
+    slider.MoveWindow(CRect(10, 10, 50, 110));
+    {
+        CClientDC target(&slider);
+        CBitmap* shared = MCImageMgr::GetImageMgr()->GetImageBuffer(CSize(40, 100), &target);
+        ASSERT_NE(shared, nullptr);
+        CDC other;
+        ASSERT_TRUE(other.CreateCompatibleDC(&target));
+        CGdiObject* old = other.SelectObject(shared);
+        const CRect all(0, 0, 40, 100);
+        other.FillSolidRect(&all, RGB(0, 0, 0));
+        other.SelectObject(old);
+    }
+    const QImage image = slider.GetWidget()->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(40, 100));
+    const QRgb face = GetSysColor(COLOR_BTNFACE);
+    for (const QPoint beyond : {QPoint(30, 10), QPoint(5, 90), QPoint(35, 95)}) {
+        const QRgb pixel = image.pixel(beyond);
+        EXPECT_EQ(qRed(pixel), GetRValue(face)) << beyond.x() << "," << beyond.y();
+        EXPECT_EQ(qGreen(pixel), GetGValue(face)) << beyond.x() << "," << beyond.y();
+        EXPECT_EQ(qBlue(pixel), GetBValue(face)) << beyond.x() << "," << beyond.y();
     }
 }
 

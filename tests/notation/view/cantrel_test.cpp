@@ -461,8 +461,9 @@ TEST_F(ViewStatesTest, AGroupRemovedWhileTheScoreShowsLeavesTheOtherGroupsOnThei
         auto* display = dynamic_cast<DCctBrac*>(drawn->GetData(DK_NOTATION, 0));
         ASSERT_NE(display, nullptr);
         EXPECT_EQ(display->GetBracHeight(), column->GetHeightOfStaves(3, 4));
-        if (!inner)
+        if (!inner) {
             EXPECT_EQ(display->GetPosition().y, column->GetYOffsetForMeasure(3));
+        }
     }
     EXPECT_EQ(drawnGroups, (std::set<std::tuple<int, int, int>>{{0, 3, 4}, {1, 3, 4}}));
 }

@@ -5,6 +5,7 @@
 #include "notation/pages/colorwell.h"
 #include "platform/core/object.h"
 #include "platform/ui/keys.h"
+#include "tests/notation/pages/colorparent_support.h"
 
 #include <QImage>
 #include <QTest>
@@ -16,27 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A parent that keeps every colour its well button tells it of.
-class ColorParent : public CWnd {
-public:
-    struct Told {
-        WPARAM id;
-        COLORREF color;
-    };
-    std::vector<Told> told;
-
-protected:
-    LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam) {
-        told.push_back({wParam, static_cast<COLORREF>(lParam)});
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ColorParent, CWnd)
-    ON_MESSAGE(WM_WELL_COLORCHANGED, &ColorParent::OnColorChanged)
-END_MESSAGE_MAP()
 
 COLORREF CentreOf(CWnd& wnd) {
     const QImage image = wnd.GetWidget()->grab().toImage();

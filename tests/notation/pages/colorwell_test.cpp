@@ -9,6 +9,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/metrics.h"
 #include "platform/ui/syscolor.h"
+#include "tests/notation/pages/colorparent_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,27 +24,6 @@
 #include <vector>
 
 namespace {
-
-// A parent that keeps every colour its children tell it of.
-class ColorParent : public CWnd {
-public:
-    struct Told {
-        WPARAM id;
-        COLORREF color;
-    };
-    std::vector<Told> told;
-
-protected:
-    LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam) {
-        told.push_back({wParam, static_cast<COLORREF>(lParam)});
-        return 0;
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ColorParent, CWnd)
-    ON_MESSAGE(WM_WELL_COLORCHANGED, &ColorParent::OnColorChanged)
-END_MESSAGE_MAP()
 
 // A screen of a chosen size for the pop-up's placement.
 class SmallScreen : public CDesktopMetrics {

@@ -306,6 +306,25 @@ TEST_F(PaletteFaces, EverySymbolStandsWholeInItsButton) {
     EXPECT_EQ(cut, std::vector<std::string>());
 }
 
+// Each rest's button shows its own value: five faces, no two alike, each
+// with ink.
+TEST_F(PaletteFaces, TheFiveRestsShowFiveDifferentFaces) {
+    MCOpusDoc::SetActiveDoc(doc.get());   // enabled: black on the face
+    palette->OnUpdate(STATE_FILE_OPENED, nullptr);
+    std::vector<QImage> faces;
+    for (UINT id = 31935; id <= 31939; ++id) {   // whole, half, quarter, eighth, sixteenth
+        MCMusicButton* button = palette->FindButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_EQ(button->GetEvent()->GetClassType(), ET_REST) << id;
+        faces.push_back(button->GetWidget()->grab().toImage());
+        EXPECT_FALSE(BoundsOfInk(faces.back()).bounds.isEmpty()) << id;
+    }
+    MCOpusDoc::SetActiveDoc(nullptr);
+    for (size_t i = 0; i < faces.size(); ++i)
+        for (size_t j = i + 1; j < faces.size(); ++j)
+            EXPECT_NE(faces[i], faces[j]) << "rests " << i << " and " << j;
+}
+
 // The quarter note's button shows a notehead, and the whole note inside
 // the face: its stem is not cut by the top edge, nor its head by the bottom.
 TEST_F(PaletteFaces, TheQuarterNoteStandsWholeInItsButton) {

@@ -70,6 +70,25 @@ void DrawOnStaff(CDC& dc, CRect& rect, ECBase& event) {
     measure.Draw(dc, rect);
 }
 
+// A whole rest hangs from a staff line and a half rest stands on one: the
+// same block otherwise, so each is drawn with a grey stretch of its line.
+void DrawRestLine(CDC& dc, DCctBase& rest, int ticks) {
+    constexpr int kHalfTicks = 2 * DCctBase::TICKS_PER_QUARTER;
+    constexpr int kWholeTicks = 4 * DCctBase::TICKS_PER_QUARTER;
+    if (ticks != kHalfTicks && ticks != kWholeTicks)
+        return;
+    CRect frame;
+    rest.GetFrame(&frame, 0);
+    frame.NormalizeRect();   // y up: top is the lower edge now
+    const int y = ticks == kWholeTicks ? frame.bottom : frame.top;
+    const int reach = frame.Width() / 2;
+    CPen pen(PS_SOLID, 0, GetSysColor(COLOR_GRAYTEXT));
+    CPen* previous = dc.SelectObject(&pen);
+    dc.MoveTo(frame.left - reach, y);
+    dc.LineTo(frame.right + reach, y);
+    dc.SelectObject(previous);
+}
+
 // Draws `event` in `rect` of `dc` (MM_TWIPS) as its type shows on a button;
 // `code` is the button's event code (a rest's value in ticks).
 void DrawSymbol(CDC& dc, CRect& rect, ECBase& event, int code, COLORREF color) {
@@ -85,6 +104,7 @@ void DrawSymbol(CDC& dc, CRect& rect, ECBase& event, int code, COLORREF color) {
             return;
         rest->SetValue(static_cast<WORD>(code));
         display->DrawInRect(&dc, &rect);
+        DrawRestLine(dc, *display, code);
         return;
     }
     case ET_NOTE: {

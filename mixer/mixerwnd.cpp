@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -271,25 +272,55 @@ void CMixerWnd::UpdateDocument(MCOpusDoc* doc, bool rebuild) {
 }
 
 void CMixerWnd::UpdateTracks() {
+    if (!BeginRebuild())
+        return;
     ++m_nRebuilds;
     if (m_pMasterView && m_pSequence)
         m_pMasterView->SetSpeed(m_pSequence->GetPlaybackSpeed());
     const int count = m_pConductor ? m_pConductor->GetMaxTrackNumber(TRACK_STAFF) : 0;
     if (count <= 0) {
-        ClearTracks();
-        return;
+        RemoveStrips();
+    } else {
+        SetRedraw(FALSE);
+        m_trackList.SetCount(count);
+        for (int track = 1; track <= count; ++track)
+            FillStrip(track);
+        SetRedraw(TRUE);
+        Invalidate();
+        m_trackList.UpdateScrollBar();
+        MarkSelection();
     }
-    SetRedraw(FALSE);
-    m_trackList.SetCount(count);
-    for (int track = 1; track <= count; ++track)
-        UpdateTrack(track);
-    SetRedraw(TRUE);
-    Invalidate();
-    m_trackList.UpdateScrollBar();
-    MarkSelection();
+    EndRebuild();
 }
 
 void CMixerWnd::ClearTracks() {
+    if (!BeginRebuild())
+        return;
+    RemoveStrips();
+    EndRebuild();
+}
+
+bool CMixerWnd::BeginRebuild() {
+    if (m_bRebuilding) {
+        m_bRebuildAgain = true;
+        return false;
+    }
+    m_bRebuilding = true;
+    return true;
+}
+
+void CMixerWnd::EndRebuild() {
+    m_bRebuilding = false;
+    // What was asked meanwhile is done now, for the document bound by now.
+    if (std::exchange(m_bRebuildAgain, false)) {
+        if (m_pDocument)
+            UpdateTracks();
+        else
+            ClearTracks();
+    }
+}
+
+void CMixerWnd::RemoveStrips() {
     m_trackList.RemoveAll();
     m_trackList.UpdateScrollBar();
     if (m_pMasterView) {
@@ -299,6 +330,14 @@ void CMixerWnd::ClearTracks() {
 }
 
 void CMixerWnd::UpdateTrack(int track) {
+    if (m_bRebuilding) {
+        m_bRebuildAgain = true;   // the strips are being made again: that one follows
+        return;
+    }
+    FillStrip(track);
+}
+
+void CMixerWnd::FillStrip(int track) {
     CMixerTrackView* strip = m_trackList.GetStrip(track - 1);
     if (!strip || !m_pConductor)
         return;

@@ -93,18 +93,23 @@ bool CTrackStripList::AddStrip() {
 }
 
 void CTrackStripList::RemoveLastStrip() {
+    // Out of the list first, as in RemoveAll.
     CMixerTrackView* strip = m_strips.back();
     m_strips.pop_back();
-    strip->DestroyWindow();   // the strip goes with it
     m_rectExtent = CRect(0, 0, GetCount() * m_sizeStrip.cx, m_sizeStrip.cy);
+    strip->DestroyWindow();   // the strip goes with it
 }
 
 void CTrackStripList::RemoveAll() {
-    for (CMixerTrackView* strip : m_strips)
-        strip->DestroyWindow();   // each strip goes with its window
-    m_strips.clear();
+    // The strips leave the list before their windows go: a strip going away
+    // moves the focus, which may activate another score window, and whatever
+    // that asks of the list finds only strips that live.
+    std::vector<CMixerTrackView*> strips;
+    strips.swap(m_strips);
     m_ptScroll = CPoint(0, 0);
     m_rectExtent = CRect(0, 0, 0, 0);
+    for (CMixerTrackView* strip : strips)
+        strip->DestroyWindow();   // each strip goes with its window
 }
 
 void CTrackStripList::MarkSelection(MCOpusDoc* doc) {

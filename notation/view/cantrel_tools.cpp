@@ -208,7 +208,7 @@ void CCantrel::OnMouseDragBegin(UINT nFlags, CPoint point) {
     // A press where the tool has not followed the pointer (it jumped there,
     // or a control holding the capture took the move) first moves the tool
     // there: the tools begin from what they found under the pointer.
-    if (m_toolPoint != point) {
+    if (!m_toolPoint || m_toolPoint->x != point.x || m_toolPoint->y != point.y) {
         m_pCursor->Update(point, 1);
         m_toolPoint = point;
     }

@@ -2,11 +2,13 @@
 // a fader dragged to its top changes the staff's gain and the device's volume
 // at once, a muted strip silences its channel during playback, the strip menu
 // resets every track, clicks select staves and a staff selected elsewhere
-// marks its strip, and twenty strips scroll no further than their ends.
+// marks its strip, twenty strips scroll no further than their ends, and
+// every score closed while a strip holds the focus leaves no strip behind.
 #include "tests/app/mixer_support.h"
 
 #include "mixer/trackstrip.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/docmanager.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -18,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -28,6 +31,8 @@ using mixer_support::MixerApp;
 
 constexpr int kControlChange = 0xB0;
 constexpr int kNoteOn = 0x90;
+// Window › Close All.
+constexpr UINT kWindowCloseAll = 39151;
 
 // A track state sent to the document: code, track, value.
 using Noted = std::tuple<unsigned, int, int>;
@@ -219,6 +224,50 @@ TEST_F(MixerStrips, TwentyStripsScrollNoFurtherThanTheirEnds) {
     EXPECT_EQ(scroll(SB_PAGERIGHT), lastPage);
     EXPECT_EQ(scroll(SB_LEFT), 0);
     EXPECT_EQ(scroll(SB_PAGELEFT), 0);
+}
+
+TEST_F(MixerStrips, EveryScoreClosedWhileAStripHoldsTheFocusLeavesNoStripBehind) {
+    // A second score opened, then the first brought to the front again: the
+    // mixer shows the first score's strips, made before the second score's window.
+    const std::string second = folder.Path("second.mid");
+    std::filesystem::copy_file(folder.Path("three.mid"), second);
+    CMDIChildWnd* first = frame->MDIGetActive();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+    Pump();
+    ASSERT_NE(mixer->GetDocument(), doc);
+    frame->MDIActivate(first);
+    Pump();
+    ASSERT_EQ(mixer->GetDocument(), doc);
+    ASSERT_EQ(Strips().GetCount(), 3);
+
+    // The last strip muted, the score played and stopped: the mute button keeps the focus.
+    CWnd& muteButton = Strip(2)->GetTrackState().GetMuteButton();
+    muteButton.GetWidget()->setFocus();
+    Click(muteButton);
+    ASSERT_EQ(Strip(2)->GetTrackState().GetMuteState(), 1);
+    ASSERT_TRUE(muteButton.GetWidget()->hasFocus());
+    Play();
+    Run(kBarMs / 2);
+    Stop();
+    for (int step = 0; step < 100 && (doc->GetSequence()->GetState() & SEQUENCE_IDLE) != SEQUENCE_IDLE; ++step)
+        Run(10);
+
+    // Window › Close All, every question answered Yes. The strips going with
+    // the front score move the focus on to the second score's window, which
+    // comes to the front while they go.
+    prompts.Answer({IDYES, IDYES, IDYES, IDYES});
+    CDialogScript dialogs;
+    for (int i = 0; i < 4; ++i)
+        dialogs.Queue(RUNTIME_CLASS(CWnd), [](CWnd& dialog) { CDialogScript::Click(dialog, IDOK); });
+    doc->GetBaseEvent()->RemoveStateHandler(&MixerStrips::OnState, this);
+    doc = nullptr;
+    frame->SendMessage(WM_COMMAND, kWindowCloseAll, 0);
+    Pump();
+    EXPECT_EQ(app.GetDocManager()->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(MCOpusDoc::GetActiveDoc(), nullptr);
+    EXPECT_EQ(mixer->GetDocument(), nullptr);
+    EXPECT_EQ(Strips().GetCount(), 0);
 }
 
 }  // namespace

@@ -373,11 +373,16 @@ void CMixerWnd::MarkSelection() {
 //                               (4) or removes (10) a track
 // 1200 (SCEventEdit)            OnEventsEdited
 // 1300, 1301, 1704              bind the active document and rebuild
-// 1303                          unbind and clear
+// 1303                          unbind and clear, when the document shown closes
 // 1700-1703 (SCSelection)       re-mark, unless the selection is a dynamic one
 // 3300, 3301                    meters to zero
-// 3400, 3401, 3403-3405         to the strips (3402 is the sequence's alone)
+// 3400, 3401, 3403-3405         to the strips (3402 is the sequence's alone),
+//                               when they are the document shown's
 void CMixerWnd::OnUpdate(long code, CObject* state) {
+    // A state another document's performance sent (a document closing in
+    // the background, its tracks muted) is not this mixer's.
+    const auto* sent = dynamic_cast<SCBase*>(state);
+    const bool fromOther = sent && sent->GetTarget() && m_pDocument && sent->GetTarget() != m_pDocument->GetBaseEvent();
     switch (code) {
     case STATE_MASTER_VOLUME:
     case STATE_MASTER_SPEED:
@@ -407,7 +412,8 @@ void CMixerWnd::OnUpdate(long code, CObject* state) {
         UpdateDocument(MCOpusDoc::GetActiveDoc(), true);
         break;
     case STATE_FILE_CLOSED:
-        UpdateDocument(nullptr, true);
+        if (!fromOther)
+            UpdateDocument(nullptr, true);
         break;
     case STATE_SELECTION_CLEAR:
     case STATE_SELECTION_REPLACE:
@@ -426,7 +432,7 @@ void CMixerWnd::OnUpdate(long code, CObject* state) {
     case STATE_TRACK_ACTIVE:
     case STATE_TRACK_RECORDING:
     case STATE_TRACK_VOLUME:
-        if (auto* track = dynamic_cast<SCTrack*>(state))
+        if (auto* track = dynamic_cast<SCTrack*>(state); track && !fromOther)
             m_trackList.OnTrackState(code, track);
         break;
     default:

@@ -183,15 +183,22 @@ void CTrackStripList::LayoutBar() {
 
 void CTrackStripList::UpdateScrollBar() {
     const int extent = m_rectExtent.Width();
-    if (extent == 0 || !m_bar.GetSafeHwnd())
+    if (!m_bar.GetSafeHwnd())
         return;
-    const int client = ClientWidth();
-    if (extent < client && m_ptScroll.x > 0)
-        ScrollTo(0);
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
     info.nMax = kBarRange;
+    if (extent == 0) {
+        // No strips: nothing to scroll, the bar disabled with its thumb home.
+        info.nPage = kMaxBarPage;
+        info.nPos = 0;
+        m_bar.SetScrollInfo(&info, TRUE);
+        return;
+    }
+    const int client = ClientWidth();
+    if (extent < client && m_ptScroll.x > 0)
+        ScrollTo(0);
     const double page = std::round(static_cast<double>(client) / extent * kBarRange);
     info.nPage = static_cast<UINT>(std::min(page, static_cast<double>(kMaxBarPage)));
     info.nPos = static_cast<int>(std::round(static_cast<double>(m_ptScroll.x) / extent * kBarRange));

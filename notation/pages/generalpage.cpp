@@ -8,7 +8,10 @@
 #include "model/viewdata.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/base.h"
+#include "platform/ui/ddx.h"
 #include "platform/ui/dlgtemplate.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -40,9 +43,6 @@ STRING_TABLE({IDC_GENERAL_X, "Horizontal offset from the default position"},
              {IDC_GENERAL_DOWN, "Move Down"},
              {IDC_GENERAL_RESET, "Reset to default position"});
 
-// The offsets' range, in tenths of a notehead height.
-constexpr int kOffsetMin = -10000;
-constexpr int kOffsetMax = 10000;
 // The nudge buttons: edged faces, the third picture while disabled, pure
 // blue showing the button face.
 constexpr int kNudgeMode = MCStateButton::MODE_EDGED;
@@ -75,7 +75,11 @@ BOOL PCctGeneral::InitPage() {
     for (MCSpinEdit* edit : {&m_editX, &m_editY}) {
         const UINT id = edit == &m_editX ? IDC_GENERAL_X : IDC_GENERAL_Y;
         edit->SubclassSpinEdit(id, this, MCSpinEdit::SPIN_ALIGN_RIGHT);
-        edit->SetRange(kOffsetMin, kOffsetMax);
+        // The offsets' range, in tenths of a notehead height: what an element
+        // stores at the font's size.
+        // (The spin control counts in 16 bits.)
+        const int largest = std::min(DCctBase::GetLargestOffset(), 32767);
+        edit->SetRange(-largest, largest);
     }
     const std::pair<UINT, MCButton*> buttons[] = {
         {IDC_GENERAL_LEFT, &m_left}, {IDC_GENERAL_RIGHT, &m_right}, {IDC_GENERAL_UP, &m_up},
@@ -144,8 +148,15 @@ void PCctGeneral::UpdatePage() {
 
 void PCctGeneral::DoDataExchange(CDataExchange* pDX) {
     MCInspectorPage::DoDataExchange(pDX);
+    // A typed offset beyond what an element stores is refused with the range,
+    // never clamped out of sight.
+    const int largest = DCctBase::GetLargestOffset();
     DDX_SpinEdit(pDX, IDC_GENERAL_X, m_x);
+    if (m_states.IsChanged(FIELD_X))
+        DDV_MinMaxInt(pDX, m_x, -largest, largest);
     DDX_SpinEdit(pDX, IDC_GENERAL_Y, m_y);
+    if (m_states.IsChanged(FIELD_Y))
+        DDV_MinMaxInt(pDX, m_y, -largest, largest);
     if (!m_well.GetSafeHwnd())
         return;
     if (pDX->m_bSaveAndValidate) {

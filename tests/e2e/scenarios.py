@@ -1494,12 +1494,11 @@ class Scenarios(unittest.TestCase):
         image, top, space = self.score_of(midi)
         self.assertEqual(len(self.barlines(image, top, space)), 3, "three measures a line before")
 
-        # View › Preferences › MusicScore...: the View menu's P is Music
-        # Palette's too, so the arrows go there (the ninth item).
+        # View › Preferences › Music Score..., by the arrows (the ninth item).
         before = set(self.display.visible_windows())
         self.menu("v")
         self.new_window(before, "the View menu")
-        self.display.key(*["Down"] * 8, "Right")   # General, Devices, MusicScore
+        self.display.key(*["Down"] * 8, "Right")   # General, Devices, Music Score
         self.display.key("Down", "Down", "Return")
         sheet = self.display.wait_window(r"^MusicScore Preferences$")
         self.display.focus(sheet)

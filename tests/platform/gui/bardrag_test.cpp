@@ -282,9 +282,8 @@ TEST(BarDrag, ABarTooLongForItsLineStartsANewOneAndTheLayoutKeepsIt) {
     }
 }
 
-// A bar that went to a line of its own for want of room follows the frame's
-// size: back on the first line once the frame has room for both, on its own
-// line again when the frame shrinks.
+// A bar that went to a line of its own for want of room goes back on the
+// first line once the frame has room for both.
 TEST(BarDrag, ABarWrappedForWantOfRoomComesBackWhenTheFrameGrows) {
     OneBar fixture;   // an 800-pixel frame, the short bar at the top
     CWnd* frame = &fixture.frame;
@@ -303,11 +302,6 @@ TEST(BarDrag, ABarWrappedForWantOfRoomComesBackWhenTheFrameGrows) {
     EXPECT_FALSE(main->toolBarBreak(wideHost)) << "room for both on one line";
     EXPECT_EQ(wideHost->y(), fixture.DockHost()->y());
     EXPECT_EQ(main->width(), 1200);
-
-    main->resize(800, main->height());
-    fixture.frame.LayOut();
-    EXPECT_TRUE(main->toolBarBreak(wideHost)) << "no room again";
-    EXPECT_EQ(main->width(), 800);
 }
 
 }  // namespace

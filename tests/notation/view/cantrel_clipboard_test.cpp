@@ -1,7 +1,9 @@
 // The notation view's clipboard in score windows: Copy in one document and
-// Paste at the pointer in another, where Paste is offered, and Cut.
+// Paste at the pointer in another, where Paste is offered, and Cut; a
+// note's grace note pasted with it.
 #include "interface/document/oledata.h"
 #include "interface/document/oledatainfo.h"
+#include "model/basiccommands.h"
 #include "model/frame.h"
 #include "notation/autonote/notekey.h"
 #include "notation/tools/musiccursor.h"
@@ -108,6 +110,11 @@ protected:
         return ColourIn(CRect(point.x - reach, point.y - reach, point.x + reach, point.y + reach),
                         Rgb(SCSelection::GetColor()));
     }
+    // The elements selected, then Copy (Ctrl+C) or Cut (Ctrl+X).
+    void SelectAndCopy(const std::vector<ECBase*>& elements, UINT key) {
+        Select(elements);
+        CtrlKey(key);
+    }
     ECBase* First(int number, int type) {
         ACFindEvents find;
         find.AddEvtType(type);
@@ -208,6 +215,28 @@ TEST_F(ClipboardTest, CutCopiesTheOpeningClefKeyAndNotesButRemovesOnlyTheNotes) 
     EXPECT_EQ(First(1, ET_CLEF), clef);
     EXPECT_EQ(First(1, ET_KEY), key);
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(ClipboardTest, APastedNoteTakesItsGraceNoteAlong) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
+    ECNote* note = Notes(2)[1];   // E4 on beat 2: 5.0
+    auto* grace = new ECGraceNote(MCTime(4.9375f), MCTime(0.0625f));
+    *grace->GetVoiceTrack() = *note->GetVoiceTrack();
+    (new CCAdd(grace, note))->Apply(performance);
+    Settle();
+    ASSERT_EQ(note->GetDescendant(ET_GRACENOTE, 1), grace);
+    SelectAndCopy({note}, 'C');
+
+    Click(StaffPoint(3, 2 * kQuarter));
+    CtrlKey('V');
+    const std::vector<ECNote*> pasted = Notes(3);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(*pasted[0]->GetTime(), MCTime(10.0f));
+    ECBase* pastedGrace = pasted[0]->GetDescendant(ET_GRACENOTE, 1);
+    ASSERT_NE(pastedGrace, nullptr);
+    EXPECT_NE(pastedGrace, grace);
+    EXPECT_EQ(*pastedGrace->GetTime(), MCTime(9.9375f)) << "played just before its note, not in measure 2";
+    EXPECT_EQ(*grace->GetTime(), MCTime(4.9375f)) << "the original stays";
 }
 
 }  // namespace

@@ -323,6 +323,11 @@ BYTE DCctNotate::AddToStemLength() {
     return 6;
 }
 
+BYTE DCctNotate::FlagRoom() {
+    const WORD ticks = GetValue();
+    return GetFlag() && ticks != 0 && ticks <= 64 ? 2 : 0;
+}
+
 void DCctNotate::SetStemEnd(int y) {
     if (m_stem.IsLengthOverride())
         return;
@@ -337,7 +342,7 @@ void DCctNotate::SetStemEnd(int y) {
 
 int DCctNotate::GetStemHeight() {
     const int s = MCMusicFont::GetMusicFont().GetNoteheadHeight(GetFontSize()) / 2;
-    const int k = s * m_stem.GetLength() + m_stem.GetFraction();
+    const int k = s * (m_stem.GetLength() + FlagRoom()) + m_stem.GetFraction();
     return m_stem.GetDirection() ? -k : k;
 }
 

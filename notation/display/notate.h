@@ -132,7 +132,8 @@ public:
     virtual void SetStemDirectionByPitch(DCctClef* clef);
     // The length that puts the stem's end at `y` (unless the user fixed it).
     virtual void SetStemEnd(int y);
-    // Signed: negative for a stem pointing down.
+    // Signed: negative for a stem pointing down. A flagged stem's includes
+    // its FlagRoom.
     virtual int GetStemHeight();
     // The outer edge of the stem and its far end.
     virtual CPoint GetStemPosition();
@@ -167,6 +168,13 @@ protected:
     // Half-spaces a short value's stem grows by: 0 down to a sixteenth, 2 for
     // a 32nd, 4 for a 64th, 6 for a 128th or no value.
     BYTE AddToStemLength();
+    // Half-spaces a flagged stem stands longer than its stored length: from
+    // the second flag on the flags run down the stem toward the head, so a
+    // sixteenth's stem is a space longer than an eighth's and every shorter
+    // value's a space longer than AddToStemLength makes it (about a space a
+    // flag past the first, as engravers lengthen them): the flags clear the
+    // head. Nothing without a flag: a beam sets its stems' ends itself.
+    BYTE FlagRoom();
     virtual void AttachStem() {}
     // A stored tick number in the plain division (tick mode 0).
     WORD ScaleTicks(WORD stored);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -172,6 +173,54 @@ TEST(NoteDrawTest, DownStemEighthHasItsFlagBelowTheHead) {
     for (int row = headRow + h; row <= rows.back(); ++row)
         flag = flag || InkSpan(c5, row).Width() > 2 * staff.sw + 2;
     EXPECT_TRUE(flag) << "a flag hangs from the stem's end";
+}
+
+// Flags hang from the stem's end, and from two flags on the stem grows so
+// that they keep clear of the head: between the head's ink and the nearest
+// flag's only the stem is drawn, for a quarter of a space at least. The
+// head's ink is what a quarter note draws beside its stem; the flags' what
+// a headless note (style 7) draws right of that stem.
+TEST(NoteDrawTest, FlagsHangFromTheStemsEndClearOfTheHead) {
+    StaffDrawing staff;
+    const int h = staff.h;
+    constexpr int kHeadless = 7;
+    const struct {
+        int key, ticks, down;
+    } cases[] = {
+        {64, 64, 0}, {64, 32, 0}, {64, 16, 0}, {72, 64, 1}, {72, 32, 1}, {72, 16, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
+        const QImage quarter = staff.Draw(c.key, 256, 0, c.down);
+        const QImage stem = staff.Draw(c.key, 256, kHeadless, c.down);
+        const QImage flagged = staff.Draw(c.key, c.ticks, kHeadless, c.down);
+        ASSERT_FALSE(InkRows(stem).empty()) << what;
+        int stemLeft = stem.width();
+        int stemRight = 0;
+        for (int row : InkRows(stem)) {
+            stemLeft = std::min(stemLeft, InkSpan(stem, row).first);
+            stemRight = std::max(stemRight, InkSpan(stem, row).last);
+        }
+        // The head's rows: a quarter's ink beside its stem; the flags': ink
+        // right of the stem.
+        std::vector<int> head;
+        for (int row : InkRows(quarter))
+            if (InkSpan(quarter, row).first < stemLeft - 1 || InkSpan(quarter, row).last > stemRight + 1)
+                head.push_back(row);
+        std::vector<int> flags;
+        for (int row : InkRows(flagged))
+            if (InkSpan(flagged, row).last > stemRight + 1)
+                flags.push_back(row);
+        ASSERT_FALSE(flags.empty()) << what;
+        ASSERT_FALSE(head.empty()) << what;
+        // Head and flags apart along the stem.
+        const int gap = c.down ? flags.front() - head.back() : head.front() - flags.back();
+        EXPECT_GE(gap, h / 4) << what << ": the flag reaches the head";
+        // The outermost flag at the stem's end: no bare stem beyond it.
+        const std::vector<int> rows = InkRows(flagged);
+        const int bare = c.down ? rows.back() - flags.back() : flags.front() - rows.front();
+        EXPECT_LT(bare, h) << what << ": bare stem past the flags";
+    }
 }
 
 TEST(NoteDrawTest, StyleNoneDrawsTheStemWithoutAHead) {

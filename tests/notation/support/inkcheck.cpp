@@ -1,6 +1,8 @@
 // Classifying recorded marks and finding the pairs that collide.
 #include "tests/notation/support/inkcheck.h"
 
+#include "model/event.h"
+#include "model/viewdata.h"
 #include "platform/core/codepage.h"
 #include "platform/core/object.h"
 #include "platform/gdi/symbolface.h"
@@ -153,24 +155,50 @@ QSizeF Overlap(const QRectF& a, const QRectF& b) {
 // notehead (120 twips, a twelfth of an inch) at its resolution.
 constexpr double kStaffSpace = kDotsPerInch / 12.0;
 
-// Whether the rules check this pair, whose boxes overlap by `overlap`.
-bool Checked(const Ink& a, const Ink& b, QSizeF overlap) {
+// The time of the event whose element drew a mark; null outside the walk.
+const MCTime* TimeOf(const InkMark& mark) {
+    const auto* data = dynamic_cast<const DCBase*>(mark.element);
+    ECBase* owner = data ? data->GetOwner() : nullptr;
+    return owner ? owner->GetTime() : nullptr;
+}
+
+bool IsFlagOnHead(InkKind a, InkKind b) {
+    return (a == InkKind::Flag && b == InkKind::Notehead) || (a == InkKind::Notehead && b == InkKind::Flag);
+}
+
+// How a pair is checked: not at all, by the ink of the two marks, or by
+// their boxes (a reader sees two heads struck one after the other as
+// crowded once they share any room, whatever their outlines).
+enum class Check { None, Ink, Boxes };
+
+// How the rules check this pair, whose boxes overlap by `overlap`.
+Check Checked(const Ink& a, const Ink& b, QSizeF overlap) {
     // One text run is one symbol (a composition's glyphs and shapes).
     if (a.mark.run != 0 && a.mark.run == b.mark.run)
-        return false;
+        return Check::None;
+    // A note's flag is its own symbol, but must clear its own head.
     const bool sameElement = a.mark.element && a.mark.element == b.mark.element;
-    if (sameElement && !(a.kind == InkKind::TempoMark && b.kind == InkKind::TempoMark))
-        return false;
+    if (sameElement && !(a.kind == InkKind::TempoMark && b.kind == InkKind::TempoMark) && !IsFlagOnHead(a.kind, b.kind))
+        return Check::None;
     if (IsAllowedContact(a.kind, b.kind))
-        return false;
+        return Check::None;
     if (IsFree(a.kind) || IsFree(b.kind))
-        return !IsLine(a.kind) && !IsLine(b.kind);
-    if (a.kind == InkKind::Notehead && b.kind == InkKind::Notehead)
-        return overlap.width() > kStaffSpace / 10 && overlap.height() > kStaffSpace / 10;
+        return !IsLine(a.kind) && !IsLine(b.kind) ? Check::Ink : Check::None;
+    if (IsFlagOnHead(a.kind, b.kind))
+        return Check::Ink;
+    if (a.kind == InkKind::Notehead && b.kind == InkKind::Notehead) {
+        // Heads struck one after the other stand apart; struck together (a
+        // chord's second, two voices' unison) they may touch side by side.
+        const MCTime* at = TimeOf(a.mark);
+        const MCTime* other = TimeOf(b.mark);
+        if (at && other && *at != *other)
+            return Check::Boxes;
+        return overlap.width() > kStaffSpace / 10 && overlap.height() > kStaffSpace / 10 ? Check::Ink : Check::None;
+    }
     const auto beamOn = [](InkKind beam, InkKind other) {
         return beam == InkKind::Beam && (other == InkKind::Notehead || other == InkKind::Rest);
     };
-    return beamOn(a.kind, b.kind) || beamOn(b.kind, a.kind);
+    return beamOn(a.kind, b.kind) || beamOn(b.kind, a.kind) ? Check::Ink : Check::None;
 }
 
 // Whether the ink of two marks whose boxes overlap meets: outlines where
@@ -193,8 +221,11 @@ bool Collide(const Ink& a, const Ink& b) {
     const QSizeF overlap = Overlap(a.mark.box, b.mark.box);
     if (overlap.width() <= kTouch || overlap.height() <= kTouch)
         return false;
-    if (!Checked(a, b, overlap))
-        return false;
+    switch (Checked(a, b, overlap)) {
+    case Check::None: return false;
+    case Check::Boxes: return true;
+    case Check::Ink: break;
+    }
     return InkMeets(a.mark, b.mark);
 }
 

@@ -107,13 +107,42 @@ Piece EnsemblePiece(uint32_t seed) {
     return piece;
 }
 
+Piece DrumPiece(uint32_t seed) {
+    std::mt19937 random(seed);
+    constexpr int kDrumChannel = 9;   // channel 10: a drum staff
+    constexpr int kBassDrum = 36, kSnare = 38, kClosedHat = 42;
+    // Toms and snare on neighbouring staff degrees, high to low.
+    const int fill[] = {50, 48, 47, kSnare, 45};
+    Piece piece{"drums " + std::to_string(seed), {StaffNotes()}, {"Drums"}, {kDrumChannel}};
+    StaffNotes& notes = piece.staves[0];
+    for (int bar = 0; bar < 8; ++bar) {
+        const int start = bar * kBar;
+        // Every other bar ends in a fill of sixteenths a step apart.
+        const int fillFrom = bar % 2 ? 2 * Q + Below(random, 2) * Q : kBar;
+        for (int tick = start; tick < start + kBar; tick += S) {
+            const int beat = (tick - start) / Q;
+            if (tick - start >= fillFrom) {
+                const int step = (tick - start - fillFrom) / S;
+                notes.push_back({fill[(step + Below(random, 2)) % 5], tick, S});
+                continue;
+            }
+            notes.push_back({kClosedHat, tick, S});
+            if ((tick - start) % Q == 0 && beat % 2 == 1)
+                notes.push_back({kSnare, tick, S});
+            if (((tick - start) % Q == 0 && beat % 2 == 0) || Below(random, 6) == 0)
+                notes.push_back({kBassDrum, tick, S});
+        }
+    }
+    return piece;
+}
+
 std::vector<uint8_t> PieceFile(const Piece& piece) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     smf_support::File file(1, kPieceDivision);
     file.Add(conductor);
     for (size_t staff = 0; staff < piece.staves.size(); ++staff) {
-        const int channel = static_cast<int>(staff);
+        const int channel = staff < piece.channels.size() ? piece.channels[staff] : static_cast<int>(staff);
         // Releases before strikes at one tick: the notes of a line follow
         // each other without overlapping.
         struct Edge {

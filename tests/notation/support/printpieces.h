@@ -8,6 +8,9 @@
 //              of two, seconds among them, 16 bars of 4/4
 //   Ensemble   eight staves in 200 bars of 4/4, each in its own range,
 //              quarters and eighths
+//   Drums      one drum staff (channel 10) of sixteenths, 8 bars of 4/4:
+//              hi-hat over snare and bass drum, and fills of toms and
+//              snare a step apart
 //
 // Each is a type-1 file (a conductor track with tempo and meter, a track
 // a staff). Numbers come from std::mt19937 alone, so one seed gives one
@@ -31,11 +34,13 @@ struct Piece {
     std::string name;                 // its kind and seed, for messages
     std::vector<StaffNotes> staves;   // in written lengths (ticks of kPieceDivision)
     std::vector<std::string> names;   // a track name a staff; empty: none
+    std::vector<int> channels;        // a MIDI channel (from 0) a staff; none given: the staff's index
 };
 
 Piece LinePiece(uint32_t seed);
 Piece PianoPiece(uint32_t seed);
 Piece EnsemblePiece(uint32_t seed);
+Piece DrumPiece(uint32_t seed);
 
 // The file of a piece: 4/4 at 120 quarters a minute, each note played to
 // read back as its written length.

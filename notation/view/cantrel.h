@@ -260,8 +260,9 @@ public:
     afx_msg void OnBreakPrimaryBeam();
     afx_msg void OnUpdateBreakPrimaryBeam(CCmdUI* pCmdUI);
     // Ctrl + an arrow key (VK_LEFT ... VK_DOWN): selected notes and grace
-    // notes go a semitone up or down; everything else, and every sideways
-    // nudge, moves its drawing a tenth of a notehead height.
+    // notes go a semitone up or down (a tied continuation takes its chain's
+    // head, each head once); everything else, and every sideways nudge,
+    // moves its drawing a tenth of a notehead height.
     void OnNudge(UINT nChar);
     // The offset step of a nudge: a tenth of a notehead height per unit.
     static constexpr int kNudgeStep = 10;

@@ -101,6 +101,9 @@ public:
     // tool; preferences, selections, the play position and the transport
     // each have their handler. Other codes are ignored.
     void OnUpdate(CView* sender, long hint, CObject* hintObject) override;
+    // The tool's typing (a syllable in the lyric box) goes into the piece:
+    // the window closes, or the document is saved or asked whether it changed.
+    void CommitPendingEdit() override;
     // ---- attachment, states and command phases (cantrel_update.cpp, cantrel_commands.cpp) --
     // The command handler registered with the performance: phase 0
     // OnPrepareCommand (1), 1 OnProcessCommand (its answer), 2

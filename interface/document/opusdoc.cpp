@@ -2,7 +2,6 @@
 
 #include "interface/document/opustemplate.h"
 #include "interface/document/pluginrecords.h"
-#include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/performance.h"
 #include "model/states.h"
@@ -228,30 +227,6 @@ void MCOpusDoc::OnUpdate(long code, CObject* state) {
     }
     m_sequence.OnUpdate(code, base);
     UpdateAllViews(nullptr, code, state);
-    // The commands, or the renotation after an edit (which the views have
-    // just run), may have taken selected events out of the piece: the notes
-    // of a removed measure, say. Left selected, a nudge would change them
-    // and a copy would bring them back.
-    if (code == STATE_COMMANDS_DONE || code == STATE_EDIT_DONE)
-        DropSelectedOutsidePiece();
-}
-
-void MCOpusDoc::DropSelectedOutsidePiece() {
-    MCEventList gone(10);
-    MCEventList& selected = m_selection.GetEvents(0);
-    for (POSITION pos = selected.GetHeadPosition(); pos;) {
-        ECBase* event = selected.GetNext(pos);
-        if (!CCAdd::IsInPiece(event))
-            gone.AddTail(event);
-    }
-    if (gone.IsEmpty())
-        return;
-    m_selection.RemoveFromSelection(&gone);
-    m_previousSelection.RemoveFromSelection(&gone);
-    // Told as a removal from the selection, so that the inspector lets go
-    // of what it showed.
-    if (m_pPerformance)
-        (new SCSelection(STATE_SELECTION_REMOVE, &gone))->Apply(m_pPerformance);
 }
 
 // ---------------------------------------------------------------- framework

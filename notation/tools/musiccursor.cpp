@@ -90,6 +90,8 @@ void CMusicCursor::OnMouseDragEnd(UINT flags, CPoint& point) {
     m_pView->MCScrollView::OnMouseDragEnd(flags, point);
 }
 
+void CMusicCursor::CommitTyping() {}
+
 // ---- lookups --------------------------------------------------------------------------------
 
 CPoint CMusicCursor::ToView(const CPoint& point) const {

@@ -101,6 +101,9 @@ public:
     // tool; preferences, selections, the play position and the transport
     // each have their handler. Other codes are ignored.
     void OnUpdate(CView* sender, long hint, CObject* hintObject) override;
+    // The tool's typing (a syllable in the lyric box) goes into the piece:
+    // the window closes, or the document is saved or asked whether it changed.
+    void CommitPendingEdit() override;
     // ---- attachment, states and command phases (cantrel_update.cpp, cantrel_commands.cpp) --
     // The command handler registered with the performance: phase 0
     // OnPrepareCommand (1), 1 OnProcessCommand (its answer), 2
@@ -263,8 +266,9 @@ public:
     afx_msg void OnBreakPrimaryBeam();
     afx_msg void OnUpdateBreakPrimaryBeam(CCmdUI* pCmdUI);
     // Ctrl + an arrow key (VK_LEFT ... VK_DOWN): selected notes and grace
-    // notes go a semitone up or down; everything else, and every sideways
-    // nudge, moves its drawing a tenth of a notehead height.
+    // notes go a semitone up or down (a tied continuation takes its chain's
+    // head, each head once); everything else, and every sideways nudge,
+    // moves its drawing a tenth of a notehead height.
     void OnNudge(UINT nChar);
     // The offset step of a nudge: a tenth of a notehead height per unit.
     static constexpr int kNudgeStep = 10;

@@ -187,6 +187,11 @@ void CCantrel::ShowCursor() {
         m_pCursor->Show();
 }
 
+void CCantrel::CommitPendingEdit() {
+    if (m_pCursor)
+        m_pCursor->CommitTyping();
+}
+
 // ---- the mouse ------------------------------------------------------------------------------
 
 void CCantrel::UpdateCursor() {

@@ -171,6 +171,10 @@ std::vector<CFrameWnd*> FramesOf(const std::vector<CView*>& views) {
 }  // namespace
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* pFrame) {
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views)
+        if (view->GetParentFrame() == pFrame)
+            view->CommitPendingEdit();
     for (CFrameWnd* frame : FramesOf(m_views))
         if (frame != pFrame)
             return TRUE;   // the document stays shown elsewhere

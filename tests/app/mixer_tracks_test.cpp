@@ -1,9 +1,10 @@
 // The mixer's track strips in the whole program (tests/app/mixer_support.h):
 // a fader dragged to its top changes the staff's gain and the device's volume
 // at once, a muted strip silences its channel during playback, the strip menu
-// resets every track, clicks select staves and a staff selected elsewhere
-// marks its strip, twenty strips scroll no further than their ends, and
-// every score closed while a strip holds the focus leaves no strip behind.
+// resets every track, a mix set is asked about on close and saved, clicks
+// select staves and a staff selected elsewhere marks its strip, twenty strips
+// scroll no further than their ends, and every score closed while a strip
+// holds the focus leaves no strip behind.
 #include "tests/app/mixer_support.h"
 
 #include "mixer/trackstrip.h"
@@ -86,6 +87,16 @@ protected:
         QTest::mouseRelease(button.GetWidget(), Qt::LeftButton);
         Pump();
     }
+    // The strip's fader dragged from its middle to past its top.
+    void DragFaderToTop(int index) {
+        QWidget* fader = Strip(index)->GetSlider().GetWidget();
+        const QPoint middle = fader->rect().center();
+        QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseMove(fader, QPoint(middle.x(), middle.y() / 2));
+        QTest::mouseMove(fader, QPoint(middle.x(), -40));
+        QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(middle.x(), -40));
+        Pump();
+    }
     // The strips' own states (synchronous, as they send them) of these codes.
     std::vector<Noted> NotedOf(std::initializer_list<unsigned> codes) const {
         std::vector<Noted> of;
@@ -117,13 +128,7 @@ TEST_F(MixerStrips, TheFaderAtItsTopSetsTheGainAndTheDevicesVolumeAtOnce) {
     Run(kBarMs / 8);
     Stop();
     const std::size_t before = MidiCount();
-    QWidget* fader = Strip(1)->GetSlider().GetWidget();
-    const QPoint middle = fader->rect().center();
-    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, middle);
-    QTest::mouseMove(fader, QPoint(middle.x(), middle.y() / 2));
-    QTest::mouseMove(fader, QPoint(middle.x(), -40));
-    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(middle.x(), -40));
-    Pump();
+    DragFaderToTop(1);
 
     const std::vector<Noted> volumes = NotedOf({STATE_TRACK_VOLUME});
     ASSERT_FALSE(volumes.empty());
@@ -181,6 +186,50 @@ TEST_F(MixerStrips, ResetAllTracksSendsMuteThenSoloForEachStrip) {
     sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
     EXPECT_EQ(sent, expected);
     EXPECT_EQ(Strip(2)->GetTrackState().GetSoloState(), 0);
+}
+
+// The mix is saved with the piece: setting it modifies the document, so
+// File > Close asks to save it, and the file saved has it.
+TEST_F(MixerStrips, ASetMixIsAskedAboutOnCloseAndSaved) {
+    ASSERT_EQ(Strips().GetCount(), 3);
+    // Every strip reset while nothing is muted or soloed changes nothing.
+    CDialogScript script;
+    script.QueueMenuChoice(ID_TRACK_RESET_ALL);
+    Strip(1)->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Strip(1)->GetSafeHwnd()), MAKELPARAM(20, 20));
+    Pump();
+    ASSERT_FALSE(NotedOf({STATE_TRACK_MUTE, STATE_TRACK_SOLO}).empty());
+    EXPECT_FALSE(doc->IsModified());
+
+    DragFaderToTop(1);
+    EXPECT_TRUE(doc->IsModified()) << "the fader";
+    doc->SetModifiedFlag(0);
+    Click(Strip(0)->GetTrackState().GetMuteButton());
+    ASSERT_EQ(Strip(0)->GetTrackState().GetMuteState(), 1);
+    EXPECT_TRUE(doc->IsModified()) << "the mute button";
+
+    // Save the changes? Yes; save in the program's own format? Yes.
+    doc->GetBaseEvent()->RemoveStateHandler(&MixerStrips::OnState, this);
+    prompts.Answer({IDYES, IDYES});
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    Pump();
+    doc = nullptr;
+    ASSERT_EQ(prompts.GetCount(), 2u);
+    ASSERT_EQ(MCOpusDoc::GetActiveDoc(), nullptr) << "closed";
+
+    doc = dynamic_cast<MCOpusDoc*>(app.OpenDocumentFile(folder.Path("three.mmm").c_str()));
+    ASSERT_NE(doc, nullptr) << prompts.GetLast().text;
+    doc->GetBaseEvent()->AddStateHandler(&MixerStrips::OnState, this);
+    Pump();
+    ASSERT_NE(TrackData(1), nullptr);
+    ASSERT_NE(TrackData(2), nullptr);
+    EXPECT_EQ(TrackData(1)->IsMuted(), 1);
+    EXPECT_FLOAT_EQ(TrackData(2)->GetTrackGain(), 1.27f);
+    EXPECT_EQ(TrackData(3)->IsMuted(), 0);
+    EXPECT_FLOAT_EQ(TrackData(3)->GetTrackGain(), 1.0f);
+    ASSERT_EQ(Strips().GetCount(), 3);
+    EXPECT_EQ(Strip(0)->GetTrackState().GetMuteState(), 1);
+    EXPECT_EQ(Strip(1)->GetVolume(), 127);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(MixerStrips, ClicksSelectStavesAndASelectedStaffMarksItsStrip) {

@@ -194,7 +194,7 @@ ECMeasure* CMusicCursor::GetMeasure(CPoint& point) {
     CPagenate& pagenate = m_pView->GetPagenate();
     const int page = pagenate.GetPageAtPoint(point);
     const MCTime from = pagenate.GetPages().GetPageStartTime(page);
-    const MCTime to = pagenate.GetPages().GetPageStartTime(page + 1);
+    const MCTime to = pagenate.GetPages().GetPageEndTime(page);
     std::lock_guard lock(m_pPerformance->GetLock());
     for (int number = 1; number <= conductorStaff->GetMaxStaffNumber(); ++number) {
         ECStaff* staff = conductorStaff->GetStaff(number, 0);

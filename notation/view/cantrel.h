@@ -337,6 +337,9 @@ public:
     // Positions the position-dirty elements on the pages the client area
     // shows (the last page when the area runs below it).
     void PositionVisibleEvents(CDC* pDC);
+    // Positions the position-dirty elements of every staff from `start` to
+    // `end` (both included), and the ties and slurs that run into them.
+    void PositionEventsBetween(const MCTime& start, const MCTime& end);
     // Of the frames leading a list of visible elements, the first selected
     // one moves to the end (drawn last, over what it overlaps).
     static void MoveSelectedFrameLast(MCEventList& events);

@@ -16,7 +16,12 @@
 //     across and up, larger than a tenth of a staff space), and of notes
 //     struck at different times overlapping at all;
 //   - a flag on a notehead, its own note's included;
-//   - a beam crossing a notehead or a rest.
+//   - a beam crossing a notehead or a rest;
+//   - ink of one staff inside another staff's room: a staff's room in a
+//     system is the band its lines and the marks of its elements span
+//     there (across the system's width), and no mark of another staff may
+//     stand in it (found as a collision with a Room, the band of the staff
+//     whose room is entered).
 // The marks of one text run are one symbol (a composition's glyphs and
 // shapes), and so are those of one element, except a tempo mark's: its
 // note, "=" and number are set side by side and must stand clear.
@@ -61,6 +66,7 @@ enum class InkKind {
     Dynamic,
     Brace,
     Other,
+    Room,  // in collisions only: the room of a staff in a system
     Any,   // in the table of allowed contacts only: every kind
 };
 

@@ -190,6 +190,31 @@ TEST_F(CollisionTest, FindsAFlagOnItsHeadAndAHeadOnTheNextOne) {
     EXPECT_TRUE(Pairs(found, hatWas, InkKind::Notehead, nextWas, InkKind::Notehead));
 }
 
+// A bass part down to four ledger lines below its staff, its notes tied
+// over the bar lines, above a drum staff: the bass staff's room grows to
+// hold its ink, so nothing of it stands in the drum staff's room (nor the
+// drums' in the bass's), and the piece keeps its every other rule.
+TEST_F(CollisionTest, AStaffsRoomHoldsItsInk) {
+    const page_check::Piece piece = page_check::DeepBassPiece(41);
+    CCantrel* view = OpenFile(page_check::PieceFile(piece));
+    ASSERT_NE(view, nullptr);
+    const std::vector<InkMark> marks = Record(view);
+    // The piece is what it says: a note with four ledger lines.
+    std::map<const CObject*, int> ledgers;
+    for (const InkMark& mark : marks)
+        if (page_check::Classify(mark) == InkKind::LedgerLine)
+            ++ledgers[mark.element];
+    int most = 0;
+    for (const auto& [element, count] : ledgers)
+        most = std::max(most, count);
+    EXPECT_GE(most, 4);
+    EXPECT_NE(Find(marks, InkKind::TieSlur), nullptr);
+
+    const std::vector<Collision> found = page_check::FindCollisions(marks);
+    for (const Collision& c : found)
+        ADD_FAILURE() << c.Describe();
+}
+
 // Every page of the notation tests' files and of the generated pieces,
 // checked. The ceilings are the collisions a pair of kinds may keep, by
 // pair of kinds: the sweep fails when a count rises above its ceiling or a

@@ -8,6 +8,7 @@
 #include "notation/layout/pitchutils.h"
 #include "platform/core/archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 IMPLEMENT_SERIAL(DCctNotate, DCctBase, VERSIONABLE_SCHEMA | 2)
@@ -324,8 +325,16 @@ BYTE DCctNotate::AddToStemLength() {
 }
 
 BYTE DCctNotate::FlagRoom() {
+    constexpr int kLoneVoiceStem = 7;   // half-spaces
+    constexpr WORD kQuarter = 256;
     const WORD ticks = GetValue();
-    return GetFlag() && ticks != 0 && ticks <= 64 ? 2 : 0;
+    if (!GetFlag() || ticks == 0 || ticks >= kQuarter || m_stem.IsLengthOverride())
+        return 0;
+    int flags = 0;
+    for (unsigned t = ticks; t < kQuarter; t *= 2)
+        ++flags;
+    const int wanted = kLoneVoiceStem + 2 * (flags - 1);
+    return static_cast<BYTE>(std::max(0, wanted - static_cast<int>(m_stem.GetLength())));
 }
 
 void DCctNotate::SetStemEnd(int y) {

@@ -168,12 +168,12 @@ protected:
     // Half-spaces a short value's stem grows by: 0 down to a sixteenth, 2 for
     // a 32nd, 4 for a 64th, 6 for a 128th or no value.
     BYTE AddToStemLength();
-    // Half-spaces a flagged stem stands longer than its stored length: from
-    // the second flag on the flags run down the stem toward the head, so a
-    // sixteenth's stem is a space longer than an eighth's and every shorter
-    // value's a space longer than AddToStemLength makes it (about a space a
-    // flag past the first, as engravers lengthen them): the flags clear the
-    // head. Nothing without a flag: a beam sets its stems' ends itself.
+    // Half-spaces a flagged stem stands longer than its stored length. A
+    // flagged stem is at least a lone voice's 3 1/2 spaces and a space
+    // longer for each flag past the first, as engravers lengthen them: the
+    // flags run down the stem toward the head and must clear it, also where
+    // voices sharing a staff shorten their stems. Nothing for a stem without
+    // a flag (a beam sets its stems' ends) or whose length the user set.
     BYTE FlagRoom();
     virtual void AttachStem() {}
     // A stored tick number in the plain division (tick mode 0).

@@ -68,8 +68,11 @@ public:
     }
 
     // direction -1: by pitch.
-    QImage Draw(int key, int ticks, int style = 0, int direction = -1) {
+    // length -1: the value's own.
+    QImage Draw(int key, int ticks, int style = 0, int direction = -1, int length = -1) {
         DCctNote* note = AddNote(m_score, 1, key, ticks);
+        if (length >= 0)
+            note->SetStemLength(static_cast<BYTE>(length), 1, 0);
         note->SetNoteheadStyle(static_cast<BYTE>(style), 1);
         EXPECT_EQ(note->Position(nullptr, nullptr, nullptr, nullptr), 1);
         ClefLines treble;
@@ -175,8 +178,9 @@ TEST(NoteDrawTest, DownStemEighthHasItsFlagBelowTheHead) {
     EXPECT_TRUE(flag) << "a flag hangs from the stem's end";
 }
 
-// Flags hang from the stem's end, and from two flags on the stem grows so
-// that they keep clear of the head: between the head's ink and the nearest
+// Flags hang from the stem's end, and from two flags on (or where voices
+// sharing a staff shorten the stem) the stem grows so that they keep clear
+// of the head: between the head's ink and the nearest
 // flag's only the stem is drawn, for a quarter of a space at least. The
 // head's ink is what a quarter note draws beside its stem; the flags' what
 // a headless note (style 7) draws right of that stem.
@@ -184,17 +188,16 @@ TEST(NoteDrawTest, FlagsHangFromTheStemsEndClearOfTheHead) {
     StaffDrawing staff;
     const int h = staff.h;
     constexpr int kHeadless = 7;
-    const struct {
-        int key, ticks, down;
-    } cases[] = {
-        {64, 64, 0}, {64, 32, 0}, {64, 16, 0}, {72, 64, 1}, {72, 32, 1}, {72, 16, 1},
+    constexpr int kLone = -1;    // the value's own length
+    constexpr int kShared = 6;   // half-spaces: a stem of voices sharing the staff
+    struct Ink {
+        int gap;    // rows between the head and the nearest flag
+        int bare;   // rows of stem past the outermost flag
     };
-    for (const auto& c : cases) {
-        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
-        const QImage quarter = staff.Draw(c.key, 256, 0, c.down);
-        const QImage stem = staff.Draw(c.key, 256, kHeadless, c.down);
-        const QImage flagged = staff.Draw(c.key, c.ticks, kHeadless, c.down);
-        ASSERT_FALSE(InkRows(stem).empty()) << what;
+    const auto measure = [&](int key, int ticks, int down, int length) {
+        const QImage quarter = staff.Draw(key, 256, 0, down);
+        const QImage stem = staff.Draw(key, 256, kHeadless, down);
+        const QImage flagged = staff.Draw(key, ticks, kHeadless, down, length);
         int stemLeft = stem.width();
         int stemRight = 0;
         for (int row : InkRows(stem)) {
@@ -211,15 +214,30 @@ TEST(NoteDrawTest, FlagsHangFromTheStemsEndClearOfTheHead) {
         for (int row : InkRows(flagged))
             if (InkSpan(flagged, row).last > stemRight + 1)
                 flags.push_back(row);
-        ASSERT_FALSE(flags.empty()) << what;
-        ASSERT_FALSE(head.empty()) << what;
-        // Head and flags apart along the stem.
-        const int gap = c.down ? flags.front() - head.back() : head.front() - flags.back();
-        EXPECT_GE(gap, h / 4) << what << ": the flag reaches the head";
-        // The outermost flag at the stem's end: no bare stem beyond it.
         const std::vector<int> rows = InkRows(flagged);
-        const int bare = c.down ? rows.back() - flags.back() : flags.front() - rows.front();
-        EXPECT_LT(bare, h) << what << ": bare stem past the flags";
+        if (head.empty() || flags.empty())
+            return Ink{-h, h};
+        return down ? Ink{flags.front() - head.back(), rows.back() - flags.back()}
+                    : Ink{head.front() - flags.back(), flags.front() - rows.front()};
+    };
+    // From two flags on the flags stand a quarter of a space clear of the head.
+    const struct {
+        int key, ticks, down;
+    } cases[] = {{64, 64, 0}, {64, 32, 0}, {64, 16, 0}, {72, 64, 1}, {72, 32, 1}, {72, 16, 1}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
+        const Ink ink = measure(c.key, c.ticks, c.down, kLone);
+        EXPECT_GE(ink.gap, h / 4) << what << ": the flag reaches the head";
+        EXPECT_LT(ink.bare, h) << what << ": bare stem past the flags";
+    }
+    // Voices sharing the staff keep the flags where a lone voice has them.
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
+        EXPECT_GE(measure(c.key, c.ticks, c.down, kShared).gap, measure(c.key, c.ticks, c.down, kLone).gap) << what;
+    }
+    for (int down : {0, 1}) {
+        const int key = down ? 72 : 64;
+        EXPECT_GE(measure(key, 128, down, kShared).gap, measure(key, 128, down, kLone).gap) << "eighth " << down;
     }
 }
 

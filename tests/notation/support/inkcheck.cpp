@@ -5,6 +5,7 @@
 #include "model/eventtypes.h"
 #include "model/viewdata.h"
 #include "notation/display/base.h"
+#include "notation/display/notate.h"
 #include "platform/core/codepage.h"
 #include "platform/core/object.h"
 #include "platform/gdi/symbolface.h"
@@ -158,11 +159,20 @@ QSizeF Overlap(const QRectF& a, const QRectF& b) {
 // notehead (120 twips, a twelfth of an inch) at its resolution.
 constexpr double kStaffSpace = kDotsPerInch / 12.0;
 
-// The time of the event whose element drew a mark; null outside the walk.
-const MCTime* TimeOf(const InkMark& mark) {
-    const auto* data = dynamic_cast<const DCBase*>(mark.element);
-    ECBase* owner = data ? data->GetOwner() : nullptr;
-    return owner ? owner->GetTime() : nullptr;
+// Where a note is written: its measure and its tick in it (the plain
+// division); no measure outside the walk or for what is not a note.
+struct Written {
+    ECBase* measure = nullptr;
+    int tick = 0;
+    bool operator==(const Written& other) const { return measure == other.measure && tick == other.tick; }
+};
+Written WrittenAt(const InkMark& mark) {
+    auto* notate = const_cast<DCctNotate*>(dynamic_cast<const DCctNotate*>(mark.element));
+    ECBase* owner = notate ? notate->GetOwner() : nullptr;
+    if (!owner)
+        return {};
+    constexpr int kPlainDivision = 0;
+    return {owner->GetAncestor(ET_MEASURE, -1), notate->GetTickStart(kPlainDivision)};
 }
 
 bool IsFlagOnHead(InkKind a, InkKind b) {
@@ -170,7 +180,7 @@ bool IsFlagOnHead(InkKind a, InkKind b) {
 }
 
 // How a pair is checked: not at all, by the ink of the two marks, or by
-// their boxes (a reader sees two heads struck one after the other as
+// their boxes (a reader sees two heads written one after the other as
 // crowded once they share any room, whatever their outlines).
 enum class Check { None, Ink, Boxes };
 
@@ -190,11 +200,11 @@ Check Checked(const Ink& a, const Ink& b, QSizeF overlap) {
     if (IsFlagOnHead(a.kind, b.kind))
         return Check::Ink;
     if (a.kind == InkKind::Notehead && b.kind == InkKind::Notehead) {
-        // Heads struck one after the other stand apart; struck together (a
-        // chord's second, two voices' unison) they may touch side by side.
-        const MCTime* at = TimeOf(a.mark);
-        const MCTime* other = TimeOf(b.mark);
-        if (at && other && *at != *other)
+        // Heads written one after the other stand apart; written together
+        // (a chord's second, two voices' unison) they may touch side by side.
+        const Written at = WrittenAt(a.mark);
+        const Written other = WrittenAt(b.mark);
+        if (at.measure && other.measure && !(at == other))
             return Check::Boxes;
         return overlap.width() > kStaffSpace / 10 && overlap.height() > kStaffSpace / 10 ? Check::Ink : Check::None;
     }

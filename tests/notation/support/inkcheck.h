@@ -11,10 +11,11 @@
 //   - a free symbol (accidental, dot, rest, text, number, lyric, tempo mark,
 //     dynamic, articulation, clef, key signature, meter) overlapping any
 //     other mark but the staff lines and bar lines it stands on;
-//   - two noteheads of notes struck together overlapping beyond a second's
-//     offset (side by side they may touch; the check wants both overlaps,
-//     across and up, larger than a tenth of a staff space), and of notes
-//     struck at different times overlapping at all;
+//   - two noteheads of notes written together overlapping beyond a
+//     second's offset (side by side they may touch; the check wants both
+//     overlaps, across and up, larger than a tenth of a staff space), and
+//     of notes written one after the other (another measure or tick)
+//     overlapping at all;
 //   - a flag on a notehead, its own note's included;
 //   - a beam crossing a notehead or a rest;
 //   - ink of one staff inside another staff's room: a staff's room in a

@@ -150,7 +150,7 @@ TEST_F(CollisionTest, FindsAnElementMovedOntoAnother) {
 }
 
 // On the drum fixture's pages of sixteenths (flagged and beamed, fills a
-// step apart) no flag stands on a head and no two heads struck one after
+// step apart) no flag stands on a head and no two heads written one after
 // the other share room; a flagged note whose stem the user shortened puts
 // its flag on its own head, and a hi-hat moved right until its head
 // reaches a little into the next one's (less than side by side heads of a
@@ -168,7 +168,7 @@ TEST_F(CollisionTest, FindsAFlagOnItsHeadAndAHeadOnTheNextOne) {
 
     const InkMark* flag = Find(before, InkKind::Flag);
     ASSERT_NE(flag, nullptr);
-    // A hi-hat and the next one on its row, struck a sixteenth later.
+    // A hi-hat and the next one on its row, written a sixteenth later.
     const InkMark* hat = Find(before, InkKind::Notehead);
     ASSERT_NE(hat, nullptr);
     const InkMark* next = Find(before, InkKind::Notehead, [&](const InkMark& mark) {

@@ -100,6 +100,10 @@ public:
     // The first activation restores the placement first.
     void ActivateFrame(int nCmdShow = -1) override;
 
+    // The least a score window opens at: its bar, the ruler and a system of
+    // a page at 100 %.
+    static constexpr CSize kLeastSize{480, 360};
+
     CScoreBar& GetScoreBar() { return m_wndScoreBar; }
     // "Views\" + the view's title: where the window keeps its settings.
     static std::string GetSettingsSection();
@@ -109,10 +113,6 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnTrackLayout(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
-
-    // The least a score window opens at: its bar, the ruler and a system of
-    // a page at 100 %.
-    static constexpr CSize kLeastSize{480, 360};
 
 private:
     CScoreBar m_wndScoreBar;

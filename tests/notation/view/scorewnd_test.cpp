@@ -8,6 +8,7 @@
 
 #include "interface/document/opusdoc.h"
 #include "model/conductor.h"
+#include "model/preferences.h"
 #include "model/performance.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/view/cantrel.h"

@@ -222,8 +222,10 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
     CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
     CreateMixerWnd();
-    m_pPropertiesWnd = new CPropertiesWnd(this, client);
+    // The palette first: it keeps the owner's top right corner, the
+    // Inspector goes clear of it.
     m_pMusicWnd = new CMusicWnd(this, client);
+    m_pPropertiesWnd = new CPropertiesWnd(this, client);
 
     LoadBarState(kBarStateSection);
     CMDIFrameWnd::ActivateFrame(nCmdShow);

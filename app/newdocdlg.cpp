@@ -108,8 +108,15 @@ BOOL CNewDocDlg::OnInitDialog() {
 void CNewDocDlg::OnItemDoubleClick(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* click = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     *pResult = 0;
-    if (click->iItem >= 0)
-        OnOK();
+    CListCtrl* list = GetList();
+    if (click->iItem < 0 || !list)
+        return;
+    // The item double-clicked is the one opened, the only one selected.
+    for (int item = 0; item < list->GetItemCount(); ++item)
+        if (item != click->iItem)
+            list->SetItemState(item, 0, LVIS_SELECTED);
+    list->SetItemState(click->iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    OnOK();
 }
 
 void CNewDocDlg::OnOK() {

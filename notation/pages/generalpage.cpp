@@ -12,6 +12,9 @@
 #include "platform/ui/dlgtemplate.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -150,13 +153,26 @@ void PCctGeneral::DoDataExchange(CDataExchange* pDX) {
     MCInspectorPage::DoDataExchange(pDX);
     // A typed offset beyond what an element stores is refused with the range,
     // never clamped out of sight.
+    // (The spin control holds only what its range allows: the text is what
+    // was typed.)
     const int largest = DCctBase::GetLargestOffset();
+    const auto checkTyped = [&](int id, Field field) {
+        if (!pDX->m_bSaveAndValidate || !m_states.IsChanged(field))
+            return;
+        std::string text;
+        if (CWnd* edit = GetDlgItem(id))
+            edit->GetWindowText(text);
+        char* end = nullptr;
+        const long typed = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str())
+            return;   // no number: the exchange says so
+        pDX->PrepareEditCtrl(id);
+        DDV_MinMaxInt(pDX, static_cast<int>(std::clamp<long>(typed, INT_MIN, INT_MAX)), -largest, largest);
+    };
+    checkTyped(IDC_GENERAL_X, FIELD_X);
     DDX_SpinEdit(pDX, IDC_GENERAL_X, m_x);
-    if (m_states.IsChanged(FIELD_X))
-        DDV_MinMaxInt(pDX, m_x, -largest, largest);
+    checkTyped(IDC_GENERAL_Y, FIELD_Y);
     DDX_SpinEdit(pDX, IDC_GENERAL_Y, m_y);
-    if (m_states.IsChanged(FIELD_Y))
-        DDV_MinMaxInt(pDX, m_y, -largest, largest);
     if (!m_well.GetSafeHwnd())
         return;
     if (pDX->m_bSaveAndValidate) {

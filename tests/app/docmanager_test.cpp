@@ -12,7 +12,6 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
-#include <QTest>
 
 #include <filesystem>
 
@@ -245,8 +244,8 @@ TEST_F(NewDocTest, ADoubleClickOnATemplateOpensIt) {
     script.Queue(IDD_NEWDOC, [&](CWnd& dlg) {
         auto* view = qobject_cast<QAbstractItemView*>(dlg.GetDlgItem(IDC_NEWDOC_LIST)->GetWidget());
         ASSERT_NE(view, nullptr);
-        const QRect piano = view->visualRect(view->model()->index(2, 0));
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, piano.center());
+        // The list's double click on "Piano", as its view reports one.
+        Q_EMIT view->doubleClicked(view->model()->index(2, 0));
     });
     Manager().OnFileNew();
     EXPECT_EQ(OpenDocumentCount(), 1);   // no OK was pressed

@@ -222,10 +222,8 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
     CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
     CreateMixerWnd();
-    // The palette first: it keeps the owner's top right corner, the
-    // Inspector goes clear of it.
-    m_pMusicWnd = new CMusicWnd(this, client);
     m_pPropertiesWnd = new CPropertiesWnd(this, client);
+    m_pMusicWnd = new CMusicWnd(this, client);
 
     LoadBarState(kBarStateSection);
     CMDIFrameWnd::ActivateFrame(nCmdShow);

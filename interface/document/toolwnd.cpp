@@ -11,35 +11,15 @@
 #include <QIcon>
 #include <QWidget>
 
-#include <vector>
-
 IMPLEMENT_DYNCREATE(MCToolWnd, CDialogBar)
 
 static_assert(MCToolWnd::CBRS_TOOLWND_STYLE ==
               (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY |
                CBRS_FLOAT_MULTI));
 
-namespace {
+MCToolWnd::MCToolWnd() = default;
 
-// The tool windows that exist, for placing a new one clear of the others.
-std::vector<MCToolWnd*>& ToolWindows() {
-    static std::vector<MCToolWnd*> windows;
-    return windows;
-}
-
-}  // namespace
-
-MCToolWnd::MCToolWnd() {
-    ToolWindows().push_back(this);
-}
-
-MCToolWnd::MCToolWnd(CWnd* pOwner) : m_pOwnerWnd(pOwner) {
-    ToolWindows().push_back(this);
-}
-
-MCToolWnd::~MCToolWnd() {
-    std::erase(ToolWindows(), this);
-}
+MCToolWnd::MCToolWnd(CWnd* pOwner) : m_pOwnerWnd(pOwner) {}
 
 int MCToolWnd::InitToolLayout(CWnd* pParent, UINT nID) {
     if (!Create(pParent, nID, CBRS_TOOLWND_STYLE, nID))
@@ -63,39 +43,11 @@ CPoint MCToolWnd::GetDefaultPosition(const char* section) {
         GetWindowRect(&own);
         point.x = owner.right - GetSystemMetrics(SM_CXFRAME) - own.Width() - GetSystemMetrics(SM_CXEDGE);
         point.y = owner.top + GetSystemMetrics(SM_CYEDGE);
-        point = ClearOfOtherTools(point, own.Size(), owner);
     } else {
         point = CPoint(0, 0);
     }
     SaveIntPreference(section, "x", point.x);
     SaveIntPreference(section, "y", point.y);
-    return point;
-}
-
-CPoint MCToolWnd::ClearOfOtherTools(CPoint point, CSize size, const CRect& owner) const {
-    const int gap = GetSystemMetrics(SM_CYEDGE);
-    const CPoint start = point;
-    // Each move clears one window; as many moves as there are windows clear them all.
-    for (size_t tries = 0; tries <= ToolWindows().size(); ++tries) {
-        const CRect place(point, size);
-        CRect covered;
-        for (const MCToolWnd* other : ToolWindows()) {
-            CRect floating;
-            if (other == this || !other->GetFloatingWindowRect(&floating))
-                continue;
-            CRect overlap;
-            if (overlap.IntersectRect(place, floating)) {
-                covered = floating;
-                break;
-            }
-        }
-        if (covered.IsRectEmpty())
-            return point;
-        if (covered.bottom + gap + size.cy <= owner.bottom)
-            point.y = covered.bottom + gap;   // below it
-        else
-            point = CPoint(covered.left - gap - size.cx, start.y);   // beside it, from the top again
-    }
     return point;
 }
 

@@ -22,11 +22,15 @@ int MCRuler::DoClef(ECBase* element, int clear, int forced) {
             SetPrologWidth(PROLOG_CLEF, display->GetWidth());
         return 1;
     }
-    // A clef change inside the measure; leaving takes nothing back.
+    // A clef change inside the measure: the room before the music of its
+    // time widens for it, and narrows again when it leaves.
     ECMeasure* measure = MeasureParent(element);
-    if (!clear && time && measure && measure->GetTime()) {
-        const int ticks = time->GetTicks(256) - measure->GetTime()->GetTicks(256);
-        SetMidClef(static_cast<short>(ticks), static_cast<short>(display->GetWidth()));
+    if (time && measure && measure->GetTime()) {
+        const auto ticks = static_cast<short>(time->GetTicks(256) - measure->GetTime()->GetTicks(256));
+        if (clear)
+            RemoveMidClef(ticks);
+        else
+            SetMidClef(ticks, static_cast<short>(display->GetWidth()));
     }
     return 1;
 }

@@ -231,12 +231,21 @@ public:
     // display object it needs is missing. Defined with the mirror.
     int DoMirror(ECBase* element, int clear);
 
-    // ---- mid-measure clef (never filled) ----
+    // ---- clefs inside the measure ----
 
-    void SetMidClef(short, short) {}
-    void RemoveMidClef(short) {}
+    // A clef inside the measure at `tick` (group 0's ticks), `width` wide:
+    // the spacing widens the room before the music of its time by the clef
+    // and a gap either side, as it does for an accidental. One clef a tick:
+    // entered again, it takes the new width. Sets the dirty flag.
+    void SetMidClef(short tick, short width);
+    void RemoveMidClef(short tick);
     void DeleteMidClef() { m_clefGroup.reset(); }
+    // Each clef as a mark at its tick, its room the mark's left extent.
     std::vector<RulerDiv>* GetClefGroup() { return m_clefGroup.get(); }
+    // Where a clef `width` wide (its gap before the music included) stands:
+    // before the barline at the measure's end; inside the measure left of
+    // what stands before the music of its time (an accidental, a grace
+    // note), never in the prologue.
     int GetMidClefX(short tick, short width);
 
     // ---- queries (0 when the group is missing) ----
@@ -342,10 +351,14 @@ public:
     // group's width. Returns the room added (a step that also set the width
     // counts twice). The duration is not used.
     int ScaleDivSection(WORD startTick, WORD endTick, WORD percent, WORD duration, WORD groupIndex);
-    // Pushes each occupied mark right until its left extent clears the right
-    // extent of the occupied mark before, and the width past the last one's.
-    // Returns the total push.
+    // Pushes each occupied mark right until its left extent (and the room
+    // of a clef standing before it) clears the right extent of the occupied
+    // mark before, and the width past the last one's. Returns the total push.
     int ResolveCollisions(WORD groupIndex);
+    // The room the clefs inside the measure take before mark `mark` of the
+    // group: the first mark at or after a clef's tick of group 0; 0 for any
+    // other group.
+    int MidClefRoom(WORD groupIndex, int mark) const;
     // Lines every tuplet group up with group 0 at the marks they share; in
     // each stretch the group needing more room re-places the other.
     void MergeRulers();

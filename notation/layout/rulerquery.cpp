@@ -132,9 +132,17 @@ int MCRuler::GetMidClefX(short tick, short width) {
         return 0;
     if (tick == EndTick(*group))
         return GetBarlineX() - width;
-    // Inside the measure the clef stands in the room before the music of
-    // its time, as before the barline, not over it; never in the prologue.
-    return std::max<int>(m_prolog[PROLOG_END].x, GetXPositionForTick(tick, ACTIVE_GROUP) - width);
+    // Inside the measure the clef stands in the room the spacing made before
+    // the music of its time (SetMidClef), left of what stands before that
+    // music's notes; never in the prologue.
+    int before = 0;
+    for (const RulerDiv& mark : group->marks) {
+        if (mark.tick >= tick) {
+            before = mark.GetLeftExtent();
+            break;
+        }
+    }
+    return std::max<int>(m_prolog[PROLOG_END].x, GetXPositionForTick(tick, ACTIVE_GROUP) - before - width);
 }
 
 // ---- queries -------------------------------------------------------------------------------------

@@ -185,9 +185,10 @@ int MCRuler::ResolveCollisions(WORD groupIndex) {
     for (int i = 0; i < count; ++i) {
         // AdjustDiv may move this group's marks: read them afresh each time.
         const RulerDiv& mark = m_groups[groupIndex].marks[i];
-        if (!mark.IsOccupied())
+        const int clef = MidClefRoom(groupIndex, i);
+        if (!mark.IsOccupied() && clef == 0)
             continue;
-        const int left = mark.x - mark.GetLeftExtent();
+        const int left = mark.x - mark.GetLeftExtent() - clef;
         if (end > left) {
             AdjustDiv(static_cast<WORD>(i), end - left, pulse);
             pushed += end - left;
@@ -201,6 +202,42 @@ int MCRuler::ResolveCollisions(WORD groupIndex) {
         pushed += end - width;
     }
     return pushed;
+}
+
+int MCRuler::MidClefRoom(WORD groupIndex, int mark) const {
+    if (!m_clefGroup || groupIndex != 0 || m_groups.empty())
+        return 0;
+    const std::vector<RulerDiv>& marks = m_groups[0].marks;
+    int room = 0;
+    for (const RulerDiv& clef : *m_clefGroup)
+        if (marks[mark].tick >= clef.tick && (mark == 0 || marks[mark - 1].tick < clef.tick))
+            room = std::max(room, clef.GetLeftExtent());
+    return room;
+}
+
+void MCRuler::SetMidClef(short tick, short width) {
+    if (!m_clefGroup)
+        m_clefGroup = std::make_unique<std::vector<RulerDiv>>();
+    // The clef keeps half a notehead from the music after it, as the prologue
+    // keeps its signs apart, and a quarter of a staff space from the element
+    // before it, as an accidental does.
+    const int room = width + GetNoteheadWidth() / 2 + GetNoteheadHeight() / 4;
+    auto same = std::find_if(m_clefGroup->begin(), m_clefGroup->end(),
+                             [tick](const RulerDiv& clef) { return clef.tick == tick; });
+    if (same == m_clefGroup->end()) {
+        m_clefGroup->emplace_back();
+        same = m_clefGroup->end() - 1;
+        same->tick = tick;
+    }
+    same->SetLeftExtent(room);
+    SetDirty(1);
+}
+
+void MCRuler::RemoveMidClef(short tick) {
+    if (!m_clefGroup)
+        return;
+    std::erase_if(*m_clefGroup, [tick](const RulerDiv& clef) { return clef.tick == tick; });
+    SetDirty(1);
 }
 
 void MCRuler::AdjustDiv(WORD mark, int delta, WORD pulse) {

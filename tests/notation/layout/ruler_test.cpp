@@ -256,14 +256,20 @@ TEST(MeasureRuler, XOfATickBetweenNeighbours) {
 }
 
 // A clef inside the measure stands just before the music of its time (its
-// width given with the room after it), at the end before the barline, and
-// never reaches into the prologue.
+// width given with the room after it), left of what stands before that
+// music's notes (an accidental), at the end before the barline, and never
+// reaches into the prologue.
 TEST(MeasureRuler, AClefInsideTheMeasureStandsBeforeItsTime) {
     FourFour f;
     constexpr short kClefWidth = 20;
+    constexpr short kSharp = 90;
+    f.ruler.SetDivOccupied(8, 1, kSharp, 0, 256, 256);
     const int at128 = f.ruler.GetXPositionForTick(128, 256);
+    const int at512 = f.ruler.GetXPositionForTick(512, 256);
     const struct { short tick; int x; } cases[] = {
         {128, at128 - kClefWidth},
+        {512, at512 - kSharp - kClefWidth},
+        {500, f.ruler.GetXPositionForTick(500, 256) - kSharp - kClefWidth},   // between marks: the next one's sign
         {1024, f.ruler.GetBarlineX() - kClefWidth},
         {1, kPrologEnd},   // no room before it: it starts where the music does
     };

@@ -180,6 +180,46 @@ TEST(MeasureSpacing, WideExtentsPush) {
     EXPECT_EQ(last.ruler.GetWidth(), kPrologEnd + 12 * 201 + 1000);
 }
 
+// A clef inside the measure widens the room before the music of its time
+// by its width, half a notehead after it and a quarter of a staff space
+// before it, whether a note or nothing stands there; leaving, it gives the
+// room back. Sixteenths a full step apart, each head 156 wide.
+TEST(MeasureSpacing, AClefInsideTheMeasureWidensTheRoomBeforeItsTime) {
+    constexpr short kHead = 156;
+    constexpr short kClef = 200;
+    constexpr int kRoom = kClef + 156 / 2 + 120 / 4;
+    const auto sixteenths = [](FourFour& f, bool lastBeatEmpty) {
+        for (WORD mark = 0; mark < 16; ++mark)
+            if (!lastBeatEmpty || mark < 12)
+                f.ruler.SetDivOccupied(mark, 1, 0, kHead, 64, 256);
+    };
+    const struct {
+        short tick;
+        bool lastBeatEmpty;
+        int mark;   // where the room opens
+    } cases[] = {{512, false, 8}, {500, false, 8}, {768, true, 12}, {0, false, 0}};
+    for (const auto& c : cases) {
+        FourFour f;
+        sixteenths(f, c.lastBeatEmpty);
+        f.ruler.SetMidClef(c.tick, kClef);
+        f.ruler.CleanUpRuler();
+        const auto& marks = f.Marks();
+        const int before = c.mark > 0 ? marks[c.mark - 1].x + kHead : 0;
+        EXPECT_EQ(marks[c.mark].x - before, kRoom) << c.tick;
+        if (c.mark > 1)
+            EXPECT_EQ(marks[c.mark - 1].x - marks[c.mark - 2].x, kFullStep) << c.tick << ": the marks before stay";
+
+        f.ruler.RemoveMidClef(c.tick);
+        f.ruler.CleanUpRuler();
+        if (c.mark > 0)
+            EXPECT_EQ(marks[c.mark].x - marks[c.mark - 1].x, kFullStep) << c.tick << ": the room given back";
+        // Laid out afresh, the measure's elements (its clefs too) come in again.
+        f.ruler.SetMidClef(c.tick, kClef);
+        f.ruler.ResetRuler();
+        EXPECT_EQ(f.ruler.GetClefGroup(), nullptr) << c.tick;
+    }
+}
+
 TEST(MeasureSpacing, ElementWithoutDurationSpacesAsAnEmptyMark) {
     // A lyric alone on mark 4 after sixteenths once filled the measure: its
     // next mark must not keep the x of the earlier pass.

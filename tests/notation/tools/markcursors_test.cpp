@@ -1,6 +1,6 @@
 // The clef, flow control and text tools in a score window: a clef goes in
 // at the nearest division for the hand under the pointer and the notes
-// after it are drawn on its lines; the clef in force again changes nothing;
+// after it are drawn on its lines, with room made for it between notes; the clef in force again changes nothing;
 // one on a measure's start belongs to the measure before; flow marks snap,
 // texts do not. The factory's rows for these tools and the key and meter
 // tools stand here too.
@@ -14,6 +14,8 @@
 #include "notation/tools/signaturecursors.h"
 #include "notation/tools/toolcursors.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/inkcheck.h"
+#include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/tools/markview_support.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,60 @@ TEST_F(MarkToolsTest, ABassClefMidMeasureGoesInAtTheNearestDivisionAndTheNotesAf
     view->UpdateWindow();
     const CRect box = DeviceFrame(bass);
     EXPECT_GT(ColourIn(box, qRgb(0, 0, 0)), InkIn(page, box) + 20) << "the clef is drawn";
+}
+
+// A clef placed between two sixteenths gets room of its own: the spacing
+// widens the room before the note it stands before, so that on the printed
+// page its ink touches neither that note nor the one before.
+TEST_F(MarkToolsTest, AClefBetweenSixteenthsStandsClearOfTheNotesAroundIt) {
+    // Measure 2: a scale of sixteenths from C4, every note a white key.
+    const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84, 86};
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    uint32_t wait = 4 * tool_test::kDivision;
+    for (int key : scale) {
+        staff.NoteOn(wait, 0, key, 90).NoteOff(tool_test::kDivision / 4, 0, key);
+        wait = 0;
+    }
+    staff.End(4 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    UsePrototype([] { return new ECClef(kBass); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file.GetBytes()));
+    performance->AddCommandHandler(&tool_test::CommandLog::OnCommand, &commands);
+    const std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 16u);
+
+    Click(NearDivision(2, kQuarter));
+    Settle();
+    ASSERT_EQ(Clefs(2).size(), 1u);
+    ECClef* bass = Clefs(2)[0];
+    ASSERT_EQ(*bass->GetTime(), Quarters(5.0f)) << "beat 2 of measure 2";
+
+    const page_check::RecordedPages printed = page_check::RecordPrint(*view);
+    ASSERT_TRUE(printed.printed);
+    // The ink of an element across its marks, on page 1.
+    const auto inkOf = [&](ECBase* event) {
+        const CObject* element = dynamic_cast<CObject*>(event->GetData(DK_NOTATION, 0));
+        QRectF box;
+        for (const page_check::InkMark& mark : printed.marks)
+            if (mark.page == 1 && mark.element == element)
+                box = box.united(mark.box);
+        return box;
+    };
+    const QRectF clef = inkOf(bass);
+    const QRectF before = inkOf(notes[3]);
+    const QRectF after = inkOf(notes[4]);
+    ASSERT_FALSE(clef.isEmpty());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_GT(clef.left(), before.right() + page_check::kTouch) << "the clef touches the note before it";
+    EXPECT_LT(clef.right(), after.left() - page_check::kTouch) << "the clef touches the note after it";
+    for (const page_check::Collision& c : page_check::FindCollisions(printed.marks))
+        EXPECT_TRUE(c.first.kind != page_check::InkKind::Clef && c.second.kind != page_check::InkKind::Clef)
+            << c.Describe();
 }
 
 TEST_F(MarkToolsTest, TheClefInForceAgainSendsNothingAndAnotherReplacesTheOneStandingThere) {

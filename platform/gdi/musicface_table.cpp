@@ -114,6 +114,9 @@ SymbolCode SmallDigits(uint8_t code, std::initializer_list<int> digits) {
     entry.code = code;
     for (int digit : digits)
         entry.glyphs.push_back(G(DigitName(digit)).Scaled(0.6).Placed(SymbolPlace::InRow));
+    // The digit glyphs are drawn to touch in a meter; a number written in
+    // small digits keeps them apart.
+    entry.spaceAfter = 0.12 * kEmPerSpace;
     return entry;
 }
 

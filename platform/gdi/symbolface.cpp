@@ -135,6 +135,8 @@ void PlaceItems(SymbolCode& code) {
         pen = std::max(pen, item.x + std::abs(item.sx) * item.advance);
     }
     double advance = code.advance >= 0 ? code.advance : pen;
+    if (code.spaceAfter > 0 && !ink.IsEmpty())
+        advance = std::max(advance, ink.right + code.spaceAfter);
     if (code.small > 0 && !ink.IsEmpty()) {
         const double cx = (ink.left + ink.right) / 2, cy = (ink.bottom + ink.top) / 2;
         for (SymbolGlyph& item : code.glyphs) {

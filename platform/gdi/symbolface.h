@@ -78,6 +78,7 @@ struct SymbolCode {
     bool inkLeft = false;       // moved right so that its ink starts at x = 0
     double small = 0;           // not 0: the whole drawn that much smaller about its ink's centre
     double advance = -1;        // in em; below 0 the rightmost item's
+    double spaceAfter = 0;      // in em: the least room between the ink's right end and the advance
     // The glyph whose proportions are nearest a box one em tall, centred on the
     // baseline and as wide as the logical width (em / 8 without one), stretched
     // to fill it, its ink from x = 0.

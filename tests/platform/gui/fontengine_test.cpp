@@ -604,6 +604,17 @@ TEST(MusicFaceTest, CompositionsMeasureAsTheTableSays) {
     EXPECT_NEAR(large.center().y(), 0, 2);
     EXPECT_NEAR(smallEight.top(), 0, 1);
     EXPECT_NEAR(smallEight.height(), 0.6 * large.height(), 1.5);
+    // Small digits written one after another (a tempo of 140, a tuplet's 12)
+    // stand apart: each digit's ink ends at least 0.1 spaces before the next
+    // digit's ink begins.
+    const unsigned smallDigits[] = {188, 193, 170, 163, 162, 176, 164, 166, 165, 187};
+    for (unsigned a : smallDigits) {
+        for (unsigned b : smallDigits) {
+            const std::string one(1, static_cast<char>(a));
+            const double gap = font->GetTextWidth(one) + inkOf(b).left() - inkOf(a).right();
+            EXPECT_GE(gap, 0.1 * 120) << a << " " << b;
+        }
+    }
     // The octave clefs carry the small eight 0.1 spaces clear of the clef's ink.
     const QRectF treble = inkOf(38), trebleDown = inkOf(86), trebleUp = inkOf(160);
     EXPECT_LT(trebleDown.top(), treble.top() - 0.1 * 120 - 0.5 * large.height() + 2);

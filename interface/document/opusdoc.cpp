@@ -2,7 +2,9 @@
 
 #include "interface/document/opustemplate.h"
 #include "interface/document/pluginrecords.h"
+#include "model/basiccommands.h"
 #include "model/conductor.h"
+#include "model/command.h"
 #include "model/performance.h"
 #include "model/states.h"
 #include "platform/core/file.h"
@@ -184,6 +186,21 @@ CFrameWnd* MCOpusDoc::GetViewFrame(unsigned viewId, int show) {
 
 // ---------------------------------------------------------------- states
 
+namespace {
+
+// Whether a finished batch of commands removed measures.
+bool RemovesMeasures(SCCommand* done) {
+    if (!done)
+        return false;
+    MCPtrList& commands = done->GetCommands();
+    for (POSITION pos = commands.GetHeadPosition(); pos;)
+        if (static_cast<CCBase*>(commands.GetNext(pos))->GetCommandId() == CMD_REMOVEMEASURE)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int MCOpusDoc::_OnUpdate(ECBase*, int phase, void* state, void* user) {
     if (phase == 0 && state && user) {
         auto* base = static_cast<SCBase*>(state);
@@ -227,6 +244,28 @@ void MCOpusDoc::OnUpdate(long code, CObject* state) {
     }
     m_sequence.OnUpdate(code, base);
     UpdateAllViews(nullptr, code, state);
+    // Removed measures take their notes out of the piece. Left selected, they
+    // would be nudged by Ctrl+Up and brought back by a copy and a paste.
+    if (code == STATE_COMMANDS_DONE && RemovesMeasures(dynamic_cast<SCCommand*>(state)))
+        DropSelectedOutsidePiece();
+}
+
+void MCOpusDoc::DropSelectedOutsidePiece() {
+    MCEventList gone(10);
+    MCEventList& selected = m_selection.GetEvents(0);
+    for (POSITION pos = selected.GetHeadPosition(); pos;) {
+        ECBase* event = selected.GetNext(pos);
+        if (!CCAdd::IsInPiece(event))
+            gone.AddTail(event);
+    }
+    if (gone.IsEmpty())
+        return;
+    m_selection.RemoveFromSelection(&gone);
+    m_previousSelection.RemoveFromSelection(&gone);
+    // Told as a removal from the selection, so that the views and the
+    // inspector let go of what they showed.
+    if (m_pPerformance)
+        (new SCSelection(STATE_SELECTION_REMOVE, &gone))->Apply(m_pPerformance);
 }
 
 // ---------------------------------------------------------------- framework

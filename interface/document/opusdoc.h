@@ -83,7 +83,8 @@ public:
     // The state handler registered with the performance; `user` is the document.
     static int _OnUpdate(ECBase* performance, int phase, void* state, void* user);
     // Keeps selections, modified flag and transport state from a notification,
-    // then passes it to the sequence and to every view.
+    // then passes it to the sequence and to every view. After measures were
+    // removed, selected events no longer in the piece leave the selection.
     virtual void OnUpdate(long code, CObject* state);
 
     // Stores the file's status in the header, then the path.
@@ -157,6 +158,9 @@ private:
     bool ChooseNativePath(std::string& target, int& format);
     // A tree with a conductor, the sequence attached: an empty piece.
     void MakeEmptyPiece();
+    // Takes out of both selections the events no longer in the piece, and
+    // announces their removal from the selection.
+    void DropSelectedOutsidePiece();
 
     MCOpusHeader m_header;
     CSequence m_sequence;

@@ -2,6 +2,8 @@
 // selection's elements, and the score is drawn as the command says (stems
 // up, the note respelled, the note nudged); the context menus offer them as
 // the selection asks, a double-click asks for the properties.
+#include "app/removemeasuresdlg.h"
+#include "model/basiccommands.h"
 #include "model/editstates.h"
 #include "model/modifiers.h"
 #include "notation/autonote/autonote.h"
@@ -212,13 +214,16 @@ TEST_F(NoteCommandsTest, StemsDownThenUpTurnEveryNoteAndRestInOneEdit) {
     Command(ID_STEMS_DOWN);
     ASSERT_EQ(edits.edits.size(), 1u);
     EXPECT_EQ(b4->GetStemDirection(), kStemDown);
+    rest = Rest(2);   // the measure was notated again: a rest of its own
+    ASSERT_NE(rest, nullptr);
     Select({notes[0], notes[1], rest, notes[2]});
+    const std::vector<ECBase*> selected = Selected();
     const QImage before = Surface().copy();
     Command(ID_STEMS_UP);
 
     ASSERT_EQ(edits.edits.size(), 1u);
     EditItems expected;
-    for (ECBase* element : Selected())
+    for (ECBase* element : selected)
         for (int kind : {EDITITEM_NOTATION_DATA, EDITITEM_VOICETRACK})
             expected.emplace_back(element, kind);
     EXPECT_EQ(edits.edits[0], expected);
@@ -453,6 +458,31 @@ TEST_F(NoteCommandsTest, CtrlUpOnAHeldNoteRaisesItsHeadAndLeavesTheContinuations
     }
 }
 
+// Music > Remove Measures takes the clicked note out of the piece: it leaves
+// the selection, and Ctrl+Up finds nothing to change.
+TEST_F(NoteCommandsTest, ANoteOfARemovedMeasureLeavesTheSelection) {
+    ASSERT_TRUE(Open());
+    ECNote* g4 = Notes(2)[0];
+    Click(HeadPoint(g4));
+    ASSERT_EQ(Selected(), std::vector<ECBase*>{g4});
+    CDialogScript script;
+    script.Queue(IDD_REMOVE_MEASURES, [](CWnd& dlg) {
+        dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, "2");
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();
+        CDialogScript::Click(dlg, IDOK);
+    });
+    CRemoveMeasuresDlg dialog;
+    ASSERT_EQ(dialog.Run(document), IDOK);
+    Settle();
+    ASSERT_FALSE(CCAdd::IsInPiece(g4)) << "measure 2 is gone";
+
+    EXPECT_TRUE(Selected().empty());
+    edits.edits.clear();
+    CtrlKey(VK_UP);
+    EXPECT_TRUE(edits.edits.empty());
+}
+
 // ---- the mouse ------------------------------------------------------------------------------------
 
 TEST_F(NoteCommandsTest, TheContextMenuFollowsTheSelection) {
@@ -489,7 +519,7 @@ TEST_F(NoteCommandsTest, TheContextMenuFollowsTheSelection) {
     // Nothing, or several kinds: no menu of the view's.
     for (const std::vector<ECBase*>& selected : {std::vector<ECBase*>{}, std::vector<ECBase*>{clef, notes[1]}}) {
         auto* selection = new SCSelection(selected.empty() ? STATE_SELECTION_CLEAR : STATE_SELECTION_REPLACE);
-        for (ECBase* element : Selected())
+        for (ECBase* element : selected)
             selection->AddToSelection(element);
         selection->Apply(performance);
         Settle();

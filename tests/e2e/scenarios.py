@@ -824,6 +824,41 @@ class Scenarios(unittest.TestCase):
                  if after.crop(desktop.Rect(after.left + left, after.top, right - left + 1, after.height)).ink(200) < 10]
         self.assertEqual(blank, [], "button images gone after Play and Stop (columns of the bars' row)")
 
+    def click_file_after_the_tip(self, starts, dismiss):
+        """Starts the program `starts` times with a fresh profile, dismisses
+        the tip of the day with `dismiss` and clicks the File menu's title at
+        once: the menu opens every time and no document is made."""
+        for start in range(starts):
+            program = desktop.Program(self.binary, self.display, (), home=self.path(f"home{start}"))
+            try:
+                desktop.wait_until("the main window", lambda: self.display.windows(MAIN_WINDOW), 30)
+                tip = self.display.wait_window(r"^Tip of the Day$", 10)
+                dismiss(tip)
+                main = max(self.display.windows(MAIN_WINDOW), key=lambda w: self.display.geometry(w).width)
+                frame = self.display.geometry(main)
+                before = set(self.display.visible_windows())
+                self.display.click(frame.x + 18, frame.y + 10)   # the title "File"
+                desktop.wait_until(f"start {start}: the File menu open",
+                                   lambda: [w for w in self.display.visible_windows() if w not in before], 5)
+                self.assertNotIn("Untitled", self.display.window_name(main), f"start {start}: no document made")
+                self.display.key("Escape")
+            finally:
+                program.close()
+
+    # Fifty-one fresh starts in all, the tip closed by its OK button, by
+    # Escape and by Return.
+    def test_a_click_on_file_after_the_tip_was_closed_by_its_button_opens_the_menu(self):
+        def by_ok(tip):
+            box = self.display.geometry(tip)
+            self.display.click(box.x + box.width - 55, box.y + 24)   # OK, the dialog's first button
+        self.click_file_after_the_tip(17, by_ok)
+
+    def test_a_click_on_file_after_the_tip_was_closed_by_escape_opens_the_menu(self):
+        self.click_file_after_the_tip(17, lambda tip: (self.display.focus(tip), self.display.key("Escape")))
+
+    def test_a_click_on_file_after_the_tip_was_closed_by_return_opens_the_menu(self):
+        self.click_file_after_the_tip(17, lambda tip: (self.display.focus(tip), self.display.key("Return")))
+
     def test_help_home_page_without_an_address_tells_so(self):
         self.start()
         box = self.choose("a message box saying the address is missing", "h", "n", "h")

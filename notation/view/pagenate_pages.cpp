@@ -126,11 +126,25 @@ void CPagenate::CalculateSystemHeight() {
         }
     }
     if (outgrown) {
+        const int fitting = S;
         for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
             above[i] = std::max(b, m_staffInk[i].above);
             below[i] = std::max(b, m_staffInk[i].below);
         }
         share();
+        // A staff's room is what its deepest ink anywhere in the piece needs.
+        // A system that fitted a page keeps fitting it: the rooms grow only
+        // as far as the page allows, each by the same part of its growth,
+        // rather than breaking every system over two pages.
+        const int limit = P + std::min(m_nIndentY, 0);
+        if (S > limit && fitting <= limit) {
+            const double part = static_cast<double>(limit - fitting) / (S - fitting);
+            for (size_t i = 0; i < above.size(); ++i) {
+                above[i] = b + static_cast<int>((above[i] - b) * part);
+                below[i] = b + static_cast<int>((below[i] - b) * part);
+            }
+            share();
+        }
     }
     for (int staffNumber = 1; staffNumber <= n; ++staffNumber) {
         ECStaff* staff = m_pConductorStaff->GetStaff(staffNumber, 0);

@@ -23,6 +23,7 @@
 #include "notation/view/cantrel.h"
 #include "platform/core/profile.h"
 #include "tests/notation/support/notation_fixture.h"
+#include "tests/notation/support/printpieces.h"
 #include "tests/platform/gui/dc_support.h"
 #include "tests/support/smf_support.h"
 
@@ -452,6 +453,34 @@ TEST_F(PagenateTest, ASystemTallerThanThePageGoesOnOverTheNextPages) {
             for (int i = 8; i <= 13; ++i)
                 EXPECT_EQ(ruler.IsNewPage(i), 0) << i;
         }
+    }
+}
+
+// Eight treble staves that reach four ledger lines above and below their
+// lines in one bar of many: their rooms grow for that ink, but only as far
+// as a page allows, so that the system that fitted a page still does.
+TEST_F(PagenateTest, RoomsGrownForDeepInkKeepASystemThatFittedOnItsPage) {
+    page_check::Piece piece;
+    constexpr int Q = page_check::kPieceDivision;
+    for (int staff = 0; staff < 8; ++staff) {
+        page_check::StaffNotes notes;
+        for (int quarter = 0; quarter < 8 * 4; ++quarter)
+            notes.push_back({64 + quarter % 8, quarter * Q, Q});
+        notes[9].key = 93 + staff % 2;   // A6 and B6 over the fourth ledger line above
+        notes[13].key = 50 - staff % 2;  // D3 and C sharp 3 on and under the fourth below
+        piece.staves.push_back(std::move(notes));
+        piece.channels.push_back(staff);
+    }
+    ASSERT_EQ(LoadMidi(page_check::PieceFile(piece)), 1);
+    ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    MCStaffRuler& ruler = StaffRuler();
+    ASSERT_EQ(ruler.GetShownStaffCount(), 8);
+    const CRect q = Printable(1);
+    const int top = ruler.GetSystem(0).y;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(ruler.IsNewPage(i), 0) << i;
+        EXPECT_LE(top + ruler.GetStaffY(i), q.top) << i;
+        EXPECT_GE(top + ruler.GetStaffY(i) - 4 * 120, q.bottom) << i;
     }
 }
 

@@ -13,7 +13,7 @@
 #include "model/states.h"
 #include "notation/display/note.h"
 #include "notation/tools/selectcursor.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/paint.h"
 

@@ -135,6 +135,11 @@ int CCantrel::IsDocumentModified() const {
     return document ? document->IsModified() : 0;
 }
 
+CSequence* CCantrel::GetDocumentSequence() const {
+    auto* document = dynamic_cast<MCOpusDoc*>(GetDocument());
+    return document ? document->GetSequence() : nullptr;
+}
+
 void CCantrel::LoadPreferences() {
     m_bFollowScore = LoadIntPreference("Settings", "FollowScore", 1);
     StaffColor().LoadFromProfile();

@@ -67,7 +67,7 @@ class CScoreBar;
 class ECBase;
 class ECPerformance;
 
-class CCantrel : public MCScrollView {
+class CCantrel : public MCScrollView, public CNotateHost {
     DECLARE_DYNCREATE(CCantrel)
 public:
     enum : int { VIEWMODE_TRACK = 0, VIEWMODE_PAGE = 1 };
@@ -377,7 +377,7 @@ public:
     CScoreBar* GetWizardBar() const { return m_pScoreBar; }
 
     // The performance shown (borrowed; null when none is attached).
-    ECPerformance* GetBaseEvent() const { return m_pBaseEvent; }
+    ECPerformance* GetBaseEvent() const override { return m_pBaseEvent; }
     // Attaches the view to `performance`: its command handler registered
     // there (once per performance, taken off the one attached before), the
     // bar's document and controls set, the tool rebuilt; the first
@@ -396,7 +396,9 @@ public:
     // update list at construction.
     CPagenate& GetPagenate() { return m_pagenate; }
     // Whether the document shown reports unsaved changes; 0 without one.
-    int IsDocumentModified() const;
+    int IsDocumentModified() const override;
+    // The document's sequence; null without a document.
+    CSequence* GetDocumentSequence() const override;
 
     CMarginView& GetMarginView() { return m_marginView; }
     MCButton& GetPageUpButton() { return m_pageUp; }

@@ -6,7 +6,7 @@
 #include "model/lists.h"
 #include "model/notes.h"
 #include "notation/display/base.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 namespace {
 

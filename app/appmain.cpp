@@ -2,6 +2,7 @@
 // and the message loop (RunStaffwright, staffwrightapp.h).
 #include "app/commandline.h"
 #include "app/staffwrightapp.h"
+#include "platform/core/memory.h"
 #include "platform/ui/prompt_box.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ void ChooseOffscreenForPrint() {
 }  // namespace
 
 int RunStaffwright(int argc, char** argv) {
+    KeepFreedMemory();   // before any thread starts
     const bool print = IsPrintCommand(argc, argv);
     if (print)
         ChooseOffscreenForPrint();

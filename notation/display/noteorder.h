@@ -25,7 +25,7 @@ public:
     // without any.
     ECBase* GetExtreme(MCEventList& list, uint8_t byY, int direction) const;
 
-private:
+protected:
     // Insert before the first element lower (order 1) or higher (order 0)
     // than the event; else at the tail. 1.
     int InsertByPitch(MCEventList& list, ECBase* event, int order) const;

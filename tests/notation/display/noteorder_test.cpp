@@ -93,8 +93,8 @@ TEST(PitchOrderTest, RestsAloneGiveNothing) {
 }
 
 // The insertions are the class's own; a test reaches them through this.
-struct OpenPitchUtils : MCPitchUtils {
-    using MCPitchUtils::InsertByYPosition;
+struct OpenNoteOrder : MCNoteOrder {
+    using MCNoteOrder::InsertByYPosition;
 };
 
 // A grace note's y is relative to its note: its height counts with the
@@ -125,7 +125,7 @@ TEST(PitchOrderTest, AGraceNoteCountsWithItsNotesY) {
 
     // Inserted by height beside the note, which now stands higher: first
     // ascending, last descending.
-    OpenPitchUtils open;
+    OpenNoteOrder open;
     MCEventList ascending;
     ascending.AddTail(main->GetOwner());
     open.InsertByYPosition(ascending, grace->GetOwner(), 0);

@@ -1,5 +1,5 @@
 // ACFindInRect, ACFindVisible and ACFindVoiceEvents.
-#include "notation/view/findactions.h"
+#include "notation/display/findactions.h"
 
 #include "model/event.h"
 #include "model/eventtypes.h"

@@ -39,7 +39,7 @@
 #include "notation/autonote/spell.h"
 #include "notation/autonote/stem.h"
 #include "notation/autonote/timecorrect.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,6 @@ class CCAdd;
 class CCAddMeasure;
 class CCAddMeter;
 class CCAddTrack;
-class CCantrel;
 class CCBase;
 class MCCommandList;
 class CCRemove;
@@ -58,6 +57,7 @@ class CCRemoveTrack;
 class ECBase;
 class ECConductor;
 class ECConductorMeasure;
+class CSequence;
 class ECMeasure;
 class ECMeter;
 class ECGraceNote;
@@ -110,6 +110,18 @@ struct TupletSearch {
 //   search    off, 3        2    3    setting + 2     3
 TupletSearch TupletSearchFor(int look);
 
+// What the engine asks of the view it notates for: the performance shown,
+// whether its document changed since it was read, and the document's
+// sequence (whose players keep data the engine's ties drop). The view
+// implements it; the engine holds it borrowed.
+class CNotateHost {
+public:
+    virtual ~CNotateHost() = default;
+    virtual ECPerformance* GetBaseEvent() const = 0;
+    virtual int IsDocumentModified() const = 0;
+    virtual CSequence* GetDocumentSequence() const = 0;
+};
+
 class CAutoNote {
 public:
     // The settings' defaults, at 256 ticks per quarter note.
@@ -127,8 +139,8 @@ public:
     CAutoNote& operator=(const CAutoNote&) = delete;
 
     // ---- binding and access (autonote.cpp) ------------------------------------------
-    void Attach(CCantrel* view) { m_pView = view; }
-    CCantrel* GetView() const { return m_pView; }
+    void Attach(CNotateHost* view) { m_pView = view; }
+    CNotateHost* GetView() const { return m_pView; }
     // The view's performance and its conductor; null without a view or
     // performance.
     ECPerformance* GetBaseEvent() const;
@@ -498,7 +510,7 @@ private:
     // Set when a run met a measure without display data: its staff walks
     // then go on to the piece's end (cleared when a run starts and ends).
     int m_walkToPieceEnd = 0;
-    CCantrel* m_pView = nullptr;   // borrowed, may be null
+    CNotateHost* m_pView = nullptr;   // borrowed, may be null
     DirtyRect m_dirtyRect;
     CNotateInfo m_notateInfo;
     uint16_t m_resolution = DEFAULT_RESOLUTION;

@@ -23,7 +23,7 @@
 #include "notation/display/gracenote.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <iterator>
 #include <mutex>

@@ -10,7 +10,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/clearing.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <mutex>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "model/findactions.h"
 #include "model/notes.h"
 #include "model/performance.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <mutex>
 #include <set>

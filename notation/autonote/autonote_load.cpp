@@ -9,7 +9,6 @@
 #include "notation/autonote/displaydata.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
-#include "notation/view/cantrel.h"
 #include "platform/core/resources.h"
 
 #include <mutex>

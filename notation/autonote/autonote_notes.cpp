@@ -24,7 +24,7 @@
 #include "notation/display/base.h"
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <mutex>
 

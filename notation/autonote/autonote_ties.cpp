@@ -20,8 +20,7 @@
 #include "model/states.h"
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
-#include "notation/tools/tie.h"
-#include "notation/view/cantrel.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performeractions.h"
 #include "sequencer/performer.h"
 #include "sequencer/performers.h"
@@ -73,9 +72,8 @@ void SetPerformedTicks(ECNote* note, int ticks) {
 }
 
 // The sequence of the document the view shows, or null.
-CSequence* SequenceOf(CCantrel* view) {
-    auto* document = view ? dynamic_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
-    return document ? document->GetSequence() : nullptr;
+CSequence* SequenceOf(CNotateHost* view) {
+    return view ? view->GetDocumentSequence() : nullptr;
 }
 
 std::unique_lock<CCriticalSection> LockTree(ECPerformance* performance) {

@@ -10,12 +10,12 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/buildrulers.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/beam.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <cstdint>
 #include <mutex>

@@ -9,7 +9,7 @@
 #include "notation/display/chord.h"
 #include "notation/display/measure.h"
 #include "notation/display/note.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <algorithm>
 #include <mutex>

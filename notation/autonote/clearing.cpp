@@ -17,12 +17,12 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/autonote/findties.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
 #include "notation/display/beam.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 namespace {
 

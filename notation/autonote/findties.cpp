@@ -8,7 +8,7 @@
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
 #include "model/notes.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 ACFindTiesInRange::ACFindTiesInRange(const MCTime& start, const MCTime& end)
     : ACFindTime(start, end, 0), m_tieStart(start), m_tieEnd(end) {}

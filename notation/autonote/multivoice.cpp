@@ -7,7 +7,7 @@
 #include "model/notes.h"
 #include "model/plugin.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"

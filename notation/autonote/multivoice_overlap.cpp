@@ -10,10 +10,10 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/plugin.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/base.h"
 #include "notation/display/notate.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "model/eventtypes.h"
 #include "model/notes.h"
 #include "model/plugin.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performers.h"
 
 int GetPlayedKey(ECBase* note) {

@@ -14,7 +14,7 @@
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
 #include "notation/layout/digits.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <mutex>
 #include <vector>

@@ -17,8 +17,8 @@
 #include "notation/display/notate.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
-#include "notation/tools/tie.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/tiechains.h"
+#include "notation/display/dirtyrect.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #include "model/groupmarks.h"
 #include "model/meter.h"
 #include "model/performance.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 
 ANBase::ANBase() {
     m_hiddenThreshold.SetTicks(DEFAULT_THRESHOLD_TICKS, TICKS_PER_QUARTER);

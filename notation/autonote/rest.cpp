@@ -11,12 +11,12 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <algorithm>
 #include <mutex>

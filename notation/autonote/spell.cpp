@@ -17,7 +17,7 @@
 #include "notation/display/note.h"
 #include "notation/display/staff.h"
 #include "notation/layout/pitchutils.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 #include <cstdlib>

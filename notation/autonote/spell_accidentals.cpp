@@ -12,8 +12,8 @@
 #include "notation/display/chord.h"
 #include "notation/display/key.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/tiechains.h"
+#include "notation/display/dirtyrect.h"
 #include "sequencer/performers.h"
 
 #include <mutex>

@@ -6,7 +6,7 @@
 #include "model/eventtypes.h"
 #include "model/measure.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/staff.h"

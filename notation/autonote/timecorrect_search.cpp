@@ -14,12 +14,12 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performers.h"
 
 #include <mutex>

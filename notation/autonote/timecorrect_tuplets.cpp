@@ -15,7 +15,7 @@
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
 #include "notation/layout/ruler.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include <mutex>
 

@@ -14,7 +14,7 @@
 #include "notation/display/notateclef.h"
 #include "notation/display/measure.h"
 #include "notation/layout/pitchutils.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "platform/core/archive.h"
 #include "sequencer/performers.h"
 

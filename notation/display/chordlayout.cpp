@@ -8,6 +8,7 @@
 #include "notation/display/dot.h"
 #include "notation/display/notateclef.h"
 #include "notation/display/note.h"
+#include "notation/display/noteorder.h"
 #include "notation/layout/pitchutils.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void DCctChord::Assemble() {
     DCctNote* first = FirstNoteDisplay();
     const int down = first && first->GetStemDirection() == 1 ? 1 : 0;
     MCEventList sorted;
-    MCPitchUtils().Sort(notes, sorted, BY_PITCH, down);
+    MCNoteOrder().Sort(notes, sorted, BY_PITCH, down);
     const std::vector<ECBase*> order = ToVector(sorted);
 
     // The sorted list starts at the stem's attachment end. Of each second the
@@ -215,7 +216,7 @@ void DCctChord::_Position(DCctClef* clef) {
     DCctNote* first = FirstNoteDisplay();
     const int down = first && first->GetStemDirection() == 1 ? 1 : 0;
     MCEventList sorted;
-    MCPitchUtils().Sort(notes, sorted, BY_PITCH, down);
+    MCNoteOrder().Sort(notes, sorted, BY_PITCH, down);
     MCEventList dots;
     for (POSITION pos = sorted.GetHeadPosition(); pos;) {
         MCEventList* children = sorted.GetNext(pos)->GetChildren();
@@ -309,7 +310,7 @@ void DCctChord::SetTieDirectionByPitch(DCctClef* clef) {
 
     MCEventList sorted;
     MCPitchUtils utils;
-    utils.Sort(notes, sorted, BY_PITCH, LOWEST_FIRST);
+    MCNoteOrder().Sort(notes, sorted, BY_PITCH, LOWEST_FIRST);
     const std::vector<ECBase*> order = ToVector(sorted);
     const int count = static_cast<int>(order.size());
     const int seconds = IsIntervalOfSecond(sorted);

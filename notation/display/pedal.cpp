@@ -14,9 +14,9 @@
 #include "notation/display/drawsteps.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/noteorder.h"
 #include "notation/display/samplefont.h"
 #include "notation/layout/curves.h"
-#include "notation/layout/pitchutils.h"
 #include "notation/layout/staffruler.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
@@ -281,7 +281,7 @@ int DCctTranspose::GetYAdjust(MCEventList& notes) {
     if (notes.IsEmpty())
         return 0;
     const bool below = GetType() == TRANSPOSE_OCTAVE_DOWN;
-    ECBase* extreme = MCPitchUtils().GetExtreme(notes, BY_POSITION, below ? LOWEST : HIGHEST);
+    ECBase* extreme = MCNoteOrder().GetExtreme(notes, BY_POSITION, below ? LOWEST : HIGHEST);
     auto* display = dynamic_cast<DCctNotate*>(NotationDisplayOf(extreme));
     if (!display)
         return 0;

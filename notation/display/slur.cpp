@@ -7,13 +7,13 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
+#include "notation/display/noteorder.h"
 #include "platform/core/archive.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/layout/curves.h"
-#include "notation/layout/pitchutils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int DRAWN_ARC_TENTHS = 80;     // every slur is drawn with an arc of 8h
 constexpr int PLAIN_CURVE = 0;           // DrawCurve's short form
-constexpr BYTE BY_POSITION = 1;          // MCPitchUtils::GetExtreme by drawn height
+constexpr BYTE BY_POSITION = 1;          // MCNoteOrder::GetExtreme by drawn height
 constexpr int HIGHEST = 0;
 constexpr int LOWEST = 1;
 constexpr int STEM_UP = 0;
@@ -256,7 +256,7 @@ int DCctSlur::GetYAdjust(MCEventList& children) {
     DCctNotate* first = NotateOf(children.GetHead());
     DCctNotate* last = NotateOf(children.GetTail());
     const bool below = GetSlurDirection() == CURVE_BELOW;
-    ECBase* extremeEvent = MCPitchUtils().GetExtreme(children, BY_POSITION, below ? LOWEST : HIGHEST);
+    ECBase* extremeEvent = MCNoteOrder().GetExtreme(children, BY_POSITION, below ? LOWEST : HIGHEST);
     DCctNotate* extreme = NotateOf(extremeEvent);
     if (!first || !last || !extreme)
         return 0;

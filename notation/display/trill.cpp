@@ -15,7 +15,7 @@
 #include "notation/display/drawsteps.h"
 #include "notation/display/measure.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "platform/core/archive.h"
 
 #include <algorithm>

@@ -165,12 +165,7 @@ public:
     static WORD GetUnitTickDuration(ECTuplet* tuplet);
     // The unit code of a length; any length without its own code is an eighth (3).
     static BYTE ConvertToUnit(WORD ticks);
-    // Fills `result` with the meter of a borrowed division inside `meter`:
-    // a is the plain base and b the borrowed base in ticks, c the tuplet unit
-    // (the grid), d the stress size in units (-1: the borrowed units per
-    // plain base). Answers 1 when `result` was set; 0, leaving it untouched,
-    // when d, c or the meter's denominator is 0, when the borrowed base holds
-    // no whole unit, or when the meter does not fit a fraction.
+    // MakeBorrowedMeter (notation/layout/borrowedmeter.h).
     static int GetBorrowedMeter(ECMeter* meter, ECMeter* result, int a, int b, int c, int d);
     // The borrowed meter of this tuplet in a measure of `meter`: n units in
     // stresses of n (a triplet of eighths in 4/4: 3+3+3+3 over 8). 0, leaving

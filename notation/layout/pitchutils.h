@@ -58,22 +58,6 @@ public:
 
     void NormalizeForm(MCEventList&, MCEventList&) const {}
 
-    // ---- orderings of notes, through their notation display objects ----
-    // (pitchorder.cpp; events without a display object, and events that are
-    // no note, chord or grace note, are passed over. A grace note's height
-    // counts with its main note's y, to which its own is relative.)
-
-    // Empties `sorted`, then inserts the notes and chords of `source` in
-    // source order (a chord by the note at its stem's free end):
-    // by pitch (byY 0) or by drawn height; order 1 highest (pitch) or
-    // greatest y first, 0 the other way. Equal keys keep list order.
-    void Sort(MCEventList& source, MCEventList& sorted, uint8_t byY, int order) const;
-    // The note, chord or grace note drawn highest (direction 0) or lowest
-    // (1), by pitch (byY 0; a chord by its top or bottom note) or by the y of
-    // its head or, on the stem's side, of its stem end; null for a list
-    // without any.
-    ECBase* GetExtreme(MCEventList& list, uint8_t byY, int direction) const;
-
 protected:
     // The quality of a deviation in semitones from the natural size.
     static uint8_t PerfectQuality(int deviation);
@@ -81,10 +65,4 @@ protected:
     // Semitones the wanted interval lies above the found one (of the same
     // size), read downward for a downward interval.
     static int QualityDifference(const INTERVAL& wanted, const INTERVAL& found);
-    // Insert before the first element lower (order 1) or higher (order 0)
-    // than the event; else at the tail. 1.
-    int InsertByPitch(MCEventList& list, ECBase* event, int order) const;
-    // The same by drawn height: before the first element whose key is greater
-    // (order 0) or smaller (order non-zero). 1.
-    int InsertByYPosition(MCEventList& list, ECBase* event, int order) const;
 };

@@ -4,7 +4,7 @@
 #include "notation/layout/ruler.h"
 
 #include "model/meter.h"
-#include "notation/display/tuplet.h"
+#include "notation/layout/borrowedmeter.h"
 #include "notation/layout/digits.h"
 
 #include <algorithm>
@@ -399,7 +399,7 @@ void MCRuler::AddBorrowedDivMarks(ECMeter* meter, WORD pulse, WORD base, WORD re
             return;
     }
     ECMeter borrowed;
-    if (!DCctTuplet::GetBorrowedMeter(meter, &borrowed, e, d, resolution, -1))
+    if (!MakeBorrowedMeter(meter, &borrowed, e, d, resolution, -1))
         return;
     const int f = borrowed.GetDenominator();
     if (f == 0)

@@ -14,7 +14,7 @@ constexpr int kSnapOn = 1;
 
 }  // namespace
 
-CChordCursor::CChordCursor(CCantrel* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
+CChordCursor::CChordCursor(CToolHost* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
     SetSnap(kSnapOn);
     m_hCursor = LoadResourceCursor(IDC_CHORD_TOOL);
 }

@@ -15,7 +15,7 @@
 class CChordCursor : public CInsertCursor {
 public:
     // The prototype's parent types: measures.
-    CChordCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CChordCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A chord symbol, with a measure under the pointer.
     int CanInsert(int eventType) override;

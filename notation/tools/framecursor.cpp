@@ -1,15 +1,16 @@
 #include "notation/tools/framecursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/midifields.h"
 #include "model/performance.h"
 #include "notation/display/base.h"
-#include "notation/view/cantrel.h"
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/selectionoffset.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/paint.h"
 
-CFrameCursor::CFrameCursor(CCantrel* view) : CMusicCursor(view, nullptr) {
+CFrameCursor::CFrameCursor(CToolHost* view) : CMusicCursor(view, nullptr) {
     m_eventTypes = {ET_PERFORMANCE};
 }
 

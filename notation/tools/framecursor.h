@@ -19,7 +19,7 @@
 
 class CFrameCursor : public CMusicCursor {
 public:
-    explicit CFrameCursor(CCantrel* view);
+    explicit CFrameCursor(CToolHost* view);
 
     CSize& GetFrameSize() { return m_frameSize; }
     void SetFrameSize(CSize size) { m_frameSize = size; }

@@ -1,6 +1,7 @@
 // The grace-note tool (see gracenotecursor.h).
 #include "notation/tools/gracenotecursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/editactions.h"
 #include "model/eventtypes.h"
@@ -12,7 +13,7 @@
 #include "notation/display/notate.h"
 #include "notation/layout/pitch.h"
 #include "notation/layout/pitchutils.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/paint.h"
 
 #include <mutex>
@@ -61,7 +62,7 @@ MCTime Ticks(int ticks) {
 
 }  // namespace
 
-CGraceNoteCursor::CGraceNoteCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CGraceNoteCursor::CGraceNoteCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CNoteCursor(view, parentTypes) {
     m_bSnap = 0;
     m_hCursor = LoadStandardCursor(IDC_CROSS);
@@ -75,7 +76,7 @@ int CGraceNoteCursor::CanInsert(int eventType) {
 
 void CGraceNoteCursor::Hide() {
     CNoteCursor::Hide();
-    m_highlight.LetGoOnView(*m_pView);
+    m_highlight.LetGoOnView(*m_pHost);
 }
 
 void CGraceNoteCursor::Reset() {
@@ -95,7 +96,7 @@ void CGraceNoteCursor::Draw(CDC* dc) {
         if (dc)
             EraseLedgerLines(dc);
     }
-    m_highlight.Switch(*m_pView, m_pParent, dc);
+    m_highlight.Switch(*m_pHost, m_pParent, dc);
     if (m_pParent && dc)
         DrawLedgerLines(dc);
 }
@@ -214,7 +215,7 @@ void CGraceNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {
     if (m_pParent) {
         if (ECBase* prototype = SCMode::GetEvent()) {
             const MCTime written = Ticks(kGraceTicks);
-            const MCTime performed = CCantrel::DurFunc(&written, nullptr);
+            const MCTime performed = m_pHost->GetPerformedLength(written);
             prototype->SetDuration(&performed);
             InsertPrototype(prototype);
         }

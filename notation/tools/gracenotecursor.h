@@ -20,7 +20,7 @@
 
 class CGraceNoteCursor : public CNoteCursor {
 public:
-    CGraceNoteCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CGraceNoteCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A grace note, with a parent set.
     int CanInsert(int eventType) override;

@@ -2,6 +2,7 @@
 #include "notation/tools/highlightcursor.h"
 
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -16,8 +17,8 @@
 #include "notation/autonote/autonote.h"
 #include "notation/display/measure.h"
 #include "notation/tools/toolcursors.h"
+#include "notation/tools/toolhost.h"
 #include "notation/tools/toolselection.h"
-#include "notation/view/cantrel.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 
@@ -58,11 +59,11 @@ bool AddToCommand(CCAdd& command, ECBase* element, ECBase* parent) {
 
 // ---- what the highlight tool shares with the key and meter tools ----------------------------
 
-CHighlightBase::CHighlightBase(CCantrel* view, const std::vector<int>* parentTypes)
+CHighlightBase::CHighlightBase(CToolHost* view, const std::vector<int>* parentTypes)
     : CMusicCursor(view, parentTypes) {}
 
 void CHighlightBase::Hide() {
-    m_highlight.LetGoOnView(*m_pView);
+    m_highlight.LetGoOnView(*m_pHost);
 }
 
 void CHighlightBase::Reset() {
@@ -71,7 +72,7 @@ void CHighlightBase::Reset() {
 }
 
 void CHighlightBase::Draw(CDC* dc) {
-    m_highlight.Switch(*m_pView, m_pParent, dc);
+    m_highlight.Switch(*m_pHost, m_pParent, dc);
 }
 
 void CHighlightBase::Update(CPoint& point, int show) {
@@ -99,10 +100,10 @@ void CHighlightBase::UpdatePosition(CDC* /*dc*/, CPoint& point) {
         m_position = CPoint(0, 0);
         return;
     }
-    UINT voice = static_cast<UINT>(m_pView->GetVoice());
+    UINT voice = static_cast<UINT>(m_pHost->GetVoice());
     // The measure may choose the voice for the staff position hit.
     const BYTE pitch = display->GetMidiPitchForYPosition(point, voice);
-    m_pView->GetAutoNote().SetVoiceHint(voice);
+    m_pHost->GetAutoNote().SetVoiceHint(voice);
     m_nVoice = static_cast<int>(voice);
     m_pitch = pitch;
     m_position = point;
@@ -130,7 +131,7 @@ void CHighlightBase::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {}
 
 // ---- the highlight tool ---------------------------------------------------------------------
 
-CHighlightCursor::CHighlightCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CHighlightCursor::CHighlightCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CHighlightBase(view, parentTypes) {}
 
 int CHighlightCursor::CanInsert(int eventType) {
@@ -175,7 +176,7 @@ int CHighlightCursor::Insert(ECBase* element, CCAdd* command) {
 
 // ---- the note-modifier tool -----------------------------------------------------------------
 
-CNoteModifierCursor::CNoteModifierCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CNoteModifierCursor::CNoteModifierCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CHighlightCursor(view, parentTypes) {
     m_hCursor = LoadResourceCursor(IDC_MODIFIER_TOOL);
 }
@@ -209,9 +210,9 @@ void CNoteModifierCursor::OnMouseDragContinue(UINT flags, CPoint& point) {
     CMusicCursor::OnMouseDragContinue(flags, point);
     Update(point, 1);
     MCEventList visible;
-    m_pView->GetVisibleEvents(visible, nullptr);
+    m_pHost->GetVisibleEvents(visible, nullptr);
     MCEventList found;
-    FindInBand(*m_pView, kBandTypes, found, &visible);
+    FindInBand(*m_pHost, kBandTypes, found, &visible);
     if (!found.IsEmpty())
         ApplySelection(m_pPerformance, IsControl(flags) ? STATE_SELECTION_ADD : STATE_SELECTION_REPLACE, &found, 1);
     else if (!IsControl(flags))

@@ -41,7 +41,7 @@ class ECNote;
 class CHighlightBase : public CMusicCursor {
 public:
     // The parent types (may be null); the standard arrow.
-    CHighlightBase(CCantrel* view, const std::vector<int>* parentTypes);
+    CHighlightBase(CToolHost* view, const std::vector<int>* parentTypes);
 
     // The highlighted element let go.
     void Hide() override;
@@ -81,7 +81,7 @@ protected:
 class CHighlightCursor : public CHighlightBase {
 public:
     // The prototype's parent types (may be null); the standard arrow.
-    CHighlightCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CHighlightCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // -2: whether a parent is set; else whether an element of the type may
     // go under the parent.
@@ -103,7 +103,7 @@ protected:
 
 class CNoteModifierCursor : public CHighlightCursor {
 public:
-    CNoteModifierCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CNoteModifierCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A click on a note marks it; elsewhere the selection is cleared and a
     // rubber band starts.

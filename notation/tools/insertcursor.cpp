@@ -1,6 +1,7 @@
 // CInsertCursor (see insertcursor.h).
 #include "notation/tools/insertcursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -12,11 +13,12 @@
 #include "model/midifields.h"
 #include "model/performance.h"
 #include "model/voicetrackactions.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
+#include "notation/tools/selectionoffset.h"
 #include "notation/tools/toolcursors.h"
-#include "notation/view/cantrel.h"
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/toolhost.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/document.h"
 #include "platform/ui/paint.h"
@@ -38,7 +40,7 @@ constexpr int kOneMeasure = 1;
 
 }  // namespace
 
-CInsertCursor::CInsertCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CInsertCursor::CInsertCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CMusicCursor(view, parentTypes) {
     m_hCursor = LoadResourceCursor(IDC_INSERT_TOOL);
 }
@@ -147,9 +149,9 @@ int CInsertCursor::PlaceVoiceAndPitch(ECMeasure* measure, CPoint& point) {
     if (!staffMeasure)
         return 0;
     // The measure may answer another voice for the place hit (a drum's).
-    UINT voice = static_cast<UINT>(m_pView->GetVoice());
+    UINT voice = static_cast<UINT>(m_pHost->GetVoice());
     const BYTE pitch = staffMeasure->GetMidiPitchForYPosition(point, voice);
-    m_pView->GetAutoNote().SetVoiceHint(voice);
+    m_pHost->GetAutoNote().SetVoiceHint(voice);
     m_nVoice = static_cast<int>(voice);
     m_nPitch = pitch;
     return 1;

@@ -22,7 +22,7 @@ class FCMidi;
 class CInsertCursor : public CMusicCursor {
 public:
     // The prototype's allowed parent types (may be null); the insert cursor.
-    CInsertCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CInsertCursor(CToolHost* view, const std::vector<int>* parentTypes);
     ~CInsertCursor() override;
 
     // -2: whether a parent is set. Else whether an element of the type may

@@ -1,6 +1,7 @@
 // CLyricCursor (see lyriccursor.h).
 #include "notation/tools/lyriccursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -16,7 +17,7 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/layout/textfonts.h"
 #include "notation/tools/lyricedit.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/document.h"
 #include "platform/ui/edit.h"
@@ -38,7 +39,7 @@ constexpr int kEditAnything = -1;
 constexpr int kSnapOn = 1;
 }  // namespace
 
-CLyricCursor::CLyricCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CLyricCursor::CLyricCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CInsertCursor(view, parentTypes) {
     // The syllable goes under the measure, whatever the lyric's own parent
     // types say: the notes are found in it by time.
@@ -265,7 +266,7 @@ void CLyricCursor::BeginEditing() {
     }
     CRect rect;
     GetLyricBox(m_pEditedNote, rect);
-    m_pView->ScrollRectToVisible(rect);
+    m_pHost->ScrollRectToVisible(rect);
     GetEditBox(rect);
     const ECLyric* lyric = FindLyric(m_pEditedMeasure, m_editedTime);
     const std::string text = lyric ? lyric->GetText() : std::string();

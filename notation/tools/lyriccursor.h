@@ -42,7 +42,7 @@ public:
     };
 
     // Looks for measures only; snap on; the I-beam.
-    CLyricCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CLyricCursor(CToolHost* view, const std::vector<int>* parentTypes);
     // The box closed without storing.
     ~CLyricCursor() override;
 

@@ -3,7 +3,6 @@
 
 #include "model/preferences.h"
 #include "notation/tools/lyriccursor.h"
-#include "notation/view/cantrel.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/keys.h"
@@ -22,7 +21,7 @@ BEGIN_MESSAGE_MAP(CLyricEdit, CEdit)
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CLyricEdit::CLyricEdit(CCantrel* view, CLyricCursor* tool) : m_pView(view), m_pTool(tool) {}
+CLyricEdit::CLyricEdit(CWnd* view, CLyricCursor* tool) : m_pView(view), m_pTool(tool) {}
 
 CLyricEdit::~CLyricEdit() {
     DestroyWindow();   // before the font it borrows goes

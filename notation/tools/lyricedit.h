@@ -17,7 +17,6 @@
 
 #include <memory>
 
-class CCantrel;
 class CFont;
 class CLyricCursor;
 
@@ -26,8 +25,9 @@ public:
     // The control id of the box in the view.
     static constexpr UINT ID_LYRIC_EDIT = 100;
 
-    // The view and the tool are borrowed, never null.
-    CLyricEdit(CCantrel* view, CLyricCursor* tool);
+    // The view (the box's parent window) and the tool are borrowed, never
+    // null.
+    CLyricEdit(CWnd* view, CLyricCursor* tool);
     ~CLyricEdit() override;
 
     // The hidden field in the view, at an empty rectangle, in the lyric font.
@@ -41,7 +41,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CCantrel* m_pView;
+    CWnd* m_pView;
     CLyricCursor* m_pTool;
     std::unique_ptr<CFont> m_pFont;   // owned; the field borrows it
 };

@@ -29,7 +29,7 @@ int OwnTypeWithParent(int asked, int own, const ECBase* parent) {
 
 // ---- the clef tool --------------------------------------------------------------------------
 
-CClefCursor::CClefCursor(CCantrel* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
+CClefCursor::CClefCursor(CToolHost* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
     SetSnap(kSnapOn);
     m_hCursor = LoadResourceCursor(IDC_SIGNATURE_TOOL);
 }
@@ -70,14 +70,14 @@ int CClefCursor::Insert(ECBase* element, CCAdd* command) {
     // A clef of the hand at the time may stand in either measure: the tool
     // puts one on a measure's start into the measure before, files and the
     // engine into the measure itself.
-    RemoveMarksAt(*m_pView, m_pPerformance, {dynamic_cast<ECMeasure*>(m_pParent), dynamic_cast<ECMeasure*>(clicked)},
+    RemoveMarksAt(*m_pHost, m_pPerformance, {dynamic_cast<ECMeasure*>(m_pParent), dynamic_cast<ECMeasure*>(clicked)},
                   ET_CLEF, m_time, clef->GetHand());
     return CInsertCursor::Insert(clef, command);
 }
 
 // ---- the flow control and text tools ----------------------------------------------------------
 
-CFlowCursor::CFlowCursor(CCantrel* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
+CFlowCursor::CFlowCursor(CToolHost* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
     SetSnap(kSnapOn);
 }
 
@@ -85,7 +85,7 @@ int CFlowCursor::CanInsert(int eventType) {
     return OwnTypeWithParent(eventType, ET_FLOWCONTROL, m_pParent);
 }
 
-CTextCursor::CTextCursor(CCantrel* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {}
+CTextCursor::CTextCursor(CToolHost* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {}
 
 int CTextCursor::CanInsert(int eventType) {
     return OwnTypeWithParent(eventType, ET_TEXT, m_pParent);

@@ -24,7 +24,7 @@ class CClefCursor : public CInsertCursor {
 public:
     // The prototype's parent types (a staff's measure); snap on, the
     // signature cursor.
-    CClefCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CClefCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A clef while a parent lies under the pointer; -2 whether one does.
     int CanInsert(int eventType) override;
@@ -43,7 +43,7 @@ protected:
 class CFlowCursor : public CInsertCursor {
 public:
     // The prototype's parent types (the conductor staff); snap on.
-    CFlowCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CFlowCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A flow control mark while a parent lies under the pointer; -2 whether
     // one does.
@@ -54,7 +54,7 @@ class CTextCursor : public CInsertCursor {
 public:
     // The prototype's parent types (by its text type: a staff or the
     // conductor staff); snap off.
-    CTextCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CTextCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A text while a parent lies under the pointer; -2 whether one does.
     int CanInsert(int eventType) override;

@@ -3,6 +3,7 @@
 
 #include "interface/controls/timeedit.h"
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -15,8 +16,8 @@
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
-#include "notation/view/cantrel.h"
-#include "notation/view/findactions.h"
+#include "notation/display/findactions.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/document.h"
 #include "platform/ui/paint.h"
 
@@ -33,8 +34,9 @@ constexpr int kTimeFormatUser = 1;
 
 }  // namespace
 
-CMusicCursor::CMusicCursor(CCantrel* view, const std::vector<int>* parentTypes)
-    : m_hCursor(LoadStandardCursor(IDC_ARROW)), m_pView(view), m_pPerformance(view->GetBaseEvent()) {
+CMusicCursor::CMusicCursor(CToolHost* view, const std::vector<int>* parentTypes)
+    : m_hCursor(LoadStandardCursor(IDC_ARROW)), m_pHost(view), m_pView(&view->GetToolWindow()),
+      m_pPerformance(view->GetBaseEvent()) {
     if (parentTypes)
         m_eventTypes = *parentTypes;
 }
@@ -133,12 +135,12 @@ void CMusicCursor::EraseLine(const MCLine& line, CDC* dc) {
         return;
     MCLine logical = ToLogical(line);
     if (dc) {
-        m_pView->Refresh(dc, logical.Top(), logical.Bottom());
+        m_pHost->Refresh(dc, logical.Top(), logical.Bottom());
         return;
     }
     CClientDC client(m_pView);
     m_pView->OnPrepareDC(&client);
-    m_pView->Refresh(&client, logical.Top(), logical.Bottom());
+    m_pHost->Refresh(&client, logical.Top(), logical.Bottom());
 }
 
 int CMusicCursor::AddUnder(ECBase* element, ECBase* parent, const FCMidi& midi, CCAdd* command) {
@@ -191,10 +193,9 @@ ECMeasure* CMusicCursor::GetMeasure(CPoint& point) {
         return nullptr;
     // Only the page under the point is searched: the other pages' measures
     // can never lie there.
-    CPagenate& pagenate = m_pView->GetPagenate();
-    const int page = pagenate.GetPageAtPoint(point);
-    const MCTime from = pagenate.GetPages().GetPageStartTime(page);
-    const MCTime to = pagenate.GetPages().GetPageEndTime(page);
+    MCTime from;
+    MCTime to;
+    m_pHost->GetPageTimes(point, from, to);
     std::lock_guard lock(m_pPerformance->GetLock());
     for (int number = 1; number <= conductorStaff->GetMaxStaffNumber(); ++number) {
         ECStaff* staff = conductorStaff->GetStaff(number, 0);

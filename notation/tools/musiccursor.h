@@ -1,6 +1,6 @@
 // CMusicCursor: the base of the notation view's mouse tools.
 //
-// The view (CCantrel) owns exactly one tool at a time, made from the edit
+// The view (a CToolHost) owns exactly one tool at a time, made from the edit
 // mode and the palette's prototype element, and passes it the pointer moves,
 // the drag calls of its scroll-view base, the caret-blink timer and the
 // paste and drop insertions. A tool tracks what lies under the pointer: the
@@ -30,7 +30,7 @@
 class CCAdd;
 class FCMidi;
 class MCOpusDoc;
-class CCantrel;
+class MCScrollView;
 class CDC;
 class CSelectionOffset;
 class ECBase;
@@ -38,12 +38,13 @@ class ECConductorMeasure;
 class ECConductorStaff;
 class ECMeasure;
 class ECPerformance;
+class CToolHost;
 
 class CMusicCursor {
 public:
     // The tool's parent types: `parentTypes` (may be null) appended in
     // order. The standard arrow, snap off, visible.
-    CMusicCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CMusicCursor(CToolHost* view, const std::vector<int>* parentTypes);
     virtual ~CMusicCursor();
     CMusicCursor(const CMusicCursor&) = delete;
     CMusicCursor& operator=(const CMusicCursor&) = delete;
@@ -141,7 +142,8 @@ protected:
     ECBase* m_pParent = nullptr;  // borrowed, may be null
     std::vector<int> m_eventTypes;
     HCURSOR m_hCursor = nullptr;
-    CCantrel* m_pView;                   // borrowed, never null
+    CToolHost* m_pHost;                  // borrowed, never null: the view
+    MCScrollView* m_pView;               // the host's window, never null
     ECPerformance* m_pPerformance;       // borrowed, may be null
     ECConductorStaff* m_pConductorStaff = nullptr;      // cached for the tool's life
     ECConductorMeasure* m_pConductorMeasure = nullptr;  // cached for one update

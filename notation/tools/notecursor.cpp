@@ -1,6 +1,7 @@
 // CNoteCursor (see notecursor.h).
 #include "notation/tools/notecursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
@@ -13,11 +14,12 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/preferences.h"
+#include "notation/autonote/autonote.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
 #include "notation/tools/toolcursors.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/devices/portavel.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/paint.h"
@@ -86,7 +88,7 @@ ECNote* NoteOf(ECBase* element) {
 
 }  // namespace
 
-CNoteCursor::CNoteCursor(CCantrel* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
+CNoteCursor::CNoteCursor(CToolHost* view, const std::vector<int>* parentTypes) : CInsertCursor(view, parentTypes) {
     m_bSnap = kSnapOn;
     m_hCursor = LoadResourceCursor(IDC_NOTE_TOOL);
 }
@@ -120,7 +122,7 @@ void CNoteCursor::Hide() {
         m_drawnLedgerRect.SetRectEmpty();
     }
     CInsertCursor::Hide();
-    m_pView->SetMouseDrag(0);
+    m_pHost->SetMouseDrag(0);
 }
 
 void CNoteCursor::Reset() {
@@ -158,7 +160,7 @@ void CNoteCursor::EraseLedgerLines(CDC* dc) {
     const int px = std::abs(pixel.cx), py = std::abs(pixel.cy);
     CPoint from(std::min(corners[0].x, corners[1].x) - px, std::max(corners[0].y, corners[1].y) + 2 * py);
     CPoint to(std::max(corners[0].x, corners[1].x) + px, std::min(corners[0].y, corners[1].y) - 2 * py);
-    m_pView->Refresh(dc, from, to);
+    m_pHost->Refresh(dc, from, to);
 }
 
 void CNoteCursor::DrawLedgerLines(CDC* dc) {
@@ -314,7 +316,7 @@ void CNoteCursor::OnMouseDragBegin(UINT /*flags*/, CPoint& point) {
         return;
     m_bPlayNotes = LoadIntPreference("Settings", "PlayNotes", 1);
     Update(point, 1);
-    m_pView->SetMouseDrag(1);
+    m_pHost->SetMouseDrag(1);
 }
 
 void CNoteCursor::OnMouseDragContinue(UINT /*flags*/, CPoint& point) {
@@ -364,8 +366,8 @@ ECBase* CNoteCursor::GetEvent(int setDuration) {
     }
     if (setDuration) {
         if (const int resolution = ResolutionFor(duration.GetTicks(kDisplayTicksPerQuarter)))
-            m_pView->GetAutoNote().SetResolution(static_cast<uint16_t>(resolution));
-        const MCTime performed = CCantrel::DurFunc(&duration, nullptr);
+            m_pHost->GetAutoNote().SetResolution(static_cast<uint16_t>(resolution));
+        const MCTime performed = m_pHost->GetPerformedLength(duration);
         note->SetDuration(&performed);
     }
     return prototype;

@@ -31,7 +31,7 @@ public:
     // Sounding codes of an accidental: none.
     static constexpr uint8_t NO_ACCIDENTAL = 255;
 
-    CNoteCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CNoteCursor(CToolHost* view, const std::vector<int>* parentTypes);
     // The borrowed divisions switched off.
     ~CNoteCursor() override;
 

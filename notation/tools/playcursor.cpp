@@ -1,12 +1,13 @@
 // CPlayCursor (see playcursor.h).
 #include "notation/tools/playcursor.h"
 
+#include "interface/document/scrollview.h"
 #include "model/conductor.h"
 #include "model/measure.h"
 #include "model/performance.h"
 #include "model/preferences.h"
 #include "notation/display/conductormeasure.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/paint.h"
 
@@ -19,7 +20,7 @@ constexpr int kSnapToTick = 1;
 
 }  // namespace
 
-CPlayCursor::CPlayCursor(CCantrel* view)
+CPlayCursor::CPlayCursor(CToolHost* view)
     : CMusicCursor(view, nullptr),
       m_color(static_cast<COLORREF>(LoadIntPreference("Settings\\Color", "Highlight", static_cast<int>(kDefaultColor)))) {}
 

@@ -15,7 +15,7 @@
 
 class CPlayCursor : public CMusicCursor {
 public:
-    explicit CPlayCursor(CCantrel* view);
+    explicit CPlayCursor(CToolHost* view);
     // The line is taken off the score first.
     ~CPlayCursor() override;
 

@@ -2,6 +2,7 @@
 #include "notation/tools/selectcursor.h"
 
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
@@ -10,10 +11,10 @@
 #include "model/performance.h"
 #include "model/states.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/findactions.h"
 #include "notation/tools/toolcursors.h"
+#include "notation/tools/toolhost.h"
 #include "notation/tools/toolselection.h"
-#include "notation/view/cantrel.h"
-#include "notation/view/findactions.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/caret.h"
 #include "platform/ui/messages.h"
@@ -52,16 +53,17 @@ void CToolCaret::Position(ECConductorMeasure* measure, const CPoint& point, int 
         display->CalcCursorPosition(point, &top, &bottom, snap, kDisplayPulse);
 }
 
-void CToolCaret::Invert(CCantrel& view, CDC* dc) const {
+void CToolCaret::Invert(CToolHost& view, CDC* dc) const {
+    MCScrollView& window = view.GetToolWindow();
     CPoint ends[2] = {drawnTop, drawnBottom};
-    view.VPtoDP(dc, ends, 2);
+    window.VPtoDP(dc, ends, 2);
     const int saved = dc->SaveDC();
     // In client pixels: the bar is one device pixel wide at every zoom.
     dc->SetMapMode(MM_TEXT);
     dc->SetWindowOrg(0, 0);
     dc->SetViewportOrg(0, 0);
     CRgn clip;
-    clip.CreateRectRgnIndirect(&view.GetViewArea());
+    clip.CreateRectRgnIndirect(&window.GetViewArea());
     dc->SelectClipRgn(&clip, RGN_COPY);
     dc->SelectObject(CDC::GetHalftoneBrush());
     const int y = std::min(ends[0].y, ends[1].y);
@@ -69,15 +71,16 @@ void CToolCaret::Invert(CCantrel& view, CDC* dc) const {
     dc->RestoreDC(saved);
 }
 
-void CToolCaret::Erase(CCantrel& view) const {
+void CToolCaret::Erase(CToolHost& view) const {
+    MCScrollView& window = view.GetToolWindow();
     CPoint ends[2] = {drawnTop, drawnBottom};
-    view.VPtoLP(ends, 2);
-    CClientDC dc(&view);
-    view.OnPrepareDC(&dc);
+    window.VPtoLP(ends, 2);
+    CClientDC dc(&window);
+    window.OnPrepareDC(&dc);
     view.Refresh(&dc, ends[0], ends[1]);
 }
 
-void FindClicked(CCantrel& view, const std::vector<int>& types, const CPoint& viewPoint, MCEventList& hits) {
+void FindClicked(CToolHost& view, const std::vector<int>& types, const CPoint& viewPoint, MCEventList& hits) {
     ECPerformance* performance = view.GetBaseEvent();
     if (!performance)
         return;
@@ -115,7 +118,7 @@ void CCaretCursor::Reset() {
 
 void CCaretCursor::Draw(CDC* dc) {
     if (m_bVisible && dc)
-        m_caret.Invert(*m_pView, dc);
+        m_caret.Invert(*m_pHost, dc);
 }
 
 void CCaretCursor::UpdatePosition(CDC* /*dc*/, CPoint& point) {
@@ -124,10 +127,10 @@ void CCaretCursor::UpdatePosition(CDC* /*dc*/, CPoint& point) {
 
 void CCaretCursor::EraseCaret() {
     if (m_pView->GetSafeHwnd())
-        m_caret.Erase(*m_pView);
+        m_caret.Erase(*m_pHost);
 }
 
-CSelectCursor::CSelectCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/)
+CSelectCursor::CSelectCursor(CToolHost* view, const std::vector<int>* /*parentTypes*/)
     : CCaretCursor(view, &SelectTypes()) {
     m_bSnap = 1;
     m_bVisible = 0;
@@ -156,7 +159,7 @@ void CSelectCursor::Show() {
         return;
     DrawOnView();
     if (m_nTimer == 0)
-        m_nTimer = m_pView->SetTimer(CCantrel::ID_TIMER_BLINK, GetCaretBlinkTime());
+        m_nTimer = m_pView->SetTimer(CToolHost::ID_TIMER_BLINK, GetCaretBlinkTime());
 }
 
 void CSelectCursor::Hide() {
@@ -185,8 +188,8 @@ void CSelectCursor::Update(CPoint& point, int show) {
 void CSelectCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
     Hide();
     MCEventList hits;
-    FindClicked(*m_pView, SelectTypes(), ToView(point), hits);
-    m_pView->FilterSelection(hits);
+    FindClicked(*m_pHost, SelectTypes(), ToView(point), hits);
+    m_pHost->FilterSelection(hits);
     const int control = IsControl(flags);
     if (hits.IsEmpty()) {
         if (!control) {
@@ -212,15 +215,15 @@ void CSelectCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
         ApplySelection(m_pPerformance, control ? STATE_SELECTION_ADD : STATE_SELECTION_REPLACE, &hits, 0);
         m_pView->SetFocus();
     }
-    m_pView->DoDrag(point);
+    m_pHost->DoDrag(point);
 }
 
 void CSelectCursor::OnMouseDragContinue(UINT flags, CPoint& point) {
     m_pView->MCScrollView::OnMouseDragContinue(flags, point);
     Update(point, 1);
     MCEventList found;
-    FindInBand(*m_pView, kSelectBandTypes, found);
-    m_pView->FilterSelection(found);
+    FindInBand(*m_pHost, kSelectBandTypes, found);
+    m_pHost->FilterSelection(found);
     if (!found.IsEmpty()) {
         ApplySelection(m_pPerformance, IsControl(flags) ? STATE_SELECTION_ADD : STATE_SELECTION_REPLACE, &found, 1);
         m_pView->SetFocus();
@@ -265,7 +268,7 @@ const std::vector<int>& CEraseCursor::EraseTypes() {
     return types;
 }
 
-CEraseCursor::CEraseCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/)
+CEraseCursor::CEraseCursor(CToolHost* view, const std::vector<int>* /*parentTypes*/)
     : CCaretCursor(view, &EraseTypes()) {
     m_bSnap = 1;
     m_bVisible = 0;
@@ -304,7 +307,7 @@ void CEraseCursor::Update(CPoint& point, int show) {
 void CEraseCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
     Hide();
     MCEventList hits;
-    FindClicked(*m_pView, EraseTypes(), ToView(point), hits);
+    FindClicked(*m_pHost, EraseTypes(), ToView(point), hits);
     if (hits.IsEmpty()) {
         ApplySelection(m_pPerformance, STATE_SELECTION_CLEAR, nullptr, 1);
         m_pView->MCScrollView::OnMouseDragBegin(flags, point);
@@ -315,14 +318,14 @@ void CEraseCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
         selection->AddToSelection(&hits);
         selection->Apply(m_pPerformance);
     }
-    m_pView->OnEditDelete();
+    m_pHost->OnEditDelete();
 }
 
 void CEraseCursor::OnMouseDragContinue(UINT flags, CPoint& point) {
     m_pView->MCScrollView::OnMouseDragContinue(flags, point);
     Update(point, 1);
     MCEventList found;
-    FindInBand(*m_pView, kEraseBandTypes, found);
+    FindInBand(*m_pHost, kEraseBandTypes, found);
     if (!found.IsEmpty())
         ApplySelection(m_pPerformance, IsControl(flags) ? STATE_SELECTION_ADD : STATE_SELECTION_REPLACE, &found, 1);
     else if (!IsControl(flags))
@@ -337,7 +340,7 @@ void CEraseCursor::OnMouseDragEnd(UINT flags, CPoint& point) {
     UpdateParents(nullptr, m_position);
     UpdatePosition(nullptr, m_position);
     ApplySelection(m_pPerformance, STATE_SELECTION_ADD, nullptr, 0);
-    m_pView->OnEditDelete();
+    m_pHost->OnEditDelete();
     Hide();
     Reset();
     Show();

@@ -33,9 +33,9 @@ struct CToolCaret {
     void Position(ECConductorMeasure* measure, const CPoint& point, int snap);
     // A one-pixel bar from the drawn top to the drawn bottom inverted on
     // `dc`, clipped to the view's drawing area: twice restores the score.
-    void Invert(CCantrel& view, CDC* dc) const;
+    void Invert(CToolHost& view, CDC* dc) const;
     // The drawn caret's area repainted from the score.
-    void Erase(CCantrel& view) const;
+    void Erase(CToolHost& view) const;
 };
 
 // What both tools share: the caret, placed at the nearest division under
@@ -61,7 +61,7 @@ protected:
 class CSelectCursor : public CCaretCursor {
 public:
     // The view's parent types are not used: the tool's types are its own.
-    CSelectCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CSelectCursor(CToolHost* view, const std::vector<int>* parentTypes);
     ~CSelectCursor() override;
 
     int CanInsert(int eventType) override;
@@ -87,7 +87,7 @@ private:
 
 class CEraseCursor : public CCaretCursor {
 public:
-    CEraseCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CEraseCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     int CanInsert(int eventType) override;
     void Show() override;
@@ -105,4 +105,4 @@ public:
 // The elements of `types` (measures and staves left out) under the device
 // point among the view's visible elements, hit with a 2 x 2 box, one at
 // most (with its tie chain). Shared by both tools' clicks.
-void FindClicked(CCantrel& view, const std::vector<int>& types, const CPoint& viewPoint, MCEventList& hits);
+void FindClicked(CToolHost& view, const std::vector<int>& types, const CPoint& viewPoint, MCEventList& hits);

@@ -14,7 +14,7 @@
 #include "model/staff.h"
 #include "notation/tools/staffmarks.h"
 #include "notation/tools/toolcursors.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/document.h"
 
@@ -32,7 +32,7 @@ constexpr int kVoiceBits = 0x0F;
 
 // ---- the key tool ---------------------------------------------------------------------------
 
-CKeyCursor::CKeyCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/)
+CKeyCursor::CKeyCursor(CToolHost* view, const std::vector<int>* /*parentTypes*/)
     : CHighlightBase(view, &kMeasureParent) {
     m_hCursor = LoadResourceCursor(IDC_SIGNATURE_TOOL);
 }
@@ -54,7 +54,7 @@ int CKeyCursor::Insert(ECBase* element, CCAdd* command) {
     auto* inForce = dynamic_cast<ECKey*>(MarkInForce(m_pPerformance, staff, ET_KEY, start, key->GetHand()));
     if (inForce && *inForce == *key)
         return 0;
-    RemoveMarksAt(*m_pView, m_pPerformance, {measure}, ET_KEY, start, key->GetHand());
+    RemoveMarksAt(*m_pHost, m_pPerformance, {measure}, ET_KEY, start, key->GetHand());
 
     key->SetTime(&start);
     const MCVoiceTrack* word = measure->GetVoiceTrack();
@@ -64,7 +64,7 @@ int CKeyCursor::Insert(ECBase* element, CCAdd* command) {
 
 // ---- the meter tool -------------------------------------------------------------------------
 
-CMeterCursor::CMeterCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/)
+CMeterCursor::CMeterCursor(CToolHost* view, const std::vector<int>* /*parentTypes*/)
     : CHighlightBase(view, &kMeasureParent) {
     m_hCursor = LoadResourceCursor(IDC_SIGNATURE_TOOL);
 }

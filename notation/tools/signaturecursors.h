@@ -25,7 +25,7 @@ class CKeyCursor : public CHighlightBase {
 public:
     // The parent is always the staff's measure under the pointer, whatever
     // the prototype allows (`parentTypes` is not used); the signature cursor.
-    CKeyCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CKeyCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A key, with or without a measure under the pointer.
     int CanInsert(int eventType) override;
@@ -38,7 +38,7 @@ public:
 class CMeterCursor : public CHighlightBase {
 public:
     // As the key tool.
-    CMeterCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CMeterCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // A meter, with or without a measure under the pointer.
     int CanInsert(int eventType) override;

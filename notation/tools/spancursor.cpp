@@ -10,7 +10,7 @@
 #include "model/markings.h"
 #include "model/performance.h"
 #include "model/tempo.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/paint.h"
 
@@ -27,14 +27,14 @@ const std::vector<int> kConductorStaffParent = {ET_CONDUCTORSTAFF};
 
 }  // namespace
 
-CSpanCursor::CSpanCursor(CCantrel* view, const std::vector<int>* parentTypes, int hasDuration)
+CSpanCursor::CSpanCursor(CToolHost* view, const std::vector<int>* parentTypes, int hasDuration)
     : CInsertCursor(view, parentTypes), m_bHasDuration(hasDuration ? 1 : 0) {}
 
 CSpanCursor::~CSpanCursor() {
     // A tool replaced while a stretch is open must not leave the view
     // sending every move and release as a drag.
     if (m_bSpanOpen)
-        m_pView->SetMouseDrag(0);
+        m_pHost->SetMouseDrag(0);
 }
 
 // ---- showing ------------------------------------------------------------------------------------
@@ -60,7 +60,7 @@ void CSpanCursor::Hide() {
     if (!m_bSpanOpen)
         return;
     EraseLine(m_spanStartLine);
-    m_pView->SetMouseDrag(0);
+    m_pHost->SetMouseDrag(0);
 }
 
 void CSpanCursor::Reset() {
@@ -124,7 +124,7 @@ void CSpanCursor::OnMouseDragBegin(UINT /*flags*/, CPoint& /*point*/) {
     m_bSpanOpen = 1;
     m_spanStartLine = m_insertLine;
     m_spanStartTime = m_time;
-    m_pView->SetMouseDrag(1);
+    m_pHost->SetMouseDrag(1);
     DrawOnView();
 }
 
@@ -163,10 +163,10 @@ void CSpanCursor::AdjustDuration(ECBase* element) {
 
 // ---- the three tools --------------------------------------------------------------------------
 
-CDynamicCursor::CDynamicCursor(CCantrel* view, ECDynamic* prototype)
+CDynamicCursor::CDynamicCursor(CToolHost* view, ECDynamic* prototype)
     : CSpanCursor(view, &kStaffParent, prototype && ECDynamic::HasDuration(prototype->GetDynamicType())) {}
 
-CTempoCursor::CTempoCursor(CCantrel* view, ECTempo* prototype)
+CTempoCursor::CTempoCursor(CToolHost* view, ECTempo* prototype)
     : CSpanCursor(view, &kConductorStaffParent, prototype && prototype->HasDuration()) {}
 
 int CTempoCursor::Insert(ECBase* element, CCAdd* command) {
@@ -192,5 +192,5 @@ int CTempoCursor::Insert(ECBase* element, CCAdd* command) {
     return CInsertCursor::Insert(element, command);
 }
 
-CInsertRangeCursor::CInsertRangeCursor(CCantrel* view, const std::vector<int>* parentTypes)
+CInsertRangeCursor::CInsertRangeCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CSpanCursor(view, parentTypes, 1) {}

@@ -60,7 +60,7 @@ public:
 
 protected:
     // `hasDuration`: whether the marks last.
-    CSpanCursor(CCantrel* view, const std::vector<int>* parentTypes, int hasDuration);
+    CSpanCursor(CToolHost* view, const std::vector<int>* parentTypes, int hasDuration);
 
     // Over no parent while a stretch is open, everything stays as it is.
     void ShowChanges(CDC* dc, int show) override;
@@ -81,13 +81,13 @@ private:
 // Dynamics, under the staff. Given the palette's dynamic.
 class CDynamicCursor : public CSpanCursor {
 public:
-    CDynamicCursor(CCantrel* view, ECDynamic* prototype);
+    CDynamicCursor(CToolHost* view, ECDynamic* prototype);
 };
 
 // Tempo changes, under the conductor staff. Given the palette's tempo.
 class CTempoCursor : public CSpanCursor {
 public:
-    CTempoCursor(CCantrel* view, ECTempo* prototype);
+    CTempoCursor(CToolHost* view, ECTempo* prototype);
 
     // The tempo changes standing at the tool's time leave first, by one
     // remove command applied ahead of the add (the conductor staff holds
@@ -100,7 +100,7 @@ public:
 // always last.
 class CInsertRangeCursor : public CSpanCursor {
 public:
-    CInsertRangeCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CInsertRangeCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     void SetEventDuration(ECBase* element) { AdjustDuration(element); }
 };

@@ -10,7 +10,7 @@
 #include "model/performance.h"
 #include "model/staff.h"
 #include "notation/autonote/autonote.h"
-#include "notation/view/cantrel.h"
+#include "notation/tools/toolhost.h"
 
 #include <algorithm>
 #include <memory>
@@ -57,7 +57,7 @@ ECBase* MarkInForce(ECPerformance* performance, ECStaff* staff, int type, const 
     return nullptr;
 }
 
-int RemoveMarksAt(CCantrel& view, ECPerformance* performance, const std::vector<ECMeasure*>& measures, int type,
+int RemoveMarksAt(CToolHost& view, ECPerformance* performance, const std::vector<ECMeasure*>& measures, int type,
                   const MCTime& time, unsigned char hand) {
     if (!performance)
         return 0;

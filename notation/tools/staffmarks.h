@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class CCantrel;
+class CToolHost;
 class ECBase;
 class ECConductorStaff;
 class ECMeasure;
@@ -35,5 +35,5 @@ ECBase* MarkInForce(ECPerformance* performance, ECStaff* staff, int type, const 
 // view's engine told first that the next clef or key added replaces them.
 // Marks of the other hand stay. Nothing is sent when none stands there. The
 // number taken out.
-int RemoveMarksAt(CCantrel& view, ECPerformance* performance, const std::vector<ECMeasure*>& measures, int type,
+int RemoveMarksAt(CToolHost& view, ECPerformance* performance, const std::vector<ECMeasure*>& measures, int type,
                   const MCTime& time, unsigned char hand);

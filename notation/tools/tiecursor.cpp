@@ -2,6 +2,7 @@
 #include "notation/tools/tiecursor.h"
 
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -13,8 +14,8 @@
 #include "model/states.h"
 #include "notation/display/note.h"
 #include "notation/tools/selectcursor.h"
-#include "notation/tools/tie.h"
-#include "notation/view/cantrel.h"
+#include "notation/display/tiechains.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/paint.h"
 
 #include <cstdlib>
@@ -49,7 +50,7 @@ struct PreviousNote {
 
 // ---- what both tools share ----------------------------------------------------------------
 
-CJoinCursor::CJoinCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/) : CMusicCursor(view, nullptr) {
+CJoinCursor::CJoinCursor(CToolHost* view, const std::vector<int>* /*parentTypes*/) : CMusicCursor(view, nullptr) {
     m_eventTypes = {ET_NOTE};
     m_bSnap = 1;
     m_bVisible = 0;
@@ -57,7 +58,7 @@ CJoinCursor::CJoinCursor(CCantrel* view, const std::vector<int>* /*parentTypes*/
 }
 
 void CJoinCursor::Hide() {
-    m_shown.LetGoOnView(*m_pView);
+    m_shown.LetGoOnView(*m_pHost);
 }
 
 void CJoinCursor::Reset() {
@@ -66,7 +67,7 @@ void CJoinCursor::Reset() {
 }
 
 void CJoinCursor::Draw(CDC* dc) {
-    m_shown.Switch(*m_pView, m_pParent, dc);
+    m_shown.Switch(*m_pHost, m_pParent, dc);
 }
 
 void CJoinCursor::Update(CPoint& point, int show) {
@@ -89,7 +90,7 @@ void CJoinCursor::Pick(const MCEventList& picked) {
 
 void CJoinCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
     MCEventList hits;
-    FindClicked(*m_pView, m_eventTypes, ToView(point), hits);
+    FindClicked(*m_pHost, m_eventTypes, ToView(point), hits);
     Pick(hits);
     m_pView->MCScrollView::OnMouseDragBegin(flags, point);
 }
@@ -97,9 +98,9 @@ void CJoinCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
 void CJoinCursor::OnMouseDragContinue(UINT flags, CPoint& point) {
     m_pView->MCScrollView::OnMouseDragContinue(flags, point);
     MCEventList visible;
-    m_pView->GetVisibleEvents(visible, nullptr);
+    m_pHost->GetVisibleEvents(visible, nullptr);
     MCEventList inside;
-    FindInBand(*m_pView, m_eventTypes, inside, &visible);
+    FindInBand(*m_pHost, m_eventTypes, inside, &visible);
     Pick(inside);
 }
 

@@ -34,7 +34,7 @@ class CJoinCursor : public CMusicCursor {
 public:
     // Parent types: notes alone (the parent is the note under the pointer);
     // `parentTypes` is not used. Snap on, not visible, the cross cursor.
-    CJoinCursor(CCantrel* view, const std::vector<int>* parentTypes);
+    CJoinCursor(CToolHost* view, const std::vector<int>* parentTypes);
 
     // The note shown selected let go (the view hides the tool before each
     // command and before the tool goes).

@@ -2,13 +2,14 @@
 #include "notation/tools/toolselection.h"
 
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/event.h"
 #include "model/lists.h"
 #include "model/performance.h"
-#include "notation/view/cantrel.h"
-#include "notation/view/drawaction.h"
-#include "notation/view/findactions.h"
+#include "notation/display/drawaction.h"
+#include "notation/display/findactions.h"
+#include "notation/tools/toolhost.h"
 #include "platform/ui/paint.h"
 
 #include <mutex>
@@ -21,14 +22,14 @@ void ApplySelection(ECPerformance* performance, unsigned code, const MCEventList
     selection->Apply(performance);
 }
 
-void FindInBand(CCantrel& view, const std::vector<int>& types, MCEventList& found, MCEventList* among) {
+void FindInBand(CToolHost& view, const std::vector<int>& types, MCEventList& found, MCEventList* among) {
     ECPerformance* performance = view.GetBaseEvent();
     if (!performance)
         return;
     std::lock_guard lock(performance->GetLock());
     ACFindInRect find;
     find.AddEvtTypes(types);
-    find.SetRect(view.GetDragRect());
+    find.SetRect(view.GetToolWindow().GetDragRect());
     if (among)
         find.Apply(*among, 0);
     else
@@ -36,26 +37,26 @@ void FindInBand(CCantrel& view, const std::vector<int>& types, MCEventList& foun
     found.AddTail(&find.GetEvents());
 }
 
-void CToolHighlight::Switch(CCantrel& view, ECBase* target, CDC* dc) {
+void CToolHighlight::Switch(CToolHost& view, ECBase* target, CDC* dc) {
     if (drawing || target == element)
         return;
     LetGo(view, dc);
     view.HighlightEvent(target, dc, ACHighlight::SELECT_ON);
     // Painting now may call back into the tool's drawing.
     drawing = 1;
-    if (view.GetSafeHwnd())
-        view.UpdateWindow();
+    if (MCScrollView& window = view.GetToolWindow(); window.GetSafeHwnd())
+        window.UpdateWindow();
     drawing = 0;
     Hold(target);
 }
 
-void CToolHighlight::LetGo(CCantrel& view, CDC* dc) {
+void CToolHighlight::LetGo(CToolHost& view, CDC* dc) {
     ECBase* shown = element;
     if (!shown)
         return;
     shown->Ref();   // ours until drawn
     Hold(nullptr);
-    auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, view.GetDocument());
+    auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, view.GetToolWindow().GetDocument());
     // An element the user selected stays drawn selected; one an edit took
     // out of the piece is no longer drawn at all.
     const bool selected = document && document->GetSelection(0).GetEvents(0).Find(shown);
@@ -64,15 +65,16 @@ void CToolHighlight::LetGo(CCantrel& view, CDC* dc) {
     shown->Unref(1);
 }
 
-void CToolHighlight::LetGoOnView(CCantrel& view) {
+void CToolHighlight::LetGoOnView(CToolHost& view) {
     if (!element)
         return;
-    if (!view.GetSafeHwnd()) {
+    MCScrollView& window = view.GetToolWindow();
+    if (!window.GetSafeHwnd()) {
         LetGo(view, nullptr);
         return;
     }
-    CClientDC dc(&view);
-    view.OnPrepareDC(&dc);
+    CClientDC dc(&window);
+    window.OnPrepareDC(&dc);
     LetGo(view, &dc);
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class CCantrel;
+class CToolHost;
 class CDC;
 class ECBase;
 class ECPerformance;
@@ -19,7 +19,7 @@ void ApplySelection(ECPerformance* performance, unsigned code, const MCEventList
 
 // The elements of `types` inside the view's drag rectangle, appended to
 // `found`: among `among` when given, else in the whole performance.
-void FindInBand(CCantrel& view, const std::vector<int>& types, MCEventList& found,
+void FindInBand(CToolHost& view, const std::vector<int>& types, MCEventList& found,
                 MCEventList* among = nullptr);
 
 // The element a tool shows in the selected state while the pointer rests on
@@ -38,12 +38,12 @@ struct CToolHighlight {
 
     // `target` (may be null) shown selected in place of the element shown
     // before; nothing while repainting or when it is that element already.
-    void Switch(CCantrel& view, ECBase* target, CDC* dc);
+    void Switch(CToolHost& view, ECBase* target, CDC* dc);
     // The element shown unselected, unless the user selected it or it has
     // left the piece; none shown.
-    void LetGo(CCantrel& view, CDC* dc);
+    void LetGo(CToolHost& view, CDC* dc);
     // LetGo on a prepared client context of the view (none without a window).
-    void LetGoOnView(CCantrel& view);
+    void LetGoOnView(CToolHost& view);
     // Forgets the element without drawing (the view repaints afresh).
     void Reset() {
         Hold(nullptr);

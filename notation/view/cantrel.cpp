@@ -12,11 +12,11 @@
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
+#include "notation/display/findactions.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/staffcolor.h"
 #include "notation/layout/textfonts.h"
-#include "notation/view/findactions.h"
 #include "notation/view/layoutactions.h"
 #include "notation/view/scoreitem.h"
 #include "notation/view/scorewnd.h"
@@ -133,6 +133,17 @@ CCantrel::CCantrel() {
 int CCantrel::IsDocumentModified() const {
     const CDocument* document = GetDocument();
     return document ? document->IsModified() : 0;
+}
+
+void CCantrel::GetPageTimes(const CPoint& point, MCTime& start, MCTime& end) {
+    const int page = m_pagenate.GetPageAtPoint(point);
+    start = m_pagenate.GetPages().GetPageStartTime(page);
+    end = m_pagenate.GetPages().GetPageEndTime(page);
+}
+
+CSequence* CCantrel::GetDocumentSequence() const {
+    auto* document = dynamic_cast<MCOpusDoc*>(GetDocument());
+    return document ? document->GetSequence() : nullptr;
 }
 
 void CCantrel::LoadPreferences() {

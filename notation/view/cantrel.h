@@ -47,6 +47,7 @@
 #include "interface/document/scrollview.h"
 #include "model/time.h"
 #include "notation/autonote/autonote.h"
+#include "notation/tools/toolhost.h"
 #include "notation/view/droptarget.h"
 #include "notation/view/marginview.h"
 #include "notation/view/pagenate.h"
@@ -67,7 +68,7 @@ class CScoreBar;
 class ECBase;
 class ECPerformance;
 
-class CCantrel : public MCScrollView {
+class CCantrel : public MCScrollView, public CNotateHost, public CToolHost {
     DECLARE_DYNCREATE(CCantrel)
 public:
     enum : int { VIEWMODE_TRACK = 0, VIEWMODE_PAGE = 1 };
@@ -118,8 +119,7 @@ public:
     int OnProcessCommand(MCCommandList& commands);
     int OnFinishCommand(MCCommandList& commands);
     // ---- tools (cantrel_tools.cpp) -------------------------------------------------------
-    // The select tool's caret blinks on this window timer.
-    static constexpr UINT_PTR ID_TIMER_BLINK = 1000;
+    // The select tool's caret blinks on the window timer ID_TIMER_BLINK (CToolHost's).
     // A new tool (the caller's) for the edit mode and the prototype element:
     // select and erase modes their tools; insert mode the prototype's tool
     // (CreateInsertCursor), none without a prototype; any other mode none.
@@ -147,7 +147,7 @@ public:
     void OnMouseDragContinue(UINT nFlags, CPoint point) override;
     void OnMouseDragEnd(UINT nFlags, CPoint point) override;
     // The scroll view's drag-in-progress flag, for a tool that drags on its own.
-    void SetMouseDrag(int dragging);
+    void SetMouseDrag(int dragging) override;
     // The drag flag: set while a drag starts in this view or something is
     // dragged over it; what is dropped then keeps its pitch and voice
     // distances from the group's first note.
@@ -163,8 +163,8 @@ public:
     void DoCut(DWORD flags, MCEventList* list);
     // Takes out of the list every element the view's voice and track filters
     // hide.
-    void FilterSelection(MCEventList& list);
-    afx_msg void OnEditDelete();
+    void FilterSelection(MCEventList& list) override;
+    afx_msg void OnEditDelete() override;
     afx_msg void OnUpdateEditDelete(CCmdUI* pCmdUI);
     // Every note under the conductor the filters show becomes the selection.
     afx_msg void OnEditSelectAll();
@@ -204,7 +204,7 @@ public:
     int DoPaste(DWORD flags, COleDataIn* reader);
     // The select tool's press on the selection: a handle of a single selected
     // frame resizes it; otherwise the selection is dragged (OnEditCopy).
-    void DoDrag(CPoint& point);
+    void DoDrag(CPoint& point) override;
     // The drop target's calls (droptarget.h): whatever is dragged over the
     // view is shown by the tool made for its type; the effect answered is
     // link with Ctrl+Shift, copy with Ctrl, else move, when it can be pasted.
@@ -280,15 +280,15 @@ public:
     void ShowCursor();
     // The elements whose display objects lie in the client area; their
     // count (0 without a performance). `dc` null: a client context.
-    int GetVisibleEvents(MCEventList& list, CDC* dc);
+    int GetVisibleEvents(MCEventList& list, CDC* dc) override;
     // Scrolls the element's display object (made when missing) into view.
     void MakeEventVisible(ECBase* element);
     // Scrolls so that `rect` (view coordinates) shows, its upper-left corner
     // at the window's, unless it shows wholly already.
-    void ScrollRectToVisible(CRect rect);
+    void ScrollRectToVisible(CRect rect) override;
     // Highlights (ACHighlight kinds: 2 selected, 3 deselected) an element
     // or a list, clipped to the client area in `dc`'s logical units.
-    void HighlightEvent(ECBase* element, CDC* dc, int kind);
+    void HighlightEvent(ECBase* element, CDC* dc, int kind) override;
     void HighlightEvents(MCEventList& list, CDC* dc, int kind);
     // Exactly one element selected, an embedded frame.
     int IsSingleSelect();
@@ -352,7 +352,7 @@ public:
     void PerformScroll(CDC* pDC) override;
     // Copies the rectangle from `from` to `to` (logical units of `pDC`) back
     // from the off-screen bitmap; a width of 0 copies one device pixel.
-    virtual void Refresh(CDC* pDC, CPoint& from, CPoint& to);
+    void Refresh(CDC* pDC, CPoint& from, CPoint& to) override;
 
     // ---- printing (cantrel_print.cpp) ------------------------------------------------------------
     // The page number, centred between the draw rectangle's left edge and
@@ -375,7 +375,7 @@ public:
 
     // ---- settings -----------------------------------------------------------------------
     // The voice filter: VOICE_ALL or a voice 0-7.
-    int GetVoice() const { return m_nVoice; }
+    int GetVoice() const override { return m_nVoice; }
     int GetZoom() const { return m_nZoom; }
     // Pixels per inch of the screen; 0 until first shown.
     int GetScreenResolution() const { return m_nScreenResolution; }
@@ -391,7 +391,7 @@ public:
     CScoreBar* GetWizardBar() const { return m_pScoreBar; }
 
     // The performance shown (borrowed; null when none is attached).
-    ECPerformance* GetBaseEvent() const { return m_pBaseEvent; }
+    ECPerformance* GetBaseEvent() const override { return m_pBaseEvent; }
     // Attaches the view to `performance`: its command handler registered
     // there (once per performance, taken off the one attached before), the
     // bar's document and controls set, the tool rebuilt; the first
@@ -405,12 +405,18 @@ public:
     // The performance the command handler is registered with, or null.
     ECPerformance* GetCommandTarget() const { return m_pCommandTarget; }
 
-    CAutoNote& GetAutoNote() { return m_autoNote; }
+    CAutoNote& GetAutoNote() override { return m_autoNote; }
     // Pagination, bound to this view and to the engine's notate info and
     // update list at construction.
     CPagenate& GetPagenate() { return m_pagenate; }
+    // The times of the layout's page holding a point of the page view.
+    void GetPageTimes(const CPoint& point, MCTime& start, MCTime& end) override;
+    // The tools' window: the view itself.
+    MCScrollView& GetToolWindow() override { return *this; }
     // Whether the document shown reports unsaved changes; 0 without one.
-    int IsDocumentModified() const;
+    int IsDocumentModified() const override;
+    // The document's sequence; null without a document.
+    CSequence* GetDocumentSequence() const override;
 
     CMarginView& GetMarginView() { return m_marginView; }
     MCButton& GetPageUpButton() { return m_pageUp; }
@@ -432,6 +438,8 @@ public:
     // MCTime::GlobalPPQ; the user pointer is not used.
     static MCTime DurFunc(const MCTime* notated, void* user);
     static MCTime DurFuncInverse(const MCTime* performed, void* user);
+    // DurFunc of a notated length, for the tools.
+    MCTime GetPerformedLength(const MCTime& notated) const override { return DurFunc(&notated, nullptr); }
     // The gate, percent; 66 when the plug-in is loaded.
     static std::atomic<int> s_nDurFuncGate;
     static constexpr int kDefaultDurationGate = 66;

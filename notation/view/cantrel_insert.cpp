@@ -12,7 +12,7 @@
 #include "model/performance.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/musiccursor.h"
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/selectionoffset.h"
 #include "platform/ui/document.h"
 #include "platform/ui/paint.h"
 

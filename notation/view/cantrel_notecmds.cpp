@@ -15,7 +15,7 @@
 #include "model/plugin.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/tiecursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"

@@ -8,8 +8,8 @@
 #include "model/eventtypes.h"
 #include "model/performance.h"
 #include "notation/display/base.h"
-#include "notation/view/drawaction.h"
-#include "notation/view/findactions.h"
+#include "notation/display/drawaction.h"
+#include "notation/display/findactions.h"
 #include "platform/ui/paint.h"
 
 #include <mutex>

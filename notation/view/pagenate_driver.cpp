@@ -22,7 +22,7 @@
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/ruler.h"
 #include "notation/view/cantrel.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 #include "notation/view/groupelements.h"
 #include "notation/view/layoutactions.h"
 #include "platform/core/resources.h"

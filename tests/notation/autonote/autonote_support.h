@@ -10,7 +10,7 @@
 #include "model/groupmarks.h"
 #include "model/notes.h"
 #include "model/plugin.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/base.h"
 #include "notation/display/records.h"
 #include "tests/model/piece_support.h"

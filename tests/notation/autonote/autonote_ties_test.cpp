@@ -18,7 +18,7 @@
 #include "model/states.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performers.h"
 #include "sequencer/sequence.h"
 #include "tests/notation/autonote/autonote_support.h"

@@ -14,7 +14,7 @@
 #include "model/measure.h"
 #include "model/notes.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/notatedvalues.h"

@@ -3,7 +3,7 @@
 // note; existing beams reused. Ticks count 256 a quarter from the measure
 // start.
 #include "notation/autonote/beampass.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
@@ -19,7 +19,7 @@
 #include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
 #include "notation/layout/ruler.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 #include "tests/notation/display/measure_support.h"
 
 #include <gtest/gtest.h>

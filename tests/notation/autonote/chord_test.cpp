@@ -8,7 +8,7 @@
 #include "model/performance.h"
 #include "notation/display/chord.h"
 #include "notation/display/note.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 #include "tests/notation/autonote/played_support.h"
 
 #include <gtest/gtest.h>

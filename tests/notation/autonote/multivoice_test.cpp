@@ -6,7 +6,7 @@
 #include "model/meter.h"
 #include "model/performance.h"
 #include "model/staff.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "tests/notation/autonote/played_support.h"
 #include "tests/notation/display/measure_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "model/eventtypes.h"
 #include "model/plugin.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/base.h"
 #include "tests/notation/display/measure_support.h"
 

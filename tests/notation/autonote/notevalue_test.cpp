@@ -15,7 +15,7 @@
 #include "notation/autonote/timecorrect.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "tests/notation/display/measure_support.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "notation/display/note.h"
 #include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 #include "tests/notation/display/measure_support.h"
 
 #include <gtest/gtest.h>

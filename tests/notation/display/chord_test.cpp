@@ -9,9 +9,9 @@
 #include "model/meter.h"
 #include "model/staff.h"
 #include "notation/display/beam.h"
-#include "notation/layout/pitchutils.h"
+#include "notation/display/noteorder.h"
 #include "notation/layout/ruler.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "platform/core/archive.h"
 #include "sequencer/performers.h"
 #include "tests/notation/display/structure_support.h"
@@ -487,7 +487,7 @@ TEST_F(ChordTest, OrderedByTheNoteAtTheStemsFreeEnd) {
     list.AddTail(loose);
     list.AddTail(down);
 
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     MCEventList sorted;
     utils.Sort(list, sorted, 0, 0);
     std::vector<ECBase*> order;

@@ -12,7 +12,7 @@
 #include "notation/display/chord.h"
 #include "notation/display/notate.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performer.h"
 #include "sequencer/performers.h"
 

@@ -9,11 +9,11 @@
 #include "model/meter.h"
 #include "model/notes.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/base.h"
 #include "notation/display/note.h"
 #include "notation/display/rest.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "sequencer/performer.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "model/measure.h"
 #include "model/notes.h"
 #include "model/staff.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/notate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/notation_fixture.h"

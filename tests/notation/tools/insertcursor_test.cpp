@@ -8,7 +8,7 @@
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/midievents.h"
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/selectionoffset.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 

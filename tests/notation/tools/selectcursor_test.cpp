@@ -8,7 +8,7 @@
 #include "model/meter.h"
 #include "model/metercommands.h"
 #include "model/modifiers.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/uiresources.h"

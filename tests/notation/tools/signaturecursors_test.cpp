@@ -7,7 +7,7 @@
 
 #include "model/conductor.h"
 #include "model/meter.h"
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/selectionoffset.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/markview_support.h"
 

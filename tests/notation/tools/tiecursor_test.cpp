@@ -9,7 +9,7 @@
 #include "model/command.h"
 #include "model/groupmarks.h"
 #include "notation/display/note.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/menu.h"

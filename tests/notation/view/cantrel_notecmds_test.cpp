@@ -9,7 +9,7 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/notate.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/dialog_script.h"

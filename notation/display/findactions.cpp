@@ -1,12 +1,12 @@
 // ACFindInRect, ACFindVisible and ACFindVoiceEvents.
-#include "notation/view/findactions.h"
+#include "notation/display/findactions.h"
 
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/notes.h"
 #include "notation/display/base.h"
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CSelectionOrigin and CSelectionOffset (see selectionoffset.h).
-#include "notation/view/selectionoffset.h"
+#include "notation/tools/selectionoffset.h"
 
 #include "model/event.h"
 #include "model/eventtypes.h"

@@ -1,7 +1,7 @@
 // The view's searches on a notated, laid-out melody: the measures visible in
 // an area, the notes under a point or in a rectangle (tied chains whole),
 // and the notation of one voice.
-#include "notation/view/findactions.h"
+#include "notation/display/findactions.h"
 
 #include "model/groupmarks.h"
 #include "model/measure.h"

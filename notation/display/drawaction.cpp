@@ -1,5 +1,5 @@
 // ACDraw and ACHighlight: drawing and repainting display objects.
-#include "notation/view/drawaction.h"
+#include "notation/display/drawaction.h"
 
 #include "interface/document/scrollview.h"
 #include "model/conductor.h"

@@ -1,4 +1,4 @@
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 
 #include "model/event.h"
 #include "model/plugin.h"

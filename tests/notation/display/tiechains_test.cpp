@@ -1,7 +1,7 @@
 // Tie chains: the tie at either side of a note, the notes at either end of a
 // tie, heads, tails and the span of a chain, and walks that end on chains
 // that turn back on themselves.
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include "model/groupmarks.h"
 #include "model/measure.h"

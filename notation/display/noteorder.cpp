@@ -1,9 +1,4 @@
-// MCPitchUtils' orderings: notes and chords sorted by written pitch or drawn
-// height, and the extreme note, chord or grace note of a list. An element is
-// compared through its notation display object (its spelling, its y and
-// stem; a chord through the note at its stem's free end). A grace note's y
-// is relative to its main note, so its height counts with that note's y.
-#include "notation/layout/pitchutils.h"
+#include "notation/display/noteorder.h"
 
 #include "model/event.h"
 #include "model/eventtypes.h"
@@ -58,7 +53,7 @@ MCPitch& ExtremePitch(DCctNotate* element, int direction) {
 
 }  // namespace
 
-void MCPitchUtils::Sort(MCEventList& source, MCEventList& sorted, uint8_t byY, int order) const {
+void MCNoteOrder::Sort(MCEventList& source, MCEventList& sorted, uint8_t byY, int order) const {
     sorted.RemoveAll();
     for (POSITION pos = source.GetHeadPosition(); pos;) {
         ECBase* event = source.GetNext(pos);
@@ -71,7 +66,7 @@ void MCPitchUtils::Sort(MCEventList& source, MCEventList& sorted, uint8_t byY, i
     }
 }
 
-int MCPitchUtils::InsertByPitch(MCEventList& list, ECBase* event, int order) const {
+int MCNoteOrder::InsertByPitch(MCEventList& list, ECBase* event, int order) const {
     DCctNotate* note = NoteDisplay(event);
     if (!note)
         return 1;
@@ -91,7 +86,7 @@ int MCPitchUtils::InsertByPitch(MCEventList& list, ECBase* event, int order) con
     return 1;
 }
 
-int MCPitchUtils::InsertByYPosition(MCEventList& list, ECBase* event, int order) const {
+int MCNoteOrder::InsertByYPosition(MCEventList& list, ECBase* event, int order) const {
     DCctNotate* note = NoteDisplay(event);
     if (!note)
         return 1;
@@ -112,7 +107,7 @@ int MCPitchUtils::InsertByYPosition(MCEventList& list, ECBase* event, int order)
     return 1;
 }
 
-ECBase* MCPitchUtils::GetExtreme(MCEventList& list, uint8_t byY, int direction) const {
+ECBase* MCNoteOrder::GetExtreme(MCEventList& list, uint8_t byY, int direction) const {
     ECBase* kept = nullptr;
     DCctNotate* keptNote = nullptr;
     int keptKey = 0;

@@ -2,12 +2,12 @@
 // its restoration), what it skips, what ACHighlight changes, draws and
 // invalidates in a view, and the view's drawing sequence on a laid-out
 // melody.
-#include "notation/view/drawaction.h"
+#include "notation/display/drawaction.h"
 
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/notes.h"
-#include "notation/view/findactions.h"
+#include "notation/display/findactions.h"
 #include "platform/ui/paint.h"
 #include "tests/notation/display/display_support.h"
 #include "tests/notation/display/marks_support.h"

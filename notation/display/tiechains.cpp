@@ -1,4 +1,4 @@
-#include "notation/tools/tie.h"
+#include "notation/display/tiechains.h"
 
 #include "model/eventtypes.h"
 #include "model/findactions.h"
@@ -6,7 +6,7 @@
 #include "model/measure.h"
 #include "model/meter.h"
 #include "model/notes.h"
-#include "notation/autonote/notatelinks.h"
+#include "notation/display/notatelinks.h"
 
 #include <unordered_set>
 

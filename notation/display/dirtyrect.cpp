@@ -1,4 +1,4 @@
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include "interface/document/scrollview.h"
 #include "model/event.h"

@@ -1,6 +1,6 @@
 // The update list: rectangles and elements collected, elements that left the
 // score dropped, and the flush handing widened areas to the view.
-#include "notation/view/dirtyrect.h"
+#include "notation/display/dirtyrect.h"
 
 #include "model/eventtypes.h"
 #include "model/notes.h"

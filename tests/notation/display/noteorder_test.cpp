@@ -1,7 +1,7 @@
-// MCPitchUtils' orderings over notes, through their display objects: sorted
+// MCNoteOrder's orderings over notes, through their display objects: sorted
 // by pitch (equal pitches in list order) or by drawn height, and the extreme
 // note of a list; rests are passed over.
-#include "notation/layout/pitchutils.h"
+#include "notation/display/noteorder.h"
 
 #include "model/notes.h"
 #include "tests/notation/display/gracenote_support.h"
@@ -40,7 +40,7 @@ struct Notes {
 TEST(PitchOrderTest, SortByPitchKeepsEqualPitchesInListOrder) {
     Notes notes{64, 60, 64, 67};
     const auto& e = notes.events;
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     MCEventList sorted;
     sorted.AddTail(e[1]);   // emptied first
     utils.Sort(notes.list, sorted, 0, 1);
@@ -57,7 +57,7 @@ TEST(PitchOrderTest, SortByHeight) {
         notes.displays[i]->SetStemDirection(1, 1);   // stems down: the head's y counts
         notes.displays[i]->SetPosition(0, ys[i]);
     }
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     MCEventList sorted;
     utils.Sort(notes.list, sorted, 1, 0);
     EXPECT_EQ(Events(sorted), (std::vector<ECBase*>{e[1], e[0], e[2]}));
@@ -69,7 +69,7 @@ TEST(PitchOrderTest, SortByHeight) {
 TEST(PitchOrderTest, ExtremeByPitchPassesOverAnUnspelledFirst) {
     Notes notes{90, 60, 64};
     const auto& e = notes.events;
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     EXPECT_EQ(utils.GetExtreme(notes.list, 0, 0), e[0]);
     EXPECT_EQ(utils.GetExtreme(notes.list, 0, 1), e[1]);
     notes.displays[0]->GetSpelling().SetDirty(1);
@@ -84,7 +84,7 @@ TEST(PitchOrderTest, RestsAloneGiveNothing) {
         score.Measure(1)->AddChild(rest, 1);
         rests.AddTail(rest);
     }
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     MCEventList sorted;
     utils.Sort(rests, sorted, 0, 1);
     EXPECT_EQ(sorted.GetCount(), 0);
@@ -93,8 +93,8 @@ TEST(PitchOrderTest, RestsAloneGiveNothing) {
 }
 
 // The insertions are the class's own; a test reaches them through this.
-struct OpenPitchUtils : MCPitchUtils {
-    using MCPitchUtils::InsertByYPosition;
+struct OpenNoteOrder : MCNoteOrder {
+    using MCNoteOrder::InsertByYPosition;
 };
 
 // A grace note's y is relative to its note: its height counts with the
@@ -112,7 +112,7 @@ TEST(PitchOrderTest, AGraceNoteCountsWithItsNotesY) {
     list.AddTail(main->GetOwner());
     list.AddTail(grace->GetOwner());
 
-    MCPitchUtils utils;
+    MCNoteOrder utils;
     EXPECT_EQ(utils.GetExtreme(list, 1, 0), grace->GetOwner()) << "highest by position";
     EXPECT_EQ(utils.GetExtreme(list, 1, 1), main->GetOwner()) << "lowest by position";
     EXPECT_EQ(utils.GetExtreme(list, 0, 0), grace->GetOwner()) << "highest by pitch";
@@ -125,7 +125,7 @@ TEST(PitchOrderTest, AGraceNoteCountsWithItsNotesY) {
 
     // Inserted by height beside the note, which now stands higher: first
     // ascending, last descending.
-    OpenPitchUtils open;
+    OpenNoteOrder open;
     MCEventList ascending;
     ascending.AddTail(main->GetOwner());
     open.InsertByYPosition(ascending, grace->GetOwner(), 0);

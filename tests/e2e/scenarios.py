@@ -203,6 +203,36 @@ def noteheads(image, staff_top, space):
     return sorted(centres)
 
 
+def tie_between(image, left, right, space):
+    """Whether a tie's arc joins two noteheads (screen centres) of one
+    height: over the columns between them, a space clear of each head, every
+    column holds ink within three spaces above (or below) the heads, and the
+    arc bulges: its ink in the middle stands farther from the heads than at
+    its ends. A dotted or straight line is neither."""
+    (x0, y), (x1, _) = left, right
+    first, last = x0 + int(space), x1 - int(space)
+    if last - first < 4:
+        return False
+    for sign in (-1, 1):
+        reach = []
+        for x in range(first, last + 1):
+            far = None
+            for step in range(1, int(3 * space) + 1):
+                row, column = y + sign * step - image.top, x - image.left
+                if 0 <= row < image.height and 0 <= column < image.width:
+                    i = 3 * (row * image.width + column)
+                    if sum(image.rgb[i:i + 3]) < 3 * 128:
+                        far = step
+            if far is None:
+                break
+            reach.append(far)
+        else:
+            third = len(reach) // 3
+            if min(reach[third:2 * third + 1]) > max(reach[0], reach[-1]) + 1:
+                return True
+    return False
+
+
 def _on_alarm(signum, frame):
     raise desktop.Timeout(f"the scenario ran past {SCENARIO_SECONDS} s")
 
@@ -1272,6 +1302,44 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(len(heads), 8, f"noteheads after opening again: {heads}")
         first, second = under_pairs(image, heads)
         self.assertGreater(first, second + 2 * space, "the first pair is still tied")
+
+    def test_a_palette_note_tied_to_the_files_note_after_it_from_the_edit_menu(self):
+        # G4 A4 B4 C5 in both measures; a C5 from the palette clicked beside
+        # measure 1's B4, a beat before the file's C5.
+        midi = self.path("pair.mid")
+        midi_file(midi, bars=2, scale=(67, 69, 71, 72))
+        self.start()
+        image, top, space = self.score_of(midi)
+        heads = noteheads(image, top, space)[-8:]
+        self.assertEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        (x0, _), (x1, y1) = heads[2], heads[3]
+        self.palette_symbol(2)   # the quarter
+        self.display.focus(self.main)
+        self.display.click(x0, y1)
+        area = self.client_area()
+
+        def pair(now):
+            """The heads at the C5's height by the B4 and where the C5 stood, once both show."""
+            found = [min((h for h in noteheads(now, top, space)
+                          if abs(h[0] - x) <= 2 * space and abs(h[1] - y1) <= space / 2),
+                         key=lambda h: abs(h[0] - x), default=None) for x in (x0, x1)]
+            return None not in found and found
+
+        placed = desktop.wait_until("a C5 beside the B4", lambda: (
+            lambda now: pair(now) and now)(self.screen().crop(area)), 10)
+        self.screen("placed")
+        self.assertFalse(tie_between(placed, *pair(placed), space), "no tie yet")
+
+        # A band around the two C5s selects them; Edit › Tie Notes; a click on
+        # the page's blank margin lets them go.
+        self.display.key("ctrl+1")   # Select Mode
+        (a, y), (b, _) = pair(placed)
+        self.display.drag(a - int(space * 1.5), y - int(space * 4), b + int(space * 1.5), y + int(space * 4))
+        self.menu("e", "i")
+        self.display.click(area.x + 24, area.y + area.height - 60)
+        desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
+            lambda now: pair(now) and tie_between(now, *pair(now), space))(self.screen().crop(area)), 10)
+        self.screen("tied")
 
     def test_a_picture_inserted_from_the_edit_menu_is_kept_by_the_saved_score(self):
         midi = self.path("tune.mid")

@@ -1334,7 +1334,16 @@ class Scenarios(unittest.TestCase):
         # the page's blank margin lets them go.
         self.display.key("ctrl+1")   # Select Mode
         (a, y), (b, _) = pair(placed)
-        self.display.drag(a - int(space * 1.5), y - int(space * 4), b + int(space * 1.5), y + int(space * 4))
+        band = (a - int(space * 1.5), y - int(space * 4), b + int(space * 1.5), y + int(space * 4))
+        self.display.drag(*band)
+        time.sleep(0.5)   # the last paint
+        # The band's dotted frame goes with the drag: its top and bottom
+        # edges cross blank paper above and below the staff.
+        selected = self.screen("selected").crop(area)
+        left, upper, right, lower = band
+        for edge in (upper, lower):
+            line = selected.crop(desktop.Rect(left - 1, edge - 1, right - left + 3, 3))
+            self.assertEqual(line.ink(128), 0, f"no trace of the band at row {edge}")
         self.menu("e", "i")
         self.display.click(area.x + 24, area.y + area.height - 60)
         desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (

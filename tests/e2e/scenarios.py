@@ -1836,6 +1836,88 @@ class Scenarios(unittest.TestCase):
                 runs.append([x, x])
         return [first for first, last in runs if last - first < 3 and first > 0 and last < staff.width - 1]
 
+    @staticmethod
+    def colour_box(image, wanted):
+        """The bounding box (screen coordinates) of the pixels for which
+        `wanted` (r, g, b) holds, and their count; None when there are none."""
+        xs, ys = [], []
+        for i in range(0, len(image.rgb), 3):
+            if wanted(image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]):
+                xs.append(i // 3 % image.width)
+                ys.append(i // 3 // image.width)
+        if not xs:
+            return None
+        return desktop.Rect(image.left + min(xs), image.top + min(ys), max(xs) - min(xs) + 1,
+                            max(ys) - min(ys) + 1), len(xs)
+
+    def test_the_colour_popup_of_the_general_preferences_answers_clicks_and_keys_inside_the_sheet(self):
+        midi = self.path("scale.mid")
+        midi_file(midi)
+        self.start()
+        self.open_file(midi)
+        self.wait_main_name(r"scale\.mid")
+        # View › Preferences › General..., by the arrows; its Workspace page.
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right", "Return")
+        sheet = self.display.wait_window(r"^General Preferences$")
+        where = self.display.geometry(sheet)
+        tabs = desktop.Rect(where.x, where.y + 15, where.width, 16)
+        titles = desktop.wait_until("the sheet's page titles", lambda: (
+            lambda spans: len(spans) >= 2 and spans)(self.screen(window=sheet).crop(tabs).ink_spans(gap=8)), 10)
+        self.display.click(tabs.x + (titles[1][0] + titles[1][1]) // 2, tabs.y + tabs.height // 2)
+
+        def green(r, g, b):
+            return g > 200 and r < 80 and b < 80
+
+        def red(r, g, b):
+            return r > 200 and g < 60 and b < 60
+
+        def swatch(wanted):
+            found = self.colour_box(self.screen(window=sheet), wanted)
+            return found and found[1] > 50 and found[0]
+
+        well = desktop.wait_until("the Selection well's green swatch", lambda: swatch(green), 10)
+        self.screen("workspace", window=sheet)
+
+        def open_popup():
+            shown = set(self.display.visible_windows())
+            self.display.click(well.x + well.width // 2, well.y + well.height // 2)
+            popup = self.new_window(shown, "the colour pop-up")
+            time.sleep(0.3)   # its first paint
+            return popup
+
+        # A click on the grid's red cell: the swatch turns red, the sheet stays.
+        popup = open_popup()
+        grid = self.screen("popup", window=popup)
+        cell = self.colour_box(grid, red)
+        self.assertIsNotNone(cell, "a red cell in the grid")
+        self.display.click(cell[0].x + cell[0].width // 2, cell[0].y + cell[0].height // 2)
+        self.wait_gone(popup)
+        desktop.wait_until("the swatch red", lambda: swatch(red), 10)
+        self.assertIn(sheet, self.display.visible_windows(), "the sheet stays open after a click")
+
+        # Escape closes the pop-up alone, and nothing changes.
+        popup = open_popup()
+        self.display.key("Escape")
+        self.wait_gone(popup)
+        time.sleep(0.5)
+        self.assertIn(sheet, self.display.visible_windows(), "Escape closes only the pop-up")
+        self.assertTrue(swatch(red), "Escape keeps the colour")
+
+        # An arrow moves the highlight and Return chooses: the swatch is red
+        # no more, and the sheet stays.
+        popup = open_popup()
+        self.display.key("Right", "Return")
+        self.wait_gone(popup)
+        time.sleep(0.5)
+        self.assertIn(sheet, self.display.visible_windows(), "Return closes only the pop-up")
+        self.screen("chosen", window=sheet)
+        self.assertFalse(swatch(red), "the arrow chose the next colour")
+        self.display.key("Escape")
+        self.wait_gone(sheet)
+
     def test_measures_per_line_set_in_the_music_score_preferences_is_stored_and_lays_the_score_out(self):
         midi = self.path("scale.mid")
         midi_file(midi, bars=12)

@@ -532,6 +532,13 @@ void MCScrollView::OnPostPaint(CDC* pDC) {
 
 // ---- the rubber band -------------------------------------------------------------------------
 
+// The band is inverted over the score. Taking an old band away by inverting
+// it again would bring back whatever was drawn over it meanwhile (an element
+// drawn selected, a paint of part of the view) as dotted remains: the old
+// band's pixels are copied back from the off-screen bitmap, which never holds
+// a band, and the new band is inverted over pixels copied fresh the same way.
+// Both stay within the DC's own clip, so that a paint draws only where it
+// copied the score.
 void MCScrollView::DrawDragRect(CDC* pDC, BOOL bErasePrevious) {
     const auto frameOf = [&](CRect band) {
         if (band.IsRectEmpty())
@@ -540,24 +547,45 @@ void MCScrollView::DrawDragRect(CDC* pDC, BOOL bErasePrevious) {
         band.NormalizeRect();
         return Frame(band);
     };
-    QRegion region = frameOf(m_dragRect);
-    if (bErasePrevious)
-        region ^= frameOf(m_prevDragRect);   // one inversion erases the old and draws the new
-    region &= QRect(m_viewArea.left, m_viewArea.top, m_viewArea.Width(), m_viewArea.Height());
-    if (region.isEmpty())
+    const QRegion view(m_viewArea.left, m_viewArea.top, m_viewArea.Width(), m_viewArea.Height());
+    const QRegion band = frameOf(m_dragRect) & view;
+    const QRegion old = bErasePrevious ? frameOf(m_prevDragRect) & view : QRegion();
+    if (band.isEmpty() && old.isEmpty())
         return;
     const int saved = pDC->SaveDC();
     pDC->SetMapMode(MM_TEXT);
     pDC->SetWindowOrg(0, 0);
     pDC->SetViewportOrg(0, 0);
-    CRgn clip;
-    clip.CreateFromRegion(region);
-    pDC->SelectClipRgn(&clip);
-    CRect box;
-    pDC->GetClipBox(&box);
-    CBrush* previous = pDC->SelectObject(CDC::GetHalftoneBrush());
-    pDC->PatBlt(box.left, box.top, box.Width(), box.Height(), PATINVERT);
-    pDC->SelectObject(previous);
+    const auto clipTo = [&](const QRegion& region) {
+        pDC->SaveDC();
+        CRgn clip;
+        clip.CreateFromRegion(region);
+        pDC->SelectClipRgn(&clip, RGN_AND);
+        CRect box;
+        pDC->GetClipBox(&box);
+        return box;
+    };
+    const auto invert = [&](const QRegion& region) {
+        const CRect box = clipTo(region);
+        CBrush* previous = pDC->SelectObject(CDC::GetHalftoneBrush());
+        pDC->PatBlt(box.left, box.top, box.Width(), box.Height(), PATINVERT);
+        pDC->SelectObject(previous);
+        pDC->RestoreDC(-1);
+    };
+    if (m_pBitmap) {
+        clipTo(old | band);
+        CDC memory;
+        memory.CreateCompatibleDC(pDC);
+        memory.SelectObject(m_pBitmap.get());
+        pDC->BitBlt(m_viewArea.left, m_viewArea.top, m_viewArea.Width(), m_viewArea.Height(), &memory, 0, 0,
+                    SRCCOPY);
+        memory.DeleteDC();
+        pDC->RestoreDC(-1);
+    } else if (!old.isEmpty()) {
+        invert(old);   // nothing painted yet: only the band itself to take away
+    }
+    if (!band.isEmpty())
+        invert(band);
     pDC->RestoreDC(saved);
 }
 

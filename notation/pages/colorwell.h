@@ -234,10 +234,14 @@ protected:
     afx_msg void OnOther();
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnNcDestroy();
-    // A frameless top-level window.
+    // A frameless window of its own, kept over the window its button
+    // stands in and belonging to it: under a modal window (a preference
+    // sheet) it takes the pointer and the keys, as a window of the modal
+    // one does, and its keys never reach that window.
     QWidget* CreateWidget(QWidget* parent, DWORD dwStyle) override;
 
     SECWellButton* m_pOwnerButton = nullptr;   // borrowed, may be null
+    QWidget* m_pOwnerWindow = nullptr;         // borrowed while the pop-up is made
     BOOL m_bActive = FALSE;
 
     DECLARE_MESSAGE_MAP()

@@ -30,8 +30,12 @@ void SECPopupColorWell::Reset() {
 }
 
 QWidget* SECPopupColorWell::CreateWidget(QWidget* parent, DWORD dwStyle) {
-    QWidget* widget = CWnd::CreateWidget(parent, dwStyle);
-    if (widget && !parent)
+    if (parent)
+        return CWnd::CreateWidget(parent, dwStyle);
+    // A window with a parent stays a window of its own (Qt::Tool), and a
+    // modal window lets the windows that are its own take input.
+    QWidget* widget = CWnd::CreateWidget(m_pOwnerWindow, dwStyle);
+    if (widget)
         widget->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     return widget;
 }
@@ -50,8 +54,13 @@ BOOL SECPopupColorWell::CreatePopup(DWORD style, const RECT& buttonRect, CWnd* p
         y = button.top - size.cy;
     if (x + size.cx >= GetSystemMetrics(SM_CXSCREEN))
         x = button.right - size.cx;
-    if (!CreateWell((style & ~WS_CHILD) | WS_POPUP | WELL_3DBORDER, x, y, parent, id, FALSE, hasOther))
+    m_pOwnerWindow = parent && parent->GetWidget() ? parent->GetWidget()->window() : nullptr;
+    const BOOL made = CreateWell((style & ~WS_CHILD) | WS_POPUP | WELL_3DBORDER, x, y, parent, id, FALSE, hasOther);
+    m_pOwnerWindow = nullptr;
+    if (!made)
         return FALSE;
+    // The keys go to the active window: the pop-up's, while it is open.
+    GetWidget()->activateWindow();
     SetFocus();
     SetTracking(TRUE);
     SetCapture();
@@ -64,7 +73,12 @@ void SECPopupColorWell::Close() {
         return;
     if (GetCapture() == this)
         ReleaseCapture();
+    // The window it stood over takes the keys back.
+    QWidget* owner = GetWidget()->parentWidget();
+    const bool active = GetWidget()->isActiveWindow();
     DestroyWindow();
+    if (owner && active)
+        owner->activateWindow();
 }
 
 void SECPopupColorWell::NotifyColor() {

@@ -144,6 +144,22 @@ int CInsertCursor::PlaceLine(ECConductorMeasure* column, CPoint& point) {
     return 1;
 }
 
+int CInsertCursor::PlaceLineAt(ECConductorMeasure* column, const MCTime& time) {
+    auto* ruler = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+    if (!ruler || !column->GetTime())
+        return 0;
+    MCLine line;
+    const int tick = (time - *column->GetTime()).GetTicks(DCctBase::TICKS_PER_QUARTER);
+    ruler->CalcCursorPosition(static_cast<WORD>(tick), &line.Top(), &line.Bottom(), m_bSnap,
+                              DCctConductorMeasure::NO_BORROWED_PULSE);
+    m_position = line.Top();
+    if (line != m_insertLine) {
+        m_insertLine = line;
+        m_bChanged = 1;
+    }
+    return 1;
+}
+
 int CInsertCursor::PlaceVoiceAndPitch(ECMeasure* measure, CPoint& point) {
     auto* staffMeasure = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
     if (!staffMeasure)

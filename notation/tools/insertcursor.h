@@ -78,6 +78,9 @@ protected:
     // The insert line at the column's nearest division to the point (view
     // units); 0, nothing changed, without the column's display.
     int PlaceLine(ECConductorMeasure* column, CPoint& point);
+    // The insert line at `time` in the column (view units); 0, nothing
+    // changed, without the column's display or time.
+    int PlaceLineAt(ECConductorMeasure* column, const MCTime& time);
     // The voice and pitch of the measure at the point, the engine's voice
     // hint set; 0, nothing changed, without the measure's display.
     int PlaceVoiceAndPitch(ECMeasure* measure, CPoint& point);

@@ -91,17 +91,7 @@ void CLyricCursor::UpdateTime(CDC* /*dc*/, CPoint& point) {
         return;
     }
     const MCTime pointed = ruler->GetTimeForXPosition(point.x, m_bSnap);
-    // The nearest stop in time; the list is in time order, so the distance
-    // falls to the nearest and rises after it. Ties go to the earlier stop.
-    float best = 0.0f;
-    for (POSITION pos = m_hoverList.GetHeadPosition(); pos;) {
-        ECBase* stop = m_hoverList.GetNext(pos);
-        const float distance = std::fabs((*stop->GetTime() - pointed).GetSeconds());
-        if (m_pTarget && distance >= best)
-            break;
-        m_pTarget = stop;
-        best = distance;
-    }
+    m_pTarget = NearestStop(m_hoverList, pointed);
     const MCTime time = m_pTarget ? *m_pTarget->GetTime() : pointed;
     if (time != m_time || m_pTarget != before) {
         m_time = time;
@@ -114,17 +104,12 @@ void CLyricCursor::UpdatePosition(CDC* /*dc*/, CPoint& point) {
     auto* ruler = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
     if (!m_pParent || !ruler || !column->GetTime())
         return;
-    MCLine line;
     // Without a stop (a measure holding nothing) there is nowhere to type:
     // no line shows.
     if (m_pTarget) {
-        const int tick = (*m_pTarget->GetTime() - *column->GetTime()).GetTicks(DCctBase::TICKS_PER_QUARTER);
-        ruler->CalcCursorPosition(static_cast<WORD>(tick), &line.Top(), &line.Bottom(), m_bSnap,
-                                  DCctConductorMeasure::NO_BORROWED_PULSE);
-        m_position = line.Top();
-    }
-    if (line != m_insertLine) {
-        m_insertLine = line;
+        PlaceLineAt(column, *m_pTarget->GetTime());
+    } else if (m_insertLine != MCLine()) {
+        m_insertLine = MCLine();
         m_bChanged = 1;
     }
     m_nLyricLine = 0;
@@ -156,26 +141,7 @@ void CLyricCursor::OnMouseDragBegin(UINT /*flags*/, CPoint& /*point*/) {
 // ---- the stops of a measure and their lyrics ------------------------------------------------
 
 void CLyricCursor::FindEvents(ECBase* measure, MCEventList& list) {
-    list.RemoveAll();
-    if (!measure)
-        return;
-    ACFindEvents find;
-    for (const int type : {ET_NOTE, ET_REST, ET_CHORD})
-        find.AddEvtType(type);
-    find.Apply(measure);
-    list.AddEvents(&find.GetEvents(), 0);
-    list.Sort();
-    const MCTime* kept = nullptr;
-    for (POSITION pos = list.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        ECBase* stop = list.GetNext(pos);
-        const MCTime* time = stop->GetTime();
-        if (!time || (kept && *time == *kept)) {
-            list.RemoveAt(at);
-            continue;
-        }
-        kept = time;
-    }
+    FindStops(measure, {ET_NOTE, ET_REST, ET_CHORD}, list);
 }
 
 ECLyric* CLyricCursor::FindLyric(ECBase* measure, const MCTime& time) {

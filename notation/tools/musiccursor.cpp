@@ -9,6 +9,7 @@
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/measure.h"
 #include "model/midifields.h"
 #include "model/performance.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/document.h"
 #include "platform/ui/paint.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -254,6 +256,44 @@ void CMusicCursor::UpdateTime(CDC* /*dc*/, CPoint& point) {
         m_time = time;
         m_bChanged = 1;
     }
+}
+
+void CMusicCursor::FindStops(ECBase* measure, std::initializer_list<int> types, MCEventList& list) {
+    list.RemoveAll();
+    if (!measure)
+        return;
+    ACFindEvents find;
+    for (const int type : types)
+        find.AddEvtType(type);
+    find.Apply(measure);
+    list.AddEvents(&find.GetEvents(), 0);
+    list.Sort();
+    const MCTime* kept = nullptr;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        ECBase* stop = list.GetNext(pos);
+        const MCTime* time = stop->GetTime();
+        if (!time || (kept && *time == *kept)) {
+            list.RemoveAt(at);
+            continue;
+        }
+        kept = time;
+    }
+}
+
+ECBase* CMusicCursor::NearestStop(MCEventList& stops, const MCTime& time) {
+    // In time order the distance falls to the nearest and rises after it.
+    ECBase* nearest = nullptr;
+    float best = 0.0f;
+    for (POSITION pos = stops.GetHeadPosition(); pos;) {
+        ECBase* stop = stops.GetNext(pos);
+        const float distance = std::fabs((*stop->GetTime() - time).GetSeconds());
+        if (nearest && distance >= best)
+            break;
+        nearest = stop;
+        best = distance;
+    }
+    return nearest;
 }
 
 void CMusicCursor::NotifyStatus(std::string& text) {

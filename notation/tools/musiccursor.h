@@ -24,6 +24,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class ECConductorStaff;
 class ECMeasure;
 class ECPerformance;
 class CToolHost;
+class MCEventList;
 
 class CMusicCursor {
 public:
@@ -112,6 +114,12 @@ protected:
     void DrawOnView();
     // The time as the user's time display shows it.
     static std::string FormatTime(const MCTime& time);
+    // The stops of a measure: its elements of the types, sorted by time, one
+    // for each time (the first of the sorted ones), none without a time.
+    static void FindStops(ECBase* measure, std::initializer_list<int> types, MCEventList& list);
+    // The stop of the list (in time order) nearest in time to `time`, ties
+    // to the earlier; null for an empty list.
+    static ECBase* NearestStop(MCEventList& stops, const MCTime& time);
     // -2: whether a parent is set; else whether an element of the type may
     // stand under the parent (none for -1 or without a parent). What the
     // tools that insert under their parent answer to CanInsert.

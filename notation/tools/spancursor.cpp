@@ -8,6 +8,7 @@
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/markings.h"
+#include "model/measure.h"
 #include "model/performance.h"
 #include "model/tempo.h"
 #include "notation/tools/toolhost.h"
@@ -165,6 +166,29 @@ void CSpanCursor::AdjustDuration(ECBase* element) {
 
 CDynamicCursor::CDynamicCursor(CToolHost* view, ECDynamic* prototype)
     : CSpanCursor(view, &kStaffParent, prototype && ECDynamic::HasDuration(prototype->GetDynamicType())) {}
+
+void CDynamicCursor::UpdateTime(CDC* dc, CPoint& point) {
+    CSpanCursor::UpdateTime(dc, point);
+    m_pNote = nullptr;
+    if (HasDuration() || !m_pParent)
+        return;
+    MCEventList notes;
+    FindStops(GetMeasure(point), {ET_NOTE, ET_CHORD}, notes);
+    m_pNote = NearestStop(notes, m_time);
+    if (m_pNote && *m_pNote->GetTime() != m_time) {
+        m_time = *m_pNote->GetTime();
+        m_bChanged = 1;
+    }
+}
+
+void CDynamicCursor::UpdatePosition(CDC* dc, CPoint& point) {
+    if (!m_pNote) {
+        CSpanCursor::UpdatePosition(dc, point);
+        return;
+    }
+    PlaceLineAt(GetConductorMeasure(point), m_time);
+    PlaceVoiceAndPitch(GetMeasure(point), point);
+}
 
 CTempoCursor::CTempoCursor(CToolHost* view, ECTempo* prototype)
     : CSpanCursor(view, &kConductorStaffParent, prototype && prototype->HasDuration()) {}

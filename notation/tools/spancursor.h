@@ -78,10 +78,21 @@ private:
     MCLine m_spanStartLine;   // view units
 };
 
-// Dynamics, under the staff. Given the palette's dynamic.
+// Dynamics, under the staff. Given the palette's dynamic. A dynamic that
+// does not last belongs to a note: it goes in at the time of the note (or
+// chord) of the staff's measure under the pointer nearest in time to it,
+// and its line shows there; a measure without notes takes the pointer's time.
 class CDynamicCursor : public CSpanCursor {
 public:
     CDynamicCursor(CToolHost* view, ECDynamic* prototype);
+
+protected:
+    void UpdateTime(CDC* dc, CPoint& point) override;
+    void UpdatePosition(CDC* dc, CPoint& point) override;
+
+private:
+    // The note the tool's time was taken from; null when none.
+    ECBase* m_pNote = nullptr;
 };
 
 // Tempo changes, under the conductor staff. Given the palette's tempo.

@@ -16,12 +16,15 @@
 #include "notation/tools/selectcursor.h"
 #include "notation/display/tiechains.h"
 #include "notation/tools/toolhost.h"
+#include "platform/core/resources.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/prompt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,13 +43,58 @@ int StartInPiece(ECBase* note, DCctNote& display) {
     return (time ? time->GetTicks(kTicksPerQuarter) : 0) + display.GetTickStart(kPlainTicks);
 }
 
-// The note that a tie may follow on from: its spelling is the chain's.
-struct PreviousNote {
-    ECBase* note = nullptr;
+// A note a tie may join, with where it starts.
+struct Candidate {
+    ECNote* note = nullptr;
     DCctNote* display = nullptr;
+    int start = 0;   // ticks at 256 a quarter from the start of the piece
+    int track = 0;
 };
 
+// Whether a tie can join `first` to the later `second`; what stands in the
+// way when not (the refusals are ordered by how near the pair came).
+CTieCursor::Refusal Judge(const Candidate& first, const Candidate& second, CTie& ties) {
+    using Refusal = CTieCursor::Refusal;
+    if (first.display->GetSpelling() != second.display->GetSpelling())
+        return Refusal::kOtherPitch;
+    if (first.track != second.track)
+        return Refusal::kOtherTrack;
+    // Tied notes follow one another: the second starts where the first ends.
+    const int gap = second.start - first.start;
+    if (std::abs(gap - first.display->GetTickDuration(kPlainTicks)) >= CTieCursor::kGapTolerance)
+        return Refusal::kApart;
+    // A note starts one tie at most.
+    if (ties.GetNext(first.note, TIE_FORWARD))
+        return Refusal::kAlreadyTied;
+    return Refusal::kNone;
+}
+
+// The message of a refusal; 0 for none worth telling.
+unsigned RefusalText(CTieCursor::Refusal refusal) {
+    switch (refusal) {
+    case CTieCursor::Refusal::kOtherPitch:
+        return CTieCursor::IDS_TIE_OTHER_PITCH;
+    case CTieCursor::Refusal::kOtherTrack:
+        return CTieCursor::IDS_TIE_OTHER_TRACK;
+    case CTieCursor::Refusal::kApart:
+        return CTieCursor::IDS_TIE_APART;
+    case CTieCursor::Refusal::kAlreadyTied:
+        return CTieCursor::IDS_TIE_ALREADY_TIED;
+    default:
+        return 0;
+    }
+}
+
 }  // namespace
+
+STRING_TABLE({CTieCursor::IDS_TIE_OTHER_PITCH,
+              "The notes cannot be tied: a tie joins two notes of the same pitch."},
+             {CTieCursor::IDS_TIE_OTHER_TRACK,
+              "The notes cannot be tied: a tie joins two notes of the same track."},
+             {CTieCursor::IDS_TIE_APART,
+              "The notes cannot be tied: the second note must start where the first one ends."},
+             {CTieCursor::IDS_TIE_ALREADY_TIED,
+              "The notes cannot be tied: the first note already starts a tie."});
 
 // ---- what both tools share ----------------------------------------------------------------
 
@@ -162,45 +210,37 @@ int CSlurCursor::ChooseMembers(MCEventList& members) {
 // ---- the tie tool -------------------------------------------------------------------------
 
 int CTieCursor::ChooseMembers(MCEventList& members) {
-    return FilterSelection(members);
+    if (FilterSelection(members))
+        return 1;
+    const unsigned text = RefusalText(m_refusal);
+    if (text)
+        ShowPrompt(text, MB_OK | MB_ICONINFORMATION);
+    return 0;
 }
 
 int CTieCursor::FilterSelection(MCEventList& list) {
-    CTie ties;
-    std::optional<MCPitch> reference;
-    PreviousNote previous;
+    std::vector<Candidate> notes;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        ECBase* element = list.GetNext(pos);
-        auto* note = dynamic_cast<ECNote*>(element);
+        auto* note = dynamic_cast<ECNote*>(list.GetNext(pos));
         auto* display = note ? dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0)) : nullptr;
-        if (!display)
-            continue;
-        // A note starts one tie at most.
-        if (ties.GetNext(note, TIE_FORWARD)) {
-            list.RemoveAt(at);
-            continue;
-        }
-        if (!reference) {
-            reference = display->GetSpelling();
-        } else if (display->GetSpelling() != *reference || TrackOf(note) != TrackOf(previous.note)) {
-            list.RemoveAt(at);
-            continue;
-        } else {
-            // Tied notes follow one another: this one starts where the one
-            // before it ends.
-            const int gap = previous.note->GetAncestor(ET_MEASURE, -1) == note->GetAncestor(ET_MEASURE, -1)
-                                ? display->GetTickStart(kPlainTicks) - previous.display->GetTickStart(kPlainTicks)
-                                : StartInPiece(note, *display) - StartInPiece(previous.note, *previous.display);
-            if (std::abs(gap - previous.display->GetTickDuration(kPlainTicks)) >= kGapTolerance) {
-                list.RemoveAt(at);
-                if (gap < 0 && display->GetTickStart(kPlainTicks) != 0)
-                    continue;
-            }
-        }
-        previous = {note, display};
+        if (display)
+            notes.push_back({note, display, StartInPiece(note, *display), TrackOf(note)});
     }
-    while (list.GetCount() > kFewestMembers)
-        list.RemoveTail();
-    return list.GetCount() == kFewestMembers;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
+    list.RemoveAll();
+    m_refusal = notes.size() < static_cast<size_t>(kFewestMembers) ? Refusal::kTooFew : Refusal::kOtherPitch;
+    CTie ties;
+    for (size_t i = 0; i < notes.size(); ++i)
+        for (size_t j = i + 1; j < notes.size(); ++j) {
+            const Refusal found = Judge(notes[i], notes[j], ties);
+            if (found == Refusal::kNone) {
+                list.AddTail(notes[i].note);
+                list.AddTail(notes[j].note);
+                m_refusal = Refusal::kNone;
+                return 1;
+            }
+            m_refusal = std::max(m_refusal, found);
+        }
+    return 0;
 }

@@ -12,7 +12,8 @@
 // picking and the insertion. The two differ only in which selected notes
 // the mark takes:
 //   CSlurCursor   every selected element;
-//   CTieCursor    the first two notes a tie can join (FilterSelection).
+//   CTieCursor    the first two notes a tie can join (FilterSelection);
+//                 where there are none, a message says why.
 //
 // Insert takes the mark as the other tools take their elements: answering
 // 1, the mark went into a command (which holds it); 0, it was refused and
@@ -89,20 +90,40 @@ class CTieCursor : public CJoinCursor {
 public:
     using CJoinCursor::CJoinCursor;
 
-    // Keeps the first two notes of `list` that a tie can join, in order.
-    // Notes (with a display object) are read in order: one that already
-    // starts a tie goes; the first remaining one sets the spelling; a later
-    // one of another spelling or on another track than the note before it
-    // goes; one that does not start where the note before it ends (within
-    // 8 ticks at 256 a quarter) goes. Elements without a note display stay.
-    // Then elements are taken from the end until at most two are left;
-    // whether two are left.
+    // Why a selection holds no two notes a tie can join.
+    enum class Refusal {
+        kNone,          // two were found
+        kTooFew,        // fewer than two notes
+        kOtherPitch,    // no two notes of one spelling
+        kOtherTrack,    // notes of one spelling, but on other tracks
+        kApart,         // notes of one spelling and track, none starting where another ends
+        kAlreadyTied,   // such a pair, but its first note already starts a tie
+    };
+
+    // Leaves in `list` the first two notes, in time order, that a tie can
+    // join: notes (with a display) of one spelling and one track, the later
+    // starting where the earlier ends (within 8 ticks at 256 a quarter),
+    // the earlier starting no tie yet. Pairs are tried in the order of
+    // their first note's start, then of their second's, so a chord's other
+    // notes and the order of the picks do not matter. Whether two were
+    // found; none: the list is emptied and GetRefusal says why.
     int FilterSelection(MCEventList& list);
+    Refusal GetRefusal() const { return m_refusal; }
 
     // Two starts closer than this to the first note's length apart (ticks at
     // 256 a quarter) still follow one another.
     static constexpr int kGapTolerance = 8;
 
+    // The messages a refused tie shows, by refusal.
+    static constexpr unsigned IDS_TIE_OTHER_PITCH = 14211;
+    static constexpr unsigned IDS_TIE_OTHER_TRACK = 14212;
+    static constexpr unsigned IDS_TIE_APART = 14213;
+    static constexpr unsigned IDS_TIE_ALREADY_TIED = 14214;
+
 protected:
+    // FilterSelection; a refusal of two notes or more is told the user.
     int ChooseMembers(MCEventList& members) override;
+
+private:
+    Refusal m_refusal = Refusal::kNone;
 };

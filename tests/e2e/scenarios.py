@@ -203,6 +203,36 @@ def noteheads(image, staff_top, space):
     return sorted(centres)
 
 
+def tie_between(image, left, right, space):
+    """Whether a tie's arc joins two noteheads (screen centres) of one
+    height: over the columns between them, a space clear of each head, every
+    column holds ink within three spaces above (or below) the heads, and the
+    arc bulges: its ink in the middle stands farther from the heads than at
+    its ends. A dotted or straight line is neither."""
+    (x0, y), (x1, _) = left, right
+    first, last = x0 + int(space), x1 - int(space)
+    if last - first < 4:
+        return False
+    for sign in (-1, 1):
+        reach = []
+        for x in range(first, last + 1):
+            far = None
+            for step in range(1, int(3 * space) + 1):
+                row, column = y + sign * step - image.top, x - image.left
+                if 0 <= row < image.height and 0 <= column < image.width:
+                    i = 3 * (row * image.width + column)
+                    if sum(image.rgb[i:i + 3]) < 3 * 128:
+                        far = step
+            if far is None:
+                break
+            reach.append(far)
+        else:
+            third = len(reach) // 3
+            if min(reach[third:2 * third + 1]) > max(reach[0], reach[-1]) + 1:
+                return True
+    return False
+
+
 def _on_alarm(signum, frame):
     raise desktop.Timeout(f"the scenario ran past {SCENARIO_SECONDS} s")
 
@@ -1312,6 +1342,53 @@ class Scenarios(unittest.TestCase):
         first, second = under_pairs(image, heads)
         self.assertGreater(first, second + 2 * space, "the first pair is still tied")
 
+    def test_a_palette_note_tied_to_the_files_note_after_it_from_the_edit_menu(self):
+        # G4 A4 B4 C5 in both measures; a C5 from the palette clicked beside
+        # measure 1's B4, a beat before the file's C5.
+        midi = self.path("pair.mid")
+        midi_file(midi, bars=2, scale=(67, 69, 71, 72))
+        self.start()
+        image, top, space = self.score_of(midi)
+        heads = noteheads(image, top, space)[-8:]
+        self.assertEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        (x0, _), (x1, y1) = heads[2], heads[3]
+        self.palette_symbol(2)   # the quarter
+        self.display.focus(self.main)
+        self.display.click(x0, y1)
+        area = self.client_area()
+
+        def pair(now):
+            """The heads at the C5's height by the B4 and where the C5 stood, once both show."""
+            found = [min((h for h in noteheads(now, top, space)
+                          if abs(h[0] - x) <= 2 * space and abs(h[1] - y1) <= space / 2),
+                         key=lambda h: abs(h[0] - x), default=None) for x in (x0, x1)]
+            return None not in found and found
+
+        placed = desktop.wait_until("a C5 beside the B4", lambda: (
+            lambda now: pair(now) and now)(self.screen().crop(area)), 10)
+        self.screen("placed")
+        self.assertFalse(tie_between(placed, *pair(placed), space), "no tie yet")
+
+        # A band around the two C5s selects them; Edit › Tie Notes; a click on
+        # the page's blank margin lets them go.
+        self.display.key("ctrl+1")   # Select Mode
+        (a, y), (b, _) = pair(placed)
+        band = (a - int(space * 1.5), y - int(space * 4), b + int(space * 1.5), y + int(space * 4))
+        self.display.drag(*band)
+        time.sleep(0.5)   # the last paint
+        # The band's dotted frame goes with the drag: its top and bottom
+        # edges cross blank paper above and below the staff.
+        selected = self.screen("selected").crop(area)
+        left, upper, right, lower = band
+        for edge in (upper, lower):
+            line = selected.crop(desktop.Rect(left - 1, edge - 1, right - left + 3, 3))
+            self.assertEqual(line.ink(128), 0, f"no trace of the band at row {edge}")
+        self.menu("e", "i")
+        self.display.click(area.x + 24, area.y + area.height - 60)
+        desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
+            lambda now: pair(now) and tie_between(now, *pair(now), space))(self.screen().crop(area)), 10)
+        self.screen("tied")
+
     def test_a_picture_inserted_from_the_edit_menu_is_kept_by_the_saved_score(self):
         midi = self.path("tune.mid")
         midi_file(midi, bars=2)
@@ -1797,6 +1874,88 @@ class Scenarios(unittest.TestCase):
             else:
                 runs.append([x, x])
         return [first for first, last in runs if last - first < 3 and first > 0 and last < staff.width - 1]
+
+    @staticmethod
+    def colour_box(image, wanted):
+        """The bounding box (screen coordinates) of the pixels for which
+        `wanted` (r, g, b) holds, and their count; None when there are none."""
+        xs, ys = [], []
+        for i in range(0, len(image.rgb), 3):
+            if wanted(image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]):
+                xs.append(i // 3 % image.width)
+                ys.append(i // 3 // image.width)
+        if not xs:
+            return None
+        return desktop.Rect(image.left + min(xs), image.top + min(ys), max(xs) - min(xs) + 1,
+                            max(ys) - min(ys) + 1), len(xs)
+
+    def test_the_colour_popup_of_the_general_preferences_answers_clicks_and_keys_inside_the_sheet(self):
+        midi = self.path("scale.mid")
+        midi_file(midi)
+        self.start()
+        self.open_file(midi)
+        self.wait_main_name(r"scale\.mid")
+        # View › Preferences › General..., by the arrows; its Workspace page.
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right", "Return")
+        sheet = self.display.wait_window(r"^General Preferences$")
+        where = self.display.geometry(sheet)
+        tabs = desktop.Rect(where.x, where.y + 15, where.width, 16)
+        titles = desktop.wait_until("the sheet's page titles", lambda: (
+            lambda spans: len(spans) >= 2 and spans)(self.screen(window=sheet).crop(tabs).ink_spans(gap=8)), 10)
+        self.display.click(tabs.x + (titles[1][0] + titles[1][1]) // 2, tabs.y + tabs.height // 2)
+
+        def green(r, g, b):
+            return g > 200 and r < 80 and b < 80
+
+        def red(r, g, b):
+            return r > 200 and g < 60 and b < 60
+
+        def swatch(wanted):
+            found = self.colour_box(self.screen(window=sheet), wanted)
+            return found and found[1] > 50 and found[0]
+
+        well = desktop.wait_until("the Selection well's green swatch", lambda: swatch(green), 10)
+        self.screen("workspace", window=sheet)
+
+        def open_popup():
+            shown = set(self.display.visible_windows())
+            self.display.click(well.x + well.width // 2, well.y + well.height // 2)
+            popup = self.new_window(shown, "the colour pop-up")
+            time.sleep(0.3)   # its first paint
+            return popup
+
+        # A click on the grid's red cell: the swatch turns red, the sheet stays.
+        popup = open_popup()
+        grid = self.screen("popup", window=popup)
+        cell = self.colour_box(grid, red)
+        self.assertIsNotNone(cell, "a red cell in the grid")
+        self.display.click(cell[0].x + cell[0].width // 2, cell[0].y + cell[0].height // 2)
+        self.wait_gone(popup)
+        desktop.wait_until("the swatch red", lambda: swatch(red), 10)
+        self.assertIn(sheet, self.display.visible_windows(), "the sheet stays open after a click")
+
+        # Escape closes the pop-up alone, and nothing changes.
+        popup = open_popup()
+        self.display.key("Escape")
+        self.wait_gone(popup)
+        time.sleep(0.5)
+        self.assertIn(sheet, self.display.visible_windows(), "Escape closes only the pop-up")
+        self.assertTrue(swatch(red), "Escape keeps the colour")
+
+        # An arrow moves the highlight and Return chooses: the swatch is red
+        # no more, and the sheet stays.
+        popup = open_popup()
+        self.display.key("Right", "Return")
+        self.wait_gone(popup)
+        time.sleep(0.5)
+        self.assertIn(sheet, self.display.visible_windows(), "Return closes only the pop-up")
+        self.screen("chosen", window=sheet)
+        self.assertFalse(swatch(red), "the arrow chose the next colour")
+        self.display.key("Escape")
+        self.wait_gone(sheet)
 
     def test_measures_per_line_set_in_the_music_score_preferences_is_stored_and_lays_the_score_out(self):
         midi = self.path("scale.mid")

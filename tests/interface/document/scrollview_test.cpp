@@ -1,6 +1,7 @@
 // The scroll view base: limits of ScrollBy and End, a one-line scroll that
 // moves the bitmap and redraws only the uncovered strip, autoscrolling on the
-// manual clock, the rubber band inverted and restored, and the quick-scroll
+// manual clock, the rubber band inverted and restored (also where something
+// was drawn over it), and the quick-scroll
 // and drag-select settings.
 #include "interface/document/scrollview.h"
 
@@ -323,6 +324,29 @@ TEST_F(ScrollView, ABandDrawnAndClearedLeavesTheSurfaceAsItWas) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
     EXPECT_EQ(view->GetDragRect(), CRect(30, 30, 90, 70));
     EXPECT_NE(Surface(), before);
+}
+
+// What is drawn over the band while it shows (a paint of part of the view,
+// an element copied from the bitmap as one drawn selected is) leaves no
+// trace of the band once it goes.
+TEST_F(ScrollView, ABandDrawnOverWhileItShowsGoesWithoutATrace) {
+    Make(false);
+    const QImage before = Surface().copy();
+    Mouse(WM_LBUTTONDOWN, 30, 30);
+    Mouse(WM_MOUSEMOVE, 100, 80);
+    const CRect part(20, 20, 60, 40);
+    view->InvalidateRect(&part, FALSE);
+    view->UpdateWindow();
+    {
+        CClientDC dc(view.get());
+        CDC memory;
+        memory.CreateCompatibleDC(&dc);
+        memory.SelectObject(view->GetOffscreenBitmap());
+        dc.BitBlt(90, 60, 20, 30, &memory, 90 - area.left, 60 - area.top, SRCCOPY);
+    }
+    Mouse(WM_MOUSEMOVE, 120, 90);
+    Mouse(WM_LBUTTONUP, 120, 90, 0);
+    EXPECT_EQ(Surface(), before);
 }
 
 TEST_F(ScrollView, QuickScrollArmsOnlyWhenEnabledAndTheDragSelectCursorShowsDuringADrag) {

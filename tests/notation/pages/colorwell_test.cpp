@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,40 @@ TEST_F(ColorWellTest, KeysMoveTheHighlightAndOnlyEnterOrSpaceChoose) {
         EXPECT_EQ(m_button->GetColor(), RGB(128, 0, 128));
         EXPECT_FALSE(popup.IsActive());
     }
+}
+
+// Under a modal window (a preference sheet is one) the pop-up takes the
+// pointer and the keys as the window system delivers them: it is that
+// window's own, not a window the modal one shuts out.
+TEST_F(ColorWellTest, UnderAModalWindowThePopupTakesClicksAndKeys) {
+    QWidget* parent = m_parent.GetWidget();
+    parent->hide();
+    parent->setWindowModality(Qt::ApplicationModal);
+    parent->show();
+    MakeButton(CRect(10, 10, 80, 32), RGB(0, 0, 0));
+
+    // The arrows move the highlight, Return chooses.
+    SECPopupColorWell& popup = Open();
+    QWindow* window = popup.GetWidget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(popup.GetSelectedColumn(), 1);
+    EXPECT_EQ(popup.GetSelectedRow(), 1);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_EQ(m_parent.told.size(), 1u);
+    EXPECT_EQ(m_parent.told[0].color, RGB(128, 0, 128));
+    EXPECT_FALSE(popup.IsActive());
+
+    // A click on a cell chooses it.
+    Open();
+    const CPoint cell = popup.GetCellRect(2, 0).CenterPoint();
+    QTest::mouseClick(popup.GetWidget()->windowHandle(), Qt::LeftButton, {}, QPoint(cell.x, cell.y));
+    ASSERT_EQ(m_parent.told.size(), 2u);
+    EXPECT_EQ(m_parent.told[1].color, popup.GetColor());
+    EXPECT_FALSE(popup.IsActive());
+    parent->hide();
+    parent->setWindowModality(Qt::NonModal);
 }
 
 TEST_F(ColorWellTest, EscapeClosesWithoutAColour) {

@@ -267,6 +267,41 @@ TEST_F(SpanToolTest, AMarkThatDoesNotLastGoesInAtTheClick) {
     EXPECT_EQ(log.Count(STATE_SELECTION_CLEAR), 0);
 }
 
+// A dynamic clicked below the staff, where dynamics stand, goes in at the
+// time of the note nearest the pointer, its line shown there first.
+TEST_F(SpanToolTest, ADynamicClickedBelowTheStaffGoesInAtTheNearestNote) {
+    UsePrototype(&MezzoForte);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
+    const std::vector<ECNote*> notes = Notes(2);   // G4, B4 and E4 on beats 1, 2 and 4
+    ASSERT_EQ(notes.size(), 3u);
+    const CRect band = ColumnBand(2);
+    const int below = band.bottom + band.Height() / 2;   // two spaces under the bottom line
+    const struct {
+        const char* name;
+        int tick;
+        ECNote* note;
+    } cases[] = {
+        {"just after beat 2", kQuarter + kQuarter / 6, notes[1]},
+        {"late in the rest of beat 3", 2 * kQuarter + 3 * kQuarter / 4, notes[2]},
+    };
+    for (const auto& c : cases) {
+        const CPoint at(BeatX(2, c.tick), below);
+        Move(at);
+        ASSERT_NE(Tool()->GetParent(), nullptr) << c.name;
+        EXPECT_EQ(Tool()->GetTime(), *c.note->GetTime()) << c.name;
+        EXPECT_EQ(Tool()->GetInsertLine().Top().x, BeatTop(2, static_cast<int>((*c.note->GetTime() -
+                                                     *Measure(2)->GetTime()).GetTicks(kQuarter))).x)
+            << c.name << ": the line at the note";
+        Press(at);
+        Release(at);
+        Settle();
+    }
+    const std::vector<ECBase*> marks = Marks(Staff(), ET_DYNAMIC);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(*marks[0]->GetTime(), *notes[1]->GetTime());
+    EXPECT_EQ(*marks[1]->GetTime(), *notes[2]->GetTime());
+}
+
 TEST_F(SpanToolTest, ATempoPlacedWhereOneStandsReplacesIt) {
     UsePrototype(&Tempo90);
     ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));

@@ -1,7 +1,8 @@
 // The tie and slur tools in a score window: a click or a band picks notes,
 // and the release joins them with a tie (the first two that follow one
 // another at one pitch) or a slur (all of them); a mark that cannot be made
-// is let go and nothing changes. Tie Notes and Slur Notes of the Edit menu
+// is let go, nothing changes and a message says why. Tie Notes and Slur
+// Notes of the Edit menu
 // do the same over the selection.
 #include "notation/tools/tiecursor.h"
 
@@ -11,9 +12,11 @@
 #include "notation/display/note.h"
 #include "notation/display/tiechains.h"
 #include "notation/view/viewids.h"
+#include "platform/core/resources.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -246,17 +249,21 @@ TEST_F(JoinToolTest, WhatCannotBeJoinedMakesNothing) {
     EXPECT_EQ(Selected(), std::vector<ECBase*>{notes[0]});
     EXPECT_EQ(commands.adds, 0);
 
-    // G4 and B4 in a band: no tie joins them; the mark goes, the selection too.
+    // G4 and B4 in a band: no tie joins them, and a message says why; the
+    // mark goes, the selection too.
     Band(notes[2], notes[3]);
     EXPECT_TRUE(Marks(ET_TIE).empty());
+    ASSERT_EQ(prompts.GetCount(), 1u);
+    EXPECT_EQ(prompts.GetLast().stringId, CTieCursor::IDS_TIE_OTHER_PITCH);
     EXPECT_EQ(commands.adds, 0);
     EXPECT_EQ(CountedTie::alive, 0) << "the refused tie was let go";
     EXPECT_TRUE(Selected().empty()) << "the selection is cleared all the same";
     EXPECT_FALSE(document->IsModified());
 }
 
-// Which notes a tie may join, of a list in order (indexes into the piece's
-// notes: measure 1's four, then measure 3's and measure 4's G4).
+// Which notes a tie may join, of a list in any order (indexes into the
+// piece's notes: measure 1's four, then measure 3's and measure 4's G4), and
+// why none when there are none.
 TEST_F(JoinToolTest, TheTieKeepsTheFirstTwoNotesThatFollowAtOnePitch) {
     ASSERT_TRUE(OpenTie());
     const std::vector<ECNote*> first = Notes(1);
@@ -264,43 +271,109 @@ TEST_F(JoinToolTest, TheTieKeepsTheFirstTwoNotesThatFollowAtOnePitch) {
     all.push_back(Notes(3).at(0));
     all.push_back(Notes(4).at(0));
     ASSERT_EQ(all.size(), 6u);
+    using Refusal = CTieCursor::Refusal;
     const struct {
         const char* name;
         std::vector<int> list, kept;
-        bool joins;
+        Refusal refusal;
     } cases[] = {
-        {"three in a row", {0, 1, 2}, {0, 1}, true},
-        {"another pitch between", {0, 3, 1}, {0, 1}, true},
-        {"another pitch", {2, 3}, {2}, false},
-        {"a beat apart", {0, 2}, {0}, false},
-        {"backwards", {1, 0}, {1}, false},
-        {"over the barline", {4, 5}, {4, 5}, true},
-        {"one note", {1}, {1}, false},
+        {"three in a row", {0, 1, 2}, {0, 1}, Refusal::kNone},
+        {"another pitch between", {0, 3, 1}, {0, 1}, Refusal::kNone},
+        {"picked backwards", {2, 3, 1}, {1, 2}, Refusal::kNone},
+        {"over the barline", {5, 4}, {4, 5}, Refusal::kNone},
+        {"another pitch", {2, 3}, {}, Refusal::kOtherPitch},
+        {"a beat apart", {0, 3, 2}, {}, Refusal::kApart},
+        {"one note", {1}, {}, Refusal::kTooFew},
     };
-    for (const auto& c : cases) {
+    const auto check = [&](const char* name, const std::vector<int>& indexes, const std::vector<int>& kept,
+                           Refusal refusal) {
         MCEventList list;
-        for (int i : c.list)
+        for (int i : indexes)
             list.AddTail(all[static_cast<size_t>(i)]);
         CTieCursor tool(view, nullptr);
-        EXPECT_EQ(tool.FilterSelection(list) != 0, c.joins) << c.name;
-        std::vector<ECBase*> kept, want;
+        EXPECT_EQ(tool.FilterSelection(list) != 0, refusal == Refusal::kNone) << name;
+        EXPECT_EQ(tool.GetRefusal(), refusal) << name;
+        std::vector<ECBase*> got, want;
         for (POSITION pos = list.GetHeadPosition(); pos;)
-            kept.push_back(list.GetNext(pos));
-        for (int i : c.kept)
+            got.push_back(list.GetNext(pos));
+        for (int i : kept)
             want.push_back(all[static_cast<size_t>(i)]);
-        EXPECT_EQ(kept, want) << c.name;
-    }
+        EXPECT_EQ(got, want) << name;
+    };
+    for (const auto& c : cases)
+        check(c.name, c.list, c.kept, c.refusal);
 
     // A note that starts a tie already starts no other.
     Band(all[0], all[1]);
     ASSERT_EQ(Marks(ET_TIE).size(), 1u);
-    MCEventList list;
-    for (int i : {0, 1, 2})
-        list.AddTail(all[static_cast<size_t>(i)]);
-    CTieCursor tool(view, nullptr);
-    EXPECT_TRUE(tool.FilterSelection(list));
-    EXPECT_EQ(list.GetHead(), all[1]);
-    EXPECT_EQ(list.GetTail(), all[2]);
+    check("tied already", {0, 1}, {}, Refusal::kAlreadyTied);
+    check("the tied note's next", {0, 1, 2}, {1, 2}, Refusal::kNone);
+}
+
+// A note placed from the palette beside a note of the file: with the other
+// note of its chord in the band, it is tied to the file's note of its pitch
+// on the next beat, by the tool and by Tie Notes of the Edit menu.
+TEST_F(JoinToolTest, APaletteNoteInAChordTiesToTheFilesNoteOfItsPitchAfterIt) {
+    constexpr int kC5 = 72;
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    for (int bar = 0; bar < 2; ++bar)
+        for (int key : {kB4, kC5, 74, 76})
+            staff.NoteOn(0, 0, key, 90).NoteOff(kDivision, 0, key);
+    staff.End(kDivision);
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    // The palette's quarter plays shortened and reads back as a quarter, as
+    // in the program.
+    notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    UsePrototype([] { return static_cast<ECBase*>(new ECNote(MCTime(0.0f), MCTime(1.0f))); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file.GetBytes()));
+    // A C5 from the palette on beat 1 of each measure, beside its B4.
+    for (int number : {1, 2}) {
+        Click(PitchPoint(number, 0, kC5));
+        Settle();
+        ASSERT_EQ(Notes(number).size(), 5u) << "measure " << number;
+    }
+    // Each measure's B4 and palette C5 on beat 1, and the file's C5 on beat 2.
+    struct Beat {
+        ECNote *b4 = nullptr, *placed = nullptr, *next = nullptr;
+    };
+    const auto beats = [&](int number) {
+        Beat beat;
+        const MCTime start = *Measure(number)->GetTime();
+        for (ECNote* note : Notes(number))
+            if (*note->GetTime() > start && !beat.next)
+                beat.next = note;
+        const auto spelling = [](ECNote* note) {
+            return dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0))->GetSpelling();
+        };
+        for (ECNote* note : Notes(number))
+            if (*note->GetTime() == start)
+                (spelling(note) == spelling(beat.next) ? beat.placed : beat.b4) = note;
+        return beat;
+    };
+    const Beat first = beats(1), second = beats(2);
+    ASSERT_TRUE(first.b4 && first.placed && first.next && second.b4 && second.placed && second.next);
+
+    // The tie tool's band over measure 1's chord and the C5 after it.
+    UsePrototype([] { return static_cast<ECBase*>(new CountedTie); });
+    (new SCMode(STATE_MODE_INSERT))->Apply(performance);
+    Settle();
+    ASSERT_NE(dynamic_cast<CTieCursor*>(Tool()), nullptr);
+    Band(first.b4, first.next);
+    ASSERT_EQ(Marks(ET_TIE).size(), 1u);
+    EXPECT_EQ(Members(Marks(ET_TIE)[0]), (std::vector<ECBase*>{first.placed, first.next}));
+
+    // Tie Notes over measure 2's three, picked from the last.
+    Select({second.next, second.b4, second.placed});
+    Choose(ID_NOTES_TIE);
+    ASSERT_EQ(Marks(ET_TIE).size(), 2u);
+    CTie chain;
+    EXPECT_EQ(chain.GetNext(second.placed, TIE_FORWARD), second.next);
+    EXPECT_EQ(chain.FindTieParent(second.b4, TIE_FORWARD), nullptr);
+    EXPECT_EQ(prompts.GetCount(), 0u) << "nothing to tell";
 }
 
 TEST_F(JoinToolTest, TieNotesFromTheEditMenuJoinsOnlyEqualNotes) {
@@ -309,15 +382,19 @@ TEST_F(JoinToolTest, TieNotesFromTheEditMenuJoinsOnlyEqualNotes) {
     Select({notes[0]});
     EXPECT_FALSE(Offered(ID_NOTES_TIE)) << "one note";
 
-    // Two unequal notes: offered, and nothing comes of it.
-    Select({notes[2], notes[3]});
+    // Two notes a beat apart: offered, and nothing comes of it but a
+    // message saying why.
+    Select({notes[0], notes[2]});
     EXPECT_TRUE(Offered(ID_NOTES_TIE));
     EXPECT_TRUE(Offered(ID_NOTES_SLUR));
     Choose(ID_NOTES_TIE);
     EXPECT_TRUE(Marks(ET_TIE).empty());
+    ASSERT_EQ(prompts.GetCount(), 1u);
+    EXPECT_EQ(prompts.GetLast().stringId, CTieCursor::IDS_TIE_APART);
+    EXPECT_NE(LoadString(CTieCursor::IDS_TIE_APART).find("start where the first one ends"), std::string::npos);
     CTie chain;
-    EXPECT_EQ(chain.FindTieParent(notes[2], TIE_FORWARD), nullptr) << "no tie left on the notes";
-    EXPECT_EQ(chain.FindTieParent(notes[3], TIE_BACKWARD), nullptr);
+    EXPECT_EQ(chain.FindTieParent(notes[0], TIE_FORWARD), nullptr) << "no tie left on the notes";
+    EXPECT_EQ(chain.FindTieParent(notes[2], TIE_BACKWARD), nullptr);
     EXPECT_EQ(commands.adds, 0);
     EXPECT_FALSE(document->IsModified());
 

@@ -19,18 +19,27 @@
 // 16 staves of 1,000 bars, about 126,000 notes), from the command until the
 // window has painted the change; SelectAll/again selects all once more with
 // everything selected. Goal for Select All: at most 0.5 s.
+//
+// PrintPage/N prints page N (1, 250 and 460 of its 469) of the same piece
+// alone to a PDF file, the window's layout printed on its own paper: what a
+// page costs wherever it stands in the score (goal: about what page 1 costs).
 #include "bench/notation/midigen.h"
 #include "model/appstates.h"
 #include "model/notes.h"
 #include "notation/tools/notecursor.h"
 #include "notation/view/pagenate.h"
 #include "notation/view/viewids.h"
+#include "platform/ui/print.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/support/smf_support.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -268,6 +277,8 @@ public:
         view->UpdateWindow();
     }
     int Selected() { return document->GetSelection(0).GetEvents(0).GetCount(); }
+    int PageCount() { return view->GetPagenate().GetPages().GetPageCount(); }
+    CCantrel* View() { return view; }
     int Notes() {
         ACFindEvents find;
         find.AddEvtType(ET_NOTE);
@@ -333,5 +344,35 @@ void DeleteAll(benchmark::State& state) {
     state.counters["notes deleted"] = notes;
 }
 BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Page N of the large piece alone, printed to a PDF file.
+void PrintPage(benchmark::State& state) {
+    const int page = static_cast<int>(state.range(0));
+    EditWindow window;
+    if (!window.Open(LargePiece())) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    if (window.PageCount() < page) {
+        state.SkipWithError("the piece has fewer pages");
+        return;
+    }
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("page.pdf"));
+    printer.setPageSize(page_check::LayoutPaper());
+    printer.setFromTo(page, page);
+    bool printed = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        printed = PrintViewOn(*window.View(), printer) && printed;
+        state.SetIterationTime(Seconds(start));
+    }
+    if (!printed)
+        state.SkipWithError("the page did not print");
+    state.counters["pages"] = window.PageCount();
+}
+BENCHMARK(PrintPage)->Arg(1)->Arg(250)->Arg(460)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -103,7 +103,8 @@ private:
 // Prints `view` on `printer` (borrowed), a printer the caller has set up
 // (its paper, resolution and engines): the pages drawn as a print job draws
 // them, with no dialog and nothing taken from the program's printer. The job
-// is laid out on the layout's paper, as a preview without a printer is.
+// is laid out on the layout's paper, as a preview without a printer is, and
+// prints the printer's page range when it has one (QPrinter::setFromTo).
 // `observer` (borrowed, may be null) hears what the drawing belongs to (see
 // CDrawingObserver). False when the view declines or the printer fails.
 bool PrintViewOn(CView& view, QPrinter& printer, CDrawingObserver* observer = nullptr);

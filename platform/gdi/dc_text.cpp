@@ -12,6 +12,7 @@
 
 #include "platform/gdi/dc_private.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/painterstate.h"
 #include "platform/gdi/textbreak.h"
 #include "platform/ui/dlgtemplate.h"
 
@@ -158,8 +159,7 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
     // Every drawing call sets up the painter's mix, hints, pen and brush for
     // itself, so text sets what it uses and puts back only the clipping.
     // (A painter's state changes cost, so unchanged ones are not set again.)
-    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);   // text ignores the mix
+    SetCompositionMode(*painter, QPainter::CompositionMode_SourceOver);   // text ignores the mix
     const QPainter::RenderHints smooth = QPainter::Antialiasing | QPainter::TextAntialiasing;
     const QPainter::RenderHints hints = CDCAccess::IsMonochrome(dc) ? QPainter::RenderHints() : smooth;
     if ((painter->renderHints() & smooth) != hints) {
@@ -171,7 +171,7 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
     if (observer)
         observer->OnTextBegin(run.text, font.GetLogFont());
     if (run.opaque.isValid())
-        painter->fillRect(run.opaque, CDCAccess::DrawColor(dc, state.bkColor));
+        FillShape(*painter, QRectF(run.opaque), CDCAccess::DrawColor(dc, state.bkColor));
     if (run.clipped)
         painter->setClipRect(run.clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/fontengine.h"
 
 #include "platform/core/codepage.h"
+#include "platform/gdi/painterstate.h"
 #include "platform/gdi/pathshape.h"
 #include "platform/gdi/symbolface.h"
 
@@ -598,7 +599,12 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
     }
     const double width = pen * m_stretch;
 
+    // The pen's colour is the text's (a shape filled before may have put
+    // the pen aside, keeping its colour: see painterstate.h).
+    const QColor ink = painter.pen().color();
     auto drawRuns = [&] {
+        if (runCount > 0)
+            UseInk(painter);
         for (size_t i = 0; i < runCount; ++i) {
             const Run& run = runs[i];
             QGlyphRun glyphRun;
@@ -608,9 +614,9 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
             painter.drawGlyphRun(QPointF(0, 0), glyphRun);
         }
         if (const QRectF box = TracedRectangle(shapes); !box.isEmpty())
-            painter.fillRect(box, painter.pen().color());   // a bar or a line: the common composition
+            FillShape(painter, box, ink);   // a bar or a line: the common composition
         else if (!shapes.isEmpty())
-            painter.fillPath(shapes, painter.pen().color());
+            FillShape(painter, shapes, ink);
     };
     if (!transformed) {
         drawRuns();
@@ -625,10 +631,9 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
     drawRuns();
     if (decorated && pen > 0) {
         const DesignMetrics design = ReadDesignMetrics(m_text);
-        const QColor colour = painter.pen().color();
         auto line = [&](double positionEm, double thicknessEm) {
             const double thickness = std::max(1.0, thicknessEm * m_em);
-            painter.fillRect(QRectF(0, -positionEm * m_em - thickness / 2, pen, thickness), colour);
+            FillShape(painter, QRectF(0, -positionEm * m_em - thickness / 2, pen, thickness), ink);
         };
         if (m_logFont.lfUnderline)
             line(design.underlinePosition, design.underlineThickness);

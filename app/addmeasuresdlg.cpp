@@ -96,8 +96,9 @@ void CAddMeasuresDlg::DoDataExchange(CDataExchange* pDX) {
 void CAddMeasuresDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
+    // At the end the measure number plays no part: nothing to ask.
     const int last = GetLastMeasure();
-    if (m_nMeasure > last) {
+    if (m_nPosition != POSITION_AT_END && m_nMeasure > last) {
         if (ShowPrompt(Format(IDS_ADDMEAS_PAST_END, last), MB_OKCANCEL) != IDOK)
             return;
         m_nMeasure = last;

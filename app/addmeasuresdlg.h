@@ -5,9 +5,11 @@
 // CCAddMeasure (count, insert index) to the document's performance and marks
 // the document modified; Cancel changes nothing. The count must lie in
 // 1 .. 1000 (the standard range message keeps the dialog open). A measure
-// number past the piece's last measure, whatever the position, asks (1413)
+// number past the piece's last measure, before or after it, asks (1413)
 // whether the measures should go at the end instead: OK takes the last
-// measure as the measure number, Cancel keeps the dialog open.
+// measure as the measure number, Cancel keeps the dialog open. At the end
+// the number plays no part and nothing is asked (a new score has no
+// measures).
 //
 // The insert index is the number of the measure after which the new ones go:
 // Before n gives n - 1, After n gives n, At End the last measure number.

@@ -74,7 +74,7 @@ MenuTemplateItem ViewMenu() {
             {MF_STRING, ID_TOOLBAR_TIME, "&Time"},
         }},
         {MF_SEPARATOR},
-        {MF_STRING, ID_VIEW_PALETTE, "Music &Palette\tAlt+1"},
+        {MF_STRING, ID_VIEW_PALETTE, "Music Pa&lette\tAlt+1"},
         {MF_STRING, ID_VIEW_MIXER, "&Mixer\tAlt+2"},
         {MF_STRING, ID_VIEW_INSPECTOR, "&Inspector\tAlt+3"},
         {MF_SEPARATOR},

@@ -35,6 +35,10 @@ const char kTemplateExt[] = ".mmt";
 
 IMPLEMENT_DYNAMIC(CNewDocDlg, CDialog)
 
+BEGIN_MESSAGE_MAP(CNewDocDlg, CDialog)
+    ON_NOTIFY(NM_DBLCLK, IDC_NEWDOC_LIST, &CNewDocDlg::OnItemDoubleClick)
+END_MESSAGE_MAP()
+
 CNewDocDlg::CNewDocDlg(CWnd* parent) : CDialog(IDD_NEWDOC, parent), m_strFolder(GetTemplateFolder()) {}
 
 std::string CNewDocDlg::GetTemplateFolder() {
@@ -99,6 +103,20 @@ BOOL CNewDocDlg::OnInitDialog() {
     list->EnsureVisible(item, FALSE);
     list->SetFocus();
     return FALSE;   // the list has the focus
+}
+
+void CNewDocDlg::OnItemDoubleClick(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* click = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    *pResult = 0;
+    CListCtrl* list = GetList();
+    if (click->iItem < 0 || !list)
+        return;
+    // The item double-clicked is the one opened, the only one selected.
+    for (int item = 0; item < list->GetItemCount(); ++item)
+        if (item != click->iItem)
+            list->SetItemState(item, 0, LVIS_SELECTED);
+    list->SetItemState(click->iItem, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    OnOK();
 }
 
 void CNewDocDlg::OnOK() {

@@ -5,7 +5,8 @@
 // preselects the one chosen last ("New"/"Template", "Empty Track" at first;
 // the first item when that one is gone). OK with an item selected gives
 // its path (GetTemplatePath) and stores its title for the next time; without
-// a selection the path stays empty. With no template file at all the dialog
+// a selection the path stays empty; a double click on an item is OK with that
+// item. With no template file at all the dialog
 // ends with OK at once, without showing itself, and the path stays empty: the
 // caller then makes an empty document. User-interface thread only.
 #pragma once
@@ -46,8 +47,11 @@ protected:
 
 private:
     CListCtrl* GetList() const;
+    void OnItemDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
 
     std::string m_strFolder;
     std::string m_strPath;
     CImageList m_images;   // the list's small icons; the list only borrows them
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -3,8 +3,8 @@
 //
 // DoPromptFileName offers the types of strings 355 to 358 (all music files,
 // native documents, MIDI files, all files), preselects the type stored as
-// "New"/"Default Ext" (the type's string id; native documents the first
-// time) and starts in "New"/"Dir", the folder of the last Open or save (the
+// "New"/"Default Ext" (the type's string id; the first time every music
+// file the program opens) and starts in "New"/"Dir", the folder of the last Open or save (the
 // user's documents folder before the first). On OK it stores the type chosen
 // and the folder of the files chosen, and hands back the chosen paths
 // separated by zeros. The object is made once and reused for every Open.

@@ -146,6 +146,10 @@ BOOL CStaffwrightApp::ProcessShellCommand() {
 
 int CStaffwrightApp::ExitInstance() {
     MCOpusDoc::WaitThreadsFinished(1);
+    // The pages the tool windows showed go now, while windows can still go;
+    // with the main window (and its tool windows) still there, they stay.
+    if (!AfxGetMainWnd())
+        ReleaseRecordPages();
     const int code = CWinApp::ExitInstance();
     return m_nPrintStatus >= 0 ? m_nPrintStatus : code;
 }

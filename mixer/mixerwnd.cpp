@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -271,25 +272,55 @@ void CMixerWnd::UpdateDocument(MCOpusDoc* doc, bool rebuild) {
 }
 
 void CMixerWnd::UpdateTracks() {
+    if (!BeginRebuild())
+        return;
     ++m_nRebuilds;
     if (m_pMasterView && m_pSequence)
         m_pMasterView->SetSpeed(m_pSequence->GetPlaybackSpeed());
     const int count = m_pConductor ? m_pConductor->GetMaxTrackNumber(TRACK_STAFF) : 0;
     if (count <= 0) {
-        ClearTracks();
-        return;
+        RemoveStrips();
+    } else {
+        SetRedraw(FALSE);
+        m_trackList.SetCount(count);
+        for (int track = 1; track <= count; ++track)
+            FillStrip(track);
+        SetRedraw(TRUE);
+        Invalidate();
+        m_trackList.UpdateScrollBar();
+        MarkSelection();
     }
-    SetRedraw(FALSE);
-    m_trackList.SetCount(count);
-    for (int track = 1; track <= count; ++track)
-        UpdateTrack(track);
-    SetRedraw(TRUE);
-    Invalidate();
-    m_trackList.UpdateScrollBar();
-    MarkSelection();
+    EndRebuild();
 }
 
 void CMixerWnd::ClearTracks() {
+    if (!BeginRebuild())
+        return;
+    RemoveStrips();
+    EndRebuild();
+}
+
+bool CMixerWnd::BeginRebuild() {
+    if (m_bRebuilding) {
+        m_bRebuildAgain = true;
+        return false;
+    }
+    m_bRebuilding = true;
+    return true;
+}
+
+void CMixerWnd::EndRebuild() {
+    m_bRebuilding = false;
+    // What was asked meanwhile is done now, for the document bound by now.
+    if (std::exchange(m_bRebuildAgain, false)) {
+        if (m_pDocument)
+            UpdateTracks();
+        else
+            ClearTracks();
+    }
+}
+
+void CMixerWnd::RemoveStrips() {
     m_trackList.RemoveAll();
     m_trackList.UpdateScrollBar();
     if (m_pMasterView) {
@@ -299,6 +330,14 @@ void CMixerWnd::ClearTracks() {
 }
 
 void CMixerWnd::UpdateTrack(int track) {
+    if (m_bRebuilding) {
+        m_bRebuildAgain = true;   // the strips are being made again: that one follows
+        return;
+    }
+    FillStrip(track);
+}
+
+void CMixerWnd::FillStrip(int track) {
     CMixerTrackView* strip = m_trackList.GetStrip(track - 1);
     if (!strip || !m_pConductor)
         return;
@@ -334,11 +373,16 @@ void CMixerWnd::MarkSelection() {
 //                               (4) or removes (10) a track
 // 1200 (SCEventEdit)            OnEventsEdited
 // 1300, 1301, 1704              bind the active document and rebuild
-// 1303                          unbind and clear
+// 1303                          unbind and clear, when the document shown closes
 // 1700-1703 (SCSelection)       re-mark, unless the selection is a dynamic one
 // 3300, 3301                    meters to zero
-// 3400, 3401, 3403-3405         to the strips (3402 is the sequence's alone)
+// 3400, 3401, 3403-3405         to the strips (3402 is the sequence's alone),
+//                               when they are the document shown's
 void CMixerWnd::OnUpdate(long code, CObject* state) {
+    // A state another document's performance sent (a document closing in
+    // the background, its tracks muted) is not this mixer's.
+    const auto* sent = dynamic_cast<SCBase*>(state);
+    const bool fromOther = sent && sent->GetTarget() && m_pDocument && sent->GetTarget() != m_pDocument->GetBaseEvent();
     switch (code) {
     case STATE_MASTER_VOLUME:
     case STATE_MASTER_SPEED:
@@ -368,7 +412,8 @@ void CMixerWnd::OnUpdate(long code, CObject* state) {
         UpdateDocument(MCOpusDoc::GetActiveDoc(), true);
         break;
     case STATE_FILE_CLOSED:
-        UpdateDocument(nullptr, true);
+        if (!fromOther)
+            UpdateDocument(nullptr, true);
         break;
     case STATE_SELECTION_CLEAR:
     case STATE_SELECTION_REPLACE:
@@ -387,7 +432,7 @@ void CMixerWnd::OnUpdate(long code, CObject* state) {
     case STATE_TRACK_ACTIVE:
     case STATE_TRACK_RECORDING:
     case STATE_TRACK_VOLUME:
-        if (auto* track = dynamic_cast<SCTrack*>(state))
+        if (auto* track = dynamic_cast<SCTrack*>(state); track && !fromOther)
             m_trackList.OnTrackState(code, track);
         break;
     default:

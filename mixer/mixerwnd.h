@@ -81,10 +81,13 @@ public:
     // `rebuild`, rebuilds the strips (or clears them without a document).
     void UpdateDocument(MCOpusDoc* doc, bool rebuild);
     // As many strips as staff tracks, each refreshed; the master's speed.
+    // Asked for while the strips are being made again (a strip going away
+    // moves the focus, which may activate another score window), a rebuild
+    // waits until that one is done, then follows the document bound by then.
     void UpdateTracks();
-    // No strips; the master at speed 1.0 with a blank tempo.
+    // No strips; the master at speed 1.0 with a blank tempo. Waits as UpdateTracks.
     void ClearTracks();
-    // Strip i - 1 from staff track i.
+    // Strip i - 1 from staff track i; during a rebuild, the rebuild runs once more.
     void UpdateTrack(int track);
 
     // Device thread: the input callback of the MIDI input monitoring.
@@ -111,6 +114,12 @@ private:
     void ResetMeters();
     // The selected staves' strips marked.
     void MarkSelection();
+    // False, with another rebuild noted, while one runs.
+    bool BeginRebuild();
+    // Runs the rebuild noted meanwhile.
+    void EndRebuild();
+    void RemoveStrips();
+    void FillStrip(int track);
 
     CWnd* m_pMDIClient;                 // borrowed, may be null
     int m_nBarWidth = 0;                // the floating width, pixels
@@ -130,4 +139,6 @@ private:
     int m_nMonitorTag = 0;              // MIDI input monitoring; 0 for none
     std::atomic<bool> m_bInput{false};  // input came since the timer last looked
     int m_nRebuilds = 0;
+    bool m_bRebuilding = false;         // the strips are being made again
+    bool m_bRebuildAgain = false;       // another rebuild was asked meanwhile
 };

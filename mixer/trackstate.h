@@ -70,7 +70,6 @@ private:
     // Creates the three buttons at their places.
     int InitWindow();
     void LightModeButton();
-    void LoadModeBitmaps();
     void SendToStrip(unsigned code, int value);
 
     BYTE m_bRecordMode = 0;

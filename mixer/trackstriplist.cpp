@@ -93,18 +93,23 @@ bool CTrackStripList::AddStrip() {
 }
 
 void CTrackStripList::RemoveLastStrip() {
+    // Out of the list first, as in RemoveAll.
     CMixerTrackView* strip = m_strips.back();
     m_strips.pop_back();
-    strip->DestroyWindow();   // the strip goes with it
     m_rectExtent = CRect(0, 0, GetCount() * m_sizeStrip.cx, m_sizeStrip.cy);
+    strip->DestroyWindow();   // the strip goes with it
 }
 
 void CTrackStripList::RemoveAll() {
-    for (CMixerTrackView* strip : m_strips)
-        strip->DestroyWindow();   // each strip goes with its window
-    m_strips.clear();
+    // The strips leave the list before their windows go: a strip going away
+    // moves the focus, which may activate another score window, and whatever
+    // that asks of the list finds only strips that live.
+    std::vector<CMixerTrackView*> strips;
+    strips.swap(m_strips);
     m_ptScroll = CPoint(0, 0);
     m_rectExtent = CRect(0, 0, 0, 0);
+    for (CMixerTrackView* strip : strips)
+        strip->DestroyWindow();   // each strip goes with its window
 }
 
 void CTrackStripList::MarkSelection(MCOpusDoc* doc) {
@@ -178,15 +183,22 @@ void CTrackStripList::LayoutBar() {
 
 void CTrackStripList::UpdateScrollBar() {
     const int extent = m_rectExtent.Width();
-    if (extent == 0 || !m_bar.GetSafeHwnd())
+    if (!m_bar.GetSafeHwnd())
         return;
-    const int client = ClientWidth();
-    if (extent < client && m_ptScroll.x > 0)
-        ScrollTo(0);
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
     info.nMax = kBarRange;
+    if (extent == 0) {
+        // No strips: nothing to scroll, the bar disabled with its thumb home.
+        info.nPage = kMaxBarPage;
+        info.nPos = 0;
+        m_bar.SetScrollInfo(&info, TRUE);
+        return;
+    }
+    const int client = ClientWidth();
+    if (extent < client && m_ptScroll.x > 0)
+        ScrollTo(0);
     const double page = std::round(static_cast<double>(client) / extent * kBarRange);
     info.nPage = static_cast<UINT>(std::min(page, static_cast<double>(kMaxBarPage)));
     info.nPos = static_cast<int>(std::round(static_cast<double>(m_ptScroll.x) / extent * kBarRange));

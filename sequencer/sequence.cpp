@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 IMPLEMENT_SERIAL(CSequence, CObject, 1)
 
@@ -355,6 +356,13 @@ void CSequence::OnTrackState(long code, SCTrack* state) {
         return;
     const int value = state->GetValue();
     auto* wave = kind == TT_WAVE ? DYNAMIC_DOWNCAST(DCsqWaveTrack, track) : nullptr;
+    // The mix is saved with the piece: a change of it modifies the document
+    // (a state that leaves every value as it was does not).
+    const auto mix = [&] {
+        return std::make_tuple(track->IsMuted(), track->IsSoloed(), track->GetTrackGain(), track->GetTrackPan(),
+                               wave ? wave->GetTrackFrequency() : 0.0f);
+    };
+    const auto before = mix();
     switch (code) {
     case STATE_TRACK_MUTE:
         track->UpdateMuteState(state->GetTrack(), value, this);
@@ -363,6 +371,7 @@ void CSequence::OnTrackState(long code, SCTrack* state) {
         track->UpdateSoloState(state->GetTrack(), value, this);
         break;
     case STATE_TRACK_RECORD:
+        // Arming is no part of the mix.
         if (kind == TT_STAFF) {
             // Arming adds staves with a command: not under the tree's lock.
             tree.unlock();
@@ -375,7 +384,7 @@ void CSequence::OnTrackState(long code, SCTrack* state) {
             else
                 m_pWaveRecorder->RemoveTrack(wave);
         }
-        break;
+        return;
     case STATE_TRACK_VOLUME:
         if (kind == TT_STAFF)
             track->SetTrackGain(static_cast<float>(value) / 100.0f);
@@ -392,6 +401,10 @@ void CSequence::OnTrackState(long code, SCTrack* state) {
         break;
     default:
         break;
+    }
+    if (mix() != before) {
+        tree.unlock();
+        ApplyToPerformance(new SCFile(STATE_FILE_MODIFIED));
     }
 }
 

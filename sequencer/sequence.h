@@ -313,6 +313,9 @@ public:
 
 protected:
     void OnMasterState(long code, SCMaster* master);
+    // A track's mute, solo, arming, gain, and a wave track's pan and
+    // frequency. A change of what the piece saves of the mix (all but the
+    // arming) posts STATE_FILE_MODIFIED; a state that changes nothing does not.
     void OnTrackState(long code, SCTrack* track);
     void OnEventEdit(SCEventEdit* edit);
     void OnFileInit();

@@ -1,13 +1,15 @@
 // Writes the document templates that lie beside the program, in the folder
 // given: "Empty Track.mmt" (one normal staff) and "Piano.mmt" (one grand
-// staff), each a new document with its staff added by command and saved by
-// the document's own code. Run by the build; exits 1 when a file could not be
-// written.
+// staff), each a new document with its staff and a few empty measures in
+// the conductor's meter (4/4) added by command, saved by the document's own
+// code: a new score opens with measures to write in. Run by the build;
+// exits 1 when a file could not be written.
 //
 //     maketemplates <folder>
 #include "interface/document/opusdoc.h"
 #include "interface/document/opusheader.h"
 #include "model/basiccommands.h"
+#include "model/measurecommands.h"
 #include "platform/core/filesys.h"
 #include "sequencer/performers.h"
 
@@ -21,6 +23,10 @@ namespace {
 // The staff type bytes of the add-staff choices: a normal staff, a grand staff.
 constexpr unsigned char kNormalStaff = 0;
 constexpr unsigned char kGrandStaff = 1;
+// The empty measures a new score opens with.
+constexpr int kTemplateMeasures = 8;
+// CCAddMeasure: an insert index out of range appends.
+constexpr int kAtTheEnd = -1;
 
 bool WriteTemplate(const std::string& path, unsigned char staffType) {
     auto doc = std::make_unique<MCOpusDoc>();
@@ -31,6 +37,11 @@ bool WriteTemplate(const std::string& path, unsigned char staffType) {
     add->AddMidiTrack(staffType, 1);
     add->SetSynchronous(1);
     add->Apply(doc->GetBaseEvent());
+    // The measures take the conductor's meter, made 4/4 at time 0 when
+    // none is there yet; both are saved with the template.
+    auto* measures = new CCAddMeasure(kTemplateMeasures, kAtTheEnd);
+    measures->SetSynchronous(1);
+    measures->Apply(doc->GetBaseEvent());
     doc->GetHeader()->SetFormat(DF_NATIVE);
     const bool saved = doc->OnSaveDocument(path.c_str()) != 0;
     doc->OnCloseDocument();

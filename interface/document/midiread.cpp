@@ -230,7 +230,38 @@ int MCMidiRead::ReadTrackChunks() {
         if (error != MIDIFILE_OK)
             return error;
     }
+    AddPieceKeys();
     return MIDIFILE_OK;
+}
+
+bool MCMidiRead::IsPieceWide() const {
+    // The conductor's chunk of a type 1 file, the one chunk of a type 0 file;
+    // a channel prefix makes the event its channel's.
+    if (m_nPrefixTrack >= 0)
+        return false;
+    return m_nMidiType == 1 ? m_nChunkIndex == 0 : m_nMidiType == 0;
+}
+
+void MCMidiRead::AddPieceKeys() {
+    if (m_pieceKeys.empty())
+        return;
+    ECConductor* conductor = m_pPerformance->GetConductor();
+    CMidiScoreMgr* scores = m_pSequence->GetMidiScoreMgr();
+    if (!conductor || !scores)
+        return;
+    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    for (int staff = 1; staff <= staves; ++staff) {
+        if (!conductor->GetTrack(TRACK_STAFF, staff, 0))
+            continue;
+        for (const PieceKey& key : m_pieceKeys) {
+            // A staff's own key at that time is the one it is written in
+            // (a transposing instrument's, say).
+            const bool own = std::find(m_ownKeys.begin(), m_ownKeys.end(), std::make_pair(staff, key.time)) !=
+                             m_ownKeys.end();
+            if (!own)
+                scores->AddKeySignature(key.time, TrackWord(staff), key.accidentals, key.mode);
+        }
+    }
 }
 
 std::size_t MCMidiRead::ReadFile(void* buffer, std::size_t count) {
@@ -503,12 +534,19 @@ int MCMidiRead::ReadMetaEvent(MCMidiBuf& buf, MCTime& time) {
         if (data[1] < 9)
             scores->AddMeterEvent(time, TrackWord(0), data[0], 1u << data[1]);
         break;
-    case 0x59:   // key signature: the conductor's track holds none
+    case 0x59: {   // key signature
         if (size < 2)
             return MIDIFILE_ERR_EVENT;
-        if (track != 0)
-            scores->AddKeySignature(time, TrackWord(track), static_cast<int8_t>(data[0]), data[1]);
+        const PieceKey key{time, static_cast<int8_t>(data[0]), data[1]};
+        if (IsPieceWide()) {
+            // Given to the staves once every chunk is read: the staves of
+            // the chunks still to come need it too.
+            m_pieceKeys.push_back(key);
+        } else if (scores->AddKeySignature(time, TrackWord(track), key.accidentals, key.mode)) {
+            m_ownKeys.emplace_back(track, time);
+        }
         break;
+    }
     case 0x7F:
         ReadSeqSpecific(time, length, data);
         break;

@@ -19,7 +19,10 @@
 //              it ended (the sum of their lengths).
 // Running status lasts across meta and system-exclusive events and across
 // chunks. Tempo, meter, sequence number, copyright, marker and cue point go
-// to track 0; key signatures are dropped there. Texts and lyrics are
+// to track 0. A key signature of track 0 (the first chunk of a type 1 file,
+// the one chunk of a type 0 file, without a channel prefix) is the whole
+// piece's: once every chunk is read it goes to every staff from its time on,
+// but to a staff that has a key of its own at that very time. Texts and lyrics are
 // Windows-1252 bytes and reach the tree as UTF-8; a wave name is read as
 // UTF-8 when it is well-formed UTF-8 (the writer's form for a name the code
 // page cannot hold), else as Windows-1252.
@@ -50,6 +53,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -160,8 +164,20 @@ protected:
     int GetTrack(uint8_t status, uint8_t data);
 
 private:
+    // A key signature of the whole piece, as the file gave it.
+    struct PieceKey {
+        MCTime time;
+        int accidentals;   // sharps above 0, flats below
+        int mode;
+    };
+
     // Reads all the track chunks; the first error ends it.
     int ReadTrackChunks();
+    // Whether a meta event read now is track 0's, the whole piece's.
+    bool IsPieceWide() const;
+    // Gives the piece's key signatures to every staff that has none of its
+    // own at their time.
+    void AddPieceKeys();
     // Reads up to `count` bytes from the file; how many it got.
     std::size_t ReadFile(void* buffer, std::size_t count);
     // Bytes between the file's position and its end.
@@ -200,4 +216,6 @@ private:
     std::set<int64_t> m_leftOutTracks;   // the tracks with no place, by number
     int m_nLeftOutNotes = 0;
     std::size_t m_nextStepMark = 0;   // bytes of the chunk at the next progress step
+    std::vector<PieceKey> m_pieceKeys;   // track 0's key signatures, in file order
+    std::vector<std::pair<int, MCTime>> m_ownKeys;   // the staves' own keys: track, time
 };

@@ -8,6 +8,8 @@
 #include "platform/ui/document.h"
 #include "platform/ui/metrics.h"
 
+#include <vector>
+
 IMPLEMENT_DYNCREATE(MCOpusWnd, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(MCOpusWnd, CMDIChildWnd)
@@ -90,7 +92,12 @@ void MCOpusWnd::OnClose() {
         CFrameWnd* frame = view->GetParentFrame();
         if (frame && frame != this && frame->IsWindowVisible()) {
             // The document stays open in its other frame; this one waits,
-            // hidden, to be shown again.
+            // hidden, to be shown again. What its views hold typed goes in
+            // first: nobody could finish it in a hidden window.
+            const std::vector<CView*> views = m_pDocument->GetViews();
+            for (CView* own : views)
+                if (own->GetParentFrame() == this)
+                    own->CommitPendingEdit();
             if (CMDIFrameWnd* main = GetMDIFrame())
                 ::SendMessage(main->m_hWndMDIClient, WM_MDINEXT, reinterpret_cast<WPARAM>(m_hWnd), 0);
             ShowWindow(SW_HIDE);

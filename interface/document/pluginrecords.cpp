@@ -81,6 +81,16 @@ std::string RemoveFirstAmpersand(std::string text) {
     return text;
 }
 
+void ReleaseRecordPages() {
+    for (auto& [type, list] : s_inspectorMap.lists)
+        for (POSITION pos = list->GetHeadPosition(); pos;)
+            NextRecord<CPluginInspector>(*list, pos)->ReleasePage();
+    for (POSITION pos = CPluginMusic::GetPlugins().GetHeadPosition(); pos;)
+        NextRecord<CPluginMusic>(CPluginMusic::GetPlugins(), pos)->ReleasePage();
+    for (POSITION pos = CPluginEffects::GetPlugins().GetHeadPosition(); pos;)
+        NextRecord<CPluginEffects>(CPluginEffects::GetPlugins(), pos)->ReleasePage();
+}
+
 // ---- CPluginView ------------------------------------------------------------------
 
 CPluginView::CPluginView(const CRuntimeClass* viewClass, const CRuntimeClass* frameClass,

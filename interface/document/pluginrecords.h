@@ -24,8 +24,8 @@
 // Pages. A page is a CPropertyPage made through the record's page class (its
 // run-time class's dynamic creation); a class that makes no property page
 // gives no page. Inspector, music and effect records make their page on first request and
-// own it; a preference record makes a new page on every request and hands it
-// to the caller. Copying a record copies its fields but not its page: the copy
+// own it (until ReleaseRecordPages); a preference record makes a new page on
+// every request and hands it to the caller. Copying a record copies its fields but not its page: the copy
 // makes a page of its own when asked, so no page is ever deleted twice.
 //
 // Titles. A view or inspector record names its title by a string id in its
@@ -56,6 +56,13 @@ inline constexpr unsigned VIEW_ID_OFFSET = 0x2FF0;
 // A title or caption as a tab shows it: without its first "&" ("&View"
 // gives "View", "A&&B" gives "A&B").
 std::string RemoveFirstAmpersand(std::string text);
+
+// Deletes the pages of every listed inspector, music and effects record, and
+// their windows with them. For the program's end, once the windows that show
+// them are gone: a record is static, and a page left to it would be destroyed
+// only with its library, after the user-interface thread's own data, which
+// destroying a window still needs.
+void ReleaseRecordPages();
 
 // The preference sheets a page can belong to (CPluginPrefs category).
 enum : int {
@@ -148,6 +155,8 @@ public:
     // The record's page, made on the first call; later calls return the same
     // page. Null when the page class cannot make one. The record owns it.
     CPropertyPage* GetInspectorPage();
+    // Deletes the page, its window with it; a later request makes another.
+    void ReleasePage() { m_pPage.reset(); }
 
     // Enters a record by its order into its event type's list (made when the
     // type has none yet).
@@ -219,6 +228,7 @@ public:
 
     // The record's page, made on the first call (as GetInspectorPage).
     CPropertyPage* GetMusicPage();
+    void ReleasePage() { m_pPage.reset(); }
 
     static void AddPlugin(CPluginMusic* record);
     static void RemovePlugin(CPluginMusic* record);
@@ -244,6 +254,7 @@ public:
 
     // The record's page, made on the first call (as GetInspectorPage).
     CPropertyPage* GetEffectsPage();
+    void ReleasePage() { m_pPage.reset(); }
 
     // Appends the record.
     static void AddPlugin(CPluginEffects* record);

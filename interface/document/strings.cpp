@@ -7,7 +7,7 @@ STRING_TABLE({11525, "&View"},
              {11526, "&Preferences"},
              {MCOpusDoc::IDS_SAVE_NATIVE_QUESTION,
               "If you save this file as a Midi file you will lose all notation information.  "
-              "Would you like to save the file as a QuilletSession file instead?"},
+              "Would you like to save the file as a Staffwright file instead?"},
              {MCOpusDoc::IDS_REPLACE_NATIVE_QUESTION,
               "The file %s already exists.  Would you like to replace it?  "
               "Answer No to save the file under another name."},
@@ -18,4 +18,4 @@ STRING_TABLE({11525, "&View"},
              {11744, "General..."},
              {11745, "Sequencer..."},
              {11746, "Devices..."},
-             {11747, "MusicScore..."});
+             {11747, "Music Score..."});

@@ -31,9 +31,9 @@ template <int Sixteenths>
 ECBase* Note() {
     return Timed(new ECNote, Sixteenths / 4.0f);
 }
-template <int Sixteenths>
+// A rest has no length of its own: its value is the button's code.
 ECBase* Rest() {
-    return Timed(new ECRest, Sixteenths / 4.0f);
+    return new ECRest;
 }
 ECBase* GraceNote() {
     return Timed(new ECGraceNote, 0.5f);
@@ -97,12 +97,20 @@ ECBase* Pedal() {
 ECBase* Octave() {
     return new ECTranspose(0, MCTime(4.0f));
 }
-template <int Type>
-ECBase* Repeat() {
-    return new ECRepeat(Type);
+// A fermata is a pause of the conductor's, not a mark of the note's.
+ECBase* Fermata() {
+    constexpr unsigned char kFermataPause = 24;
+    return new ECTempo(kFermataPause, MCTime());
 }
+// The sign that repeats the measure before, centred in its measure.
+ECBase* MeasureRepeat() {
+    constexpr unsigned char kMeasureRepeat = 4;
+    return new ECRepeat(kMeasureRepeat);
+}
+// The flow-control types: 0 start repeat, 1 end repeat, 3 segno.
+template <int Type>
 ECBase* Flow() {
-    return new ECFlowControl(0);
+    return new ECFlowControl(Type);
 }
 ECBase* Frame() {
     return new ECFrame(0);
@@ -127,23 +135,30 @@ DIALOG_RESOURCE(IDD_PAGE_MARKS, kMarksTemplate);
 DIALOG_RESOURCE(IDD_PAGE_STAFF, kStaffTemplate);
 DIALOG_RESOURCE(IDD_PAGE_EXPRESSION, kExpressionTemplate);
 
+// A rest's value in ticks, a quarter 256 (its button's code).
+constexpr int RestTicks(int sixteenths) {
+    return sixteenths * 64;
+}
+
 const GlyphSymbol kNotes[] = {
     {31930, &Note<16>}, {IDC_SYMBOL_HALF_NOTE, &Note<8>}, {IDC_SYMBOL_QUARTER_NOTE, &Note<4>}, {31933, &Note<2>},
-    {31934, &Note<1>},  {31935, &Rest<16>}, {31936, &Rest<8>}, {31937, &Rest<4>},
-    {31938, &Rest<2>},  {31939, &Rest<1>},  {31940, &GraceNote}, {IDC_SYMBOL_TRIPLET, &Triplet},
+    {31934, &Note<1>},  {31935, &Rest, RestTicks(16)}, {31936, &Rest, RestTicks(8)}, {31937, &Rest, RestTicks(4)},
+    {31938, &Rest, RestTicks(2)}, {31939, &Rest, RestTicks(1)}, {31940, &GraceNote}, {IDC_SYMBOL_TRIPLET, &Triplet},
     {31942, &Coded<ECDot, &ECDot::SetDotType, 1>}, {31943, &Plain<ECTie>}, {31944, &Plain<ECSlur>},
     {31945, &ChordSymbol},
 };
+// The accidental kinds: 0 sharp, 1 flat, 2 double sharp, 3 double flat,
+// 4 natural. The accent kinds: 0 staccato, 2 accent, 3 tenuto.
 const GlyphSymbol kMarks[] = {
     {31950, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 1>},   // flat
-    {31951, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 2>},   // natural
-    {31952, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 3>},   // sharp
-    {31953, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 4>},   // double flat
-    {31954, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 5>},   // double sharp
-    {31955, &Coded<ECAccent, &ECAccent::SetAccentType, 0>},               // accent
-    {31956, &Coded<ECAccent, &ECAccent::SetAccentType, 1>},               // staccato
-    {31957, &Coded<ECAccent, &ECAccent::SetAccentType, 2>},               // tenuto
-    {31958, &Coded<ECAccent, &ECAccent::SetAccentType, 3>},               // fermata
+    {31951, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 4>},   // natural
+    {31952, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 0>},   // sharp
+    {31953, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 3>},   // double flat
+    {31954, &Coded<ECAccidental, &ECAccidental::SetAccidentalType, 2>},   // double sharp
+    {31955, &Coded<ECAccent, &ECAccent::SetAccentType, 2>},               // accent
+    {31956, &Coded<ECAccent, &ECAccent::SetAccentType, 0>},               // staccato
+    {31957, &Coded<ECAccent, &ECAccent::SetAccentType, 3>},               // tenuto
+    {31958, &Fermata},
     {31959, &Coded<ECArpeggio, &ECArpeggio::SetArpeggioType, 0>},
     {31960, &Coded<ECMordent, &ECMordent::SetMordentType, 0>},
     {31961, &Coded<ECOrnament, &ECOrnament::SetOrnamentType, 0>},
@@ -157,7 +172,8 @@ const GlyphSymbol kStaff[] = {
     {31970, &Clef<0>}, {31971, &Clef<3>}, {31972, &Clef<7>}, {31973, &Clef<6>}, {31974, &Clef<8>},
     {31975, &Key<0>},  {31976, &Key<1>},  {31977, &Key<2>},  {31978, &Key<-1>}, {31979, &Key<-2>},
     {31980, &Meter<4, 4>}, {31981, &Meter<3, 4>}, {31982, &Meter<2, 4>}, {31983, &Meter<6, 8>},
-    {31984, &Meter<2, 2>}, {31985, &Repeat<0>}, {31986, &Repeat<1>}, {31987, &Flow}, {31988, &Frame},
+    {31984, &Meter<2, 2>}, {31985, &Flow<0>}, {31986, &Flow<1>}, {31987, &Flow<3>}, {31988, &Frame},
+    {31989, &MeasureRepeat},
 };
 const GlyphSymbol kExpression[] = {
     {31990, &Dynamic<2>}, {31991, &Dynamic<3>}, {31992, &Dynamic<4>}, {31993, &Dynamic<5>},
@@ -177,7 +193,7 @@ STRING_TABLE(
     {31974, "Percussion clef"}, {31975, "C major"}, {31976, "G major"}, {31977, "D major"},
     {31978, "F major"}, {31979, "B flat major"}, {31980, "4/4"}, {31981, "3/4"}, {31982, "2/4"},
     {31983, "6/8"}, {31984, "2/2"}, {31985, "Repeat start"}, {31986, "Repeat end"},
-    {31987, "Flow control"}, {31988, "Frame"}, {31990, "Pianissimo"}, {31991, "Piano"},
+    {31987, "Segno"}, {31988, "Frame"}, {31989, "Measure repeat"}, {31990, "Pianissimo"}, {31991, "Piano"},
     {31992, "Mezzo piano"}, {31993, "Mezzo forte"}, {31994, "Forte"}, {31995, "Fortissimo"},
     {31996, "Crescendo"}, {31997, "Decrescendo"}, {31998, "Tempo"}, {31999, "Text"}, {32000, "Lyric"},
     {32001, "Pedal"}, {32002, "Octave"});
@@ -278,7 +294,7 @@ BOOL CGlyphPage::OnInitDialog() {
         if (!button->Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(x, y, x + kButtonSize, y + kButtonSize), this,
                             symbol.id))
             continue;
-        button->SetEvent(symbol.make(), 0);
+        button->SetEvent(symbol.make(), symbol.code);
         m_buttons.push_back(std::move(button));
     }
     EnableToolTips();

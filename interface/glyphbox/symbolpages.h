@@ -14,11 +14,14 @@
 
 class ECBase;
 
-// One symbol of a page: its button id (also its tip's string id) and a maker
-// of a new prototype event (count 0: the caller references it).
+// One symbol of a page: its button id (also its tip's string id), a maker
+// of a new prototype event (count 0: the caller references it) and the
+// button's event code: a rest's value in ticks, 256 a quarter (a rest has
+// no length of its own), else 0.
 struct GlyphSymbol {
     UINT id;
     ECBase* (*make)();
+    int code = 0;
 };
 
 class CGlyphPage : public MCMusicPage {

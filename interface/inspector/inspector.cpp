@@ -69,11 +69,17 @@ std::string CPropertiesWnd::GetPageTitle(int index) const {
     return m_pTabs && index >= 0 && index < m_pTabs->count() ? m_pTabs->tabText(index).toStdString() : std::string();
 }
 
-void CPropertiesWnd::OnUpdate(long code, CObject*) {
-    if (code == STATE_FILE_CLOSED)
+void CPropertiesWnd::OnUpdate(long code, CObject* state) {
+    if (code == STATE_FILE_CLOSED) {
+        // Only the document whose selection is shown takes the pages with it.
+        const auto* closed = dynamic_cast<SCBase*>(state);
+        const MCOpusDoc* active = MCOpusDoc::GetActiveDoc();
+        if (closed && closed->GetTarget() && active && active->GetBaseEvent() != closed->GetTarget())
+            return;
         Empty();
-    else if (IsFillState(code))
+    } else if (IsFillState(code)) {
         Refill();
+    }
 }
 
 std::vector<CPluginInspector*> CPropertiesWnd::RecordsFor(const MCEventList& events) {

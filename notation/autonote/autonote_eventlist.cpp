@@ -104,6 +104,22 @@ void ReleaseChordNotes(ECBase* chord, MCEventList& elements, ECPerformance* perf
     }
 }
 
+// The beam or tie lets go of its members. A member left with no parent
+// and not listed is pasted by nothing: it is taken apart, since its marks
+// and it hold each other and would never be freed.
+void LetGoOfMembers(ECBase* mark, MCEventList& elements) {
+    MCEventList members;   // holds each member while it leaves
+    if (MCEventList* children = mark->GetChildren())
+        members.AddEvents(children, UNSORTED);
+    mark->RemoveChildren(0);
+    for (POSITION pos = members.GetHeadPosition(); pos;) {
+        ECBase* member = members.GetNext(pos);
+        MCEventList* parents = member->GetParents();
+        if ((!parents || parents->IsEmpty()) && !elements.Find(member))
+            member->RemoveChildren(1);
+    }
+}
+
 }  // namespace
 
 void CAutoNote::PrepareEventList(MCEventList& elements) {
@@ -146,7 +162,10 @@ void CAutoNote::PrepareEventList(MCEventList& elements) {
             {
                 auto lock = LockTree(performance);
                 const int type = element->GetClassType();
-                element->RemoveChildren(type == ET_BEAM || type == ET_TIE ? 0 : 1);
+                if (type == ET_BEAM || type == ET_TIE)
+                    LetGoOfMembers(element, elements);
+                else
+                    element->RemoveChildren(1);
             }
             // `pos` may be null when the element was the tail before the
             // walk appended to the list: continue after `at` instead.

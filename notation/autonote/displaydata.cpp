@@ -7,9 +7,11 @@
 #include "model/markings.h"
 #include "model/meter.h"
 #include "model/staff.h"
+#include "model/tempo.h"
 #include "notation/display/key.h"
 #include "notation/display/measure.h"
 #include "notation/display/meter.h"
+#include "notation/display/tempo.h"
 #include "sequencer/performers.h"
 
 namespace {
@@ -71,9 +73,11 @@ int ACUpdateDisplayData::DoAction(ECBase* event) {
         UpdateStaff(static_cast<ECStaff*>(event));
         break;
     case ET_TEMPO: {
-        // A tempo other than the opening one shows only when asked for.
+        // A tempo other than the opening one shows only when asked for; a
+        // pause (a fermata, a caesura) is a sign of the music and always shows.
         const MCTime* time = event->GetTime();
-        if (m_createAll || (time && time->GetTicks(MCTime::GlobalPPQ) == 0))
+        if (m_createAll || (time && time->GetTicks(MCTime::GlobalPPQ) == 0) ||
+            DCctTempo::IsPause(static_cast<ECTempo*>(event)->GetTempoType()))
             MakeDisplay(event);
         break;
     }

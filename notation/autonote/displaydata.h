@@ -7,7 +7,8 @@
 // which are also refreshed (a key's accidentals and mode; a measure's
 // division marks for the meter in force, at the resolution; a meter's form
 // by its kind; a staff whose first note plays on MIDI channel 10 becomes a
-// drum staff, type 3). A tempo only at time 0, any other element only with
+// drum staff, type 3). A tempo only at time 0 or when it is a pause (a
+// fermata or a caesura, a sign of the music), any other element only with
 // create-all.
 //
 // The window is ACTimeRange's, by the element's own time: an element

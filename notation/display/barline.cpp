@@ -174,14 +174,18 @@ int DCctBarline::DrawThroughStaves(CDC* dc, CPoint p, CPoint point, int parentY,
     const int lastShown = staffRuler.GetLastShownStaff();
 
     if (GetBarlineType() == BARLINE_SYSTEM) {
-        const int s = lastShown + 1;
-        int height = 0;
-        if (!heightOfMeasure(s, height))
-            return 0;
-        const int top = p.y + staffRuler.GetStaffY(0);
-        const int length = staffRuler.GetStaffY(0) - staffRuler.GetStaffY(s - 1) + height;
-        VerticalLine(dc, p.x, top, length, MCMusicFont::GetMusicFont().GetBarlineWidth(FONT_CURRENT), color);
-        return 1;
+        // On each page the system stands on, from its first staff there to its last.
+        int drawn = 0;
+        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(0, lastShown)) {
+            int height = 0;
+            if (!heightOfMeasure(lower + 1, height))
+                return drawn;
+            const int top = p.y + staffRuler.GetStaffY(upper);
+            const int length = staffRuler.GetStaffY(upper) - staffRuler.GetStaffY(lower) + height;
+            VerticalLine(dc, p.x, top, length, MCMusicFont::GetMusicFont().GetBarlineWidth(FONT_CURRENT), color);
+            drawn = 1;
+        }
+        return drawn;
     }
 
     if (staffRuler.IsSingleStaff() && staffRuler.GetStaffCount() > 1) {

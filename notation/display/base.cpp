@@ -14,6 +14,7 @@
 #include "platform/ui/syscolor.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 IMPLEMENT_SERIAL(DCctBase, DCBase, VERSIONABLE_SCHEMA | 2)
@@ -258,6 +259,11 @@ void DCctBase::SetOffset(int x, int y) {
     const long long height = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
     m_nDX = ClampToShort(static_cast<long long>(x) * height / 10);
     m_nDY = ClampToShort(static_cast<long long>(y) * height / 10);
+}
+
+int DCctBase::GetLargestOffset() {
+    const long long height = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+    return height > 0 ? static_cast<int>(std::numeric_limits<int16_t>::max() * 10LL / height) : 0;
 }
 
 void DCctBase::SetOffset(CSize offset) {

@@ -182,6 +182,9 @@ public:
     virtual void SetOffset(CPoint offset);
     // Stored / (height / 10); (0, 0) when a tenth of the height is 0.
     virtual CPoint GetOffset();
+    // The largest offset component, in tenths of the current notehead
+    // height, that SetOffset stores without clamping (0 without a font).
+    static int GetLargestOffset();
 
     virtual void SetX(int x);
     virtual int GetX();

@@ -698,6 +698,10 @@ int DCctBeam::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBas
     FindBeamChildren(members, NOTES_ONLY);
     if (members.empty())
         return 0;
+    // The beam stands for its members' flags: they go before any stem is
+    // measured, as a flagged stem stands longer.
+    for (ECBase* member : members)
+        RemoveFlags(member);
     if (IsDirty()) {
         if (!conductor)
             conductor = GetConductor();

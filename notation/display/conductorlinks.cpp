@@ -36,11 +36,14 @@ std::vector<StaffSpan> GetGroupSpans(ECConductorStaff* staff, const MCStaffRuler
         const int last = group.GetLast();
         if (lastShown + 1 < first)
             break;
-        DCctBase* bottom = NotationDisplayOf(staff->GetMeasure(last, time, 0, 1));
-        if (!bottom)
-            continue;
-        const int top = staffRuler.GetStaffY(first - 1);
-        spans.push_back({top, top - staffRuler.GetStaffY(last - 1) + bottom->GetHeight()});
+        // A group broken over pages is a span on each.
+        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(first - 1, last - 1)) {
+            DCctBase* bottom = NotationDisplayOf(staff->GetMeasure(lower + 1, time, 0, 1));
+            if (!bottom)
+                continue;
+            const int top = staffRuler.GetStaffY(upper);
+            spans.push_back({top, top - staffRuler.GetStaffY(lower) + bottom->GetHeight()});
+        }
     }
     return spans;
 }

@@ -89,6 +89,20 @@ void DCctMeter::SetMeter(const ECMeter& meter) {
     }
 }
 
+void DCctMeter::TakeOwnersMeterIfUnset() {
+    if (m_type != TS_NUMBERS || m_numerator != 0 || !m_numerators.empty())
+        return;
+    // An owner still being read hands over its defaults; automatic notation
+    // sets the form again after a load.
+    if (const auto* meter = dynamic_cast<const ECMeter*>(GetOwner()))
+        SetMeter(*meter);
+}
+
+void DCctMeter::SetOwner(ECBase* owner) {
+    DCctBase::SetOwner(owner);
+    TakeOwnersMeterIfUnset();
+}
+
 UINT DCctMeter::GetFontFromType() {
     switch (m_type) {
     case TS_COMMON:
@@ -233,6 +247,7 @@ int DCctMeter::Position(ECConductor* conductor, ECStaff* /*staff*/, ECMeasure* /
     const MCTime* time = owner ? owner->GetTime() : nullptr;
     if (!conductor || !time)
         return 0;
+    TakeOwnersMeterIfUnset();
     ECMeasure* found = conductor->GetMeasure(0, *time, 0, 1);
     auto* measure = found && found->GetClassType() == ET_CONDUCTORMEASURE ? static_cast<ECConductorMeasure*>(found) : nullptr;
     ConductorMeasureLayout layout;

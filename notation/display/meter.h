@@ -9,7 +9,10 @@
 // (its characters "0" to "9"); a numerator stands on the upper half of the
 // staff, a denominator on the lower half, the narrower of the two centred
 // over the wider. Automatic notation sets the form from the meter event
-// (SetMeter); SetSize lays out the display entries that Draw paints.
+// (SetMeter); a display never set (a fraction of 0 beats) takes its form
+// from its meter event when it gets its owner and when it is placed, so a
+// score without notes shows its meters too. SetSize lays out the display
+// entries that Draw paints.
 //
 // Lists from a damaged file may pair unequal arrays: nothing is read past
 // either, and a fraction without a denominator of its own takes the last one.
@@ -71,13 +74,16 @@ public:
     ~DCctMeter() override;
 
     void Serialize(CArchive& ar) override;
+    // The owner; a display never set takes its form from a whole meter event.
+    void SetOwner(ECBase* owner) override;
     // Draws at (0, 0) with the glyph caches kept clean; the rectangle is not used. 1.
     int DrawInRect(CDC* dc, CRect* rect) override;
     // The symbol at GetPosition + point two staff spaces down, snapped to a
     // device pixel; or the display entries, unsnapped. 1.
     int Draw(CDC* dc, CPoint point, CRect* clip) override;
     // At the meter slot of the prologue of the conductor measure at the
-    // meter's time; 0 without that measure or its display object.
+    // meter's time (a display never set takes its event's form first); 0
+    // without that measure or its display object.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
     // When the frame kind is dirty: the symbol's box, or the display entries
     // laid out (nothing without a device context to measure in).
@@ -124,6 +130,9 @@ protected:
 private:
     // Frame kind and the general dirty bit, after the form changed.
     void MarkChanged();
+    // The owner's form, when this display was never set (no meter has 0
+    // beats) and its owner is a meter event.
+    void TakeOwnersMeterIfUnset();
 
     tag_timesignaturetype m_type = TS_NUMBERS;
     unsigned char m_numerator = 0;

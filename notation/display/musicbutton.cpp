@@ -12,6 +12,7 @@
 #include "notation/display/key.h"
 #include "notation/display/meter.h"
 #include "notation/display/note.h"
+#include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/ownerdraw.h"
 #include "platform/ui/syscolor.h"
@@ -69,12 +70,43 @@ void DrawOnStaff(CDC& dc, CRect& rect, ECBase& event) {
     measure.Draw(dc, rect);
 }
 
-// Draws `event` in `rect` of `dc` (MM_TWIPS) as its type shows on a button.
-void DrawSymbol(CDC& dc, CRect& rect, ECBase& event, COLORREF color) {
+// A whole rest hangs from a staff line and a half rest stands on one: the
+// same block otherwise, so each is drawn with a grey stretch of its line.
+void DrawRestLine(CDC& dc, DCctBase& rest, int ticks) {
+    constexpr int kHalfTicks = 2 * DCctBase::TICKS_PER_QUARTER;
+    constexpr int kWholeTicks = 4 * DCctBase::TICKS_PER_QUARTER;
+    if (ticks != kHalfTicks && ticks != kWholeTicks)
+        return;
+    CRect frame;
+    rest.GetFrame(&frame, 0);
+    frame.NormalizeRect();   // y up: top is the lower edge now
+    const int y = ticks == kWholeTicks ? frame.bottom : frame.top;
+    const int reach = frame.Width() / 2;
+    CPen pen(PS_SOLID, 0, GetSysColor(COLOR_GRAYTEXT));
+    CPen* previous = dc.SelectObject(&pen);
+    dc.MoveTo(frame.left - reach, y);
+    dc.LineTo(frame.right + reach, y);
+    dc.SelectObject(previous);
+}
+
+// Draws `event` in `rect` of `dc` (MM_TWIPS) as its type shows on a button;
+// `code` is the button's event code (a rest's value in ticks).
+void DrawSymbol(CDC& dc, CRect& rect, ECBase& event, int code, COLORREF color) {
     DCctBase* display = ReadyDisplay(event, color);
     if (!display)
         return;
     switch (event.GetClassType()) {
+    case ET_REST: {
+        // A rest has no length of its own: the button's code gives its
+        // value, which the prototype's display keeps for the rest placed.
+        auto* rest = dynamic_cast<DCctRest*>(display);
+        if (!rest || code <= 0 || code > 0xFFFF)
+            return;
+        rest->SetValue(static_cast<WORD>(code));
+        display->DrawInRect(&dc, &rect);
+        DrawRestLine(dc, *display, code);
+        return;
+    }
     case ET_NOTE: {
         // A note without a length has no value to show: the face stays
         // empty (the resolution page's sample of a value it does not know).
@@ -200,7 +232,7 @@ CBitmap* DrawMusicButton(CObject* object, DRAWITEMSTRUCT* item) {
         const bool onStaff = OnStaffLines(*event);
         for (int eighths = 8;; --eighths) {
             CRect area = Shrunk(rect, eighths, onStaff);
-            DrawSymbol(memory, area, *event, symbol);
+            DrawSymbol(memory, area, *event, button->GetEventCode(), symbol);
             if (eighths == kSmallestEighths || !InkOnEdges(memory, width, height, background, symbol, !onStaff))
                 break;
             memory.PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), PATCOPY);

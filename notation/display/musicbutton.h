@@ -8,7 +8,9 @@
 // for the pressed image (item state 1), in the grey-text colour for the
 // disabled one (state 2). A clef, key or meter stands on grey staff lines of
 // a measure made for the drawing; the button's event keeps its parents. A
-// note of no length leaves the face empty.
+// note of no length leaves the face empty; a rest shows the value in ticks
+// the button's event code gives (none: an empty face), a whole or half rest
+// with a grey stretch of the line it hangs from or stands on.
 //
 // The item's DC is left in MM_TWIPS, the mapping the face is drawn in: the
 // button draws the face back under that mapping. User-interface thread only.

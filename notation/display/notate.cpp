@@ -8,6 +8,7 @@
 #include "notation/layout/pitchutils.h"
 #include "platform/core/archive.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 IMPLEMENT_SERIAL(DCctNotate, DCctBase, VERSIONABLE_SCHEMA | 2)
@@ -323,6 +324,19 @@ BYTE DCctNotate::AddToStemLength() {
     return 6;
 }
 
+BYTE DCctNotate::FlagRoom() {
+    constexpr int kLoneVoiceStem = 7;   // half-spaces
+    constexpr WORD kQuarter = 256;
+    const WORD ticks = GetValue();
+    if (!GetFlag() || ticks == 0 || ticks >= kQuarter || m_stem.IsLengthOverride())
+        return 0;
+    int flags = 0;
+    for (unsigned t = ticks; t < kQuarter; t *= 2)
+        ++flags;
+    const int wanted = kLoneVoiceStem + 2 * (flags - 1);
+    return static_cast<BYTE>(std::max(0, wanted - static_cast<int>(m_stem.GetLength())));
+}
+
 void DCctNotate::SetStemEnd(int y) {
     if (m_stem.IsLengthOverride())
         return;
@@ -337,7 +351,7 @@ void DCctNotate::SetStemEnd(int y) {
 
 int DCctNotate::GetStemHeight() {
     const int s = MCMusicFont::GetMusicFont().GetNoteheadHeight(GetFontSize()) / 2;
-    const int k = s * m_stem.GetLength() + m_stem.GetFraction();
+    const int k = s * (m_stem.GetLength() + FlagRoom()) + m_stem.GetFraction();
     return m_stem.GetDirection() ? -k : k;
 }
 

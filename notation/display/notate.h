@@ -132,7 +132,8 @@ public:
     virtual void SetStemDirectionByPitch(DCctClef* clef);
     // The length that puts the stem's end at `y` (unless the user fixed it).
     virtual void SetStemEnd(int y);
-    // Signed: negative for a stem pointing down.
+    // Signed: negative for a stem pointing down. A flagged stem's includes
+    // its FlagRoom.
     virtual int GetStemHeight();
     // The outer edge of the stem and its far end.
     virtual CPoint GetStemPosition();
@@ -167,6 +168,13 @@ protected:
     // Half-spaces a short value's stem grows by: 0 down to a sixteenth, 2 for
     // a 32nd, 4 for a 64th, 6 for a 128th or no value.
     BYTE AddToStemLength();
+    // Half-spaces a flagged stem stands longer than its stored length. A
+    // flagged stem is at least a lone voice's 3 1/2 spaces and a space
+    // longer for each flag past the first, as engravers lengthen them: the
+    // flags run down the stem toward the head and must clear it, also where
+    // voices sharing a staff shorten their stems. Nothing for a stem without
+    // a flag (a beam sets its stems' ends) or whose length the user set.
+    BYTE FlagRoom();
     virtual void AttachStem() {}
     // A stored tick number in the plain division (tick mode 0).
     WORD ScaleTicks(WORD stored);

@@ -164,6 +164,8 @@ int DCctNote::GetFlagLength() {
 }
 
 void DCctNote::SetFlag(int on) {
+    if ((Bit(BIT_FLAG) != 0) != (on != 0))
+        SetAssembleDirty(1);   // the stem's length follows the flag (FlagRoom)
     SetBit(BIT_FLAG, on);
     SetFrameDirty(1);
 }
@@ -292,7 +294,8 @@ void DCctNote::Assemble() {
         w = down ? std::max<int>(m_nNoteheadWidth, m_nFlagWidth) : w + m_nFlagWidth;
     if (HasStem() && !IsStemHidden()) {
         const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(GetFontSize());
-        v = GetStemLength() ? GetStemLength() * h / 2 + GetStemFraction() + m_nNoteheadHeight / 2 : m_nNoteheadHeight;
+        const int length = GetStemLength() ? GetStemLength() + FlagRoom() : 0;
+        v = length ? length * h / 2 + GetStemFraction() + m_nNoteheadHeight / 2 : m_nNoteheadHeight;
     }
     const int baseline = down ? m_nNoteheadHeight / 2 : v - m_nNoteheadHeight / 2;
     m_metrics.SetWidth(w);

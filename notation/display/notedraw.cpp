@@ -43,14 +43,10 @@ int DCctNote::Draw(CDC* dc, CPoint point, CRect*) {
         // right of it, so that a beam drawn from the stems' outer edges meets
         // the first and last stems with no gap.
         DrawLine().Draw(dc, start, end, sw, color, DrawLine::POSITIVE_SIDE);
-        if (GetFlag()) {
-            const int h = font.GetNoteheadHeight(size);
-            int e = AddToStemLength() * h / 2;
-            if (GetStemDirection() == 0)
-                e = -e;
-            // A flag hangs from the stem's centre line.
-            DrawMusicGlyph(dc, end.x + sw / 2, end.y + ascent + e, GetFontFromFlagType());
-        }
+        // A flag hangs from the stem's end, on its centre line: the glyphs
+        // run from their origin toward the head.
+        if (GetFlag())
+            DrawMusicGlyph(dc, end.x + sw / 2, end.y + ascent, GetFontFromFlagType());
     }
 
     if (const int count = GetLedgerLineCount(); count != 0) {

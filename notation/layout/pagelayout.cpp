@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -43,9 +45,23 @@ constexpr int kSmallestPaper = kInch;
 constexpr int kLargestPaper = 200 * kInch;
 constexpr float kLargestMargin = 10.0f;
 
-int MarginUnits(const char* key) {
-    return static_cast<int>(
-        std::lround(static_cast<double>(LoadFloatPreference(kSection, key, 0.75f, 0.0f, kLargestMargin)) * kInch));
+constexpr float kDefaultMargin = 0.75f;
+
+float StoredMargin(const char* key) {
+    return LoadFloatPreference(kSection, key, kDefaultMargin, 0.0f, kLargestMargin);
+}
+
+int ToUnits(double inches) {
+    return static_cast<int>(std::lround(inches * kInch));
+}
+
+// The margins of one direction, in layout units, across a paper `extent` long.
+std::pair<int, int> MarginPair(const char* firstKey, const char* secondKey, int extent) {
+    const float first = StoredMargin(firstKey), second = StoredMargin(secondKey);
+    if (MCPageLayout::MarginsLeavePaper(first, second, extent))
+        return {ToUnits(first), ToUnits(second)};
+    const float fallback = MCPageLayout::MarginsLeavePaper(kDefaultMargin, kDefaultMargin, extent) ? kDefaultMargin : 0.0f;
+    return {ToUnits(fallback), ToUnits(fallback)};
 }
 
 MCPageLayout s_pageLayout;
@@ -105,17 +121,24 @@ void MCPageLayout::LoadPageSize() {
     SavePaperSize();
 }
 
+bool MCPageLayout::MarginsLeavePaper(double first, double second, int extent) {
+    return std::abs(extent) - ToUnits(first) - ToUnits(second) >= kInch;
+}
+
 void MCPageLayout::SetMargins() {
     // The margins move the paper's edges inward (y upward: the top down, the
     // bottom up); no margin reaches past the quarter inch a printer needs.
-    const CRect margins(m_paperRect.left + MarginUnits("MarginLeft"),
-                        m_paperRect.top - MarginUnits("MarginTop"),
-                        m_paperRect.right - MarginUnits("MarginRight"),
-                        m_paperRect.bottom + MarginUnits("MarginBottom"));
+    const auto [left, right] = MarginPair("MarginLeft", "MarginRight", m_paperRect.Width());
+    const auto [top, bottom] = MarginPair("MarginTop", "MarginBottom", m_paperRect.Height());
+    const CRect margins(m_paperRect.left + left, m_paperRect.top - top, m_paperRect.right - right,
+                        m_paperRect.bottom + bottom);
     m_printableRect = CRect(std::max(margins.left, m_quarterInchRect.left),
                             std::min(margins.top, m_quarterInchRect.top),
                             std::min(margins.right, m_quarterInchRect.right),
                             std::max(margins.bottom, m_quarterInchRect.bottom));
+    // A paper too small for the quarter inch keeps a printable area of none.
+    m_printableRect.right = std::max(m_printableRect.right, m_printableRect.left);
+    m_printableRect.bottom = std::min(m_printableRect.bottom, m_printableRect.top);
 }
 
 void MCPageLayout::SetPageSize(int width, int height) {

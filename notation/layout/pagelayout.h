@@ -72,13 +72,19 @@ public:
     // page heights. Page n's printable area is GetPageRect(n, GetPrintableRect()).
     CRect GetPageRect(int page, CRect rect) const;
     const CRect& GetPaperRect() const { return m_paperRect; }
+    // Whether margins of `first` and `second` inches leave at least an inch
+    // between them of a paper `extent` layout units long (twips).
+    static bool MarginsLeavePaper(double first, double second, int extent);
     const CRect& GetQuarterInchRect() const { return m_quarterInchRect; }
     const CRect& GetPrintableRect() const { return m_printableRect; }
 
 private:
     void SetPaper(int width, int height);
     // The printable rectangle: the stored margins inside the paper, within
-    // the quarter-inch rectangle.
+    // the quarter-inch rectangle. Opposite margins that leave less than an
+    // inch of paper (a damaged or hand-edited profile) give way to the
+    // default margins, or to none where even those leave too little: the
+    // printable area is never inverted.
     void SetMargins();
     void SavePaperSize() const;
 

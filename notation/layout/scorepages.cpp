@@ -23,6 +23,16 @@ MCTime MCScorePages::GetPageStartTime(int page) const {
     return m_startTimes[static_cast<size_t>(page) - 1];
 }
 
+MCTime MCScorePages::GetPageEndTime(int page) const {
+    const MCTime start = GetPageStartTime(page);
+    for (int next = page + 1; next <= m_knownStartTimes; ++next) {
+        const MCTime end = GetPageStartTime(next);
+        if (start < end)
+            return end;
+    }
+    return MCTime::TimeMax();
+}
+
 void MCScorePages::SetPageTimeCount(int count) {
     count = std::max(count, 0);
     if (static_cast<size_t>(count) > m_startTimes.size())

@@ -24,6 +24,10 @@ public:
     void AddPageStartTime(int page, const MCTime& time);
     // MCTime::TimeMax when the page's start is not known.
     MCTime GetPageStartTime(int page) const;
+    // Where the music of a page ends: the start of the first later page
+    // that begins later (a system too tall for one page goes on over
+    // pages that begin where it does); MCTime::TimeMax when none is known.
+    MCTime GetPageEndTime(int page) const;
     // Keeps the first `count` start times; page count and known count become `count`.
     void SetPageTimeCount(int count);
     // The pages laid out with a known start: 1 and each following page

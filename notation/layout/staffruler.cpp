@@ -34,6 +34,20 @@ void MCStaffRuler::Update(int staffCount) {
     m_shown.resize(count, m_singleStaff ? 0 : 1);
 }
 
+std::vector<std::pair<int, int>> MCStaffRuler::RunsOnOnePage(int first, int last) const {
+    std::vector<std::pair<int, int>> runs;
+    if (last < first)
+        return runs;
+    runs.emplace_back(first, last);
+    for (int i = first + 1; i <= last; ++i) {
+        if (IsNewPage(i)) {
+            runs.back().second = i - 1;
+            runs.emplace_back(i, last);
+        }
+    }
+    return runs;
+}
+
 void MCStaffRuler::SetDisplay(int n) {
     if (n == 0) {
         std::fill(m_shown.begin(), m_shown.end(), BYTE{1});

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ECConductor;
@@ -33,6 +34,8 @@ public:
         int spaceBelow = 0;  // offset of the area below the staff
         int lyricY = 0;      // offset of the first lyric line
         int lyricCount = 0;  // read for lyric positions
+        int newPage = 0;     // non-zero: a system taller than a page goes on
+                             // from this staff on the next page
     };
 
     static constexpr int TEXT_LEVELS = 8;
@@ -71,6 +74,11 @@ public:
     // Staff n from 1.
     int GetLyricCount(int n) const { return Get(n - 1, &StaffSpacing::lyricCount); }
     int GetLyricSpacing() const { return m_lyricSpacing; }
+    void SetNewPage(int i, int v) { Set(i, &StaffSpacing::newPage, v); }
+    int IsNewPage(int i) const { return Get(i, &StaffSpacing::newPage); }
+    // The runs of the staves first..last (indices, both included) that
+    // stand on one page; one run but where a system goes on over pages.
+    std::vector<std::pair<int, int>> RunsOnOnePage(int first, int last) const;
 
     void SetSystemHeight(int v) { m_systemHeight = v; }
     int GetSystemHeight() const { return m_systemHeight; }

@@ -267,7 +267,8 @@ public:
     void SetPaletteMode(BOOL paletteMode);
     void SetOtherButton(BOOL otherButton);
 
-    // The pop-up (its window exists only while it is open).
+    // The pop-up (its window exists only while it is open, and no longer
+    // than the button's).
     SECPopupColorWell& GetPopup();
     // The swatch's rectangle for a content rectangle (client coordinates).
     static CRect SwatchRect(const CRect& content);
@@ -275,6 +276,8 @@ public:
 protected:
     afx_msg LRESULT OnColorChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnColorDialog(WPARAM wParam, LPARAM lParam);
+    // Closes the pop-up.
+    afx_msg void OnDestroy();
 
     std::unique_ptr<SECPopupColorWell> m_pPopup;   // owned
     std::unique_ptr<CPalette> m_pPalette;          // owned; one entry, the colour

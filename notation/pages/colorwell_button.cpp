@@ -11,6 +11,7 @@ IMPLEMENT_DYNCREATE(SECWellButton, SECOwnerDrawButton)
 BEGIN_MESSAGE_MAP(SECWellButton, SECOwnerDrawButton)
     ON_MESSAGE(WM_WELL_COLORCHANGED, &SECWellButton::OnColorChanged)
     ON_MESSAGE(WM_WELL_COLORDIALOG, &SECWellButton::OnColorDialog)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 SECWellButton::SECWellButton() : m_pPopup(std::make_unique<SECPopupColorWell>()) {
@@ -58,6 +59,13 @@ COLORREF SECWellButton::GetColor() const {
     if (!m_pPalette || m_pPalette->GetPaletteEntries(0, 1, &entry) != 1)
         return 0;
     return RGB(entry.peRed, entry.peGreen, entry.peBlue);
+}
+
+// An open pop-up is a window of its own, no child of the button's: it
+// closes with the button rather than outliving it.
+void SECWellButton::OnDestroy() {
+    m_pPopup->Close();
+    SECOwnerDrawButton::OnDestroy();
 }
 
 void SECWellButton::OnClicked() {

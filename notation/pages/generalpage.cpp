@@ -8,7 +8,13 @@
 #include "model/viewdata.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/base.h"
+#include "platform/ui/ddx.h"
 #include "platform/ui/dlgtemplate.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -40,9 +46,6 @@ STRING_TABLE({IDC_GENERAL_X, "Horizontal offset from the default position"},
              {IDC_GENERAL_DOWN, "Move Down"},
              {IDC_GENERAL_RESET, "Reset to default position"});
 
-// The offsets' range, in tenths of a notehead height.
-constexpr int kOffsetMin = -10000;
-constexpr int kOffsetMax = 10000;
 // The nudge buttons: edged faces, the third picture while disabled, pure
 // blue showing the button face.
 constexpr int kNudgeMode = MCStateButton::MODE_EDGED;
@@ -75,7 +78,11 @@ BOOL PCctGeneral::InitPage() {
     for (MCSpinEdit* edit : {&m_editX, &m_editY}) {
         const UINT id = edit == &m_editX ? IDC_GENERAL_X : IDC_GENERAL_Y;
         edit->SubclassSpinEdit(id, this, MCSpinEdit::SPIN_ALIGN_RIGHT);
-        edit->SetRange(kOffsetMin, kOffsetMax);
+        // The offsets' range, in tenths of a notehead height: what an element
+        // stores at the font's size.
+        // (The spin control counts in 16 bits.)
+        const int largest = std::min(DCctBase::GetLargestOffset(), 32767);
+        edit->SetRange(-largest, largest);
     }
     const std::pair<UINT, MCButton*> buttons[] = {
         {IDC_GENERAL_LEFT, &m_left}, {IDC_GENERAL_RIGHT, &m_right}, {IDC_GENERAL_UP, &m_up},
@@ -144,7 +151,27 @@ void PCctGeneral::UpdatePage() {
 
 void PCctGeneral::DoDataExchange(CDataExchange* pDX) {
     MCInspectorPage::DoDataExchange(pDX);
+    // A typed offset beyond what an element stores is refused with the range,
+    // never clamped out of sight.
+    // (The spin control holds only what its range allows: the text is what
+    // was typed.)
+    const int largest = DCctBase::GetLargestOffset();
+    const auto checkTyped = [&](int id, Field field) {
+        if (!pDX->m_bSaveAndValidate || !m_states.IsChanged(field))
+            return;
+        std::string text;
+        if (CWnd* edit = GetDlgItem(id))
+            edit->GetWindowText(text);
+        char* end = nullptr;
+        const long typed = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str())
+            return;   // no number: the exchange says so
+        pDX->PrepareEditCtrl(id);
+        DDV_MinMaxInt(pDX, static_cast<int>(std::clamp<long>(typed, INT_MIN, INT_MAX)), -largest, largest);
+    };
+    checkTyped(IDC_GENERAL_X, FIELD_X);
     DDX_SpinEdit(pDX, IDC_GENERAL_X, m_x);
+    checkTyped(IDC_GENERAL_Y, FIELD_Y);
     DDX_SpinEdit(pDX, IDC_GENERAL_Y, m_y);
     if (!m_well.GetSafeHwnd())
         return;

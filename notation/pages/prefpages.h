@@ -108,6 +108,9 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // Saving: opposite margins that leave less than an inch of the paper in
+    // use are refused, the second of the pair focused.
+    void CheckMarginPairs(CDataExchange* pDX);
 
     // The measure-number controls enabled as 13406 and 13409 say, and the
     // page modified.

@@ -2,9 +2,11 @@
 #include "notation/pages/prefpages.h"
 
 #include "model/preferences.h"
+#include "notation/layout/pagelayout.h"
 #include "platform/ui/ddx.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/syscolor.h"
 
 IMPLEMENT_DYNCREATE(CPrefsPgCantrel, MCPrefsPage)
@@ -52,6 +54,7 @@ constexpr const char* kScoreSection = "Views\\Music Score";
 constexpr int kDefaultMeasuresPerLine = 3;
 constexpr int kDefaultSystemsPerPage = 5;
 constexpr float kDefaultMargin = 0.75f;
+constexpr double kLargestMargin = 10.0;
 constexpr int kFewest = 1;
 constexpr int kMost = 100;
 
@@ -108,15 +111,39 @@ void CPrefsPgCantrel::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxInt(pDX, m_nSystemsPerPage, kFewest, kMost);
     DDX_CBIndex(pDX, IDC_PREFS_STAFF_COLOR, m_nStaffColorChoice);
     DDX_Text(pDX, IDC_PREFS_MARGIN_BOTTOM, m_fMarginBottom);
+    DDV_MinMaxDouble(pDX, m_fMarginBottom, 0, kLargestMargin);
     DDX_Text(pDX, IDC_PREFS_MARGIN_LEFT, m_fMarginLeft);
+    DDV_MinMaxDouble(pDX, m_fMarginLeft, 0, kLargestMargin);
     DDX_Text(pDX, IDC_PREFS_MARGIN_RIGHT, m_fMarginRight);
+    DDV_MinMaxDouble(pDX, m_fMarginRight, 0, kLargestMargin);
     DDX_Text(pDX, IDC_PREFS_MARGIN_TOP, m_fMarginTop);
+    DDV_MinMaxDouble(pDX, m_fMarginTop, 0, kLargestMargin);
+    CheckMarginPairs(pDX);
     DDX_Check(pDX, IDC_PREFS_MULTIPLE_MEASURES, m_bMultipleMeasures);
     DDX_Check(pDX, IDC_PREFS_MEASURE_NUMBERS, m_bMeasureNumbers);
     DDX_CBIndex(pDX, IDC_PREFS_NUMBER_POSITION, m_nNumberPosition);
     DDX_Radio(pDX, IDC_PREFS_NUMBERS_AT_LINE, m_nNumberingMode);
     DDX_Text(pDX, IDC_PREFS_NUMBER_INTERVAL, m_nNumberInterval);
     DDV_MinMaxInt(pDX, m_nNumberInterval, kFewest, kMost);
+}
+
+void CPrefsPgCantrel::CheckMarginPairs(CDataExchange* pDX) {
+    if (!pDX->m_bSaveAndValidate)
+        return;
+    const CRect& paper = MCPageLayout::GetPageLayout().GetPaperRect();
+    const struct { double first, second; int extent; int control; const char* told; } pairs[] = {
+        {m_fMarginLeft, m_fMarginRight, paper.Width(), IDC_PREFS_MARGIN_RIGHT,
+         "The left and right margins must leave at least an inch of the paper's width."},
+        {m_fMarginTop, m_fMarginBottom, paper.Height(), IDC_PREFS_MARGIN_BOTTOM,
+         "The top and bottom margins must leave at least an inch of the paper's height."},
+    };
+    for (const auto& pair : pairs) {
+        if (MCPageLayout::MarginsLeavePaper(pair.first, pair.second, pair.extent))
+            continue;
+        ShowPrompt(pair.told, MB_OK | MB_ICONEXCLAMATION);
+        pDX->PrepareEditCtrl(pair.control);
+        pDX->Fail();
+    }
 }
 
 void CPrefsPgCantrel::LoadPrefs() {

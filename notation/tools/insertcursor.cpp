@@ -7,6 +7,7 @@
 #include "model/conductorstaff.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/measure.h"
 #include "model/midifields.h"
 #include "model/performance.h"
@@ -187,8 +188,31 @@ int CInsertCursor::GetMidiData(ECBase* /*element*/, FCMidi& /*midi*/) {
 int CInsertCursor::Insert(ECBase* element, CCAdd* command) {
     if (!element || !m_pParent || !m_pPerformance)
         return 0;
-    if (element->GetTime())
+    if (const MCTime* own = element->GetTime()) {
+        // What hangs under the element at times of its own (grace notes,
+        // trills, tremolos, a group's notes) keeps its distance from it: the
+        // player schedules each by its own time.
+        const MCTime start = *own != MCTime::TimeNull() ? *own : MCTime();
+        // The walk's list holds what it finds: a new element nothing holds
+        // yet would go with it.
+        element->Ref();
+        {
+            ACFindEvents below;
+            below.Apply(element);
+            below.GetEvents().RemoveDuplicates();
+            for (POSITION pos = below.GetEvents().GetHeadPosition(); pos;) {
+                ECBase* descendant = below.GetEvents().GetNext(pos);
+                const MCTime* time = descendant->GetTime();
+                if (descendant == element || !time || *time == MCTime::TimeNull())
+                    continue;
+                MCTime moved = m_time;
+                moved += *time - start;
+                descendant->SetTime(&moved);
+            }
+        }
+        element->Unref(0);
         element->SetTime(&m_time);
+    }
     ACSetVoiceTrack place(TrackOf(m_pParent), m_nVoice);
     place.Apply(element);
     FCMidi midi;

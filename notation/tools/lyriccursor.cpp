@@ -295,6 +295,10 @@ void CLyricCursor::FinishEditing() {
 
 // ---- leaving a note ---------------------------------------------------------------------------
 
+void CLyricCursor::CommitTyping() {
+    EndEditing(END_STORE);
+}
+
 void CLyricCursor::EndEditing(int mode) {
     if (!m_pEditBox)
         return;

@@ -63,6 +63,8 @@ public:
 
     // Leaves the note being edited (EndMode). Called by the box's keys.
     void EndEditing(int mode);
+    // The syllable typed stored and the box closed (END_STORE).
+    void CommitTyping() override;
 
     CLyricEdit* GetEditBox() const { return m_pEditBox.get(); }
     // The stop nearest the pointer, the one being edited, and its measure;

@@ -90,6 +90,8 @@ void CMusicCursor::OnMouseDragEnd(UINT flags, CPoint& point) {
     m_pView->MCScrollView::OnMouseDragEnd(flags, point);
 }
 
+void CMusicCursor::CommitTyping() {}
+
 // ---- lookups --------------------------------------------------------------------------------
 
 CPoint CMusicCursor::ToView(const CPoint& point) const {
@@ -192,7 +194,7 @@ ECMeasure* CMusicCursor::GetMeasure(CPoint& point) {
     CPagenate& pagenate = m_pView->GetPagenate();
     const int page = pagenate.GetPageAtPoint(point);
     const MCTime from = pagenate.GetPages().GetPageStartTime(page);
-    const MCTime to = pagenate.GetPages().GetPageStartTime(page + 1);
+    const MCTime to = pagenate.GetPages().GetPageEndTime(page);
     std::lock_guard lock(m_pPerformance->GetLock());
     for (int number = 1; number <= conductorStaff->GetMaxStaffNumber(); ++number) {
         ECStaff* staff = conductorStaff->GetStaff(number, 0);

@@ -72,6 +72,10 @@ public:
     // The view's band followed and ended.
     virtual void OnMouseDragContinue(UINT flags, CPoint& point);
     virtual void OnMouseDragEnd(UINT flags, CPoint& point);
+    // What is typed into the tool's own box goes into the piece and the box
+    // closes (the view is going, or the document is saved or asked whether
+    // it changed). Nothing here: the tools without a box.
+    virtual void CommitTyping();
 
     int IsSnap() const { return m_bSnap; }
     void SetSnap(int snap) { m_bSnap = snap; }

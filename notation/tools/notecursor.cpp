@@ -6,7 +6,6 @@
 #include "model/conductorstaff.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
-#include "model/findactions.h"
 #include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/meter.h"
@@ -412,21 +411,7 @@ int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
             ShowPrompt(failure, MB_OK);
             return 0;
         }
-        // The group's notes keep their places in it, from the tool's time.
-        const MCTime* own = element->GetTime();
-        const MCTime start = own && *own != MCTime::TimeNull() ? *own : MCTime();
-        ACFindEvents below;
-        below.Apply(element);
-        below.GetEvents().RemoveDuplicates();
-        for (POSITION pos = below.GetEvents().GetHeadPosition(); pos;) {
-            ECBase* member = below.GetEvents().GetNext(pos);
-            const MCTime* time = member->GetTime();
-            if (member == element || !time)
-                continue;
-            MCTime moved = m_time;
-            moved += *time - start;
-            member->SetTime(&moved);
-        }
     }
+    // The group's notes keep their places in it, from the tool's time.
     return CInsertCursor::Insert(element, command);
 }

@@ -99,3 +99,8 @@ void CPlayCursor::UpdateTime(MCTime& time) {
     std::string text = FormatTime(m_time);
     NotifyStatus(text);
 }
+
+void CPlayCursor::ClearTime() {
+    std::string text;
+    NotifyStatus(text);
+}

@@ -31,6 +31,8 @@ public:
     // Moves the line to `time` (nothing when no conductor measure holds it),
     // drawing it when it moved, and shows the time as status text.
     virtual void UpdateTime(MCTime& time);
+    // Takes the time out of the status bar (playback stopped).
+    void ClearTime();
 
     const MCLine& GetLine() const { return m_line; }
     COLORREF GetColor() const { return m_color; }

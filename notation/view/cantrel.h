@@ -103,6 +103,9 @@ public:
     // tool; preferences, selections, the play position and the transport
     // each have their handler. Other codes are ignored.
     void OnUpdate(CView* sender, long hint, CObject* hintObject) override;
+    // The tool's typing (a syllable in the lyric box) goes into the piece:
+    // the window closes, or the document is saved or asked whether it changed.
+    void CommitPendingEdit() override;
     // ---- attachment, states and command phases (cantrel_update.cpp, cantrel_commands.cpp) --
     // The command handler registered with the performance: phase 0
     // OnPrepareCommand (1), 1 OnProcessCommand (its answer), 2
@@ -177,7 +180,8 @@ public:
     // Cut: Copy, then the copied elements deleted.
     afx_msg void OnEditCut();
     // The selection, collapsed to the elements whose ancestors are not also
-    // in it, to the clipboard; or, while the view drags (DoDrag), once the
+    // in it (notes stay beside the slur or tie that joins them), to the
+    // clipboard; or, while the view drags (DoDrag), once the
     // pointer leaves the drag distance, dragged out of the view: a move to
     // another window then deletes what was dragged.
     afx_msg void OnEditCopy();
@@ -186,8 +190,9 @@ public:
     // DoPaste (DOPASTE_REPLACE): the selection gives way to what is pasted.
     afx_msg void OnEditPaste();
     afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
-    // DoPaste's flags: the selection is removed first; an embedded object is
-    // linked rather than copied.
+    // DoPaste's flags: the selection gives way to what is pasted (removed
+    // only once something was placed); an embedded object is linked rather
+    // than copied.
     static constexpr DWORD DOPASTE_REPLACE = 1;
     static constexpr DWORD DOPASTE_LINK = 2;
     // Whether the data (the clipboard's when `reader` is null) can be pasted
@@ -196,7 +201,8 @@ public:
     int CanPaste(COleDataIn* reader, DWORD flags);
     // Inserts the reader's elements (the clipboard's when null) where the
     // tool stands, or else makes a frame from its data; what went in becomes
-    // the selection. InsertEvents's answer, or InsertEventFromData's.
+    // the selection. InsertEvents's answer, or InsertEventFromData's: on 0
+    // the score and the selection are as they were.
     int DoPaste(DWORD flags, COleDataIn* reader);
     // The select tool's press on the selection: a handle of a single selected
     // frame resizes it; otherwise the selection is dragged (OnEditCopy).
@@ -262,8 +268,9 @@ public:
     afx_msg void OnBreakPrimaryBeam();
     afx_msg void OnUpdateBreakPrimaryBeam(CCmdUI* pCmdUI);
     // Ctrl + an arrow key (VK_LEFT ... VK_DOWN): selected notes and grace
-    // notes go a semitone up or down; everything else, and every sideways
-    // nudge, moves its drawing a tenth of a notehead height.
+    // notes go a semitone up or down (a tied continuation takes its chain's
+    // head, each head once); everything else, and every sideways nudge,
+    // moves its drawing a tenth of a notehead height.
     void OnNudge(UINT nChar);
     // The offset step of a nudge: a tenth of a notehead height per unit.
     static constexpr int kNudgeStep = 10;
@@ -294,10 +301,14 @@ public:
     int InsertEvent(ECBase* element, DWORD flags);
     // Places a group (a paste or a drop) at the tool's position, each element
     // at its distance from the group's start (pitch and voice only while the
-    // view drags), in one add command; the document is then modified. The
-    // elements not inserted leave the list, which then holds what went in.
-    // 1 when anything was inserted; 0 for an empty list, without a tool or
-    // when nothing went in (no command applied, the document untouched).
+    // view drags), in one add command; the document is then modified. A slur
+    // goes over those of its notes that went in (two at least). With
+    // DOPASTE_REPLACE the selection is removed once something was placed,
+    // before it goes in. The elements not inserted leave the list, taken
+    // apart (children and parents hold each other), which then holds what
+    // went in. 1 when anything was inserted; 0 for an empty list, without a
+    // tool or when nothing went in (no command applied, nothing removed, the
+    // document untouched).
     int InsertEvents(MCEventList& list, DWORD flags);
 
     // ---- embedded objects (cantrel_objects.cpp) ---------------------------------------------
@@ -328,6 +339,9 @@ public:
     // Positions the position-dirty elements on the pages the client area
     // shows (the last page when the area runs below it).
     void PositionVisibleEvents(CDC* pDC);
+    // Positions the position-dirty elements of every staff from `start` to
+    // `end` (both included), and the ties and slurs that run into them.
+    void PositionEventsBetween(const MCTime& start, const MCTime& end);
     // Of the frames leading a list of visible elements, the first selected
     // one moves to the end (drawn last, over what it overlaps).
     static void MoveSelectedFrameLast(MCEventList& events);

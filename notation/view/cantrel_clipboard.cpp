@@ -19,6 +19,7 @@
 #include "platform/ui/paint.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -58,6 +59,48 @@ void DescribeFrames(CCantrel& view, MCEventList& frames, COleDataInfo& info, con
     info.SetFrameInfo({all.Width(), all.Height()}, {pointer.x, pointer.y});
 }
 
+bool JoinsNotes(ECBase* element) {
+    const int type = element->GetClassType();
+    return type == ET_SLUR || type == ET_TIE;
+}
+
+// An element travels with its children: a child selected with its parent
+// would be copied twice. Notes are children of the slurs and ties that join
+// them too, yet a mark copied with its notes leaves them in the copy on
+// their own: a paste places the notes, and the mark joins them again where
+// it can. The list keeps its order.
+void CollapseToCopied(MCEventList& elements) {
+    MCEventList marks;   // which marks no other copied element holds
+    marks.AddTail(&elements);
+    marks.CollapseToAncestors();
+    MCEventList rest;
+    for (POSITION pos = elements.GetHeadPosition(); pos;)
+        if (ECBase* element = elements.GetNext(pos); !JoinsNotes(element))
+            rest.AddTail(element);
+    rest.CollapseToAncestors();
+    std::unordered_set<ECBase*> copied;
+    for (POSITION pos = marks.GetHeadPosition(); pos;)
+        if (ECBase* element = marks.GetNext(pos); JoinsNotes(element))
+            copied.insert(element);
+    for (POSITION pos = rest.GetHeadPosition(); pos;)
+        copied.insert(rest.GetNext(pos));
+    for (POSITION pos = elements.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (!copied.count(elements.GetNext(pos)))
+            elements.RemoveAt(at);
+    }
+}
+
+// What a copy says it holds: its elements' type (-2 when mixed), the
+// marks that join copied notes left aside: they go where the notes go.
+int CopiedType(MCEventList& copied) {
+    MCEventList described;
+    for (POSITION pos = copied.GetHeadPosition(); pos;)
+        if (ECBase* element = copied.GetNext(pos); !JoinsNotes(element))
+            described.AddTail(element);
+    return described.IsEmpty() ? copied.GetEventType() : described.GetEventType();
+}
+
 }  // namespace
 
 void CCantrel::OnEditCut() {
@@ -80,13 +123,11 @@ void CCantrel::OnEditCopy() {
 
     m_bCopying = 1;
     auto source = std::make_unique<COleDataOut>(document);
-    // An element travels with its children: a child selected with its
-    // parent would be copied twice.
     MCEventList elements;
     elements.AddTail(&document->GetSelection(0).GetEvents(1));
-    elements.CollapseToAncestors();
+    CollapseToCopied(elements);
     SCSelection selection(STATE_SELECTION_CLEAR, &elements);
-    const int type = selection.GetEventType();
+    const int type = CopiedType(selection.GetEvents(1));
     auto info = std::make_unique<COleDataInfo>();   // borrowed by the source while it lives
     info->SetEventType(type);
     MCEventList& copied = selection.GetEvents(1);
@@ -95,7 +136,7 @@ void CCantrel::OnEditCopy() {
         if (copied.GetCount() == 1)
             OfferFrameObject(static_cast<ECFrame*>(copied.GetHead()), source.get());
     } else if (type == ET_TUPLET && !copied.IsEmpty()) {
-        auto* tuplet = static_cast<ECTuplet*>(copied.GetHead());
+        auto* tuplet = static_cast<ECTuplet*>(copied.GetAt(copied.FindEvent(ET_TUPLET)));
         info->SetTupletInfo(tuplet->GetIrregular(), tuplet->GetNormal(), tuplet->GetUnits());
     }
     const int filled = source->SetFromSelection(selection, info.get());
@@ -179,20 +220,27 @@ int CCantrel::DoPaste(DWORD flags, COleDataIn* reader) {
         reader = clipboard.get();
         attach = OLEDATA_ATTACH_CLIPBOARD;
     }
-    if (flags & DOPASTE_REPLACE)
-        DoCut(flags, nullptr);
     int result = 0;
     if (reader->CheckForData(attach | OLEDATA_EVENTS)) {
         MCEventList elements;
         if (m_pBaseEvent && reader->GetOurData(&elements, nullptr, attach | OLEDATA_EVENTS)) {
+            // The selection gives way only to what was placed.
             result = InsertEvents(elements, flags);
             // What went in is the selection; what the tools refused is not.
-            (new SCSelection(STATE_SELECTION_REPLACE, &elements))->Apply(m_pBaseEvent);
+            if (result)
+                (new SCSelection(STATE_SELECTION_REPLACE, &elements))->Apply(m_pBaseEvent);
             if (GetSafeHwnd())
                 SetFocus();
         }
     } else {
+        // An object made from the data replaces the selection once it stands.
+        MCEventList replaced;
+        auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument());
+        if (document && (flags & DOPASTE_REPLACE))
+            replaced.AddTail(&document->GetSelection(0).GetEvents(1));
         result = InsertEventFromData(given, flags);
+        if (result && !replaced.IsEmpty())
+            DoCut(flags, &replaced);
     }
     m_bPasting = 0;
     return result;

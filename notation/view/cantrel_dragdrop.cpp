@@ -171,8 +171,9 @@ BOOL CCantrel::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint
             result = DoPaste(0, &reader.Get());
             break;
         case DROPEFFECT_MOVE:
-            // A move within the view cuts the originals here; the source
-            // then leaves them.
+            // A move within the view removes the originals here, once the
+            // copies are placed; the source then leaves them. Nothing placed
+            // answers no drop, and nothing is removed anywhere.
             result = DoPaste(m_bDragSource ? DOPASTE_REPLACE : 0, &reader.Get());
             break;
         case DROPEFFECT_LINK:

@@ -88,7 +88,7 @@ void CCantrel::OnDraw(CDC* pDC) {
     // Only the pages in the area are searched (while their times are known).
     if (firstShown && firstShown <= pages.GetPageCount() &&
         pages.GetPageStartTime(firstShown) != MCTime::TimeMax())
-        visible.SetTimeWindow(pages.GetPageStartTime(firstShown), pages.GetPageStartTime(lastShown + 1));
+        visible.SetTimeWindow(pages.GetPageStartTime(firstShown), pages.GetPageEndTime(lastShown));
     visible.Apply(m_pBaseEvent);
     if (IsSingleSelect())
         MoveSelectedFrameLast(visible.GetEvents());
@@ -129,10 +129,7 @@ void CCantrel::MoveSelectedFrameLast(MCEventList& events) {
 }
 
 void CCantrel::PositionVisibleEvents(CDC* pDC) {
-    if (!m_pBaseEvent)
-        return;
-    ECConductor* conductor = m_pBaseEvent->GetConductor();
-    if (!conductor)
+    if (!m_pBaseEvent || !m_pBaseEvent->GetConductor())
         return;
     CRect client;
     GetClientRect(&client);
@@ -150,9 +147,29 @@ void CCantrel::PositionVisibleEvents(CDC* pDC) {
     if (client.top < lastPage.top)
         last = pages.GetPageCount();
     last = std::max(last, first);
-    const MCTime start = pages.GetPageStartTime(first);
-    const MCTime end = pages.GetPageStartTime(last + 1);
+    PositionEventsBetween(pages.GetPageStartTime(first), pages.GetPageEndTime(last));
 
+    MCEventList* children = m_pBaseEvent->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (!child || child->GetClassType() != ET_FRAME)
+            continue;
+        DCctBase* display = NotationDisplayOf(child);
+        if (!display)
+            continue;
+        if (display->PositionDirty() && display->Position(nullptr, nullptr, nullptr, nullptr))
+            display->SetPositionDirty(0);
+        if (display->FrameDirty()) {
+            display->SetSize(pDC);
+            display->SetFrameDirty(0);
+        }
+    }
+}
+
+void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
+    ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
+    if (!conductor)
+        return;
     const int tracks = conductor->GetMaxTrackNumber(TRACK_STAFF);
     for (int track = 0; track <= tracks; ++track) {
         MCEventList measures;
@@ -192,21 +209,6 @@ void CCantrel::PositionVisibleEvents(CDC* pDC) {
             RunningIntoWindow(*elements, from, start, m_pPrintReach.get(), reaching);
         for (ECBase* element : reaching)
             PositionIfDirty(NotationDisplayOf(element), conductor, staff);
-    }
-    MCEventList* children = m_pBaseEvent->GetChildren();
-    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-        ECBase* child = children->GetNext(pos);
-        if (!child || child->GetClassType() != ET_FRAME)
-            continue;
-        DCctBase* display = NotationDisplayOf(child);
-        if (!display)
-            continue;
-        if (display->PositionDirty() && display->Position(nullptr, nullptr, nullptr, nullptr))
-            display->SetPositionDirty(0);
-        if (display->FrameDirty()) {
-            display->SetSize(pDC);
-            display->SetFrameDirty(0);
-        }
     }
 }
 

@@ -3,10 +3,13 @@
 // group at the same distances from the tool as from the group's start.
 #include "notation/view/cantrel.h"
 
+#include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
+#include "model/midifields.h"
+#include "model/performance.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/selectionoffset.h"
@@ -14,6 +17,10 @@
 #include "platform/ui/paint.h"
 
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -24,6 +31,74 @@ CPoint ToolPoint(CCantrel& view, CMusicCursor& tool) {
     view.OnPrepareDC(&dc);
     view.VPtoDP(&dc, &point);
     return point;
+}
+
+// A slur read with the notes it joins goes over those of them that were
+// placed, from the earliest, under that note's staff: the pasted notes are
+// slurred again. The others leave it, into `leftOut`. With fewer than two
+// notes placed the slur is refused (0) and stays the caller's.
+int JoinPastedSlur(ECBase* slur, CCAdd& command, MCEventList& leftOut) {
+    std::unordered_map<ECBase*, ECBase*> placedUnder;
+    MCAddItemList& items = *command.GetAddList();
+    for (POSITION pos = items.GetHeadPosition(); pos;) {
+        CCAddItem* item = items.GetNext(pos);
+        placedUnder[item->GetChild()] = item->GetParent();
+    }
+    MCEventList members;   // holds each member while it may leave the slur
+    if (MCEventList* children = slur->GetChildren())
+        members.AddTail(children);
+    ECBase* first = nullptr;
+    ECBase* firstParent = nullptr;
+    int notes = 0;
+    for (POSITION pos = members.GetHeadPosition(); pos;) {
+        ECBase* member = members.GetNext(pos);
+        const auto placed = placedUnder.find(member);
+        if (placed == placedUnder.end() || member->GetClassType() != ET_NOTE || !member->GetTime()) {
+            leftOut.AddTail(member);
+            slur->RemoveChild(member, 0);
+            continue;
+        }
+        ++notes;
+        if (!first || *member->GetTime() < *first->GetTime()) {
+            first = member;
+            firstParent = placed->second;
+        }
+    }
+    ECBase* staff = firstParent ? firstParent->GetAncestor(ET_STAFF, -1) : nullptr;
+    if (notes < 2 || !staff || !slur->GetTime() || !slur->GetVoiceTrack() || !first->GetVoiceTrack())
+        return 0;
+    slur->SetTime(first->GetTime());
+    *slur->GetVoiceTrack() = *first->GetVoiceTrack();
+    return command.Add(slur, staff, FCMidi::MidiNull()) != nullptr;
+}
+
+// Children and parents hold each other: a tree read from the clipboard that
+// nothing took would never be freed. Every link below the refused elements
+// goes; what went in (`kept`) is let go of, never taken apart.
+void TakeApartRefused(MCEventList& refused, const MCEventList* kept, ECPerformance* performance) {
+    std::unordered_set<ECBase*> keep;
+    for (POSITION pos = kept ? kept->GetHeadPosition() : nullptr; pos;)
+        keep.insert(kept->GetNext(pos));
+    MCEventList held;   // a reference on each while the links go
+    std::unordered_set<ECBase*> seen;
+    std::vector<ECBase*> pending;
+    for (POSITION pos = refused.GetHeadPosition(); pos;)
+        pending.push_back(refused.GetNext(pos));
+    while (!pending.empty()) {
+        ECBase* element = pending.back();
+        pending.pop_back();
+        if (keep.count(element) || !seen.insert(element).second)
+            continue;
+        held.AddTail(element);
+        if (MCEventList* children = element->GetChildren())
+            for (POSITION pos = children->GetHeadPosition(); pos;)
+                pending.push_back(children->GetNext(pos));
+    }
+    std::unique_lock<CCriticalSection> lock;
+    if (performance)
+        lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+    for (POSITION pos = held.GetHeadPosition(); pos;)
+        held.GetNext(pos)->RemoveChildren(0);
 }
 
 }  // namespace
@@ -42,9 +117,16 @@ int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
     return placer->Insert(element, nullptr);
 }
 
-int CCantrel::InsertEvents(MCEventList& list, DWORD /*flags*/) {
-    if (list.IsEmpty() || !m_pCursor || !m_pBaseEvent)
+int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
+    if (list.IsEmpty() || !m_pCursor || !m_pBaseEvent) {
+        TakeApartRefused(list, nullptr, m_pBaseEvent);
         return 0;
+    }
+    // What the paste replaces goes only once something was placed: a paste
+    // or a drag the tools refuse leaves the score as it was.
+    MCEventList replaced;
+    if (auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument()); document && (flags & DOPASTE_REPLACE))
+        replaced.AddTail(&document->GetSelection(0).GetEvents(1));
     m_autoNote.PrepareEventList(list);
     CSelectionOrigin origin;
     origin.AddList(list);
@@ -54,11 +136,17 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD /*flags*/) {
     // tool shows, so it lands where its outline stood.
     auto* dragged = dynamic_cast<CFrameCursor*>(m_pCursor);
     std::unique_ptr<CMusicCursor> placer;
-    int inserted = 0;
+    MCEventList refused;
+    std::vector<ECBase*> slurs;
+    int placed = 0;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         const POSITION at = pos;
         ECBase* element = list.GetNext(pos);
         const int type = element->GetClassType();
+        if (type == ET_SLUR) {
+            slurs.push_back(element);   // over its members once they are placed
+            continue;
+        }
         if (!placer || !placer->CanInsert(type)) {
             placer.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
             auto* frame = dynamic_cast<CFrameCursor*>(placer.get());
@@ -75,14 +163,28 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD /*flags*/) {
         }
         // What finds no place, or is refused there, is not part of what the
         // paste leaves selected.
-        if (placer && placer->Update(point, offset) == 1 && placer->Insert(element, command.get()))
-            ++inserted;
-        else
+        if (placer && placer->Update(point, offset) == 1 && placer->Insert(element, command.get())) {
+            ++placed;
+        } else {
+            refused.AddTail(element);
             list.RemoveAt(at);
+        }
     }
     placer.reset();
-    if (!inserted)
+    for (ECBase* slur : slurs) {
+        std::lock_guard lock(m_pBaseEvent->GetLock());
+        if (JoinPastedSlur(slur, *command, refused)) {
+            ++placed;
+        } else {
+            refused.AddTail(slur);
+            list.RemoveAt(list.Find(slur));
+        }
+    }
+    TakeApartRefused(refused, &list, m_pBaseEvent);
+    if (!placed)
         return 0;
+    if (!replaced.IsEmpty())
+        DoCut(flags, &replaced);
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

@@ -313,27 +313,45 @@ void CCantrel::OnNudge(UINT nChar) {
     default: return;
     }
     EditItems items;
+    std::vector<ECBase*> raised;   // the notes whose pitch moved, each once
+    CTie ties;
     for (POSITION pos = selection->GetHeadPosition(); pos;) {
         ECBase* element = selection->GetNext(pos);
         auto* display = dynamic_cast<DCctBase*>(element->GetData(DK_NOTATION, 0));
         if (!display)
             continue;
         const int type = element->GetClassType();
-        auto* performer = dynamic_cast<DCsqNote*>(element->GetData(DK_SEQUENCER, 0));
-        if (step.cy != 0 && (type == ET_NOTE || type == ET_GRACENOTE) && performer) {
-            // A note nudged up or down sounds a semitone higher or lower.
-            const int key = std::clamp(performer->GetNoteOnData().GetDataByte1() + step.cy / kNudgeStep, 0,
-                                       kHighestKey);
-            {
-                // The player reads the note's words while it plays.
-                std::lock_guard lock(m_pBaseEvent->GetLock());
-                performer->ChangeMidiPitch(key);
+        if (step.cy != 0 && (type == ET_NOTE || type == ET_GRACENOTE)) {
+            // A tied continuation plays nothing: it sounds as the head of
+            // its chain, so the head's pitch moves (once, however much of
+            // the chain is selected) and its drawing follows it.
+            ECBase* played = element;
+            if (type == ET_NOTE)
+                if (ECNote* head = ties.GetHeadOfTie(static_cast<ECNote*>(element)))
+                    played = head;
+            auto* performer = dynamic_cast<DCsqNote*>(played->GetData(DK_SEQUENCER, 0));
+            if (performer) {
+                if (std::find(raised.begin(), raised.end(), played) != raised.end())
+                    continue;
+                raised.push_back(played);
+                // A note nudged up or down sounds a semitone higher or lower.
+                const int key = std::clamp(performer->GetNoteOnData().GetDataByte1() + step.cy / kNudgeStep, 0,
+                                           kHighestKey);
+                {
+                    // The player reads the note's words while it plays.
+                    std::lock_guard lock(m_pBaseEvent->GetLock());
+                    performer->ChangeMidiPitch(key);
+                }
+                items.emplace_back(played, EDITITEM_SEQUENCER_DATA);
+                continue;
             }
-            items.emplace_back(element, EDITITEM_SEQUENCER_DATA);
-        } else {
-            display->SetOffset(display->GetOffset() + step);
-            items.emplace_back(element, EDITITEM_NOTATION_DATA);
+            // A continuation whose head plays nothing either is left alone:
+            // an offset would lift it off its head.
+            if (played != element)
+                continue;
         }
+        display->SetOffset(display->GetOffset() + step);
+        items.emplace_back(element, EDITITEM_NOTATION_DATA);
     }
     ApplyEdit(m_pBaseEvent, items);
 }

@@ -187,6 +187,11 @@ void CCantrel::ShowCursor() {
         m_pCursor->Show();
 }
 
+void CCantrel::CommitPendingEdit() {
+    if (m_pCursor)
+        m_pCursor->CommitTyping();
+}
+
 // ---- the mouse ------------------------------------------------------------------------------
 
 void CCantrel::UpdateCursor() {
@@ -208,7 +213,7 @@ void CCantrel::OnMouseDragBegin(UINT nFlags, CPoint point) {
     // A press where the tool has not followed the pointer (it jumped there,
     // or a control holding the capture took the move) first moves the tool
     // there: the tools begin from what they found under the pointer.
-    if (m_toolPoint != point) {
+    if (!m_toolPoint || m_toolPoint->x != point.x || m_toolPoint->y != point.y) {
         m_pCursor->Update(point, 1);
         m_toolPoint = point;
     }

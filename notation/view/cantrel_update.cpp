@@ -328,6 +328,8 @@ void CCantrel::OnTimePosition(const MCTime& time) {
 }
 
 void CCantrel::OnPerformStop() {
+    if (m_pPlayCursor)
+        m_pPlayCursor->ClearTime();
     delete m_pPlayCursor;
     m_pPlayCursor = nullptr;
     CNotateInfo& info = m_autoNote.GetNotateInfo();

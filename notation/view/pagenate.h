@@ -5,8 +5,11 @@
 // measures, dropping measures from the end when even squeezing cannot make
 // them fit), adds the items a system start repeats and an end announces
 // (clef, key, meter mirrors), the system's barlines and staff-group braces,
-// stacks systems on pages by two position templates (page 1 and every later
-// page), records each page's start time and keeps the page count and the
+// gives each staff the room its ink needs above and below it, stacks
+// systems on pages by two position templates (page 1 and every later page;
+// a system taller than a page goes on over as many pages as it needs, its
+// staves after a break standing where the system began on its page),
+// records each page's start time and keeps the page count and the
 // view's size in step. The page count and start times are this layout's
 // own (each view lays out its own score); the paper is the program's.
 // After an edit it repairs: the changed measure is refitted in place, then
@@ -72,6 +75,13 @@ public:
     static constexpr int DEFAULT_COLLAPSE_THRESHOLD = 4;
     static constexpr int NO_SYSTEM_LIMIT = -1;
 
+    // How far a staff's ink reaches above its top line and below its bottom
+    // line, with the clearance kept from the next staff's (layout units).
+    struct StaffInk {
+        int above = 0;
+        int below = 0;
+    };
+
     CPagenate();
     virtual ~CPagenate();
     CPagenate(const CPagenate&) = delete;
@@ -126,6 +136,9 @@ public:
     int GetCurrentPage() const { return m_nCurrentPage; }
     int GetSystemIndex() const { return m_nSystemIndex; }
     int GetSystemHeight() const { return m_nSystemHeight; }
+    // Each staff's ink as the last full layout measured it (by staff index;
+    // empty before one, or without a view to place the elements).
+    const std::vector<StaffInk>& GetStaffInk() const { return m_staffInk; }
     const std::vector<CPoint>& GetFirstPageTemplate() const { return m_firstTemplate; }
     const std::vector<CPoint>& GetNextPageTemplate() const { return m_nextTemplate; }
 
@@ -189,15 +202,28 @@ protected:
     void NumberMeasures();
 
     // ---- pages (pagenate_pages.cpp) ----
+    // Lays the score out; when the ink of a staff outgrows the room the
+    // layout gave it, again with the room grown to hold it.
     void Pagenate();
+    void LayOutPages();
     void CalculateSystemHeight();
     void InitPageTemplates();
     void CalculatePageLayout(int page, std::vector<CPoint>& pageTemplate, CPoint indent);
+    // Where a system taller than a page breaks, given each staff's height
+    // with its rooms (0: not shown): 1 for a staff that begins a further
+    // page. A page takes up to `limit`; a staff group that fits on a page
+    // is not broken.
+    std::vector<int> PageBreaks(const std::vector<int>& heights, int limit) const;
     void IncrementYPosition();
     void SetCurrentPage(POSITION position);
     void SetStartMeasureXY(CPoint point);
     // Page n's printable area, normalised (top above bottom).
     CRect PrintableRect(int page) const;
+
+    // ---- ink (pagenate_ink.cpp) ----
+    // Places every element and measures each shown staff's ink into
+    // m_staffInk; 1 when some staff's reaches beyond the room it has.
+    int MeasureStaffInk();
 
     // ---- walking the conductor staff (pagenate_systems.cpp) ----
     // The first conductor measure of the child list, or null.
@@ -251,8 +277,10 @@ protected:
     std::vector<CPoint> m_firstTemplate;
     std::vector<CPoint> m_nextTemplate;
     int m_nSystemHeight = 0;
+    int m_nSystemPages = 1;   // the pages a system stands on (more when taller than one)
     DirtyRect* m_pDirtyRect = nullptr;      // not owned
     CNotateInfo* m_pNotateInfo = nullptr;   // not owned
     MCPageLayout* m_pPageLayout = nullptr;  // borrowed
     MCScorePages m_pages;
+    std::vector<StaffInk> m_staffInk;
 };

@@ -72,8 +72,11 @@ void CPagenate::GroupSystem() {
                 const uint32_t word = table[i].GetWord();
                 if (!(word & GROUP_IN_USE))
                     continue;
-                AddGroup(first, secondary, static_cast<BYTE>(table[i].GetKind()), table[i].GetFirst(),
-                         table[i].GetLast(), static_cast<int>(i));
+                // A group broken over pages is braced on each.
+                for (const auto& [upper, lower] :
+                     staffRuler->RunsOnOnePage(table[i].GetFirst() - 1, table[i].GetLast() - 1))
+                    AddGroup(first, secondary, static_cast<BYTE>(table[i].GetKind()), upper + 1, lower + 1,
+                             static_cast<int>(i));
             }
         }
     } else {

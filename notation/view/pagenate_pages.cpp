@@ -1,11 +1,13 @@
-// Systems on pages: a system's height and the spacing of its staves, how
-// many systems a page holds and where each stands (a template for page 1 and
-// one for every later page), the step from one system to the next and the
-// start of each new page.
+// Systems on pages: a system's height and the spacing of its staves (each
+// staff's room holding its ink), how many systems a page holds and where
+// each stands (a template for page 1 and one for every later page), where a
+// system taller than a page breaks onto the next, the step from one system
+// to the next and the start of each new page.
 #include "notation/view/pagenate.h"
 
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
+#include "model/group.h"
 #include "model/staff.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
@@ -15,8 +17,13 @@
 #include "notation/layout/staffruler.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
+
+// m_bBusy while the systems are laid out a second time, their staves given
+// the room their ink needs: the run's progress has been shown.
+constexpr int BUSY_LAYING_OUT_AGAIN = 2;
 
 // A keyboard staff sets its first lyric line in the middle of the staff.
 constexpr unsigned char KEYBOARD_STAFF = 1;
@@ -33,6 +40,21 @@ CRect CPagenate::PrintableRect(int page) const {
 }
 
 void CPagenate::Pagenate() {
+    m_staffInk.clear();
+    LayOutPages();
+    if (!MeasureStaffInk())
+        return;
+    // The same systems, their staves further apart.
+    PrepareForRepagenate(GetStartPosition());
+    m_firstTemplate.clear();
+    m_nextTemplate.clear();
+    const int busy = m_bBusy;
+    m_bBusy = BUSY_LAYING_OUT_AGAIN;
+    LayOutPages();
+    m_bBusy = busy;
+}
+
+void CPagenate::LayOutPages() {
     if (!m_pConductorStaff && !GetConductorStaffChildren())
         return;
     m_nCurrentPage = 1;
@@ -53,6 +75,7 @@ void CPagenate::Pagenate() {
 }
 
 void CPagenate::CalculateSystemHeight() {
+    m_nSystemPages = 1;
     MCStaffRuler* ruler = GetStaffRuler();
     if (!ruler || !m_pConductorStaff)
         return;
@@ -62,55 +85,146 @@ void CPagenate::CalculateSystemHeight() {
     const CRect printable = PrintableRect(1);
     const int P = printable.top - printable.bottom;
     ECConductorMeasure* first = MeasureAt(GetStartPosition());
-
-    int S = 0;
-    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
-        if (!ruler->IsStaffShown(i))
-            continue;
-        DCctMeasure* measure = StaffMeasureDisplay(first, i);
-        S += (measure ? measure->GetHeight() : 0) + 2 * b;
-    }
-    if (S == 0)
-        return;
-    int fit = P / S;
-    if (m_nSystemsPerPage < fit)
-        fit = m_nSystemsPerPage;
     const int n = m_pConductorStaff->GetMaxStaffNumber();
     if (n == 0)
         return;
+
+    // Every staff's room above and below it before the spare height of the
+    // page is shared out: the margin, or what its ink needs.
+    const int count = ruler->GetStaffCount();
+    std::vector<int> above(static_cast<size_t>(count), b);
+    std::vector<int> below(static_cast<size_t>(count), b);
+    int S = 0;
     int extra = 0;
-    if (fit > 0 && S * fit <= P + m_nIndentY)
-        extra = (P + m_nIndentY - S * fit) / (n * fit * 2);
+    const auto share = [&]() {
+        S = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!ruler->IsStaffShown(i))
+                continue;
+            DCctMeasure* measure = StaffMeasureDisplay(first, i);
+            S += (measure ? measure->GetHeight() : 0) + above[static_cast<size_t>(i)] + below[static_cast<size_t>(i)];
+        }
+        if (S == 0)
+            return;
+        int fit = P / S;
+        if (m_nSystemsPerPage < fit)
+            fit = m_nSystemsPerPage;
+        extra = 0;
+        if (fit > 0 && S * fit <= P + m_nIndentY)
+            extra = (P + m_nIndentY - S * fit) / (n * fit * 2);
+    };
+    share();
+    if (S == 0)
+        return;
+    // A staff whose ink outgrows the margin and its share takes the room
+    // the ink needs, and the page is shared out again.
+    bool outgrown = false;
+    for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
+        if (m_staffInk[i].above > b + extra || m_staffInk[i].below > b + extra) {
+            outgrown = true;
+            break;
+        }
+    }
+    if (outgrown) {
+        for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
+            above[i] = std::max(b, m_staffInk[i].above);
+            below[i] = std::max(b, m_staffInk[i].below);
+        }
+        share();
+    }
     for (int staffNumber = 1; staffNumber <= n; ++staffNumber) {
         ECStaff* staff = m_pConductorStaff->GetStaff(staffNumber, 0);
+        const size_t i = static_cast<size_t>(staffNumber - 1);
         if (auto* display = dynamic_cast<DCctStaff*>(staff ? staff->GetData(DK_NOTATION, 1) : nullptr)) {
-            display->SetLegerHeightAbove(b + extra);
-            display->SetLegerHeightBelow(b + extra);
+            display->SetLegerHeightAbove((i < above.size() ? above[i] : b) + extra);
+            display->SetLegerHeightBelow((i < below.size() ? below[i] : b) + extra);
         }
     }
     if (b + extra > a + nh)
         a += nh;
 
-    int height = 0;
+    // Each shown staff's height with its rooms, and where the system breaks
+    // when it is taller than a page.
+    std::vector<int> heights(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        DCctMeasure* measure = ruler->IsStaffShown(i) ? StaffMeasureDisplay(first, i) : nullptr;
+        if (measure)
+            heights[static_cast<size_t>(i)] =
+                measure->GetHeight() + measure->GetLegerHeightAbove() + measure->GetLegerHeightBelow();
+    }
+    const std::vector<int> breaks = PageBreaks(heights, P + std::min(m_nIndentY, 0));
+    // The staves after a break stand where the system began, a page further down.
+    const CRect& page = GetPageLayout().GetPageRect();
+    const int pageStep = page.bottom - page.top;
+
     int y = 0;
-    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
+    int pieceTop = 0;
+    m_nSystemPages = 1;
+    for (int i = 0; i < count; ++i) {
+        ruler->SetNewPage(i, breaks[static_cast<size_t>(i)]);
         if (!ruler->IsStaffShown(i))
             continue;
+        if (breaks[static_cast<size_t>(i)]) {
+            pieceTop += pageStep;
+            y = pieceTop;
+            ++m_nSystemPages;
+        }
         DCctMeasure* measure = StaffMeasureDisplay(first, i);
         const int h = measure ? measure->GetHeight() : 0;
-        const int above = measure ? measure->GetLegerHeightAbove() : 0;
-        const int below = measure ? measure->GetLegerHeightBelow() : 0;
-        height += h + above + below;
-        y -= above;
+        const int roomAbove = measure ? measure->GetLegerHeightAbove() : 0;
+        const int roomBelow = measure ? measure->GetLegerHeightBelow() : 0;
+        y -= roomAbove;
         ruler->SetStaffY(i, y);
         ruler->SetSpaceBelow(i, -(h + a));
         ruler->SetSpaceAbove(i, a);
         ECStaff* staff = m_pConductorStaff->GetStaff(i + 1, 0);
         ruler->SetLyricY(i, staff && staff->GetStaffType() == KEYBOARD_STAFF ? -h / 2 : -(h + a));
-        y -= h + below;
+        y -= h + roomBelow;
     }
-    m_nSystemHeight = height;
-    ruler->SetSystemHeight(height);
+    // From the system's top to its last staff's room, over its pages.
+    m_nSystemHeight = -y;
+    ruler->SetSystemHeight(-y);
+}
+
+std::vector<int> CPagenate::PageBreaks(const std::vector<int>& heights, int limit) const {
+    std::vector<int> breaks(heights.size(), 0);
+    // The staff groups (indices from 0, first and last).
+    std::vector<std::pair<int, int>> groups;
+    if (m_pConductorStaff)
+        for (const MCGroup::tag_group& group : m_pConductorStaff->GetGroup()->GetPrimaryGroup())
+            if (group.IsInUse())
+                groups.emplace_back(group.GetFirst() - 1, group.GetLast() - 1);
+    const auto heightOf = [&](int from, int to) {
+        int sum = 0;
+        for (int i = std::max(from, 0); i <= to && i < static_cast<int>(heights.size()); ++i)
+            sum += heights[static_cast<size_t>(i)];
+        return sum;
+    };
+    int pieceFirst = -1;
+    int used = 0;
+    for (int i = 0; i < static_cast<int>(heights.size()); ++i) {
+        const int h = heights[static_cast<size_t>(i)];
+        if (h == 0)
+            continue;   // not shown
+        if (pieceFirst < 0) {
+            pieceFirst = i;
+        } else if (used + h > limit) {
+            // A group begun on this page that would fit on a page of its
+            // own goes to the next page whole.
+            int at = i;
+            for (const auto& [groupFirst, groupLast] : groups)
+                if (groupFirst > pieceFirst && groupFirst < at && groupLast >= i &&
+                    heightOf(groupFirst, groupLast) <= limit)
+                    at = groupFirst;
+            while (heights[static_cast<size_t>(at)] == 0)
+                ++at;   // the first shown staff of the group
+            breaks[static_cast<size_t>(at)] = 1;
+            pieceFirst = at;
+            used = heightOf(at, i - 1);
+        }
+        used += h;
+    }
+    return breaks;
 }
 
 void CPagenate::InitPageTemplates() {
@@ -154,44 +268,18 @@ void CPagenate::CalculatePageLayout(int page, std::vector<CPoint>& pageTemplate,
         return;
     }
 
-    // One system is taller than the page: the staves that do not fit are hidden.
+    // One system is taller than the page: it stands alone, from the top of
+    // its first page over as many pages as it needs.
     pageTemplate.emplace_back(R.left + ix, iy + R.top);
-    MCStaffRuler* ruler = GetStaffRuler();
-    ECConductorMeasure* first = MeasureAt(GetStartPosition());
-    DCctConductorMeasure* column = ColumnDisplay(first);
-    if (!ruler || !column)
-        return;
-    int total = column->GetRulerHeight();
-    int y = 0;
-    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
-        if (!ruler->IsStaffShown(i))
-            continue;
-        DCctMeasure* measure = StaffMeasureDisplay(first, i);
-        const int sh = measure ? measure->GetHeight() : 0;
-        const int above = measure ? measure->GetLegerHeightAbove() : 0;
-        const int below = measure ? measure->GetLegerHeightBelow() : 0;
-        total += above + sh + below;
-        y -= above;
-        ruler->SetStaffY(i, y);
-        ruler->SetLyricY(i, -(sh + below / 2));
-        y -= sh + below;
-        if (H < total - iy) {
-            total -= sh + below + above;
-            for (int j = i; j < ruler->GetStaffCount(); ++j) {
-                ruler->SetStaffShown(j, 0);
-                ECStaff* staff = m_pConductorStaff ? m_pConductorStaff->GetStaff(j + 1, 0) : nullptr;
-                if (auto* display = dynamic_cast<DCctBase*>(staff ? staff->GetData(DK_NOTATION, 1) : nullptr))
-                    display->SetHidden(1);
-            }
-            break;
-        }
-    }
-    m_nSystemHeight = total;
-    ruler->SetSystemHeight(total);
 }
 
 void CPagenate::IncrementYPosition() {
-    const CRect Q = PrintableRect(m_nCurrentPage);
+    // A system over several pages: the pages it goes on over begin where it does.
+    const int lastPage = m_nCurrentPage + m_nSystemPages - 1;
+    if (auto* head = m_system.IsEmpty() ? nullptr : m_system.GetHead(); head && head->GetTime())
+        for (int page = m_nCurrentPage + 1; page <= lastPage; ++page)
+            m_pages.AddPageStartTime(page, *head->GetTime());
+    const CRect Q = PrintableRect(lastPage);
     ++m_nSystemIndex;
     MCStaffRuler* ruler = GetStaffRuler();
     const int x = Q.left;
@@ -212,9 +300,11 @@ void CPagenate::IncrementYPosition() {
     m_nCurrentX = x;
     m_nCurrentY = y;
     if (y < Q.bottom && m_posNextSystem) {
-        ++m_nCurrentPage;
+        m_nCurrentPage = static_cast<uint16_t>(lastPage + 1);
         if (ECConductorMeasure* next = MeasureAt(m_posNextSystem))
             m_pages.AddPageStartTime(m_nCurrentPage, *next->GetTime());
+    } else if (!m_posNextSystem) {
+        m_nCurrentPage = static_cast<uint16_t>(lastPage);   // the score's last page
     }
 }
 

@@ -33,6 +33,10 @@
 
 namespace {
 
+// m_bBusy while the systems are laid out a second time, their staves given
+// the room their ink needs: the run's progress has been shown.
+constexpr int BUSY_LAYING_OUT_AGAIN = 2;
+
 // Squeeze levels: a new system is mediated with all of them available.
 constexpr BYTE ALL_LEVELS = 4;
 // Postlogue slots of a courtesy key and meter.
@@ -169,7 +173,8 @@ void CPagenate::PagenateSystems() {
         SetNextSystemStart(next);
         GroupSystem();
         IncrementYPosition();
-        if (!IsRecording())
+        // A layout done again for the staves' rooms has shown its steps.
+        if (!IsRecording() && m_bBusy != BUSY_LAYING_OUT_AGAIN)
             SendProgress(STATE_PROGRESS_TEXT, 0, 0);
     }
 }

@@ -15,6 +15,8 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/mdi.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = DialogControlKind;
@@ -161,22 +163,39 @@ std::string CScoreWnd::GetSettingsSection() {
 
 WINDOWPLACEMENT CScoreWnd::GetDefaultPlacement(const char* name, int& showCmd) {
     WINDOWPLACEMENT placement;
-    if (LoadWindowPrefs(name ? name : "", placement, showCmd))
+    const bool stored = LoadWindowPrefs(name ? name : "", placement, showCmd) != 0;
+    CMDIFrameWnd* frame = GetMDIFrame();
+    CWnd* client = frame ? CWnd::FromHandle(frame->m_hWndMDIClient) : nullptr;
+    CRect area;
+    if (client)
+        client->GetClientRect(&area);
+    if (area.IsRectEmpty())
         return placement;
-    // None stored: the window takes its share of the children tiled
-    // horizontally, and keeps it. A window about to be shown for the first
-    // time takes part in the tiling.
-    if (!IsWindowVisible())
-        ShowWindow(SW_SHOWNOACTIVATE);
-    if (CMDIFrameWnd* frame = GetMDIFrame())
-        frame->MDITile(MDITILE_HORIZONTAL);
-    GetWindowPlacement(&placement);
+    DesktopRect& normal = placement.rcNormalPosition;
+    if (!stored) {
+        // None stored: the whole of the frame's client, so the score shows
+        // its page however many windows are open beside it.
+        normal = DesktopRect{0, 0, area.Width(), area.Height()};
+        return placement;
+    }
+    // A stored window too small to show a system of its page grows to the
+    // least that does (or the client's size), staying inside the client.
+    const int width = std::min(area.Width(), kLeastSize.cx);
+    const int height = std::min(area.Height(), kLeastSize.cy);
+    if (normal.Width() < width)
+        normal.right = normal.left + width;
+    if (normal.Height() < height)
+        normal.bottom = normal.top + height;
+    const int dx = std::min<int>(std::max(normal.right - area.right, 0), std::max<int>(normal.left, 0));
+    const int dy = std::min<int>(std::max(normal.bottom - area.bottom, 0), std::max<int>(normal.top, 0));
+    normal = DesktopRect{normal.left - dx, normal.top - dy, normal.right - dx, normal.bottom - dy};
     return placement;
 }
 
 void CScoreWnd::LoadPrefs(const char* section, int showCmd) {
     WINDOWPLACEMENT placement = GetDefaultPlacement(section, showCmd);
     SetWindowPlacement(&placement);
+    m_bRestoreMaximized = showCmd == SW_SHOWMAXIMIZED;
 }
 
 void CScoreWnd::SavePrefs(const char* section) {
@@ -187,6 +206,9 @@ void CScoreWnd::ActivateFrame(int nCmdShow) {
     if (!m_bPlacementRestored) {
         LoadPrefs(GetSettingsSection().c_str(), nCmdShow);
         m_bPlacementRestored = 1;
+        // Maximized when the last one was, unless the caller asks otherwise.
+        if (m_bRestoreMaximized && (nCmdShow == -1 || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW))
+            nCmdShow = SW_SHOWMAXIMIZED;
     }
     MCOpusWnd::ActivateFrame(nCmdShow);
 }

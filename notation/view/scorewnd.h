@@ -2,9 +2,10 @@
 // and CScoreBar, the bar docked across its top.
 //
 // CScoreWnd keeps its placement in the profile under "Views\Music Score":
-// read at its first activation, written when it goes. With none stored the
-// first window has the main frame tile its children horizontally (stacked,
-// full width) and keeps the place that gave it. It hands WM_TRACKLAYOUT
+// read at its first activation, written when it goes. With none stored it
+// takes the whole of the main frame's client, so it shows its page however
+// many windows are open; a stored place too small to show a system grows,
+// and a window stored maximized opens maximized. It hands WM_TRACKLAYOUT
 // (posted when the document's track layouts change) to its view's OnLayout.
 //
 // CScoreBar holds the zoom combo with its two buttons, the ruler button, the
@@ -89,13 +90,19 @@ public:
     CScoreWnd();
     ~CScoreWnd() override;
 
-    // The placement stored under `name`; with none, the children tiled
-    // horizontally and this window's place then.
+    // The placement stored under `name`, grown to kLeastSize where it is
+    // smaller (within the frame's client); with none, the whole client.
     WINDOWPLACEMENT GetDefaultPlacement(const char* name, int& showCmd) override;
+    // The placement applied; a window stored maximized comes back maximized
+    // at the first activation.
     void LoadPrefs(const char* section, int showCmd) override;
     void SavePrefs(const char* section) override;
     // The first activation restores the placement first.
     void ActivateFrame(int nCmdShow = -1) override;
+
+    // The least a score window opens at: its bar, the ruler and a system of
+    // a page at 100 %.
+    static constexpr CSize kLeastSize{480, 360};
 
     CScoreBar& GetScoreBar() { return m_wndScoreBar; }
     // "Views\" + the view's title: where the window keeps its settings.
@@ -109,4 +116,5 @@ protected:
 
 private:
     CScoreBar m_wndScoreBar;
+    bool m_bRestoreMaximized = false;
 };

@@ -171,26 +171,23 @@ std::unique_ptr<CRootStorage> CRootStorage::Create(const std::string& path) {
     const std::string absolute = AbsolutePath(path);
     std::unique_ptr<CRootStorage> root(new CRootStorage(absolute, modeReadWrite));
     CheckFolderTakesFiles(FolderOf(absolute));
-    // A file already there is held as an opened one would be, so that no one
-    // else writes it before the commit replaces it.
-    root->m_file = HoldIfExists(absolute);
     return root;
 }
 
 std::unique_ptr<CRootStorage> CRootStorage::OpenFile(const std::string& path, Mode mode, bool convert) {
     const std::string absolute = AbsolutePath(path);
     std::unique_ptr<CRootStorage> root(new CRootStorage(absolute, mode));
-    std::unique_ptr<CFile> file = OpenShared(absolute, mode == modeReadWrite);
+    std::unique_ptr<CFile> file = OpenToRead(absolute, mode == modeReadWrite);
     if (mode == modeReadWrite)
         CheckFolderTakesFiles(FolderOf(absolute));
     std::vector<uint8_t> bytes = ReadWhole(*file);
+    file.reset();   // the tree is in memory: the file is free for others
     if (convert) {
         root->m_entries.push_back({kContentsName, nullptr, std::make_shared<std::vector<uint8_t>>(std::move(bytes))});
         root->m_bConverted = true;
     } else {
         CCompoundFile::Read(bytes.data(), bytes.size(), *root);
     }
-    root->m_file = std::move(file);
     return root;
 }
 
@@ -228,20 +225,14 @@ void CRootStorage::Commit() {
         throw CStorageException(STG_E_ACCESSDENIED, "the storage is open read-only");
     if (m_strPath.empty())
         throw CStorageException(STG_E_INVALIDFUNCTION, "the storage has no file");
-    ReplaceFile(m_strPath, GetBytes());
+    WriteFile(m_strPath);
     m_bConverted = false;
-    HoldNewFile();
 }
 
-void CRootStorage::HoldNewFile() {
-    // The file now at the path is a new one: hold it instead of the old.
-    std::unique_ptr<CFile> fresh;
-    try {
-        fresh = HoldIfExists(m_strPath);
-    } catch (const CStorageException&) {
-        // Another opener was quicker; the commit itself is complete.
-    }
-    m_file = std::move(fresh);
+void CRootStorage::WriteFile(const std::string& path) const {
+    // Held while it is replaced: two saves to one file do not cross.
+    std::unique_ptr<CFile> target = HoldIfExists(path);
+    ReplaceFile(path, GetBytes());
 }
 
 void CRootStorage::CommitAs(const std::string& path) {
@@ -251,13 +242,8 @@ void CRootStorage::CommitAs(const std::string& path) {
         return;
     }
     CheckFolderTakesFiles(FolderOf(absolute));
-    // The target is held first: a file another storage has open is not
-    // replaced under it.
-    std::unique_ptr<CFile> target = HoldIfExists(absolute);
-    ReplaceFile(absolute, GetBytes());
-    target.reset();
+    WriteFile(absolute);
     m_strPath = absolute;
     m_mode = modeReadWrite;
     m_bConverted = false;
-    HoldNewFile();
 }

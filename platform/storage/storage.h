@@ -15,16 +15,17 @@
 //
 // A root storage is
 //   created   for a path: empty; the file is written by the first Commit;
-//   opened    from a compound file, read-write (others may not open the file
-//             meanwhile) or read-only (others may read it too); Open tries
-//             read-write first and falls back to read-only;
+//   opened    from a compound file, read-write (when the user may write the
+//             file and its folder) or read-only; Open tries read-write first
+//             and falls back to read-only;
 //   converted over a plain file: the file's bytes become the stream "Contents"
 //             of a new storage and the file stays as it is unless committed.
-// Sharing rules are advisory locks among openers that ask for them (the
-// storage layer and CFile's share modes): a read-write storage holds its file
-// against every other opener (STG_E_SHAREVIOLATION), a read-only one shares it
-// with other readers, so Open of a file someone reads gives a read-only
-// storage. A created or committed storage holds the file it wrote the same way.
+// Reading takes no lock: the file is read whole and let go, so any number of
+// storages, in this program or another, may have one file open, and what one
+// commits the others do not see. A commit holds its target for the time it
+// replaces it (an advisory lock among the openers that ask for one: the
+// storage layer and CFile's share modes), so a commit meeting another one in
+// progress fails with STG_E_SHAREVIOLATION and leaves the file as it was.
 //
 // Failures throw CStorageException with a result code below and a detail text.
 // Access denied (a read-only file, or a folder the commit could not write its
@@ -222,15 +223,14 @@ private:
     friend class CStorage;
 
     CRootStorage(std::string path, Mode mode);
-    // Opens the file and reads it whole, holding it with the mode's sharing rule.
+    // Opens the file and reads it whole, then lets it go.
     static std::unique_ptr<CRootStorage> OpenFile(const std::string& path, Mode mode, bool convert);
-    // After a commit: holds the new file at the path in place of the old one.
-    void HoldNewFile();
+    // Replaces the file at `path` with the tree, holding it meanwhile.
+    void WriteFile(const std::string& path) const;
 
     std::string m_strPath;
     Mode m_mode;
     bool m_bConverted = false;
-    std::unique_ptr<CFile> m_file;   // owned: the open file that holds the sharing rule, if any
 };
 
 // Points of the storage layer's file work, where a test can make it fail.

@@ -98,22 +98,28 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? std::string(".") : folder;
 }
 
-std::unique_ptr<CFile> OpenShared(const std::string& path, bool readWrite) {
+namespace {
+
+std::unique_ptr<CFile> OpenExisting(const std::string& path, unsigned flags) {
     CheckFault(StorageStep::openFile, path);
     auto file = std::make_unique<CFile>();
     CFileException error;
-    const unsigned flags = readWrite ? CFile::modeReadWrite | CFile::shareExclusive
-                                     : CFile::modeRead | CFile::shareDenyWrite;
     if (!file->Open(path, flags, &error))
         ThrowOsError(error.m_lOsError ? static_cast<int>(error.m_lOsError) : EIO, path);
     return file;
+}
+
+}  // namespace
+
+std::unique_ptr<CFile> OpenToRead(const std::string& path, bool readWrite) {
+    return OpenExisting(path, (readWrite ? CFile::modeReadWrite : CFile::modeRead) | CFile::shareDenyNone);
 }
 
 std::unique_ptr<CFile> HoldIfExists(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT)
         return nullptr;
-    return OpenShared(path, true);
+    return OpenExisting(path, CFile::modeReadWrite | CFile::shareExclusive);
 }
 
 std::vector<uint8_t> ReadWhole(CFile& file) {

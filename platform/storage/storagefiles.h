@@ -31,11 +31,13 @@ std::string AbsolutePath(const std::string& path);
 // The folder of an absolute path.
 std::string FolderOf(const std::string& path);
 
-// Opens an existing file: read-write with no other opener, or read-only
-// with other readers only.
-std::unique_ptr<CFile> OpenShared(const std::string& path, bool readWrite);
-// Holds an existing file read-write with no other opener; null when the file
-// does not exist.
+// Opens an existing file to read it, read-write or read-only, taking no lock:
+// any other program may read it meanwhile, or save over it (a save renames a
+// complete new file over the old one, so a reader never meets half a file).
+// Read-write tells a file the user may not write (STG_E_ACCESSDENIED).
+std::unique_ptr<CFile> OpenToRead(const std::string& path, bool readWrite);
+// Holds an existing file read-write with no other holder (a save in progress
+// guards its target so); null when the file does not exist.
 std::unique_ptr<CFile> HoldIfExists(const std::string& path);
 
 // The whole content of an open file. Files beyond the format's reach are

@@ -5,6 +5,7 @@
 #include "platform/ui/winthread.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -68,6 +69,13 @@ QMainWindow* MainWindowOf(const CWnd* frame) {
 
 DockSite::DockSite(QMainWindow* frame) : QObject(frame) {
     setObjectName(QString::fromLatin1(kDockSiteName));
+    frame->installEventFilter(this);
+}
+
+bool DockSite::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == parent())
+        RewrapDockedBars(static_cast<QMainWindow*>(parent()));
+    return false;
 }
 
 DockSite* DockSite::Find(QMainWindow* frame) {
@@ -130,6 +138,8 @@ struct BarDocking {
     // answers whether the bar was shown there.
     static bool Lift(QMainWindow* frame, CControlBar& bar) {
         const bool shown = bar.IsVisible();
+        // Wherever it goes, its line is its new place's.
+        std::erase(DockSite::Of(frame).wrapped, bar.GetSafeHwnd());
         if (bar.m_pDockHost && frame->toolBarArea(bar.m_pDockHost) != Qt::NoToolBarArea)
             frame->removeToolBar(bar.m_pDockHost);   // hides it
         if (bar.m_pFloatHost)
@@ -252,8 +262,36 @@ struct BarDocking {
             if (!onLine)
                 first = false;
         }
-        if (!first && needed > (horizontal ? frame->width() : frame->height()))
+        if (!first && needed > (horizontal ? frame->width() : frame->height())) {
             frame->insertToolBarBreak(host);
+            std::vector<HWND>& wrapped = DockSite::Of(frame).wrapped;
+            if (std::find(wrapped.begin(), wrapped.end(), bar.GetSafeHwnd()) == wrapped.end())
+                wrapped.push_back(bar.GetSafeHwnd());
+        }
+    }
+
+    // Each bar that went to a line of its own for want of room, in order
+    // along its edge: taken back onto the line before, then wrapped again if
+    // that line is still too long for the frame.
+    static void Rewrap(QMainWindow* frame) {
+        DockSite& site = DockSite::Of(frame);
+        if (site.rewrapping || site.wrapped.empty())
+            return;
+        site.rewrapping = true;
+        std::erase_if(site.wrapped, [](HWND hWnd) { return CWnd::FromHandle(hWnd) == nullptr; });
+        const std::vector<HWND> docked = site.docked;
+        for (HWND hWnd : docked) {
+            if (std::find(site.wrapped.begin(), site.wrapped.end(), hWnd) == site.wrapped.end())
+                continue;
+            auto* bar = static_cast<CControlBar*>(CWnd::FromHandle(hWnd));
+            const BarEdge* edge = bar ? DockedEdge(frame, *bar) : nullptr;
+            if (!edge || !bar->m_pDockHost)
+                continue;
+            if (frame->toolBarBreak(bar->m_pDockHost))
+                frame->removeToolBarBreak(bar->m_pDockHost);
+            WrapLine(frame, *bar, *edge);
+        }
+        site.rewrapping = false;
     }
 
     static void Float(QMainWindow* frame, CControlBar& bar, CPoint point, DWORD dwStyle) {
@@ -517,6 +555,10 @@ void RecalcLayout(CWnd* frame) {
     for (CControlBar* bar : DockSite::Of(mainWindow).Bars())
         if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *bar); edge && bar->IsVisible())
             BarDocking::WrapLine(mainWindow, *bar, *edge);
+}
+
+void platform_detail::RewrapDockedBars(QMainWindow* frame) {
+    BarDocking::Rewrap(frame);
 }
 
 CControlBar* GetControlBar(CWnd* frame, UINT nID) {

@@ -50,10 +50,23 @@ public:
     DWORD dockStyle = 0;          // the edges the frame enables (EnableDocking)
     std::vector<HWND> bars;       // every bar made on the frame, in order made
     std::vector<HWND> docked;     // the docked bars, each edge's in order along it
+    // The docked bars whose line follows the frame's size: each went to a
+    // line of its own for want of room, and goes back when the room is there.
+    std::vector<HWND> wrapped;
+    bool rewrapping = false;
+
+protected:
+    // The frame's resizing lays those lines out again (RewrapDockedBars).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit DockSite(QMainWindow* frame);
 };
+
+// The lines of the bars that went to a line of their own for want of room,
+// laid out for the frame's size now: back on the line before where it has
+// room, on a line of their own where it has not.
+void RewrapDockedBars(QMainWindow* frame);
 
 // The edge the bar is docked on; null when it is not docked.
 const BarEdge* DockedEdgeOf(QMainWindow* frame, const CControlBar& bar);

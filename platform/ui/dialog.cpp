@@ -60,19 +60,21 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* pPa
     return m_hWnd != nullptr;
 }
 
+void platform_detail::CenterOverOwner(QWidget& widget, const CWnd* owner) {
+    QWidget* ownerWindow = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    const QRect area = ownerWindow && ownerWindow->isVisible() ? ownerWindow->frameGeometry()
+                       : widget.screen()                       ? widget.screen()->availableGeometry()
+                                                               : QRect();
+    if (area.isValid())
+        widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
+}
+
 void CDialog::ShowAndFocus() {
     QWidget* widget = GetWidget();
     if (!widget)
         return;
-    if (widget->isWindow()) {
-        // Over the owner's window, else the screen, as the system centres dialogs.
-        QWidget* owner = m_pParentWnd && m_pParentWnd->GetWidget() ? m_pParentWnd->GetWidget()->window() : nullptr;
-        const QRect area = owner && owner->isVisible() ? owner->frameGeometry()
-                           : widget->screen()              ? widget->screen()->availableGeometry()
-                                                           : QRect();
-        if (area.isValid())
-            widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
-    }
+    if (widget->isWindow())
+        platform_detail::CenterOverOwner(*widget, m_pParentWnd);
     widget->show();
     if (widget->isWindow())
         widget->activateWindow();

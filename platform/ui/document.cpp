@@ -171,6 +171,10 @@ std::vector<CFrameWnd*> FramesOf(const std::vector<CView*>& views) {
 }  // namespace
 
 BOOL CDocument::CanCloseFrame(CFrameWnd* pFrame) {
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views)
+        if (view->GetParentFrame() == pFrame)
+            view->CommitPendingEdit();
     for (CFrameWnd* frame : FramesOf(m_views))
         if (frame != pFrame)
             return TRUE;   // the document stays shown elsewhere
@@ -395,6 +399,14 @@ int CDocument::DoFileSave() {
 void CDocument::ReportSaveLoadException(const char* path, const CException* exception, int saving) {
     const std::string name = FileNameOf(path ? path : m_strPathName);
     const std::string fallback = Format(saving ? kSaveFailed : kOpenFailed, name.c_str());
+    // A storage failure that is a file's own (not there, no access, in use)
+    // is told as that file's error, by the file's name.
+    const auto* storage = dynamic_cast<const CStorageException*>(exception);
+    const CFileException::Cause cause = storage ? FileCauseOf(storage->m_sc) : CFileException::generic;
+    if (cause != CFileException::generic) {
+        CFileException(cause, 0, path ? path : m_strPathName).ReportError(MB_ICONEXCLAMATION, fallback);
+        return;
+    }
     if (exception)
         exception->ReportError(MB_ICONEXCLAMATION, fallback);
     else

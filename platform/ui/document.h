@@ -143,7 +143,9 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // Whether `pFrame` may close: yes when another frame still shows the
-    // document, else as SaveModified answers.
+    // document, else as SaveModified answers. Either way the edits in
+    // progress of the frame's views go into the document first: the views
+    // go with the frame.
     virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
     // Called before a frame of the document is destroyed; the base does nothing.
     virtual void PreCloseFrame(CFrameWnd* pFrame);

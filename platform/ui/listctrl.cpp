@@ -156,6 +156,16 @@ QWidget* CListCtrl::CreateWidget(QWidget* parent, DWORD dwStyle) {
                          if (auto* list = dynamic_cast<CListCtrl*>(CWnd::FromWidget(view)))
                              CListSync::SelectionChanged(*list, selected, deselected);
                      });
+    QObject::connect(view, &QAbstractItemView::doubleClicked, view, [view](const QModelIndex& index) {
+        auto* list = dynamic_cast<CListCtrl*>(CWnd::FromWidget(view));
+        if (!list || !index.isValid())
+            return;
+        NMLISTVIEW click;
+        click.iItem = index.row();
+        click.iSubItem = index.column();
+        click.lParam = static_cast<LPARAM>(list->GetItemData(index.row()));
+        platform_detail::NotifyParent(*list, click.hdr, NM_DBLCLK);
+    });
     return view;
 }
 

@@ -15,7 +15,9 @@
 // toggles it between 1 and 2 and leaves the selection alone), sends the
 // parent one WM_NOTIFY with LVN_ITEMCHANGED (NMLISTVIEW: old and new state,
 // LVIF_STATE). A click on the state image reaches the control's handlers as
-// WM_LBUTTONDOWN first, so a derived list may toggle it itself.
+// WM_LBUTTONDOWN first, so a derived list may toggle it itself. A double
+// click on an item sends NM_DBLCLK (an NMLISTVIEW naming the item) after the
+// click's own selection change.
 //
 // LVS_ICON (large icons) is not built: it shows as the report view's first
 // column. User-interface thread only.
@@ -63,8 +65,9 @@ enum : UINT {
 };
 
 inline constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
 
-// What LVN_ITEMCHANGED carries.
+// What LVN_ITEMCHANGED and NM_DBLCLK carry.
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem = -1;

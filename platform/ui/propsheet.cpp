@@ -2,6 +2,7 @@
 
 #include "platform/core/resources.h"
 #include "platform/core/trace.h"
+#include "platform/ui/wnd_private.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -231,6 +232,7 @@ INT_PTR CPropertySheet::DoModal() {
     if (auto* dialog = qobject_cast<QDialog*>(widget))
         dialog->setModal(true);
     widget->adjustSize();
+    platform_detail::CenterOverOwner(*widget, m_pParentWnd);
     widget->show();
     widget->activateWindow();
     if (GetActivePage())

@@ -58,4 +58,8 @@ void SendSetCursor(CWnd& wnd);
 void NoteCursorPos(QPoint global);
 LRESULT DefaultSetCursorProc(CWnd& wnd, WPARAM wParam, LPARAM lParam);
 
+// Moves the top-level window so it stands centred over its owner's window
+// (the owner shown), else over the screen, as the system centres dialogs.
+void CenterOverOwner(QWidget& widget, const CWnd* owner);
+
 }  // namespace platform_detail

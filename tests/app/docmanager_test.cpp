@@ -9,6 +9,7 @@
 #include "platform/ui/listctrl.h"
 #include "tests/app/docs_support.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 
@@ -57,7 +58,7 @@ TEST_F(DocManagerTest, OpenRemembersTheTypeAndTheFolderOfTheFilesChosen) {
         CDialogScript::Click(dlg, IDOK);
     });
     Manager().OnFileOpen();
-    EXPECT_EQ(firstType, "Staffwright Files (*.mmm)");
+    EXPECT_EQ(firstType, "All Music Files (*.mmm; *.mid)");
     EXPECT_EQ(firstFolder, documents.path().toStdString());
     EXPECT_EQ(Manager().GetOpenDialog().GetFilterCount(), 4);
     EXPECT_EQ(OpenDocumentCount(), 3);
@@ -88,7 +89,7 @@ TEST_F(DocManagerTest, OneFileFromAnotherFolderMakesThatFolderTheNextStart) {
     Manager().OnFileOpen();
     EXPECT_EQ(OpenDocumentCount(), 1);
     EXPECT_EQ(LoadStringPreference("New", "Dir", ""), other.path().toStdString());
-    EXPECT_EQ(LoadIntPreference("New", "Default Ext", 0), 356);   // the type stays
+    EXPECT_EQ(LoadIntPreference("New", "Default Ext", 0), 355);   // the type stays
 }
 
 TEST_F(DocManagerTest, PathsAsTheShellGivesThem) {
@@ -235,6 +236,20 @@ TEST_F(NewDocTest, EmptyTrackIsPreselectedAndTheChoiceIsRemembered) {
     EXPECT_EQ(RunNew(), "Piano");
     EXPECT_EQ(OpenDocumentCount(), 3);
     EXPECT_EQ(prompts.GetCount(), 0u);
+}
+
+TEST_F(NewDocTest, ADoubleClickOnATemplateOpensIt) {
+    MakeTemplates({"Alto", "Empty Track", "Piano"});
+    CDialogScript script;
+    script.Queue(IDD_NEWDOC, [&](CWnd& dlg) {
+        auto* view = qobject_cast<QAbstractItemView*>(dlg.GetDlgItem(IDC_NEWDOC_LIST)->GetWidget());
+        ASSERT_NE(view, nullptr);
+        // The list's double click on "Piano", as its view reports one.
+        Q_EMIT view->doubleClicked(view->model()->index(2, 0));
+    });
+    Manager().OnFileNew();
+    EXPECT_EQ(OpenDocumentCount(), 1);   // no OK was pressed
+    EXPECT_EQ(LoadStringPreference("New", "Template", ""), "Piano");
 }
 
 TEST_F(NewDocTest, AForgottenTemplateSelectsTheFirstItem) {

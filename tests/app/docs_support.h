@@ -105,7 +105,7 @@ protected:
     // The settings as a new user has them.
     static void ResetSettings() {
         SaveStringPreference("New", "Dir", "");
-        SaveIntPreference("New", "Default Ext", 356);
+        SaveIntPreference("New", "Default Ext", 355);
         SaveStringPreference("New", "Template", "Empty Track");
         SaveIntPreference("Views\\Information", "Visible", 0);
         SaveIntPreference("Views\\Score", "Visible", 0);

@@ -4,7 +4,7 @@
 // one note selected, its pages shown and applied as a person applies them,
 // judged from what the program shows afterwards: the edit states it sends,
 // the score window's image, the pages of the note read again from the saved
-// file.
+// file; and the program's end leaves no page window behind.
 #include "app/mainframe.h"
 #include "app/staffwrightapp.h"
 #include "interface/controls/statebutton.h"
@@ -52,6 +52,7 @@ constexpr int kStemDownButton = 13582;
 constexpr int kNormalButton = 13573;
 constexpr int kOffsetX = 13701;
 constexpr int kOffsetY = 13702;
+constexpr int kColorWell = 13712;
 // View › Inspector (Alt+3).
 constexpr UINT kViewInspector = 33282;
 
@@ -417,6 +418,35 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page, kOffsetX), "0");
     EXPECT_EQ(Text(page, kOffsetY), "4");
+}
+
+// Each window of a page lives until the program ends, its colour well's
+// pop-up too: none may be left for the records' own end, after the
+// user-interface thread's data is gone.
+TEST_F(InspectorPages, TheProgramsEndLeavesNoWindowOfTheGeneralPageOrItsColourWell) {
+    ECNote* note = FirstNote();
+    ASSERT_NE(note, nullptr);
+    Select(note);
+    CPropertyPage* page = ShowTab("General Properties");
+    ASSERT_NE(page, nullptr);
+    CWnd* well = page->GetDlgItem(kColorWell);
+    ASSERT_NE(well, nullptr);
+    // A click opens the well's pop-up, which holds the capture.
+    QTest::mouseClick(well->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Pump();
+    CWnd* popup = CWnd::GetCapture();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_STREQ(popup->GetRuntimeClass()->m_lpszClassName, "SECPopupColorWell");
+    const std::vector<HWND> windows = {page->m_hWnd, well->m_hWnd, popup->m_hWnd};
+
+    // The program ends as closing its main window ends it.
+    doc->GetBaseEvent()->RemoveStateHandler(&EditCounts::OnState, &counts);
+    doc = nullptr;
+    frame->PostMessage(WM_CLOSE);
+    app.Run();
+    frame = nullptr;
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(CWnd::FromHandle(windows[i]), nullptr) << i;
 }
 
 }  // namespace

@@ -11,11 +11,17 @@
 #include "platform/ui/metrics.h"
 #include "platform/ui/scrollctrl.h"
 #include "platform/ui/syscolor.h"
+#include "platform/ui/uiresources.h"
 #include "interface/controls/imagemgr.h"
 #include "interface/controls/palette.h"
 #include "tests/app/frame_support.h"
 
 #include <QWidget>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +270,44 @@ TEST_F(MainFrameTest, MusicEditBarShowsTheModeAndReshowsItForANewDocument) {
     frame->DispatchStateMessage(STATE_FILE_NEW, &opened);
     EXPECT_EQ(bar.GetMode(), STATE_MODE_ERASE);
     SCMode::SetMode(savedMode);
+}
+
+}  // namespace
+
+namespace {
+
+// The mnemonics of one drop-down and of each drop-down below it, each unique
+// among its siblings: a letter typed in an open menu reaches one item only.
+void ExpectUniqueMnemonics(const CMenu& menu, const std::string& path) {
+    std::map<char, std::string> taken;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const std::string text = menu.GetMenuString(i);
+        for (size_t at = text.find('&'); at != std::string::npos && at + 1 < text.size(); at = text.find('&', at + 2)) {
+            if (text[at + 1] == '&')
+                continue;
+            const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 1])));
+            const auto [it, fresh] = taken.emplace(key, text);
+            EXPECT_TRUE(fresh) << path << ": \"" << text << "\" and \"" << it->second << "\" share " << key;
+            break;
+        }
+        if (const CMenu* sub = menu.GetSubMenu(i))
+            ExpectUniqueMnemonics(*sub, path + " > " + text);
+    }
+}
+
+TEST(MainMenus, TheViewMenusMnemonicsAreUnique) {
+    constexpr UINT kDocumentMenu = 131;
+    for (UINT id : {IDR_MAINFRAME, kDocumentMenu}) {
+        const std::unique_ptr<CMenu> menu = LoadMenu(id);
+        ASSERT_NE(menu, nullptr) << id;
+        bool found = false;
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+            if (menu->GetMenuString(i) == "&View" && menu->GetSubMenu(i)) {
+                ExpectUniqueMnemonics(*menu->GetSubMenu(i), "menu " + std::to_string(id) + " > &View");
+                found = true;
+            }
+        EXPECT_TRUE(found) << id;
+    }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(AddMeasures, EachPositionGivesItsInsertIndex) {
     }
 }
 
-// Past the last measure, whatever the position, the user is asked: OK adds
+// Past the last measure, before or after it, the user is asked: OK adds
 // after the last measure, Cancel keeps the dialog.
 TEST_F(AddMeasures, AMeasurePastThePieceAsksWhetherToAddAtTheEnd) {
     SetMeasures(12);
@@ -136,20 +136,22 @@ TEST_F(AddMeasures, AMeasurePastThePieceAsksWhetherToAddAtTheEnd) {
               "document?");
     EXPECT_EQ(prompts.GetLast().flags & MB_TYPEMASK, MB_OKCANCEL);
     EXPECT_EQ(RanCommands(1), (std::vector<SeenCommand>{{CMD_ADDMEASURE, 2, 12}}));
+}
 
-    // At the end too, though the number plays no part there.
-    prompts.Clear();
-    SetMeasures(Measures());
-    prompts.Answer(IDCANCEL);
-    EXPECT_EQ(RunWith([](CWnd& dlg) {
-        Fill(dlg, "1", CAddMeasuresDlg::POSITION_AT_END, "99");
-        Script::Click(dlg, IDOK);
-        Script::Click(dlg, IDCANCEL);
-    }), IDCANCEL);
-    EXPECT_EQ(prompts.GetCount(), 1u);
-    messaging_test::PumpPending();
-    EXPECT_TRUE(commands.empty());
-    EXPECT_FALSE(doc->IsModified());
+// At the end nothing is asked, whatever the number, with no measures too (a
+// new score).
+TEST_F(AddMeasures, AtTheEndNothingIsAsked) {
+    for (int measures : {0, 12}) {
+        SCOPED_TRACE(measures);
+        prompts.Clear();
+        SetMeasures(measures);
+        EXPECT_EQ(RunWith([](CWnd& dlg) {
+            Fill(dlg, "8", CAddMeasuresDlg::POSITION_AT_END, "99");
+            Script::Click(dlg, IDOK);
+        }), IDOK);
+        EXPECT_EQ(prompts.GetCount(), 0u);
+        EXPECT_EQ(RanCommands(1), (std::vector<SeenCommand>{{CMD_ADDMEASURE, 8, measures}}));
+    }
 }
 
 TEST_F(AddMeasures, ACountOutsideOneToAThousandKeepsTheDialog) {

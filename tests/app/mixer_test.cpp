@@ -18,10 +18,12 @@
 #include "model/findactions.h"
 #include "model/textmarks.h"
 
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -227,6 +229,71 @@ TEST_F(MixerInTheProgram, ATrackNameChangedInTheInspectorRenamesItsStrip) {
     EXPECT_EQ(Strip(0)->GetName(), "Piccolo");
     EXPECT_EQ(Strip(2)->GetName(), "Bass");
     EXPECT_EQ(mixer->GetRebuildCount(), rebuilds);   // renamed in place
+}
+
+// Two documents: what the one in the background does (a track of it muted,
+// the document closed) leaves the mixer and the Inspector on the one in
+// front; once every document is closed the strips' scroll bar has nothing
+// to scroll.
+TEST_F(MixerInTheProgram, ABackgroundDocumentLeavesTheActiveOnesStripsAndPagesAlone) {
+    MCOpusDoc* background = doc;
+    const std::string second = folder.Path("second.mid");
+    std::filesystem::copy_file(folder.Path("three.mid"), second);
+    ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+    Pump();
+    doc = MCOpusDoc::GetActiveDoc();
+    ASSERT_NE(doc, background);
+    ASSERT_EQ(mixer->GetDocument(), doc);
+    ASSERT_EQ(Strips().GetCount(), 3);
+
+    // A note of the front document in the Inspector.
+    ACFindEvents notes;
+    notes.AddEvtType(ET_NOTE);
+    notes.Apply(doc->GetSequence()->GetConductor()->GetTrack(TRACK_STAFF, 1, 0));
+    ASSERT_FALSE(notes.GetEvents().IsEmpty());
+    auto* select = new SCSelection(STATE_SELECTION_REPLACE, notes.GetEvents().GetHead());   // the state manager's
+    select->Apply(doc->GetBaseEvent());
+    Pump();
+    frame->SendMessage(WM_COMMAND, kViewInspector, 0);
+    Pump();
+    CPropertiesWnd* inspector = frame->GetPropertiesWnd();
+    ASSERT_NE(inspector, nullptr);
+    const int pages = inspector->GetPageCount();
+    ASSERT_GT(pages, 0);
+
+    // The background document's first track muted.
+    auto* mute = new SCTrack(STATE_TRACK_MUTE);   // the state manager's
+    mute->SetTrack(1);
+    mute->SetTrackType(TT_STAFF);
+    mute->SetValue(1);
+    mute->SetAsynchronous(0);
+    mute->Apply(background->GetBaseEvent());
+    Pump();
+    EXPECT_EQ(Strip(0)->GetTrackState().GetMuteState(), 0) << "the front document's strip";
+
+    // The background document closed.
+    background->OnCloseDocument();
+    Pump();
+    EXPECT_EQ(MCOpusDoc::GetActiveDoc(), doc);
+    EXPECT_EQ(mixer->GetDocument(), doc);
+    EXPECT_EQ(Strips().GetCount(), 3);
+    EXPECT_EQ(inspector->GetPageCount(), pages);
+
+    // More strips than the mixer shows, then all closed: no strips, nothing to scroll.
+    auto* add = new CCAddTrack;   // the command manager's once applied
+    add->AddMidiTrack(1, 20);
+    add->SetSynchronous(1);
+    add->Apply(doc->GetBaseEvent());
+    Pump();
+    auto* bar = Strips().GetWidget()->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isEnabled());
+    app.CloseAllDocuments(FALSE);
+    Pump();
+    doc = nullptr;
+    EXPECT_EQ(Strips().GetCount(), 0);
+    EXPECT_EQ(inspector->GetPageCount(), 0);
+    EXPECT_FALSE(bar->isEnabled());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The mixer's track strips in the whole program (tests/app/mixer_support.h):
 // a fader dragged to its top changes the staff's gain and the device's volume
 // at once, a muted strip silences its channel during playback, the strip menu
-// resets every track, clicks select staves and a staff selected elsewhere
-// marks its strip, and twenty strips scroll no further than their ends.
+// resets every track, a mix set is asked about on close and saved, clicks
+// select staves and a staff selected elsewhere marks its strip, twenty strips
+// scroll no further than their ends, and every score closed while a strip
+// holds the focus leaves no strip behind.
 #include "tests/app/mixer_support.h"
 
 #include "mixer/trackstrip.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/docmanager.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -18,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -28,6 +32,8 @@ using mixer_support::MixerApp;
 
 constexpr int kControlChange = 0xB0;
 constexpr int kNoteOn = 0x90;
+// Window › Close All.
+constexpr UINT kWindowCloseAll = 39151;
 
 // A track state sent to the document: code, track, value.
 using Noted = std::tuple<unsigned, int, int>;
@@ -81,6 +87,16 @@ protected:
         QTest::mouseRelease(button.GetWidget(), Qt::LeftButton);
         Pump();
     }
+    // The strip's fader dragged from its middle to past its top.
+    void DragFaderToTop(int index) {
+        QWidget* fader = Strip(index)->GetSlider().GetWidget();
+        const QPoint middle = fader->rect().center();
+        QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseMove(fader, QPoint(middle.x(), middle.y() / 2));
+        QTest::mouseMove(fader, QPoint(middle.x(), -40));
+        QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(middle.x(), -40));
+        Pump();
+    }
     // The strips' own states (synchronous, as they send them) of these codes.
     std::vector<Noted> NotedOf(std::initializer_list<unsigned> codes) const {
         std::vector<Noted> of;
@@ -112,13 +128,7 @@ TEST_F(MixerStrips, TheFaderAtItsTopSetsTheGainAndTheDevicesVolumeAtOnce) {
     Run(kBarMs / 8);
     Stop();
     const std::size_t before = MidiCount();
-    QWidget* fader = Strip(1)->GetSlider().GetWidget();
-    const QPoint middle = fader->rect().center();
-    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, middle);
-    QTest::mouseMove(fader, QPoint(middle.x(), middle.y() / 2));
-    QTest::mouseMove(fader, QPoint(middle.x(), -40));
-    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, QPoint(middle.x(), -40));
-    Pump();
+    DragFaderToTop(1);
 
     const std::vector<Noted> volumes = NotedOf({STATE_TRACK_VOLUME});
     ASSERT_FALSE(volumes.empty());
@@ -178,6 +188,50 @@ TEST_F(MixerStrips, ResetAllTracksSendsMuteThenSoloForEachStrip) {
     EXPECT_EQ(Strip(2)->GetTrackState().GetSoloState(), 0);
 }
 
+// The mix is saved with the piece: setting it modifies the document, so
+// File > Close asks to save it, and the file saved has it.
+TEST_F(MixerStrips, ASetMixIsAskedAboutOnCloseAndSaved) {
+    ASSERT_EQ(Strips().GetCount(), 3);
+    // Every strip reset while nothing is muted or soloed changes nothing.
+    CDialogScript script;
+    script.QueueMenuChoice(ID_TRACK_RESET_ALL);
+    Strip(1)->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Strip(1)->GetSafeHwnd()), MAKELPARAM(20, 20));
+    Pump();
+    ASSERT_FALSE(NotedOf({STATE_TRACK_MUTE, STATE_TRACK_SOLO}).empty());
+    EXPECT_FALSE(doc->IsModified());
+
+    DragFaderToTop(1);
+    EXPECT_TRUE(doc->IsModified()) << "the fader";
+    doc->SetModifiedFlag(0);
+    Click(Strip(0)->GetTrackState().GetMuteButton());
+    ASSERT_EQ(Strip(0)->GetTrackState().GetMuteState(), 1);
+    EXPECT_TRUE(doc->IsModified()) << "the mute button";
+
+    // Save the changes? Yes; save in the program's own format? Yes.
+    doc->GetBaseEvent()->RemoveStateHandler(&MixerStrips::OnState, this);
+    prompts.Answer({IDYES, IDYES});
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    Pump();
+    doc = nullptr;
+    ASSERT_EQ(prompts.GetCount(), 2u);
+    ASSERT_EQ(MCOpusDoc::GetActiveDoc(), nullptr) << "closed";
+
+    doc = dynamic_cast<MCOpusDoc*>(app.OpenDocumentFile(folder.Path("three.mmm").c_str()));
+    ASSERT_NE(doc, nullptr) << prompts.GetLast().text;
+    doc->GetBaseEvent()->AddStateHandler(&MixerStrips::OnState, this);
+    Pump();
+    ASSERT_NE(TrackData(1), nullptr);
+    ASSERT_NE(TrackData(2), nullptr);
+    EXPECT_EQ(TrackData(1)->IsMuted(), 1);
+    EXPECT_FLOAT_EQ(TrackData(2)->GetTrackGain(), 1.27f);
+    EXPECT_EQ(TrackData(3)->IsMuted(), 0);
+    EXPECT_FLOAT_EQ(TrackData(3)->GetTrackGain(), 1.0f);
+    ASSERT_EQ(Strips().GetCount(), 3);
+    EXPECT_EQ(Strip(0)->GetTrackState().GetMuteState(), 1);
+    EXPECT_EQ(Strip(1)->GetVolume(), 127);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(MixerStrips, ClicksSelectStavesAndASelectedStaffMarksItsStrip) {
     ASSERT_EQ(Strips().GetCount(), 3);
     const std::vector<ECBase*> staves = Staves();
@@ -219,6 +273,50 @@ TEST_F(MixerStrips, TwentyStripsScrollNoFurtherThanTheirEnds) {
     EXPECT_EQ(scroll(SB_PAGERIGHT), lastPage);
     EXPECT_EQ(scroll(SB_LEFT), 0);
     EXPECT_EQ(scroll(SB_PAGELEFT), 0);
+}
+
+TEST_F(MixerStrips, EveryScoreClosedWhileAStripHoldsTheFocusLeavesNoStripBehind) {
+    // A second score opened, then the first brought to the front again: the
+    // mixer shows the first score's strips, made before the second score's window.
+    const std::string second = folder.Path("second.mid");
+    std::filesystem::copy_file(folder.Path("three.mid"), second);
+    CMDIChildWnd* first = frame->MDIGetActive();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+    Pump();
+    ASSERT_NE(mixer->GetDocument(), doc);
+    frame->MDIActivate(first);
+    Pump();
+    ASSERT_EQ(mixer->GetDocument(), doc);
+    ASSERT_EQ(Strips().GetCount(), 3);
+
+    // The last strip muted, the score played and stopped: the mute button keeps the focus.
+    CWnd& muteButton = Strip(2)->GetTrackState().GetMuteButton();
+    muteButton.GetWidget()->setFocus();
+    Click(muteButton);
+    ASSERT_EQ(Strip(2)->GetTrackState().GetMuteState(), 1);
+    ASSERT_TRUE(muteButton.GetWidget()->hasFocus());
+    Play();
+    Run(kBarMs / 2);
+    Stop();
+    for (int step = 0; step < 100 && (doc->GetSequence()->GetState() & SEQUENCE_IDLE) != SEQUENCE_IDLE; ++step)
+        Run(10);
+
+    // Window › Close All, every question answered Yes. The strips going with
+    // the front score move the focus on to the second score's window, which
+    // comes to the front while they go.
+    prompts.Answer({IDYES, IDYES, IDYES, IDYES});
+    CDialogScript dialogs;
+    for (int i = 0; i < 4; ++i)
+        dialogs.Queue(RUNTIME_CLASS(CWnd), [](CWnd& dialog) { CDialogScript::Click(dialog, IDOK); });
+    doc->GetBaseEvent()->RemoveStateHandler(&MixerStrips::OnState, this);
+    doc = nullptr;
+    frame->SendMessage(WM_COMMAND, kWindowCloseAll, 0);
+    Pump();
+    EXPECT_EQ(app.GetDocManager()->GetOpenDocumentCount(), 0);
+    EXPECT_EQ(MCOpusDoc::GetActiveDoc(), nullptr);
+    EXPECT_EQ(mixer->GetDocument(), nullptr);
+    EXPECT_EQ(Strips().GetCount(), 0);
 }
 
 }  // namespace

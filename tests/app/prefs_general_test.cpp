@@ -84,7 +84,7 @@ TEST_F(GeneralPrefs, EachCategoryShowsItsRegisteredPages) {
     const struct { int category; const char* item; const char* caption; std::vector<std::string> tabs; } rows[] = {
         {PREFS_GENERAL, "General...", "General Preferences", {"General", "Workspace"}},
         {PREFS_DEVICES, "Devices...", "Device Preferences", {"Midi Out", "Midi In", "Midi Thru", "Metronome"}},
-        {PREFS_MUSICSCORE, "MusicScore...", "MusicScore Preferences", {"Music Score", "Font", "Notation"}},
+        {PREFS_MUSICSCORE, "Music Score...", "MusicScore Preferences", {"Music Score", "Font", "Notation"}},
     };
     const std::map<UINT, std::string> items = PrefsMenuItems();
     EXPECT_EQ(items.size(), 3u);

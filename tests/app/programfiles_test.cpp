@@ -7,6 +7,8 @@
 #include "interface/controls/bitmap.h"
 #include "interface/document/resourcemodule.h"
 #include "model/conductor.h"
+#include "model/eventtypes.h"
+#include "model/meter.h"
 #include "model/staff.h"
 #include "platform/core/filesys.h"
 #include "platform/core/profile.h"
@@ -43,6 +45,8 @@ TEST(ProgramFiles, TheAddressFileHoldsTheFourKeys) {
 
 class Templates : public ::testing::Test, public doc_support::DocumentParts {};
 
+// Each opens with a staff of its kind, a 4/4 meter of its own at the start
+// and empty measures to write in.
 TEST_F(Templates, EmptyTrackHasANormalStaffAndPianoAGrandStaff) {
     const struct { const char* file; int staffType; } cases[] = {
         {"Empty Track.mmt", 0},
@@ -58,6 +62,13 @@ TEST_F(Templates, EmptyTrackHasANormalStaffAndPianoAGrandStaff) {
         auto* staff = static_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, 1, 0));
         ASSERT_NE(staff, nullptr) << c.file;
         EXPECT_EQ(staff->GetStaffType(), c.staffType) << c.file;
+        EXPECT_EQ(conductor->GetMaxMeasureNumber(), 8) << c.file;
+        ECBase* meter = conductor->GetDescendant(ET_METER, -1);
+        ASSERT_NE(meter, nullptr) << c.file;
+        EXPECT_EQ(*meter->GetTime(), MCTime::TimeZero()) << c.file;
+        EXPECT_EQ(static_cast<ECMeter*>(meter)->GetNumerator(), 4) << c.file;
+        EXPECT_EQ(static_cast<ECMeter*>(meter)->GetDenominator(), 4) << c.file;
+        EXPECT_EQ(staff->GetDescendant(ET_NOTE, -1), nullptr) << c.file;
         opened->OnCloseDocument();
     }
 }

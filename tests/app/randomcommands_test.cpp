@@ -2,9 +2,13 @@
 // would: the main frame's and the score view's commands that their update
 // handlers enable, the score bar's zoom, voice and track choices, play, stop
 // and record on the manual clock, printing into a PDF, saving, closing and
-// reopening. Every dialog and every prompt is answered at random (OK,
-// Cancel, Yes, No), so no loop waits for a user. A seed fixes the run; the
-// program must live through it and keep every file it wrote readable.
+// reopening; the score's tools (the modes, the palette's symbols, clicks,
+// drags and keys in the score), the Edit menu, the Inspector's pages, the
+// preference sheets, the mixer's strips and menus, and pastes of garbled
+// clipboard data. Every dialog and every prompt is answered at random (OK,
+// Cancel, Yes, No), a property sheet often after a few gestures on its
+// controls, so no loop waits for a user. A seed fixes the run; the program
+// must live through it and keep every file it wrote readable.
 //
 // STAFFWRIGHT_RANDOM_ROUNDS sets the commands of each seed (a longer run);
 // STAFFWRIGHT_RANDOM_TRACE=1 writes each step to standard error.
@@ -13,27 +17,38 @@
 #include "app/mainframe.h"
 #include "app/staffwrightapp.h"
 #include "app/timedisplay.h"
+#include "interface/document/musicpage.h"
+#include "interface/document/oledata.h"
 #include "interface/document/opusdoc.h"
+#include "interface/glyphbox/glyphbox.h"
+#include "interface/inspector/inspector.h"
+#include "mixer/mixerwnd.h"
 #include "model/preferences.h"
 #include "notation/view/viewids.h"
 #include "platform/core/clock.h"
 #include "platform/core/window.h"
 #include "platform/devices/capture.h"
 #include "platform/devices/portavel.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/commondlg.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/print.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/propsheet.h"
 #include "tests/app/app_support.h"
+#include "tests/app/random_gestures.h"
 #include "tests/support/smf_support.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QFileInfo>
+#include <QTabWidget>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -41,9 +56,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -61,6 +79,26 @@ constexpr const char* kLargestBar = "2147483647:1:000";
 
 // Commands the driver never gives: leaving the program ends the run.
 const std::set<UINT> kNeverGiven = {ID_APP_EXIT};
+
+// The modes of the score's tools, the tool windows, and the first
+// preference sheet's command (one for each sheet follows it).
+constexpr UINT kModeCommands[] = {33210, 33211, 33212};   // Select, Edit, Erase
+constexpr UINT kViewPalette = 33280;
+constexpr UINT kViewMixer = 33281;
+constexpr UINT kViewInspector = 33282;
+constexpr UINT kFirstPreferences = 11744;
+constexpr UINT kPreferenceSheets = 4;
+// The Edit menu's place in a score's menu bar.
+constexpr int kEditMenu = 1;
+// The items of the mixer's menus: a strip's, and the mixer's own.
+const UINT kMixerMenuItems[] = {ID_TRACK_MUTE,      ID_TRACK_SOLO,        ID_TRACK_MUTE_ALL,    ID_TRACK_SOLO_ALL,
+                                ID_TRACK_RESET_ALL, ID_TRACK_SELECT_ALL,  ID_MIXER_ADD_STAFF,   ID_MIXER_REMOVE_STAFF,
+                                ID_MIXER_CHANGE_STAFF, ID_MIXER_ADD_MEASURES, ID_MIXER_REMOVE_MEASURES,
+                                ID_MIXER_PROPERTIES};
+
+// What the score's context menu is asked for: the Edit menu's commands it may hold.
+const UINT kContextChoices[] = {ID_EDIT_CUT,   ID_EDIT_COPY,  ID_EDIT_PASTE,  ID_EDIT_DELETE,    ID_NOTES_TIE,
+                                ID_NOTES_SLUR, ID_STEMS_UP,   ID_STEMS_DOWN,  ID_EDIT_PROPERTIES};
 
 // The score view's own commands (its bar's buttons and keys), beside the menus'.
 const UINT kScoreCommands[] = {ID_VIEW_TRACK, ID_VIEW_PAGE,  ID_VIEW_ZOOMIN,        ID_VIEW_ZOOMOUT,
@@ -270,6 +308,11 @@ protected:
         }
         else if (DYNAMIC_DOWNCAST(CGotoDlg, &dialog))
             CDialogScript::SetText(dialog, IDC_GOTO_TIME, BarToType());
+        else if (DYNAMIC_DOWNCAST(CPropertySheet, &dialog))
+            for (int n = static_cast<int>(random() % 7); n > 0; --n) {
+                random_gestures::Poke(dialog.GetWidget(), random);
+                QCoreApplication::processEvents();
+            }
         std::vector<int> answers;
         for (int id : {IDOK, IDCANCEL, IDYES, IDNO})
             if (CWnd* button = dialog.GetDlgItem(id); button && button->IsWindowEnabled() && button->IsWindowVisible())
@@ -301,17 +344,255 @@ protected:
         shownDialogs += script.GetShown().size();
     }
 
+    // The active score window's view; null when none.
+    CView* ScoreView() {
+        CMDIChildWnd* child = frame->MDIGetActive();
+        return child ? child->GetActiveView() : nullptr;
+    }
+
+    // The score's tools: a mode or a palette symbol chosen, or a gesture in the score.
+    void UseScoreTools() {
+        CView* view = ScoreView();
+        if (!view)
+            return;
+        switch (random() % 6) {
+        case 0: Give(kModeCommands[random() % std::size(kModeCommands)]); break;
+        case 1: ChooseSymbol(); break;
+        default: GestureInScore(*view); break;
+        }
+    }
+    // A symbol of the palette clicked on its page (the palette shown first).
+    void ChooseSymbol() {
+        CMusicWnd* palette = frame->GetMusicWnd();
+        if (!palette || !palette->IsWindowVisible()) {
+            Give(kViewPalette);
+            return;
+        }
+        const UINT id = IDC_SYMBOL_FIRST + static_cast<UINT>(random() % (IDC_SYMBOL_LAST - IDC_SYMBOL_FIRST + 1));
+        CWnd* button = palette->FindButton(id);
+        auto* tabs = palette->GetWidget()->findChild<QTabWidget*>();
+        if (!button || !tabs)
+            return;
+        for (int i = 0; i < palette->GetPageCount(); ++i)
+            if (CWnd* page = palette->GetPage(i); page && page->GetWidget() &&
+                                                   page->GetWidget()->isAncestorOf(button->GetWidget()))
+                tabs->setCurrentIndex(i);
+        if (Tracing())
+            std::fprintf(stderr, "symbol %u\n", id);
+        if (button->GetWidget()->isVisible())
+            QTest::mouseClick(button->GetWidget(), Qt::LeftButton);
+        Deliver();
+    }
+    // A click, a double click, a drag, a context menu or a key in the score,
+    // as its window receives them.
+    void GestureInScore(CView& view) {
+        CRect client;
+        view.GetClientRect(&client);
+        if (client.IsRectEmpty())
+            return;
+        const auto somewhere = [&] {
+            return CPoint(static_cast<int>(random() % static_cast<unsigned>(client.Width())),
+                          static_cast<int>(random() % static_cast<unsigned>(client.Height())));
+        };
+        const auto at = [](CPoint point) { return MAKELPARAM(point.x, point.y); };
+        const unsigned modifier = random() % 8;
+        const WPARAM held = modifier == 0 ? WPARAM{MK_CONTROL} : modifier == 1 ? WPARAM{MK_SHIFT} : WPARAM{0};
+        const CPoint from = somewhere();
+        const CPoint to = somewhere();
+        CDialogScript script;
+        QueueUser(script);
+        CDragScript drag;   // a drag out of the score plays these steps
+        drag.Detect(random() % 2 == 0);
+        const unsigned kind = random() % 8;
+        if (Tracing())
+            std::fprintf(stderr, "score gesture %u at %d,%d to %d,%d\n", kind, from.x, from.y, to.x, to.y);
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:   // a click: the release waits while the press is handled
+            view.PostMessage(WM_LBUTTONUP, held, at(from));
+            view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
+            break;
+        case 3:   // a drag, inside the score or out of it
+            drag.Move(&view, to, MK_LBUTTON | held);
+            if (random() % 3 == 0)
+                drag.Leave();
+            else
+                drag.Drop();
+            view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
+            view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(to));
+            view.PostMessage(WM_LBUTTONUP, held, at(to));
+            view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
+            break;
+        case 4:   // a double click
+            view.PostMessage(WM_LBUTTONUP, held, at(from));
+            view.PostMessage(WM_LBUTTONDBLCLK, held | MK_LBUTTON, at(from));
+            view.PostMessage(WM_LBUTTONUP, held, at(from));
+            view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
+            break;
+        case 5: {   // the context menu, one of the Edit menu's commands chosen
+            script.QueueMenuChoice(kContextChoices[random() % std::size(kContextChoices)]);
+            CPoint screen = from;
+            view.ClientToScreen(&screen);
+            view.SendMessage(WM_RBUTTONDOWN, held | MK_RBUTTON, at(from));
+            view.SendMessage(WM_RBUTTONUP, held, at(from));
+            view.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.GetSafeHwnd()), at(screen));
+            break;
+        }
+        default: {
+            static const Qt::Key keys[] = {Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                                           Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Escape,
+                                           Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageDown, Qt::Key_Tab,
+                                           Qt::Key_A,      Qt::Key_C,      Qt::Key_V,      Qt::Key_X,
+                                           Qt::Key_Z,      Qt::Key_1,      Qt::Key_4,      Qt::Key_Period};
+            QTest::keyClick(view.GetWidget(), keys[random() % std::size(keys)], random_gestures::Modifiers(random));
+            break;
+        }
+        }
+        Deliver();
+    }
+
+    // One of the Edit menu's enabled commands.
+    void GiveEditCommand() {
+        if (!ScoreView())
+            return;
+        std::vector<UINT> ids;
+        CMenu* bar = frame->GetMenu();
+        CollectEnabled(bar ? bar->GetSubMenu(kEditMenu) : nullptr, ids);
+        if (!ids.empty())
+            Give(ids[random() % ids.size()]);
+    }
+
+    // The Inspector shown; then a tab chosen, a gesture on its page, Apply or Cancel.
+    void UseInspector() {
+        CPropertiesWnd* inspector = frame->GetPropertiesWnd();
+        if (!inspector || !inspector->IsWindowVisible()) {
+            Give(kViewInspector);
+            return;
+        }
+        CDialogScript script;
+        QueueUser(script);
+        switch (random() % 5) {
+        case 0:
+            if (auto* tabs = inspector->GetWidget()->findChild<QTabWidget*>(); tabs && tabs->count() > 0)
+                tabs->setCurrentIndex(static_cast<int>(random() % static_cast<unsigned>(tabs->count())));
+            break;
+        case 1: {
+            const int id = random() % 3 == 0 ? IDCANCEL : static_cast<int>(ID_APPLY_NOW);
+            if (CWnd* button = inspector->GetDlgItem(id); button && button->IsWindowEnabled())
+                CDialogScript::Click(*inspector, id);
+            break;
+        }
+        default:
+            if (CPropertyPage* page = inspector->GetActivePage(); page && page->GetWidget())
+                random_gestures::Poke(page->GetWidget(), random);
+            break;
+        }
+        Deliver();
+    }
+
+    // A preference sheet opened (and worked in by the dialogs' answers).
+    void OpenPreferences() {
+        const UINT id = kFirstPreferences + static_cast<UINT>(random() % kPreferenceSheets);
+        if (Enabled(id))
+            Give(id);
+    }
+
+    // The mixer shown; then a gesture on it, or one of its menus' items.
+    void UseMixer() {
+        auto* mixer = dynamic_cast<CMixerWnd*>(frame->GetMixerWnd());
+        if (!mixer || !mixer->IsWindowVisible()) {
+            Give(kViewMixer);
+            return;
+        }
+        CDialogScript script;
+        QueueUser(script);
+        if (random() % 3 == 0) {
+            script.QueueMenuChoice(kMixerMenuItems[random() % std::size(kMixerMenuItems)]);
+            CTrackStripList& strips = mixer->GetStripList();
+            CWnd* target = mixer;
+            if (strips.GetCount() > 0 && random() % 2 == 0)
+                target = strips.GetStrip(static_cast<int>(random() % static_cast<unsigned>(strips.GetCount())));
+            target->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target->GetSafeHwnd()), MAKELPARAM(20, 20));
+        } else {
+            random_gestures::Poke(mixer->GetWidget(), random);
+        }
+        Deliver();
+    }
+
+    // Play or Stop, and some time.
+    void PlayOrStop() {
+        const UINT id = random() % 2 == 0 ? ID_TRANSPORT_PLAY : ID_TRANSPORT_STOP;
+        if (Enabled(id))
+            Give(id);
+        RunClock(5 * static_cast<int>(1 + random() % 40));
+    }
+
+    // What the score copied, garbled on the clipboard, then pasted.
+    void PasteGarbled() {
+        if (!ScoreView())
+            return;
+        if (!Enabled(ID_EDIT_COPY))
+            Give(ID_EDIT_SELECT_ALL);
+        if (Enabled(ID_EDIT_COPY))
+            Give(ID_EDIT_COPY);
+        COleDataObject clipboard;
+        if (!clipboard.AttachClipboard())
+            return;
+        auto* garbled = new COleDataSource;   // the clipboard's once offered
+        for (const char* name : {CF_MUSICFORMAT_NAME, CF_OBJECTINFO_NAME, CF_OBJECTDATA_NAME})
+            if (const CLIPFORMAT format = RegisterClipboardFormat(name); clipboard.IsDataAvailable(format))
+                if (std::unique_ptr<CMemFile> file = clipboard.GetFileData(format)) {
+                    std::vector<std::uint8_t> bytes = file->Detach();
+                    Garble(bytes);
+                    garbled->CacheData(format, std::move(bytes));
+                }
+        clipboard.Release();
+        garbled->SetClipboard();
+        if (Tracing())
+            std::fprintf(stderr, "garbled clipboard\n");
+        if (Enabled(ID_EDIT_PASTE))
+            Give(ID_EDIT_PASTE);
+    }
+    void Garble(std::vector<std::uint8_t>& bytes) {
+        const auto place = [&] { return bytes.empty() ? std::size_t{0} : random() % bytes.size(); };
+        switch (random() % 4) {
+        case 0:   // bytes changed here and there
+            for (int n = 1 + static_cast<int>(random() % 8); n > 0 && !bytes.empty(); --n)
+                bytes[place()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+            break;
+        case 1:   // cut short
+            bytes.resize(place());
+            break;
+        case 2:   // bytes put in
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(place()), 1 + random() % 16,
+                         static_cast<std::uint8_t>(random()));
+            break;
+        default: {   // a run overwritten with all ones or all zeros
+            const std::size_t start = place();
+            const std::uint8_t fill = random() % 2 == 0 ? 0xFF : 0x00;
+            for (std::size_t i = start; i < bytes.size() && i < start + 8; ++i)
+                bytes[i] = fill;
+            break;
+        }
+        }
+    }
+
     // One step of the user: mostly an enabled command, sometimes time passing,
-    // a choice on the score bar, MIDI played in, or closing and reopening.
+    // a choice on the score bar, MIDI played in, closing and reopening, or
+    // the score's tools, the Edit menu, the Inspector, the preferences, the
+    // mixer, the transport or a garbled paste.
     void Step() {
         const unsigned roll = random() % 100;
-        if (roll < 62) {
+        if (roll >= 60) {
+            StepInWindows(roll);
+        } else if (roll < 30) {
             const std::vector<UINT> ids = EnabledCommands();
             if (!ids.empty())
                 Give(ids[random() % ids.size()]);
-        } else if (roll < 78) {
+        } else if (roll < 40) {
             RunClock(5 * static_cast<int>(1 + random() % 100));
-        } else if (roll < 86) {
+        } else if (roll < 47) {
             if (CWnd* bar = ScoreBar()) {
                 const int combos[] = {static_cast<int>(IDC_ZOOM), static_cast<int>(IDC_VOICE),
                                       static_cast<int>(IDC_TRACKS)};
@@ -324,7 +605,7 @@ protected:
                     Deliver();
                 }
             }
-        } else if (roll < 92) {
+        } else if (roll < 52) {
             if (capture) {
                 const auto note = static_cast<std::uint8_t>(48 + random() % 24);
                 capture->InjectMidi(0, {0x90, note, 100});
@@ -332,12 +613,28 @@ protected:
                 capture->InjectMidi(0, {0x80, note, 0});
                 Deliver();
             }
-        } else if (roll < 96) {
+        } else if (roll < 55) {
             Give(ID_FILE_PRINT);
         } else {
             CloseAndReopen();
         }
         app.OnIdle(0);   // the bars ask their commands' states
+    }
+    void StepInWindows(unsigned roll) {
+        if (roll < 75)
+            UseScoreTools();
+        else if (roll < 80)
+            GiveEditCommand();
+        else if (roll < 86)
+            UseInspector();
+        else if (roll < 88)
+            OpenPreferences();
+        else if (roll < 93)
+            UseMixer();
+        else if (roll < 96)
+            PlayOrStop();
+        else
+            PasteGarbled();
     }
 
     // Closes every document as the user does (each asked to be saved), then

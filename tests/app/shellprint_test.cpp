@@ -1,11 +1,13 @@
 // Printing from the command line: the first registered view that prints,
-// its hidden frame, the exit status and the PDF.
+// its hidden frame, the exit status and the PDF; a file open elsewhere, or
+// printed twice at once, prints.
 #include "app/staffwrightapp.h"
 #include "interface/document/opuswnd.h"
 #include "interface/document/pluginrecords.h"
 #include "model/preferences.h"
 #include "platform/core/resources.h"
 #include "platform/gdi/dc.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame.h"
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include <spawn.h>
@@ -90,10 +93,9 @@ int PdfPageCount(const std::string& path) {
     return -1;
 }
 
-// Runs the built program with `arguments` handed over as the bytes they are,
-// in this process's environment; answers its exit status, -1 when it did
-// not end by itself.
-int RunProgram(const std::vector<std::string>& arguments) {
+// Starts the built program with `arguments` handed over as the bytes they
+// are, in this process's environment; its process id, 0 when it did not start.
+pid_t StartProgram(const std::vector<std::string>& arguments) {
     const std::string program = STAFFWRIGHT_PROGRAM_FOLDER "/staffwright";
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
@@ -101,11 +103,21 @@ int RunProgram(const std::vector<std::string>& arguments) {
     argv.push_back(nullptr);
     pid_t child = 0;
     if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+        return 0;
+    return child;
+}
+
+// The exit status of a program started, -1 when it did not start or did
+// not end by itself.
+int WaitProgram(pid_t child) {
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
+    if (child <= 0 || waitpid(child, &status, 0) != child)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunProgram(const std::vector<std::string>& arguments) {
+    return WaitProgram(StartProgram(arguments));
 }
 
 // The names of the files in `folder`, as the bytes the file system holds.
@@ -203,4 +215,20 @@ TEST(ShellPrint, NamesThatAreNotUtf8AreKeptByteForByte) {
     ASSERT_EQ(RunProgram({"--print-to", song, folder.Path(fromProgram)}), 0);
     EXPECT_EQ(FileNames(folder.Path("")), (std::set<std::string>{"\xe9t\xe9.mid", fromProgram}));
     EXPECT_TRUE(StartsAsPdf(folder.Path(fromProgram)));
+}
+
+// A file this program has open (its document read it and keeps the view of
+// it) prints from the command line all the same, and two prints of it at once
+// both print.
+TEST(ShellPrint, AFileOpenElsewherePrintsAndTwoPrintsOfItAtOnceBothPrint) {
+    AppTestFolder folder;
+    const std::string song = folder.WriteMidiFile("song.mid");
+    const std::unique_ptr<CRootStorage> open = CRootStorage::Convert(song);
+    const std::string pdfs[] = {folder.Path("one.pdf"), folder.Path("two.pdf")};
+    const pid_t first = StartProgram({"--print-to", song, pdfs[0]});
+    const pid_t second = StartProgram({"--print-to", song, pdfs[1]});
+    EXPECT_EQ(WaitProgram(first), 0);
+    EXPECT_EQ(WaitProgram(second), 0);
+    for (const std::string& pdf : pdfs)
+        EXPECT_TRUE(StartsAsPdf(pdf)) << pdf;
 }

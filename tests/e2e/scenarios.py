@@ -117,19 +117,30 @@ def midi_note_ons(path):
 
 def midi_keys(path):
     """The keys of a standard MIDI file's note-ons (velocity above 0), in file order."""
+    return [key for _, key, _, _ in midi_notes(path)]
+
+
+def midi_notes(path):
+    """The notes of a standard MIDI file in file order, each as (start tick,
+    key, velocity, length in ticks; None when no note-off follows), its
+    ticks per quarter being the header's."""
     with open(path, "rb") as file:
         data = file.read()
-    keys, at = [], 14
+    notes, at = [], 14
     while at + 8 <= len(data):
         kind, length = data[at:at + 4], struct.unpack(">I", data[at + 4:at + 8])[0]
         body, at = data[at + 8:at + 8 + length], at + 8 + length
         if kind != b"MTrk":
             continue
-        i, status = 0, 0
+        i, status, tick, sounding = 0, 0, 0, {}
         while i < len(body):
-            while body[i] & 0x80:   # the delta time's bytes
+            delta = 0
+            while True:   # the delta time's bytes
+                delta = (delta << 7) | (body[i] & 0x7F)
                 i += 1
-            i += 1
+                if not body[i - 1] & 0x80:
+                    break
+            tick += delta
             if body[i] & 0x80:
                 status = body[i]
                 i += 1
@@ -146,10 +157,15 @@ def midi_keys(path):
                 status = 0
                 continue
             size = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
-            if status & 0xF0 == 0x90 and body[i + 1] > 0:
-                keys.append(body[i])
+            on = status & 0xF0 == 0x90 and body[i + 1] > 0
+            if on:
+                sounding[(status & 0x0F, body[i])] = len(notes)
+                notes.append([tick, body[i], body[i + 1], None])
+            elif status & 0xF0 in (0x80, 0x90) and (status & 0x0F, body[i]) in sounding:
+                index = sounding.pop((status & 0x0F, body[i]))
+                notes[index][3] = tick - notes[index][0]
             i += size
-    return keys
+    return [tuple(note) for note in notes]
 
 
 def noteheads(image, staff_top, space):
@@ -270,8 +286,18 @@ class Scenarios(unittest.TestCase):
         return self.display.windows(MAIN_WINDOW)
 
     def _find_main(self):
-        # The largest of its name: a splash window may carry the name too.
-        self.main = max(self._main_windows(), key=lambda w: self.display.geometry(w).width)
+        # The largest of its name: a splash window may carry the name too,
+        # and may close between being listed and being measured.
+        def widths():
+            found = {}
+            for window in self._main_windows():
+                try:
+                    found[window] = self.display.geometry(window).width
+                except RuntimeError:
+                    pass
+            return found
+        found = desktop.wait_until("the main window", widths, 10)
+        self.main = max(found, key=found.get)
         self.display.focus(self.main)
 
     def main_name(self):
@@ -489,13 +515,21 @@ class Scenarios(unittest.TestCase):
         where = self.display.geometry(palette)
         return desktop.Rect(where.x, where.y + 50, where.width, 35)
 
-    def test_a_quarter_from_the_palette_clicked_into_the_score_is_played_in_and_saved(self):
+    def scale_in_a_score(self):
+        """A four-bar scale of quarters (C4 up to C5 and again) written to a
+        MIDI file and opened in a score window; the file's path, the
+        screenshot, the first staff's top and spacing, and the first
+        system's noteheads (its rightmost are measure 3's: C4 D4 E4 F4)."""
         midi = self.path("scale.mid")
         midi_file(midi, bars=4)
         self.start()
         image, top, space = self.score_of(midi)
         heads = noteheads(image, top, space)
         self.assertGreaterEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        return midi, image, top, space, heads
+
+    def test_a_quarter_from_the_palette_clicked_into_the_score_is_played_in_and_saved(self):
+        midi, image, top, space, heads = self.scale_in_a_score()
         x, y = heads[-1]   # F4 on beat 4 of measure 3, the system's last note
         self.display.key("ctrl+3")   # Erase Mode: its place becomes a rest
         self.display.click(x, y)
@@ -520,6 +554,194 @@ class Scenarios(unittest.TestCase):
         self.wait_gone(question)
         desktop.wait_until("the file saved with the placed F4", lambda: midi_keys(midi)[:12] ==
                            [60, 62, 64, 65, 67, 69, 71, 72, 60, 62, 64, 65], 10)
+
+    def new_score(self, *choice):
+        """File › New, the template chosen by the keys `choice` in its list
+        (Empty Track first, then Piano), OK, then View › Music Score made to
+        fill the main window; the client area's screenshot once staff lines
+        show."""
+        dialog = self.choose("the New dialog", "f", "n")
+        for key in choice:
+            self.display.key(key)
+        self.display.key("Return")
+        self.wait_gone(dialog)
+        self.wait_main_name(r"Untitled")
+        self.menu("v", "2")
+        area = self.client_area()
+        desktop.wait_until("staff lines in the new score", lambda: self.screen().crop(area).staves(), 20)
+        # The score window's title bar, the active one's blue across most of
+        # the main window; a double click there makes it fill the main window.
+        image = self.screen().crop(area)
+        blue = [y for y, count in enumerate(self.blue_counts(image)) if count > image.width // 2]
+        self.assertTrue(blue, "the score window's title bar")
+        self.display.click(area.x + area.width // 3, image.top + blue[len(blue) // 2], times=2)
+        desktop.wait_until("the score window filling the main window", lambda: not [
+            count for count in self.blue_counts(self.screen().crop(area)) if count > area.width // 2], 10)
+        time.sleep(0.5)   # the last paint
+        return self.screen().crop(area)
+
+    @staticmethod
+    def blue_counts(image):
+        """Per row, how many pixels are of a title bar's blue."""
+        counts = []
+        for y in range(image.height):
+            row = image.rgb[y * image.width * 3:(y + 1) * image.width * 3]
+            counts.append(sum(1 for i in range(0, len(row), 3) if row[i + 2] > 150 and row[i + 2] > row[i] + 80))
+        return counts
+
+    def staves_of(self, image):
+        """The staves in `image`, top down: each as (top row on the screen,
+        line spacing)."""
+        lines = image.lines(120, 196)
+        found = []
+        for top in image.staves():
+            staff = [y for y in lines if top <= y <= top + 40][:5]
+            found.append((image.top + top, (staff[4] - staff[0]) / 4))
+        return found
+
+    def bar_one(self, image, staff_top, space):
+        """What stands on the staff at `staff_top` up to its first barline:
+        the black ink's column spans (screen x; the grey staff lines and
+        barlines are not ink) and the barline's x."""
+        band = image.crop(desktop.Rect(image.left, int(staff_top) + 1, image.width, int(4 * space) - 1))
+        spans = [(band.left + a, band.left + b) for a, b in band.ink_spans(limit=96)]
+        # Barlines run the staff's height in the staff's grey; the clef's and
+        # meter's strokes stand before the first one.
+        full = [band.left + x for x, count in enumerate(band.dark_columns(196))
+                if count >= band.height - 1 and spans and band.left + x > spans[1][1]]
+        bar_end = full[0]
+        return [span for span in spans if span[0] < bar_end], bar_end
+
+    def next_beat(self, image, staff_top, space, heads):
+        """The screen x of the next free beat of bar 1: where the rest after
+        the notes placed so far starts (a rest stands at its time), or, in an
+        empty bar, its start (the whole-bar rest stands in its middle)."""
+        spans, bar_end = self.bar_one(image, staff_top, space)
+        if not heads:
+            rest = spans[2]   # clef, meter, the whole-bar rest
+            return round(rest[0] + rest[1] - bar_end) + 2
+        after = [span for span in spans if span[0] > heads[-1][0] + space]
+        self.assertTrue(after, f"a rest after the notes {heads} in {spans}")
+        return after[0][0] + 1
+
+    def write_four_quarters(self, staff_top, space):
+        """The quarter of the palette clicked on the four beats of bar 1 of
+        the staff at `staff_top`, on its middle line (B4 on a treble staff),
+        each where the rest after the last note shows the next beat; the
+        noteheads of bar 1 once the fourth is drawn, and the last screen."""
+        self.palette_symbol(2)
+        self.display.focus(self.main)
+        area = self.client_area()
+        middle = round(staff_top + 2 * space)
+        image, heads = self.screen().crop(area), []
+        for beat in range(4):
+            x = self.next_beat(image, staff_top, space, heads)
+            self.display.click(x, middle)
+
+            def placed():
+                now = self.screen().crop(area)
+                return (lambda found: len(found) == beat + 1 and (now, found))(
+                    self.quarters_of_bar_one(now, staff_top, space))
+            image, heads = desktop.wait_until(f"the note of beat {beat + 1} drawn", placed, 10)
+        return image, heads
+
+    def quarters_of_bar_one(self, image, staff_top, space):
+        """The heads on the middle line in bar 1 that carry a stem (a column
+        of ink three spaces long beside them), as noteheads() finds them; a
+        whole rest is as dark as a head but has none."""
+        spans, bar_end = self.bar_one(image, staff_top, space)
+        middle = staff_top + 2 * space
+        quarters = []
+        for x, y in noteheads(image, staff_top - image.top, space):
+            if not spans[1][1] < x < bar_end or abs(y - middle) > space / 2:
+                continue
+            around = image.crop(desktop.Rect(round(x - space), round(y - 4 * space), round(2 * space),
+                                             round(8 * space)))
+            if max(around.dark_columns(), default=0) >= 3 * space:
+                quarters.append((x, y))
+        return quarters
+
+    def save_as_midi(self, path):
+        """Ctrl+S on a new document: the Save As dialog, `path` typed, and No
+        to the question whether to save in the program's own format."""
+        dialog = self.choose("the Save As dialog", "ctrl+s")
+        self.display.type(path)
+        before = set(self.display.visible_windows())
+        self.display.key("Return")
+        question = self.new_window(before, "the question whether to save in the native format")
+        self.display.key("alt+n")
+        self.wait_gone(question)
+        self.wait_gone(dialog)
+        desktop.wait_until(f"{path} on disk", lambda: os.path.exists(path) and midi_notes(path), 10)
+
+    def assert_four_quarters_of_b4(self, path):
+        with open(path, "rb") as file:
+            quarter = struct.unpack(">H", file.read(14)[12:14])[0]
+        notes = midi_notes(path)
+        self.assertEqual([(start, key) for start, key, _, _ in notes], [(beat * quarter, 71) for beat in range(4)],
+                         f"four B4s on the beats of bar 1 ({quarter} ticks a quarter): {notes}")
+        # A written quarter plays for the gate's part of its beat: longer
+        # than an eighth, never into the next beat.
+        for _, _, _, length in notes:
+            self.assertTrue(quarter / 2 < length <= quarter, f"each a quarter's length: {notes}")
+
+    def assert_clef_meter_and_clear_notes(self, image, staff_top, space, heads, what):
+        """A clef and a meter of two numbers (ink on the staff's upper and
+        lower halves) open bar 1 and the notes stand clear of the meter."""
+        spans, _ = self.bar_one(image, staff_top, space)
+        clef, meter = spans[0], spans[1]
+        self.assertGreater(clef[1] - clef[0], space, f"{what}: a clef opens the staff ({spans})")
+        for half in (0, 2):
+            numbers = image.crop(desktop.Rect(meter[0], int(staff_top + half * space) + 1, meter[1] - meter[0] + 1,
+                                              int(2 * space) - 1))
+            self.assertGreater(numbers.ink(), space, f"{what}: the meter's {'upper' if half == 0 else 'lower'} number")
+        self.assertLess(meter[1] - meter[0], 3 * space, f"{what}: one number over another ({spans})")
+        if heads:
+            self.assertGreater(heads[0][0] - 0.7 * space, meter[1], f"{what}: the first note clear of the meter")
+
+    def test_a_new_empty_track_shows_clef_meter_and_measures_and_takes_four_quarters(self):
+        self.start()
+        image = self.new_score()
+        self.screen("new")
+        staff_top, space = self.staves_of(image)[0]
+        spans, bar_end = self.bar_one(image, staff_top, space)
+        self.assert_clef_meter_and_clear_notes(image, staff_top, space, [], "new")
+        self.assertEqual(len(spans), 3, f"clef, meter and the whole-bar rest of an empty measure: {spans}")
+
+        image, heads = self.write_four_quarters(staff_top, space)
+        self.screen("written")
+        self.assert_clef_meter_and_clear_notes(image, staff_top, space, heads, "written")
+        spans, _ = self.bar_one(image, staff_top, space)
+        self.assertEqual(len(spans), 6, f"clef, meter and four notes, no rest left: {spans}")
+
+        melody = self.path("melody.mid")
+        self.save_as_midi(melody)
+        self.assert_four_quarters_of_b4(melody)
+
+    def test_a_new_piano_score_shows_both_staves_ready_and_takes_four_quarters(self):
+        self.start()
+        image = self.new_score("End")   # Piano, the last after Empty Track
+        self.screen("new")
+        # The first system: the grand staff's two staves, each opening with
+        # its clef and the meter.
+        staves = self.staves_of(image)[:2]
+        self.assertEqual(len(staves), 2, f"a grand staff's two staves: {staves}")
+        for staff_top, space in staves:
+            self.assert_clef_meter_and_clear_notes(image, staff_top, space, [], f"staff at {staff_top}")
+            spans, _ = self.bar_one(image, staff_top, space)
+            self.assertEqual(len(spans), 3, f"clef, meter and the whole-bar rest of an empty measure: {spans}")
+
+        staff_top, space = staves[0]
+        image, heads = self.write_four_quarters(staff_top, space)
+        self.screen("written")
+        self.assert_clef_meter_and_clear_notes(image, staff_top, space, heads, "written")
+        self.assertEqual(len(self.bar_one(image, staff_top, space)[0]), 6, "clef, meter and four notes, no rest")
+        lower_top, lower_space = self.staves_of(image)[1]
+        self.assertEqual(len(self.bar_one(image, lower_top, lower_space)[0]), 3, "the left hand's bar stays empty")
+
+        melody = self.path("piano.mid")
+        self.save_as_midi(melody)
+        self.assert_four_quarters_of_b4(melody)
 
     def test_save_as_a_new_name(self):
         midi = self.path("scale.mid")
@@ -800,6 +1022,56 @@ class Scenarios(unittest.TestCase):
         desktop.wait_until("staff lines in the main window", lambda: self.screen().crop(self.client_area()).staves(), 20)
         on_bass_clef("the bass clef kept in the saved file")
         self.screen("opened")
+
+    def test_a_sharp_and_an_accent_from_the_palette_show_and_are_kept_in_the_saved_file(self):
+        midi, image, top, space, heads = self.scale_in_a_score()
+        c4 = heads[-4]   # measure 3's first note
+        area = self.client_area()
+
+        def ink_near(now, x, y, dx, dy, width, height):
+            # The marks are thin at this size: their grey edges count too.
+            return now.crop(desktop.Rect(round(x + dx * space), round(y + dy * space), round(width * space),
+                                         round(height * space))).ink(limit=160)
+
+        # The sharp's ink before the C4 (the note may move right to make
+        # room for it: the box reaches into the head's old place).
+        before_c4 = ink_near(image, *c4, -3, -2, 4.5, 4)
+        palette = self.palette_page(1)   # Marks: Flat, Natural, Sharp, Double flat, Double sharp, Accent ...
+        self.click_symbol(palette, 2)
+        self.display.focus(self.main)
+        self.display.click(*c4)
+        sharpened = desktop.wait_until("a sharp drawn before the C4", lambda: (
+            lambda now: ink_near(now, *c4, -3, -2, 4.5, 4) > before_c4 + 2 * space and now)(
+            self.screen().crop(area)), 10)
+
+        # The accent above or below the D4, where it stands now.
+        heads = noteheads(sharpened, top, space)
+        d4 = heads[-3]
+        before_d4 = ink_near(sharpened, *d4, -1.5, -5, 3, 10)
+        self.click_symbol(palette, 5)
+        self.display.focus(self.main)
+        self.display.click(*d4)
+        desktop.wait_until("an accent drawn at the D4", lambda: ink_near(
+            self.screen().crop(area), *d4, -1.5, -5, 3, 10) > before_d4 + space, 10)
+        self.screen("marked")
+
+        before = set(self.display.visible_windows())
+        self.display.key("ctrl+s")
+        question = self.new_window(before, "the question whether to save in the native format")
+        self.display.key("alt+n")
+        self.wait_gone(question)
+
+        def saved():
+            notes = midi_notes(midi)
+            return len(notes) == 16 and notes[8][1] != 60 and notes
+        notes = desktop.wait_until("the file saved with the marks", saved, 10)
+        # The sharp raises the C4 to C sharp; the accent plays the D4 louder
+        # for its whole length (a staccato would shorten it).
+        self.assertEqual([key for _, key, _, _ in notes][8:12], [61, 62, 64, 65])
+        others = [velocity for index, (_, _, velocity, _) in enumerate(notes) if index != 9]
+        self.assertEqual(set(others), {90}, f"the other notes as they were: {notes}")
+        self.assertGreater(notes[9][2], 90, f"the accented D4 louder: {notes[9]}")
+        self.assertEqual(notes[9][3], notes[10][3], f"the accented D4 as long as the E4 after it: {notes}")
 
     def test_a_crescendo_dragged_under_a_measure_shows_and_is_kept_in_the_saved_file(self):
         midi = self.path("scale.mid")
@@ -1494,12 +1766,11 @@ class Scenarios(unittest.TestCase):
         image, top, space = self.score_of(midi)
         self.assertEqual(len(self.barlines(image, top, space)), 3, "three measures a line before")
 
-        # View › Preferences › MusicScore...: the View menu's P is Music
-        # Palette's too, so the arrows go there (the ninth item).
+        # View › Preferences › Music Score..., by the arrows (the ninth item).
         before = set(self.display.visible_windows())
         self.menu("v")
         self.new_window(before, "the View menu")
-        self.display.key(*["Down"] * 8, "Right")   # General, Devices, MusicScore
+        self.display.key(*["Down"] * 8, "Right")   # General, Devices, Music Score
         self.display.key("Down", "Down", "Return")
         sheet = self.display.wait_window(r"^MusicScore Preferences$")
         self.display.focus(sheet)

@@ -343,7 +343,7 @@ TEST_F(MidiReadTest, MetaEventsKeptAndDropped) {
     conductor.SequenceNumber(0, 7)
         .Tempo(0, 0)                // 0 is read as 1 microsecond a quarter
         .TimeSignature(0, 2, 0)     // power 0: 2/1
-        .KeySignature(0, -3, 1)     // on track 0: dropped
+        .KeySignature(0, 4, 0)      // on track 0: the staff keeps its own
         .Text(0, 0x02, "(c) us")
         .Tempo(96, 500000)
         .TimeSignature(0, 3, 9)     // power 9: dropped
@@ -376,6 +376,60 @@ TEST_F(MidiReadTest, MetaEventsKeptAndDropped) {
 
     // Copyright and markers go to track 0 whatever chunk they are in.
     EXPECT_EQ(Texts(ET_TEXT), (std::vector<std::pair<int, std::string>>{{0, "(c) us"}, {0, "A"}}));
+}
+
+// A key signature of track 0 is the whole piece's: every staff has it from
+// its time on, but a staff with a key of its own at that time keeps its own.
+// Keys are given to staves of chunks read after the key's, and to staves
+// with nothing but a name. A file without one keeps each staff's keys.
+TEST_F(MidiReadTest, ATrackZeroKeyGoesToEveryStaffWithoutOneOfItsOwnThen) {
+    using Key = std::tuple<int, float, int, int>;   // track, time, accidentals, mode
+    auto type1 = [](bool pieceKeys) {
+        Track conductor, first, second, third;
+        conductor.TimeSignature(0, 4, 2);
+        if (pieceKeys)
+            conductor.KeySignature(0, -1, 1).KeySignature(4 * 96, 2, 0);
+        conductor.End();
+        first.NoteOn(0, 0, 62, 90).NoteOff(8 * 96, 0, 62).End();
+        second.KeySignature(0, 1, 1).NoteOn(0, 1, 64, 90).NoteOff(8 * 96, 1, 64).End();
+        third.Text(0, 0x03, "Tacet").End();
+        return File(1, 96).Add(conductor).Add(first).Add(second).Add(third).GetBytes();
+    };
+    Track single;
+    single.KeySignature(0, -1, 1)        // the piece's
+        .NoteOn(0, 0, 62, 90)            // channel 1: track 1
+        .NoteOn(0, 1, 50, 90)            // channel 2: track 2
+        .ChannelPrefix(0, 1)
+        .KeySignature(0, 1, 1)           // track 2's own
+        .NoteOff(4 * 96, 0, 62)
+        .NoteOff(0, 1, 50)
+        .End();
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"type 1, keys in chunk 0", type1(true),
+         {{1, 0.0f, -1, 1}, {1, 4.0f, 2, 0}, {2, 0.0f, 1, 1}, {2, 4.0f, 2, 0}, {3, 0.0f, -1, 1}, {3, 4.0f, 2, 0}}},
+        {"type 1, a key of track 2 alone", type1(false), {{2, 0.0f, 1, 1}}},
+        {"type 0", File(0, 96).Add(single).GetBytes(), {{1, 0.0f, -1, 1}, {2, 0.0f, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MCMidiRead read;
+        ASSERT_EQ(Load(c.bytes, 0, &read), 1);
+        std::vector<Key> keys;
+        for (ECBase* event : FindEvents(Tree(), ET_KEY)) {
+            auto* key = static_cast<ECKey*>(event);
+            keys.emplace_back(TrackOf(key), TimeOf(key), key->GetAccidentals(), key->GetMode());
+            // Each in its own staff's measure, in the staff's cache.
+            auto* staff = static_cast<ECStaff*>(key->GetAncestor(ET_STAFF, -1));
+            ASSERT_NE(staff, nullptr);
+            EXPECT_EQ(staff->GetKeyAtTime(*key->GetTime(), 0), key);
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 TEST_F(MidiReadTest, ASecondTempoAtOneTimeGivesWayToTheFirst) {

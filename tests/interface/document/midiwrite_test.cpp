@@ -714,6 +714,25 @@ TEST(MidiRoundTrip, ReadWriteReadKeepsEveryNoteAndSystemExclusiveMessage) {
     }
 }
 
+// A key of the conductor's chunk is read onto every staff; written, each
+// staff's key stands in its own chunk, and the conductor's chunk holds none.
+TEST(MidiRoundTrip, AConductorsKeyIsWrittenOnEveryStaffsTrack) {
+    using smf_support::Track;
+    Track conductor, upper, lower;
+    conductor.TimeSignature(0, 4, 2).KeySignature(0, -1, 1).End();
+    upper.NoteOn(0, 0, 70, 90).NoteOff(96, 0, 70).End();
+    lower.KeySignature(0, 2, 0).NoteOn(0, 1, 50, 90).NoteOff(96, 1, 50).End();
+    doc_support::DocumentParts first;
+    ASSERT_EQ(Load(first.doc.get(), smf_support::File(1, 96).Add(conductor).Add(upper).Add(lower).GetBytes()), 1);
+
+    const std::vector<Bytes> chunks = TrackChunks(Write(first.doc.get(), 1, 96));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_FALSE(Contains(chunks[0], {0xFF, 0x59}));
+    EXPECT_TRUE(Contains(chunks[1], {0xFF, 0x59, 0x02, 0xFF, 0x01}));   // the conductor's
+    EXPECT_TRUE(Contains(chunks[2], {0xFF, 0x59, 0x02, 0x02, 0x00}));   // its own
+    EXPECT_FALSE(Contains(chunks[2], {0xFF, 0x59, 0x02, 0xFF}));
+}
+
 TEST(MidiRoundTrip, WaveNamesComeBackAsTheyWere) {
     // One name Windows-1252 holds and one it cannot.
     QTemporaryDir folder;

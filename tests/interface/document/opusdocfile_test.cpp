@@ -289,6 +289,13 @@ TEST_F(DocumentFileTest, UnknownFilesAreRefusedWithOneMessage) {
     EXPECT_EQ(file_test::ReadText(path), "Dear friend, ...");
 }
 
+TEST_F(DocumentFileTest, AMissingFileIsReportedAsNotFoundByItsName) {
+    const std::string path = folder.File("gone.mid");
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(prompts.GetCount(), 1u);
+    EXPECT_EQ(prompts.GetLast().text, "The file was not found. (" + path + ")");
+}
+
 // A track that opens on a data byte has lost its framing: everything after
 // it would be read out of step. The file is refused as damaged, not opened
 // as the empty piece it would read as.

@@ -210,6 +210,33 @@ TEST_F(PluginRecords, PagesAreMadeOnceOrPerRequest) {
     EXPECT_EQ(RecordsNotAPage::s_alive, 0);
 }
 
+TEST_F(PluginRecords, AtTheEndTheListedRecordsLetTheirPagesGo) {
+    CPluginInspector inspector(kType, RUNTIME_CLASS(RecordsTestPage), nullptr, 0, 5);
+    CPluginMusic music(RUNTIME_CLASS(RecordsTestPage), 0);
+    CPluginEffects effects(RUNTIME_CLASS(RecordsTestPage));
+    CPluginMusic unlisted(RUNTIME_CLASS(RecordsTestPage), 0);
+    CPluginInspector::AddPlugin(&inspector);
+    CPluginMusic::AddPlugin(&music);
+    CPluginEffects::AddPlugin(&effects);
+    CPropertyPage* page = inspector.GetInspectorPage();
+    ASSERT_NE(page, nullptr);
+    CWnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, "parent", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(page->CreateIndirect(DialogTemplate{"Page", {}, {40, 20}}, &parent));
+    const HWND window = page->m_hWnd;
+    music.GetMusicPage();
+    effects.GetEffectsPage();
+    unlisted.GetMusicPage();
+    ASSERT_EQ(RecordsTestPage::s_alive, 4);
+
+    ReleaseRecordPages();
+    EXPECT_EQ(RecordsTestPage::s_alive, 1);   // the unlisted record's stays
+    EXPECT_EQ(CWnd::FromHandle(window), nullptr);
+    // Asked again, a record makes another.
+    EXPECT_NE(inspector.GetInspectorPage(), nullptr);
+    EXPECT_EQ(RecordsTestPage::s_alive, 2);
+}
+
 TEST_F(PluginRecords, ACopyMakesItsOwnPage) {
     {
         CPluginInspector original(kType, RUNTIME_CLASS(RecordsTestPage), nullptr, 21601, 5);

@@ -10,7 +10,13 @@
 #include "model/appstates.h"
 #include "model/eventtypes.h"
 #include "model/markings.h"
+#include "model/meter.h"
+#include "model/modifiers.h"
+#include "model/notes.h"
+#include "model/tempo.h"
+#include "model/textmarks.h"
 #include "model/states.h"
+#include "platform/core/resources.h"
 #include "platform/core/window.h"
 #include "platform/ui/frame.h"
 
@@ -20,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -114,6 +122,92 @@ TEST_F(Palette, EachClefButtonOffersTheClefItIsNamedFor) {
         ASSERT_TRUE(clef) << c.id;
         EXPECT_EQ(clef->GetClefType(), c.clefType) << c.id;
     }
+}
+
+// The code of a button's element that tells its kind apart from its
+// siblings': a value in ticks (256 a quarter; a rest's is its button's
+// code), a type byte, a key's accidentals, a meter as numerator * 100 +
+// denominator; -1 for kinds of one element only.
+int CodeOf(const MCMusicButton& button) {
+    ECBase* event = button.GetEvent();
+    switch (event->GetClassType()) {
+    case ET_NOTE:
+        return event->GetDuration()->GetTicks(256);
+    case ET_REST:
+        return button.GetEventCode();
+    case ET_ACCIDENTAL:
+        return static_cast<ECAccidental*>(event)->GetAccidentalType();
+    case ET_ACCENT:
+        return static_cast<ECAccent*>(event)->GetAccentType();
+    case ET_CLEF:
+        return static_cast<ECClef*>(event)->GetClefType();
+    case ET_KEY:
+        return static_cast<ECKey*>(event)->GetAccidentals();
+    case ET_METER: {
+        auto* meter = static_cast<ECMeter*>(event);
+        return meter->GetNumerator() * 100 + meter->GetDenominator();
+    }
+    case ET_DYNAMIC:
+        return static_cast<ECDynamic*>(event)->GetDynamicType();
+    case ET_FLOWCONTROL:
+        return static_cast<ECFlowControl*>(event)->GetFlowControlType();
+    case ET_REPEAT:
+        return static_cast<ECRepeat*>(event)->GetRepeatType();
+    case ET_TEMPO:
+        return static_cast<ECTempo*>(event)->GetTempoType();
+    default:
+        return -1;
+    }
+}
+
+// Every button of every tab places the element its tip names: the kinds as
+// the notation draws them (accidentals 0 sharp, 1 flat, 2 double sharp,
+// 3 double flat, 4 natural; accents 0 staccato, 2 accent, 3 tenuto; a
+// fermata is the conductor's pause 24; flow control 0 start repeat, 1 end
+// repeat, 3 segno; the measure repeat sign 4).
+TEST_F(Palette, EveryButtonPlacesTheElementItsTipNames) {
+    const struct {
+        int type, code;
+    } none = {-1, -1};
+    const std::map<std::string, decltype(none)> named = {
+        {"Whole note", {ET_NOTE, 1024}}, {"Half note", {ET_NOTE, 512}}, {"Quarter note", {ET_NOTE, 256}},
+        {"Eighth note", {ET_NOTE, 128}}, {"Sixteenth note", {ET_NOTE, 64}},
+        {"Whole rest", {ET_REST, 1024}}, {"Half rest", {ET_REST, 512}}, {"Quarter rest", {ET_REST, 256}},
+        {"Eighth rest", {ET_REST, 128}}, {"Sixteenth rest", {ET_REST, 64}},
+        {"Grace note", {ET_GRACENOTE, -1}}, {"Triplet", {ET_TUPLET, -1}}, {"Dot", {ET_DOT, -1}},
+        {"Tie", {ET_TIE, -1}}, {"Slur", {ET_SLUR, -1}}, {"Chord symbol", {ET_CHORDSYMBOL, -1}},
+        {"Sharp", {ET_ACCIDENTAL, 0}}, {"Flat", {ET_ACCIDENTAL, 1}}, {"Double sharp", {ET_ACCIDENTAL, 2}},
+        {"Double flat", {ET_ACCIDENTAL, 3}}, {"Natural", {ET_ACCIDENTAL, 4}},
+        {"Staccato", {ET_ACCENT, 0}}, {"Accent", {ET_ACCENT, 2}}, {"Tenuto", {ET_ACCENT, 3}},
+        {"Fermata", {ET_TEMPO, 24}}, {"Arpeggio", {ET_ARPEGGIO, -1}}, {"Mordent", {ET_MORDENT, -1}},
+        {"Ornament", {ET_ORNAMENT, -1}}, {"Tremolo", {ET_TREMOLO, -1}}, {"Trill", {ET_TRILL, -1}},
+        {"Turn", {ET_TURN, -1}},
+        {"Treble clef", {ET_CLEF, 0}}, {"Bass clef", {ET_CLEF, 3}}, {"Alto clef", {ET_CLEF, 7}},
+        {"Tenor clef", {ET_CLEF, 6}}, {"Percussion clef", {ET_CLEF, 8}},
+        {"C major", {ET_KEY, 0}}, {"G major", {ET_KEY, 1}}, {"D major", {ET_KEY, 2}}, {"F major", {ET_KEY, -1}},
+        {"B flat major", {ET_KEY, -2}},
+        {"4/4", {ET_METER, 404}}, {"3/4", {ET_METER, 304}}, {"2/4", {ET_METER, 204}}, {"6/8", {ET_METER, 608}},
+        {"2/2", {ET_METER, 202}},
+        {"Repeat start", {ET_FLOWCONTROL, 0}}, {"Repeat end", {ET_FLOWCONTROL, 1}}, {"Segno", {ET_FLOWCONTROL, 3}},
+        {"Frame", {ET_FRAME, -1}}, {"Measure repeat", {ET_REPEAT, 4}},
+        {"Pianissimo", {ET_DYNAMIC, 2}}, {"Piano", {ET_DYNAMIC, 3}}, {"Mezzo piano", {ET_DYNAMIC, 4}},
+        {"Mezzo forte", {ET_DYNAMIC, 5}}, {"Forte", {ET_DYNAMIC, 6}}, {"Fortissimo", {ET_DYNAMIC, 7}},
+        {"Crescendo", {ET_DYNAMIC, 14}}, {"Decrescendo", {ET_DYNAMIC, 15}},
+        {"Tempo", {ET_TEMPO, 1}}, {"Text", {ET_TEXT, -1}}, {"Lyric", {ET_LYRIC, -1}}, {"Pedal", {ET_PEDAL, -1}},
+        {"Octave", {ET_TRANSPOSE, -1}},
+    };
+    std::set<std::string> seen;
+    for (MCMusicButton* button : Buttons()) {
+        const std::string tip = LoadString(static_cast<unsigned>(button->GetDlgCtrlID()));
+        SCOPED_TRACE(tip + " (" + std::to_string(button->GetDlgCtrlID()) + ")");
+        seen.insert(tip);
+        const auto found = named.find(tip);
+        ASSERT_NE(found, named.end()) << "a button whose tip names nothing known";
+        ASSERT_TRUE(button->GetEvent());
+        EXPECT_EQ(button->GetEvent()->GetClassType(), found->second.type);
+        EXPECT_EQ(CodeOf(*button), found->second.code);
+    }
+    EXPECT_EQ(seen.size(), named.size()) << "every named symbol has its button, once";
 }
 
 TEST_F(Palette, TheHairpinsAreWedgesLastingABeat) {

@@ -127,13 +127,17 @@ TEST_F(DisplayDataTest, WhichElementsGetADisplayObject) {
     auto* dynamic = Put(bar, new ECDynamic, 1.0f);
     auto* openingTempo = new ECTempo;
     auto* laterTempo = new ECTempo;
+    // A pause is a sign of the music: shown wherever it stands.
+    constexpr unsigned char kFermata = 24;
+    auto* laterFermata = new ECTempo(kFermata, MCTime());
     auto* tie = new ECTie;
     auto* slur = new ECSlur;
     const MCTime zero(0.0f);
     const MCTime later(4.0f);
     openingTempo->SetTime(&zero);
     laterTempo->SetTime(&later);
-    for (ECBase* loose : std::initializer_list<ECBase*>{openingTempo, laterTempo, tie, slur})
+    laterFermata->SetTime(&later);
+    for (ECBase* loose : std::initializer_list<ECBase*>{openingTempo, laterTempo, laterFermata, tie, slur})
         loose->Ref();
     tie->SetTime(&zero);
     slur->SetTime(&zero);
@@ -144,22 +148,23 @@ TEST_F(DisplayDataTest, WhichElementsGetADisplayObject) {
         bool note, dynamic, opening, later, spans;
     } cases[] = {{0, true, false, true, false, true}, {1, true, true, true, true, true}};
     for (const auto& c : cases) {
-        for (ECBase* event : std::initializer_list<ECBase*>{note, dynamic, openingTempo, laterTempo, tie, slur})
+        for (ECBase* event : std::initializer_list<ECBase*>{note, dynamic, openingTempo, laterTempo, laterFermata, tie, slur})
             event->RemoveData();
         ACUpdateDisplayData update;
         update.SetCreateAll(c.createAll);
         update.SetConductor(m_conductor);
         update.Apply(bar);
-        for (ECBase* event : std::initializer_list<ECBase*>{openingTempo, laterTempo, tie, slur})
+        for (ECBase* event : std::initializer_list<ECBase*>{openingTempo, laterTempo, laterFermata, tie, slur})
             update.Apply(event);
         EXPECT_EQ(Display(note) != nullptr, c.note) << c.createAll;
         EXPECT_EQ(Display(dynamic) != nullptr, c.dynamic) << c.createAll;
         EXPECT_EQ(Display(openingTempo) != nullptr, c.opening) << c.createAll;
         EXPECT_EQ(Display(laterTempo) != nullptr, c.later) << c.createAll;
+        EXPECT_NE(Display(laterFermata), nullptr) << c.createAll;
         EXPECT_EQ(Display(tie) != nullptr, c.spans) << c.createAll;
         EXPECT_EQ(Display(slur) != nullptr, c.spans) << c.createAll;
     }
-    for (ECBase* loose : std::initializer_list<ECBase*>{openingTempo, laterTempo, tie, slur})
+    for (ECBase* loose : std::initializer_list<ECBase*>{openingTempo, laterTempo, laterFermata, tie, slur})
         loose->Unref(1);
 }
 

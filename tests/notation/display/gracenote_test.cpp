@@ -409,8 +409,9 @@ TEST_F(GraceNoteTest, GroupMakesRoomForAccidentals) {
     }
 }
 
-// Past an eighth the slash's far end moves one grace notehead height out:
-// below a stem pointing down, where the flags grow.
+// Past an eighth the slash's far end moves one grace notehead height out
+// from the stem's end, below a stem pointing down, where the flags grow;
+// and that end itself lies a head height further, the room two flags take.
 TEST_F(GraceNoteTest, ASixteenthsSlashReachesAHeadHeightFurther) {
     DCctNote* main = MainNote(64);
     main->SetX(0);
@@ -434,7 +435,7 @@ TEST_F(GraceNoteTest, ASixteenthsSlashReachesAHeadHeightFurther) {
     const int eighth = lowestSlashRow(128);
     const int sixteenth = lowestSlashRow(64);
     ASSERT_GE(eighth, 0);
-    EXPECT_NEAR(sixteenth - eighth, hg / UNITS, 2);
+    EXPECT_NEAR(sixteenth - eighth, 2 * hg / UNITS, 2);
 }
 
 // In the score the grace note is drawn where it stands; a palette prototype

@@ -325,6 +325,55 @@ TEST(DisplayMeterTest, RegisteredForMeterEvents) {
     EXPECT_STREQ(cls->m_lpszClassName, "DCctMeter");
 }
 
+// A meter's display shows its event's form without automatic notation
+// (a score without notes): when it is made, and when it is placed after a
+// copy lost the numbers. A display already set keeps its own form.
+TEST_F(MeterPlaceTest, ADisplayNeverSetTakesItsMetersForm) {
+    notation_test::StartPlugin();
+    const struct {
+        const char* name;
+        unsigned char numerator, denominator, type;
+        DCctMeter::tag_timesignaturetype form;
+        int shownNumerator, shownDenominator;
+    } cases[] = {
+        {"three-four", 3, 4, 2, DCctMeter::TS_NUMBERS, 3, 4},
+        {"the default four-four", 4, 4, 255, DCctMeter::TS_NUMBERS, 4, 4},
+        {"common time", 4, 4, 0, DCctMeter::TS_COMMON, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ECMeter event(c.numerator, c.denominator, c.type);
+        auto* made = dynamic_cast<DCctMeter*>(event.GetData(DK_NOTATION, 1));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetMeterType(), c.form);
+        EXPECT_EQ(made->GetNumerator(), c.shownNumerator);
+        EXPECT_EQ(made->GetDenominator(), c.shownDenominator);
+    }
+
+    MakeStaves(1);
+    MakeMeasures(1);
+    ScopedDisplayClass measureDisplays(ET_CONDUCTORMEASURE, RUNTIME_CLASS(DCctConductorMeasure));
+    ECMeasure* first = m_conductor->GetMeasure(0, MCTime::TimeZero(), 0, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetData(DK_NOTATION, 1), nullptr);
+    ECMeter event(6, 8, 2);
+    event.SetTime(first->GetTime());
+    DCctMeter original;
+    original.SetMeter(6, 8);
+    DCctMeter copy(original);   // the form only: no numbers
+    copy.SetOwner(&event);
+    EXPECT_EQ(copy.GetNumerator(), 6);
+    EXPECT_EQ(copy.GetDenominator(), 8);
+    copy.SetMeter(0, 0);   // as a file read with the numbers unset: placing fills them
+    EXPECT_EQ(copy.Position(m_conductor, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(copy.GetNumerator(), 6);
+    copy.SetMeter(2, 2);   // set since: kept when placed
+    EXPECT_EQ(copy.Position(m_conductor, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(copy.GetNumerator(), 2);
+    EXPECT_EQ(copy.GetDenominator(), 2);
+    copy.SetOwner(nullptr);
+}
+
 // The ruler's meter handler on a measure ruler at notehead height 120.
 TEST(DisplayMeterTest, RulerHandlerSetsAndWithdrawsTheMeterSlot) {
     notation_test::StartPlugin();

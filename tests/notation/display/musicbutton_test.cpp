@@ -56,9 +56,9 @@ Ink CountInk(const QImage& image, QRgb color, QRgb background) {
 }
 
 // The face DrawMusicButton makes for `event` in image `state`, as an image.
-QImage Face(ECBase* event, UINT state, CSize size = CSize(40, 48)) {
+QImage Face(ECBase* event, UINT state, CSize size = CSize(40, 48), int code = -1) {
     MCMusicButton button;
-    button.SetEvent(event, -1);
+    button.SetEvent(event, code);
     MemoryCanvas target(size.cx, size.cy);
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_BUTTON;
@@ -149,6 +149,53 @@ TEST_F(MusicButtonFaces, ANoteOfNoLengthLeavesTheFaceEmpty) {
     const Ink ink = CountInk(face, Rgb(GetSysColor(COLOR_WINDOWTEXT)), Rgb(GetSysColor(COLOR_BTNFACE)));
     EXPECT_EQ(ink.ofColor + ink.other, 0);
     note->Unref(1);
+}
+
+// A rest shows the value its button's code gives; the whole rest hangs
+// from a grey stretch of staff line, the half rest stands on one.
+TEST_F(MusicButtonFaces, ARestShowsItsValueAndTheWholeAndHalfRestsTheirLine) {
+    const QRgb grey = Rgb(GetSysColor(COLOR_GRAYTEXT));
+    const QRgb text = Rgb(GetSysColor(COLOR_WINDOWTEXT));
+    // The rows holding grey line ink across most of the block's width, and
+    // the rows of the black block.
+    const auto rows = [&](const QImage& face, QRgb color, int least) {
+        std::vector<int> found;
+        for (int y = 0; y < face.height(); ++y) {
+            int count = 0;
+            for (int x = 0; x < face.width(); ++x)
+                count += (face.pixel(x, y) & 0xFFFFFF) == color;
+            if (count >= least)
+                found.push_back(y);
+        }
+        return found;
+    };
+    const struct {
+        const char* name;
+        int ticks;
+        bool lineAbove, lineBelow;
+    } cases[] = {
+        {"whole", 1024, true, false},
+        {"half", 512, false, true},
+        {"quarter", 256, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* rest = new ECRest;
+        rest->Ref();
+        const QImage face = Face(rest, 0, CSize(40, 48), c.ticks);
+        rest->Unref(1);
+        const std::vector<int> block = rows(face, text, 1);
+        ASSERT_FALSE(block.empty());
+        const std::vector<int> line = rows(face, grey, 10);
+        EXPECT_EQ(!line.empty() && line.back() < block.front(), c.lineAbove);
+        EXPECT_EQ(!line.empty() && line.front() > block.back(), c.lineBelow);
+    }
+    // Without a value a rest has nothing to show.
+    auto* rest = new ECRest;
+    rest->Ref();
+    const Ink ink = CountInk(Face(rest, 0, CSize(40, 48), 0), text, Rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(ink.ofColor + ink.other, 0);
+    rest->Unref(1);
 }
 
 TEST_F(MusicButtonFaces, AClefStandsOnGreyStaffLines) {
@@ -304,6 +351,25 @@ TEST_F(PaletteFaces, EverySymbolStandsWholeInItsButton) {
     }
     MCOpusDoc::SetActiveDoc(nullptr);
     EXPECT_EQ(cut, std::vector<std::string>());
+}
+
+// Each rest's button shows its own value: five faces, no two alike, each
+// with ink.
+TEST_F(PaletteFaces, TheFiveRestsShowFiveDifferentFaces) {
+    MCOpusDoc::SetActiveDoc(doc.get());   // enabled: black on the face
+    palette->OnUpdate(STATE_FILE_OPENED, nullptr);
+    std::vector<QImage> faces;
+    for (UINT id = 31935; id <= 31939; ++id) {   // whole, half, quarter, eighth, sixteenth
+        MCMusicButton* button = palette->FindButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_EQ(button->GetEvent()->GetClassType(), ET_REST) << id;
+        faces.push_back(button->GetWidget()->grab().toImage());
+        EXPECT_FALSE(BoundsOfInk(faces.back()).bounds.isEmpty()) << id;
+    }
+    MCOpusDoc::SetActiveDoc(nullptr);
+    for (size_t i = 0; i < faces.size(); ++i)
+        for (size_t j = i + 1; j < faces.size(); ++j)
+            EXPECT_NE(faces[i], faces[j]) << "rests " << i << " and " << j;
 }
 
 // The quarter note's button shows a notehead, and the whole note inside

@@ -30,6 +30,7 @@ struct GlyphNote : DCctNote {
     using DCctNote::GetFlagFromValue;
     using DCctNote::GetFontFromFlagType;
     using DCctNote::AttachStem;
+    using DCctNote::FlagRoom;
 };
 
 TEST(NoteTest, ValueGivesNoteheadFlagAndStem) {
@@ -61,6 +62,28 @@ TEST(NoteTest, ValueGivesNoteheadFlagAndStem) {
     overridden.SetStemLength(4, 0, 1);
     overridden.SetValue(32, 0);
     EXPECT_EQ(overridden.GetStemLength(), 4);
+}
+
+// A flagged stem stands at least a lone voice's 7 half-spaces long and 2
+// more for each flag past the first, whatever shorter length it holds; a
+// beamed (unflagged) stem and the user's length stand as stored.
+TEST(NoteTest, FlaggedStemsGrowSoTheFlagsClearTheHead) {
+    const struct {
+        int ticks, stored;
+        bool flag, user;
+        int room;
+    } cases[] = {
+        {128, 7, true, false, 0},  {128, 6, true, false, 1},  {64, 7, true, false, 2},   {64, 6, true, false, 3},
+        {32, 9, true, false, 2},   {16, 11, true, false, 2},  {8, 13, true, false, 2},   {64, 12, true, false, 0},
+        {64, 7, false, false, 0},  {64, 3, true, true, 0},    {256, 7, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        GlyphNote note;
+        note.SetValue(static_cast<WORD>(c.ticks), 0);
+        note.SetStemLength(static_cast<BYTE>(c.stored), 0, c.user ? 1 : 0);
+        note.SetFlag(c.flag ? 1 : 0);
+        EXPECT_EQ(note.FlagRoom(), c.room) << c.ticks << " stored " << c.stored;
+    }
 }
 
 TEST(NoteTest, FlagGlyphByCountAndDirection) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,8 +68,11 @@ public:
     }
 
     // direction -1: by pitch.
-    QImage Draw(int key, int ticks, int style = 0, int direction = -1) {
+    // length -1: the value's own.
+    QImage Draw(int key, int ticks, int style = 0, int direction = -1, int length = -1) {
         DCctNote* note = AddNote(m_score, 1, key, ticks);
+        if (length >= 0)
+            note->SetStemLength(static_cast<BYTE>(length), 1, 0);
         note->SetNoteheadStyle(static_cast<BYTE>(style), 1);
         EXPECT_EQ(note->Position(nullptr, nullptr, nullptr, nullptr), 1);
         ClefLines treble;
@@ -172,6 +176,69 @@ TEST(NoteDrawTest, DownStemEighthHasItsFlagBelowTheHead) {
     for (int row = headRow + h; row <= rows.back(); ++row)
         flag = flag || InkSpan(c5, row).Width() > 2 * staff.sw + 2;
     EXPECT_TRUE(flag) << "a flag hangs from the stem's end";
+}
+
+// Flags hang from the stem's end, and from two flags on (or where voices
+// sharing a staff shorten the stem) the stem grows so that they keep clear
+// of the head: between the head's ink and the nearest
+// flag's only the stem is drawn, for a quarter of a space at least. The
+// head's ink is what a quarter note draws beside its stem; the flags' what
+// a headless note (style 7) draws right of that stem.
+TEST(NoteDrawTest, FlagsHangFromTheStemsEndClearOfTheHead) {
+    StaffDrawing staff;
+    const int h = staff.h;
+    constexpr int kHeadless = 7;
+    constexpr int kLone = -1;    // the value's own length
+    constexpr int kShared = 6;   // half-spaces: a stem of voices sharing the staff
+    struct Ink {
+        int gap;    // rows between the head and the nearest flag
+        int bare;   // rows of stem past the outermost flag
+    };
+    const auto measure = [&](int key, int ticks, int down, int length) {
+        const QImage quarter = staff.Draw(key, 256, 0, down);
+        const QImage stem = staff.Draw(key, 256, kHeadless, down);
+        const QImage flagged = staff.Draw(key, ticks, kHeadless, down, length);
+        int stemLeft = stem.width();
+        int stemRight = 0;
+        for (int row : InkRows(stem)) {
+            stemLeft = std::min(stemLeft, InkSpan(stem, row).first);
+            stemRight = std::max(stemRight, InkSpan(stem, row).last);
+        }
+        // The head's rows: a quarter's ink beside its stem; the flags': ink
+        // right of the stem.
+        std::vector<int> head;
+        for (int row : InkRows(quarter))
+            if (InkSpan(quarter, row).first < stemLeft - 1 || InkSpan(quarter, row).last > stemRight + 1)
+                head.push_back(row);
+        std::vector<int> flags;
+        for (int row : InkRows(flagged))
+            if (InkSpan(flagged, row).last > stemRight + 1)
+                flags.push_back(row);
+        const std::vector<int> rows = InkRows(flagged);
+        if (head.empty() || flags.empty())
+            return Ink{-h, h};
+        return down ? Ink{flags.front() - head.back(), rows.back() - flags.back()}
+                    : Ink{head.front() - flags.back(), flags.front() - rows.front()};
+    };
+    // From two flags on the flags stand a quarter of a space clear of the head.
+    const struct {
+        int key, ticks, down;
+    } cases[] = {{64, 64, 0}, {64, 32, 0}, {64, 16, 0}, {72, 64, 1}, {72, 32, 1}, {72, 16, 1}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
+        const Ink ink = measure(c.key, c.ticks, c.down, kLone);
+        EXPECT_GE(ink.gap, h / 4) << what << ": the flag reaches the head";
+        EXPECT_LT(ink.bare, h) << what << ": bare stem past the flags";
+    }
+    // Voices sharing the staff keep the flags where a lone voice has them.
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.ticks) + (c.down ? " down" : " up");
+        EXPECT_GE(measure(c.key, c.ticks, c.down, kShared).gap, measure(c.key, c.ticks, c.down, kLone).gap) << what;
+    }
+    for (int down : {0, 1}) {
+        const int key = down ? 72 : 64;
+        EXPECT_GE(measure(key, 128, down, kShared).gap, measure(key, 128, down, kLone).gap) << "eighth " << down;
+    }
 }
 
 TEST(NoteDrawTest, StyleNoneDrawsTheStemWithoutAHead) {

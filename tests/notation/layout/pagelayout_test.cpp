@@ -94,6 +94,35 @@ TEST_F(PageLayoutTest, KeysAndMarginsGiveThePrintableRectangle) {
     ExpectRect(layout.GetPrintableRect(), 720 + 2160, -720 - 720, 12960 - 1080, -16560 + 1080, "unequal");
 }
 
+// Opposite margins that leave less than an inch of paper (a profile edited
+// by hand) give way to the default margins, or to none where even those leave
+// too little; the printable area never turns inside out.
+TEST_F(PageLayoutTest, OppositeMarginsLeavingNoPaperFallBackToTheDefault) {
+    const struct {
+        const char* width;
+        const char* left;
+        const char* right;
+        int printableLeft, printableRight;
+    } cases[] = {
+        {"12240", "5", "5", 720 + 1080, 12960 - 1080},          // letter: the default
+        {"12240", "4", "3.5", 720 + 5760, 12960 - 5040},        // an inch left: kept
+        {"12240", "10", "0", 720 + 1080, 12960 - 1080},
+        {"2880", "0.75", "0.75", 1080, 720 + 2880 - 360},      // two inches: none, within the quarter inch
+    };
+    for (const auto& c : cases) {
+        Forget();
+        Write("PageWidth", c.width);
+        Write("PageHeight", "-15840");
+        Write("MarginLeft", c.left);
+        Write("MarginRight", c.right);
+        MCPageLayout layout;
+        layout.LoadPageSize();
+        EXPECT_EQ(layout.GetPrintableRect().left, c.printableLeft) << c.width << " " << c.left << " " << c.right;
+        EXPECT_EQ(layout.GetPrintableRect().right, c.printableRight) << c.width << " " << c.left << " " << c.right;
+        EXPECT_LT(layout.GetPrintableRect().left, layout.GetPrintableRect().right);
+    }
+}
+
 TEST_F(PageLayoutTest, TheDefaultPrintersPaperIsWrittenBack) {
     MCPageLayout::SetPrinterQuery([] {
         return std::optional<MCPageLayout::PrinterPaper>({5100, 6600, 600, 600});   // letter at 600 dpi

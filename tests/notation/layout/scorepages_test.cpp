@@ -38,4 +38,22 @@ TEST(ScorePages, StartTimes) {
     EXPECT_EQ(pages.GetPageStartTime(1), MCTime(0.0f));
 }
 
+// A system taller than a page goes on over pages that begin where it
+// does: a page's music ends where the first later page begins later.
+TEST(ScorePages, EndTimesPassOverPagesBeginningAtTheSameTime) {
+    MCScorePages pages;
+    pages.AddPageStartTime(2, MCTime(0.0f));
+    pages.AddPageStartTime(3, MCTime(8.0f));
+    pages.AddPageStartTime(4, MCTime(8.0f));
+    pages.AddPageStartTime(5, MCTime(8.0f));
+    const struct {
+        int page;
+        MCTime end;
+    } cases[] = {
+        {1, MCTime(8.0f)}, {2, MCTime(8.0f)}, {3, MCTime::TimeMax()}, {5, MCTime::TimeMax()}, {9, MCTime::TimeMax()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pages.GetPageEndTime(c.page), c.end) << c.page;
+}
+
 }  // namespace

@@ -109,6 +109,17 @@ TEST_F(ColorWellTest, EscapeClosesWithoutAColour) {
     EXPECT_EQ(m_button->GetColor(), RGB(0, 0, 0));
 }
 
+TEST_F(ColorWellTest, AnOpenPopupClosesWithItsButton) {
+    MakeButton(CRect(10, 10, 80, 32), RGB(255, 0, 0));
+    SECPopupColorWell& popup = Open();
+    ASSERT_NE(popup.GetSafeHwnd(), nullptr);
+    const HWND window = popup.m_hWnd;
+    m_button->DestroyWindow();
+    EXPECT_EQ(popup.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(CWnd::FromHandle(window), nullptr);
+    EXPECT_FALSE(popup.IsActive());
+}
+
 TEST_F(ColorWellTest, ArrowsWrapAroundTheGrid) {
     const struct {
         COLORREF start;

@@ -5,6 +5,7 @@
 
 #include "notation/autonote/autonote.h"
 #include "notation/display/base.h"
+#include "platform/ui/prompt_script.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_fixture.h"
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,36 @@ TEST_F(GeneralPageTest, ArrowsStepTheShownValueAndRepeatWhileHeld) {
     Settle();
     EXPECT_EQ(FieldText(IDC_GENERAL_Y), "6");   // the release's own click
     CancelPage();
+}
+
+// An offset is stored in 16 bits at the font's size: the fields go no further,
+// and a value typed beyond is refused with the range instead of being cut
+// short where the user cannot see it.
+TEST_F(GeneralPageTest, OffsetsBeyondWhatAnElementStoresAreRefusedWithTheRange) {
+    ASSERT_TRUE(OpenWithInspector());
+    SelectNotesAt({{0, 0}, {0, 0}, {0, 0}});
+    const int largest = DCctBase::GetLargestOffset();
+    ASSERT_GT(largest, 100);
+    CPromptScript prompts;
+    const std::string told = "Please enter an integer between " + std::to_string(-largest) + " and " +
+                             std::to_string(largest) + ".";
+    for (const int typed : {largest + 1, -largest - 1, 10000}) {
+        prompts.Clear();
+        edits.clear();
+        Type(IDC_GENERAL_Y, std::to_string(typed));
+        Apply();
+        ASSERT_EQ(prompts.GetCount(), 1u) << typed;
+        EXPECT_EQ(prompts.GetLast().text, told) << typed;
+        EXPECT_TRUE(edits.empty()) << typed;
+        EXPECT_EQ(Offsets(), (std::vector<CPoint>{{0, 0}, {0, 0}, {0, 0}})) << typed;
+    }
+    // The largest itself is kept as typed.
+    prompts.Clear();
+    Type(IDC_GENERAL_Y, std::to_string(-largest));
+    Apply();
+    EXPECT_EQ(prompts.GetCount(), 0u);
+    for (ECBase* note : notes)
+        EXPECT_EQ(Display(note)->GetOffset().y, -largest);
 }
 
 TEST_F(GeneralPageTest, ApplyUnmodifiedSendsNothingAndCancelReverts) {

@@ -95,8 +95,11 @@ TEST_F(ScorePrefsPage, OkWritesWhatAPersonSet) {
          "StaffColorChoice", "2"},
         {"black", [](auto& p) { CDialogScript::Choose(p, IDC_PREFS_STAFF_COLOR, 1); }, kScore, "StaffColor", "0"},
         {"left margin", [](auto& p) { Type(p, IDC_PREFS_MARGIN_LEFT, "1.5"); }, kScore, "MarginLeft", "1.500000"},
-        {"top margin, beyond the paper", [](auto& p) { Type(p, IDC_PREFS_MARGIN_TOP, "20"); }, kScore, "MarginTop",
-         "20.000000"},
+        {"top margin", [](auto& p) { Type(p, IDC_PREFS_MARGIN_TOP, "2.5"); }, kScore, "MarginTop", "2.500000"},
+        {"left and right leaving an inch", [](auto& p) {
+             Type(p, IDC_PREFS_MARGIN_LEFT, "4");
+             Type(p, IDC_PREFS_MARGIN_RIGHT, "3.5");
+         }, kScore, "MarginRight", "3.500000"},
         {"no multiple-measure rests", [](auto& p) { CDialogScript::Click(p, IDC_PREFS_MULTIPLE_MEASURES); },
          kNotation, "MultipleMeasures", "0"},
         {"numbers below", [](auto& p) { CDialogScript::Choose(p, IDC_PREFS_NUMBER_POSITION, 1); }, kNotation,
@@ -129,6 +132,9 @@ TEST_F(ScorePrefsPage, RefusedValuesKeepTheSheetAndWriteNothing) {
         {IDC_PREFS_NUMBER_INTERVAL, "101", "Please enter an integer between 1 and 100."},
         {IDC_PREFS_MEASURES_PER_LINE, "two", "Please enter an integer."},
         {IDC_PREFS_MARGIN_BOTTOM, "wide", "Please enter a number."},
+        {IDC_PREFS_MARGIN_TOP, "-3", "Please enter a number between 0 and 10."},
+        {IDC_PREFS_MARGIN_BOTTOM, "1e30", "Please enter a number between 0 and 10."},
+        {IDC_PREFS_MARGIN_LEFT, "20", "Please enter a number between 0 and 10."},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -227,6 +233,37 @@ TEST_F(ScorePrefsPage, GrayIsTheShadowColourAtTheMomentOfSaving) {
     ASSERT_NE(saved, loaded);
     EXPECT_EQ(Stored(kScore, "StaffColor"), std::to_string(saved));
     EXPECT_EQ(saved, RGB(10, 20, 30));
+}
+
+// Opposite margins that leave less than an inch of the letter paper in use
+// are refused like a value out of range.
+TEST_F(ScorePrefsPage, OppositeMarginsMustLeaveAnInchOfPaper) {
+    const struct {
+        int first, second;
+        const char* typed[2];
+        const char* message;
+    } cases[] = {
+        {IDC_PREFS_MARGIN_LEFT, IDC_PREFS_MARGIN_RIGHT, {"5", "5"},
+         "The left and right margins must leave at least an inch of the paper's width."},
+        {IDC_PREFS_MARGIN_TOP, IDC_PREFS_MARGIN_BOTTOM, {"9", "1.5"},
+         "The top and bottom margins must leave at least an inch of the paper's height."},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        prompts.Clear();
+        CPrefsPgCantrel page;
+        const INT_PTR result = RunSheet(page, [&](CPropertySheet& sheet) {
+            Type(page, c.first, c.typed[0]);
+            Type(page, c.second, c.typed[1]);
+            sheet.PressButton(PSBTN_OK);
+            sheet.PressButton(PSBTN_CANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL) << c.message;
+        ASSERT_EQ(prompts.GetCount(), 1u) << c.message;
+        EXPECT_EQ(prompts.GetLast().text, c.message);
+        for (const auto& [section, key] : kKeys)
+            EXPECT_EQ(Stored(section, key), "-") << c.message << " " << key;
+    }
 }
 
 }  // namespace

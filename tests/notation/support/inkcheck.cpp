@@ -1,6 +1,11 @@
 // Classifying recorded marks and finding the pairs that collide.
 #include "tests/notation/support/inkcheck.h"
 
+#include "model/event.h"
+#include "model/eventtypes.h"
+#include "model/viewdata.h"
+#include "notation/display/base.h"
+#include "notation/display/notate.h"
 #include "platform/core/codepage.h"
 #include "platform/core/object.h"
 #include "platform/gdi/symbolface.h"
@@ -11,6 +16,7 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 namespace page_check {
 
@@ -153,24 +159,59 @@ QSizeF Overlap(const QRectF& a, const QRectF& b) {
 // notehead (120 twips, a twelfth of an inch) at its resolution.
 constexpr double kStaffSpace = kDotsPerInch / 12.0;
 
-// Whether the rules check this pair, whose boxes overlap by `overlap`.
-bool Checked(const Ink& a, const Ink& b, QSizeF overlap) {
+// Where a note is written: its measure and its tick in it (the plain
+// division); no measure outside the walk or for what is not a note.
+struct Written {
+    ECBase* measure = nullptr;
+    int tick = 0;
+    bool operator==(const Written& other) const { return measure == other.measure && tick == other.tick; }
+};
+Written WrittenAt(const InkMark& mark) {
+    auto* notate = const_cast<DCctNotate*>(dynamic_cast<const DCctNotate*>(mark.element));
+    ECBase* owner = notate ? notate->GetOwner() : nullptr;
+    if (!owner)
+        return {};
+    constexpr int kPlainDivision = 0;
+    return {owner->GetAncestor(ET_MEASURE, -1), notate->GetTickStart(kPlainDivision)};
+}
+
+bool IsFlagOnHead(InkKind a, InkKind b) {
+    return (a == InkKind::Flag && b == InkKind::Notehead) || (a == InkKind::Notehead && b == InkKind::Flag);
+}
+
+// How a pair is checked: not at all, by the ink of the two marks, or by
+// their boxes (a reader sees two heads written one after the other as
+// crowded once they share any room, whatever their outlines).
+enum class Check { None, Ink, Boxes };
+
+// How the rules check this pair, whose boxes overlap by `overlap`.
+Check Checked(const Ink& a, const Ink& b, QSizeF overlap) {
     // One text run is one symbol (a composition's glyphs and shapes).
     if (a.mark.run != 0 && a.mark.run == b.mark.run)
-        return false;
+        return Check::None;
+    // A note's flag is its own symbol, but must clear its own head.
     const bool sameElement = a.mark.element && a.mark.element == b.mark.element;
-    if (sameElement && !(a.kind == InkKind::TempoMark && b.kind == InkKind::TempoMark))
-        return false;
+    if (sameElement && !(a.kind == InkKind::TempoMark && b.kind == InkKind::TempoMark) && !IsFlagOnHead(a.kind, b.kind))
+        return Check::None;
     if (IsAllowedContact(a.kind, b.kind))
-        return false;
+        return Check::None;
     if (IsFree(a.kind) || IsFree(b.kind))
-        return !IsLine(a.kind) && !IsLine(b.kind);
-    if (a.kind == InkKind::Notehead && b.kind == InkKind::Notehead)
-        return overlap.width() > kStaffSpace / 10 && overlap.height() > kStaffSpace / 10;
+        return !IsLine(a.kind) && !IsLine(b.kind) ? Check::Ink : Check::None;
+    if (IsFlagOnHead(a.kind, b.kind))
+        return Check::Ink;
+    if (a.kind == InkKind::Notehead && b.kind == InkKind::Notehead) {
+        // Heads written one after the other stand apart; written together
+        // (a chord's second, two voices' unison) they may touch side by side.
+        const Written at = WrittenAt(a.mark);
+        const Written other = WrittenAt(b.mark);
+        if (at.measure && other.measure && !(at == other))
+            return Check::Boxes;
+        return overlap.width() > kStaffSpace / 10 && overlap.height() > kStaffSpace / 10 ? Check::Ink : Check::None;
+    }
     const auto beamOn = [](InkKind beam, InkKind other) {
         return beam == InkKind::Beam && (other == InkKind::Notehead || other == InkKind::Rest);
     };
-    return beamOn(a.kind, b.kind) || beamOn(b.kind, a.kind);
+    return beamOn(a.kind, b.kind) || beamOn(b.kind, a.kind) ? Check::Ink : Check::None;
 }
 
 // Whether the ink of two marks whose boxes overlap meets: outlines where
@@ -193,8 +234,11 @@ bool Collide(const Ink& a, const Ink& b) {
     const QSizeF overlap = Overlap(a.mark.box, b.mark.box);
     if (overlap.width() <= kTouch || overlap.height() <= kTouch)
         return false;
-    if (!Checked(a, b, overlap))
-        return false;
+    switch (Checked(a, b, overlap)) {
+    case Check::None: return false;
+    case Check::Boxes: return true;
+    case Check::Ink: break;
+    }
     return InkMeets(a.mark, b.mark);
 }
 
@@ -205,6 +249,163 @@ void DescribeInk(std::ostream& out, const Ink& ink) {
     const QRectF& box = ink.mark.box;
     out << " [" << int(box.left()) << "," << int(box.top()) << " " << int(box.right()) << "," << int(box.bottom())
         << "])";
+}
+
+// The staff (track) an element belongs to: the first staff among its
+// ancestors; null for the conductor's elements (barlines, tempo marks,
+// measure numbers) and marks outside the walk.
+class StaffFinder {
+public:
+    const ECBase* StaffOf(const CObject* element) {
+        const auto known = m_staves.find(element);
+        if (known != m_staves.end())
+            return known->second;
+        const auto* display = dynamic_cast<const DCctBase*>(element);
+        const ECBase* staff = display ? Climb(display->GetOwner()) : nullptr;
+        m_staves.emplace(element, staff);
+        return staff;
+    }
+
+private:
+    // Nearest ancestors first; the conductor's levels hold every staff.
+    static const ECBase* Climb(ECBase* event) {
+        std::vector<ECBase*> open{event};
+        std::set<ECBase*> seen;
+        for (size_t next = 0; next < open.size(); ++next) {
+            ECBase* at = open[next];
+            if (!at || !seen.insert(at).second)
+                continue;
+            const int type = at->GetClassType();
+            if (type == ET_STAFF)
+                return at;
+            if (type == ET_CONDUCTORSTAFF || type == ET_CONDUCTORMEASURE || type == ET_CONDUCTOR ||
+                type == ET_PERFORMANCE)
+                continue;
+            if (MCEventList* parents = at->GetParents())
+                for (POSITION pos = parents->GetHeadPosition(); pos;)
+                    open.push_back(parents->GetNext(pos));
+        }
+        return nullptr;
+    }
+
+    std::unordered_map<const CObject*, const ECBase*> m_staves;
+};
+
+// One staff in one system of a page: its lines' box, and the band of its
+// ink (the lines' width, from its highest mark to its lowest).
+struct StaffRoom {
+    int page = 0;
+    const ECBase* staff = nullptr;
+    QRectF lines;
+    double top = 0;
+    double bottom = 0;
+    const Ink* highest = nullptr;
+    const Ink* lowest = nullptr;
+    const Ink* line = nullptr;   // a mark of its lines, to name the room by
+};
+
+// The rooms of every staff on every page, each mark of a staff's elements
+// taken into the room of its staff nearest to it.
+std::vector<StaffRoom> StaffRooms(const std::vector<Ink>& inks, StaffFinder& finder) {
+    // Each staff measure's lines, then the measures of one staff in one
+    // system (their lines level with each other) taken together.
+    std::vector<StaffRoom> measures;
+    std::map<std::pair<int, const CObject*>, size_t> measureOf;
+    for (const Ink& ink : inks) {
+        const ECBase* staff = finder.StaffOf(ink.mark.element);
+        if (ink.kind != InkKind::StaffLine || !staff)
+            continue;
+        const auto [at, added] = measureOf.emplace(std::make_pair(ink.mark.page, ink.mark.element), measures.size());
+        if (added)
+            measures.push_back({ink.mark.page, staff, ink.mark.box, 0, 0, &ink, &ink, &ink});
+        else
+            measures[at->second].lines = measures[at->second].lines.united(ink.mark.box);
+    }
+    std::vector<StaffRoom> rooms;
+    for (const StaffRoom& measure : measures) {
+        const auto same = std::find_if(rooms.begin(), rooms.end(), [&](const StaffRoom& room) {
+            return room.page == measure.page && room.staff == measure.staff &&
+                   measure.lines.top() < room.lines.bottom() && measure.lines.bottom() > room.lines.top();
+        });
+        if (same == rooms.end())
+            rooms.push_back(measure);
+        else
+            same->lines = same->lines.united(measure.lines);
+    }
+    std::map<std::pair<int, const ECBase*>, std::vector<size_t>> byStaff;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        rooms[i].top = rooms[i].lines.top();
+        rooms[i].bottom = rooms[i].lines.bottom();
+        byStaff[{rooms[i].page, rooms[i].staff}].push_back(i);
+    }
+    for (const Ink& ink : inks) {
+        // A barline runs through the staves of its group: it is no staff's.
+        const ECBase* staff = ink.kind == InkKind::BarLine ? nullptr : finder.StaffOf(ink.mark.element);
+        const auto candidates = staff ? byStaff.find({ink.mark.page, staff}) : byStaff.end();
+        if (candidates == byStaff.end())
+            continue;
+        StaffRoom* nearest = nullptr;
+        double distance = 0;
+        for (size_t index : candidates->second) {
+            // The staff's systems lie one above another: a mark belongs to the
+            // nearest (a name stands left of the lines, a tie's end past them).
+            StaffRoom& room = rooms[index];
+            const double d = std::abs(room.lines.center().y() - ink.mark.box.center().y());
+            if (!nearest || d < distance) {
+                nearest = &room;
+                distance = d;
+            }
+        }
+        if (!nearest)
+            continue;
+        if (ink.mark.box.top() < nearest->top) {
+            nearest->top = ink.mark.box.top();
+            nearest->highest = &ink;
+        }
+        if (ink.mark.box.bottom() > nearest->bottom) {
+            nearest->bottom = ink.mark.box.bottom();
+            nearest->lowest = &ink;
+        }
+    }
+    return rooms;
+}
+
+// A Room as the collision names it: its band, by a mark of its lines.
+Ink RoomInk(const StaffRoom& room) {
+    Ink ink = *room.line;
+    ink.kind = InkKind::Room;
+    ink.mark.box = QRectF(QPointF(room.lines.left(), room.top), QPointF(room.lines.right(), room.bottom));
+    ink.mark.outline = QPainterPath();
+    return ink;
+}
+
+// The ink of one staff inside the room of another: for each pair of rooms
+// of one page that overlap, the mark of one that reaches furthest into the
+// other's.
+void FindRoomIntrusions(const std::vector<Ink>& inks, std::vector<Collision>& found) {
+    StaffFinder finder;
+    const std::vector<StaffRoom> rooms = StaffRooms(inks, finder);
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        for (size_t j = i + 1; j < rooms.size(); ++j) {
+            const StaffRoom& a = rooms[i];
+            const StaffRoom& b = rooms[j];
+            if (a.page != b.page || a.staff == b.staff)
+                continue;
+            const double across = std::min(a.lines.right(), b.lines.right()) - std::max(a.lines.left(), b.lines.left());
+            const double up = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            if (across <= kTouch || up <= kTouch)
+                continue;
+            // The upper room's lowest mark entered the lower, or the lower's
+            // highest the upper.
+            const bool aAbove = a.lines.center().y() < b.lines.center().y();
+            const StaffRoom& upper = aAbove ? a : b;
+            const StaffRoom& lower = aAbove ? b : a;
+            if (upper.lowest->mark.box.bottom() > lower.top + kTouch)
+                found.push_back({a.page, *upper.lowest, RoomInk(lower)});
+            else
+                found.push_back({a.page, *lower.highest, RoomInk(upper)});
+        }
+    }
 }
 
 }  // namespace
@@ -234,6 +435,7 @@ const char* KindName(InkKind kind) {
     case InkKind::Dynamic: return "Dynamic";
     case InkKind::Brace: return "Brace";
     case InkKind::Other: return "Other";
+    case InkKind::Room: return "Room";
     case InkKind::Any: return "Any";
     }
     return "Other";
@@ -262,9 +464,13 @@ InkKind Classify(const InkMark& mark) {
         return NoteKind(mark, true);
     if (element == "DCctMirror")
         return SignKind(mark);
-    if (element == "DCctMeasure")
-        // Its lines are the staff; a text is a multi-measure rest's count.
-        return mark.text.empty() ? InkKind::StaffLine : InkKind::Number;
+    if (element == "DCctMeasure") {
+        // Its lines are the staff, an upright line a barline it draws itself;
+        // a text is a multi-measure rest's count.
+        if (!mark.text.empty())
+            return InkKind::Number;
+        return mark.box.height() > mark.box.width() ? InkKind::BarLine : InkKind::StaffLine;
+    }
     for (const ElementKind& entry : kElementKinds)
         if (element == entry.element)
             return entry.kind;
@@ -323,6 +529,7 @@ std::vector<Collision> FindCollisions(const std::vector<InkMark>& marks) {
             found.push_back({inks[i].mark.page, inks[i], inks[j]});
         }
     }
+    FindRoomIntrusions(inks, found);
     return found;
 }
 

@@ -11,10 +11,18 @@
 //   - a free symbol (accidental, dot, rest, text, number, lyric, tempo mark,
 //     dynamic, articulation, clef, key signature, meter) overlapping any
 //     other mark but the staff lines and bar lines it stands on;
-//   - two noteheads of different notes overlapping beyond a second's
-//     offset (side by side they may touch; the check wants both overlaps,
-//     across and up, larger than a tenth of a staff space);
-//   - a beam crossing a notehead or a rest.
+//   - two noteheads of notes written together overlapping beyond a
+//     second's offset (side by side they may touch; the check wants both
+//     overlaps, across and up, larger than a tenth of a staff space), and
+//     of notes written one after the other (another measure or tick)
+//     overlapping at all;
+//   - a flag on a notehead, its own note's included;
+//   - a beam crossing a notehead or a rest;
+//   - ink of one staff inside another staff's room: a staff's room in a
+//     system is the band its lines and the marks of its elements span
+//     there (across the system's width), and no mark of another staff may
+//     stand in it (found as a collision with a Room, the band of the staff
+//     whose room is entered).
 // The marks of one text run are one symbol (a composition's glyphs and
 // shapes), and so are those of one element, except a tempo mark's: its
 // note, "=" and number are set side by side and must stand clear.
@@ -59,6 +67,7 @@ enum class InkKind {
     Dynamic,
     Brace,
     Other,
+    Room,  // in collisions only: the room of a staff in a system
     Any,   // in the table of allowed contacts only: every kind
 };
 

@@ -4,6 +4,7 @@
 #include "tests/support/smf_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace page_check {
@@ -45,7 +46,7 @@ int PlayedLength(int length) {
 
 Piece LinePiece(uint32_t seed) {
     std::mt19937 random(seed);
-    Piece piece{"line " + std::to_string(seed), {StaffNotes()}, {""}};
+    Piece piece{"line " + std::to_string(seed), {StaffNotes()}, {""}, {}};
     int key = 67;
     int tick = 0;
     for (int bar = 0; bar < 24; ++bar) {
@@ -62,7 +63,7 @@ Piece LinePiece(uint32_t seed) {
 
 Piece PianoPiece(uint32_t seed) {
     std::mt19937 random(seed);
-    Piece piece{"piano " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Right", "Left"}};
+    Piece piece{"piano " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Right", "Left"}, {}};
     // Chord shapes over their lowest key: some hold a second.
     const std::vector<std::vector<int>> upper = {{0, 4, 7}, {0, 2, 5}, {0, 3, 8}, {0, 1, 5}, {0, 5, 9}};
     const std::vector<std::vector<int>> lower = {{0, 7}, {0, 2}, {0, 12}, {0, 4}};
@@ -107,13 +108,98 @@ Piece EnsemblePiece(uint32_t seed) {
     return piece;
 }
 
+Piece DrumPiece(uint32_t seed) {
+    std::mt19937 random(seed);
+    constexpr int kDrumChannel = 9;   // channel 10: a drum staff
+    constexpr int kBassDrum = 36, kSnare = 38, kClosedHat = 42;
+    // Toms and snare on neighbouring staff degrees, high to low.
+    const int fill[] = {50, 48, 47, kSnare, 45};
+    Piece piece{"drums " + std::to_string(seed), {StaffNotes()}, {"Drums"}, {kDrumChannel}};
+    StaffNotes& notes = piece.staves[0];
+    for (int bar = 0; bar < 8; ++bar) {
+        const int start = bar * kBar;
+        // Every other bar ends in a fill of sixteenths a step apart.
+        const int fillFrom = bar % 2 ? 2 * Q + Below(random, 2) * Q : kBar;
+        for (int tick = start; tick < start + kBar; tick += S) {
+            const int beat = (tick - start) / Q;
+            if (tick - start >= fillFrom) {
+                const int step = (tick - start - fillFrom) / S;
+                notes.push_back({fill[(step + Below(random, 2)) % 5], tick, S});
+                continue;
+            }
+            notes.push_back({kClosedHat, tick, S});
+            if ((tick - start) % Q == 0 && beat % 2 == 1)
+                notes.push_back({kSnare, tick, S});
+            if (((tick - start) % Q == 0 && beat % 2 == 0) || Below(random, 6) == 0)
+                notes.push_back({kBassDrum, tick, S});
+        }
+    }
+    return piece;
+}
+
+Piece DeepBassPiece(uint32_t seed) {
+    std::mt19937 random(seed);
+    Piece piece{"deep bass " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Bass", "Drums"}, {0, 9}};
+    // Mostly on the bass staff, dipping to F1 (29) on the fourth ledger line
+    // below it and the steps around it.
+    const int keys[] = {43, 45, 47, 48, 50, 28, 29, 31};
+    int tick = 0;
+    for (int bar = 0; bar < 8; ++bar) {
+        if (bar % 2 == 0) {
+            for (int i = 0; i < 4; ++i) {
+                piece.staves[0].push_back({keys[Below(random, 8)], tick, E});
+                tick += E;
+            }
+            // A half note tied over the bar line into a quarter.
+            piece.staves[0].push_back({keys[Below(random, 8)], tick, 3 * Q});
+            tick += 3 * Q;
+        } else {
+            for (int i = 0; i < 2; ++i) {
+                piece.staves[0].push_back({keys[Below(random, 8)], tick, E});
+                tick += E;
+            }
+            for (int i = 0; i < 2; ++i) {
+                piece.staves[0].push_back({keys[Below(random, 8)], tick, Q});
+                tick += Q;
+            }
+        }
+    }
+    // Bass drum, snare and closed hi-hat in eighths.
+    for (int eighth = 0; eighth < 8 * 8; ++eighth) {
+        const int at = eighth * E;
+        piece.staves[1].push_back({42, at, E});
+        if (eighth % 4 == 0)
+            piece.staves[1].push_back({eighth % 8 == 0 ? 36 : 38, at, E});
+    }
+    return piece;
+}
+
+Piece StavesPiece(int count) {
+    Piece piece;
+    piece.name = std::to_string(count) + " staves";
+    for (int staff = 0; staff < count; ++staff) {
+        StaffNotes notes;
+        // Within the treble and bass staves: middle C an octave either way.
+        const int low = 48 + staff % 3 * 8;
+        for (int quarter = 0; quarter < 8 * 4; ++quarter)
+            notes.push_back({low + quarter % 8, quarter * Q, Q});
+        piece.staves.push_back(std::move(notes));
+        char name[16];
+        std::snprintf(name, sizeof name, "Staff%02d", staff + 1);
+        piece.names.emplace_back(name);
+        // The drum channel is left out: every staff has pitches.
+        piece.channels.push_back(staff % 15 < 9 ? staff % 15 : staff % 15 + 1);
+    }
+    return piece;
+}
+
 std::vector<uint8_t> PieceFile(const Piece& piece) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     smf_support::File file(1, kPieceDivision);
     file.Add(conductor);
     for (size_t staff = 0; staff < piece.staves.size(); ++staff) {
-        const int channel = static_cast<int>(staff);
+        const int channel = staff < piece.channels.size() ? piece.channels[staff] : static_cast<int>(staff) % 16;
         // Releases before strikes at one tick: the notes of a line follow
         // each other without overlapping.
         struct Edge {

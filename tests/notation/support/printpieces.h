@@ -8,6 +8,14 @@
 //              of two, seconds among them, 16 bars of 4/4
 //   Ensemble   eight staves in 200 bars of 4/4, each in its own range,
 //              quarters and eighths
+//   Drums      one drum staff (channel 10) of sixteenths, 8 bars of 4/4:
+//              hi-hat over snare and bass drum, and fills of toms and
+//              snare a step apart
+//   DeepBass   a bass part down to four ledger lines below its staff, in
+//              eighths and notes tied over the bar lines, above a drum
+//              staff, 8 bars of 4/4
+//   Staves     n named staves ("Staff01" ...) of 8 bars of quarters, each
+//              in its own octave of the keyboard's middle
 //
 // Each is a type-1 file (a conductor track with tempo and meter, a track
 // a staff). Numbers come from std::mt19937 alone, so one seed gives one
@@ -31,11 +39,15 @@ struct Piece {
     std::string name;                 // its kind and seed, for messages
     std::vector<StaffNotes> staves;   // in written lengths (ticks of kPieceDivision)
     std::vector<std::string> names;   // a track name a staff; empty: none
+    std::vector<int> channels;        // a MIDI channel a staff (9: drums); none given: its index
 };
 
 Piece LinePiece(uint32_t seed);
 Piece PianoPiece(uint32_t seed);
 Piece EnsemblePiece(uint32_t seed);
+Piece DrumPiece(uint32_t seed);
+Piece DeepBassPiece(uint32_t seed);
+Piece StavesPiece(int count);
 
 // The file of a piece: 4/4 at 120 quarters a minute, each note played to
 // read back as its written length.

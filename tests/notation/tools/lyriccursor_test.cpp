@@ -386,4 +386,41 @@ TEST_F(LyricToolTest, SwitchingThePaletteToANoteWhileTypingStoresTheSyllableAndN
     EXPECT_EQ(view->GetDlgItem(CLyricEdit::ID_LYRIC_EDIT), nullptr) << "the box is gone";
 }
 
+// Closing the score window while a syllable is typed keeps the syllable:
+// it goes into the piece, and closing asks whether to save it; a window
+// closed while another still shows the piece (hidden, not closed) stores it
+// as well.
+TEST_F(LyricToolTest, ClosingTheWindowWhileTypingKeepsTheSyllable) {
+    ASSERT_TRUE(Open());
+    ClickUnder(1);
+    ASSERT_TRUE(BoxShown());
+    Type("ka");
+    prompts.Answer(IDCANCEL);
+    frame->SendMessage(WM_CLOSE);
+    Settle();
+    if (prompts.GetCount() == 0) {
+        performance = nullptr;   // closed with the piece
+        FAIL() << "closed without asking to save the syllable";
+    }
+    EXPECT_EQ(prompts.GetCount(), 1u);
+    ASSERT_EQ(Lyrics(1).size(), 1u);
+    EXPECT_EQ(Lyrics(1)[0]->GetText(), "ka");
+    EXPECT_EQ(*Lyrics(1)[0]->GetTime(), *NoteAt(1)->GetTime());
+
+    ClickUnder(2);
+    ASSERT_TRUE(BoxShown());
+    Type("lo");
+    CFrameWnd* second = docTemplate->CreateNewFrame(document, frame);
+    ASSERT_NE(second, nullptr);
+    docTemplate->InitialUpdateFrame(second, document, TRUE);
+    Settle();
+    frame->SendMessage(WM_CLOSE);
+    Settle();
+    EXPECT_FALSE(frame->IsWindowVisible());
+    EXPECT_EQ(prompts.GetCount(), 1u) << "the piece stays open in the other window";
+    ASSERT_EQ(Lyrics(1).size(), 2u);
+    EXPECT_EQ(Lyrics(1)[1]->GetText(), "lo");
+    EXPECT_EQ(*Lyrics(1)[1]->GetTime(), *NoteAt(2)->GetTime());
+}
+
 }  // namespace

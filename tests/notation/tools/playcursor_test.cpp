@@ -197,4 +197,7 @@ TEST_F(PlayingViewTest, PlayingToBeatThreeOfMeasureTwoDrawsTheLineThereAndStopEr
     Run(50);
     EXPECT_EQ(view->GetPlayCursor(), nullptr);
     EXPECT_EQ(ColourRun(top.x, low, high, Rgb(red)), 0) << "the column shows the score again";
+    // The stopped time does not stay in the status bar while the counter rewinds.
+    ASSERT_FALSE(log.statusTexts.empty());
+    EXPECT_EQ(log.statusTexts.back(), "");
 }

@@ -24,6 +24,7 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/findactions.h"
+#include "notation/view/viewids.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "tests/notation/view/scoreprogram_support.h"
@@ -147,6 +148,48 @@ protected:
         for (POSITION pos = events.GetHeadPosition(); pos;)
             selected.push_back(events.GetNext(pos));
         return selected;
+    }
+
+    // The staff's marks of a type (ties and slurs are children of the staff).
+    std::vector<ECBase*> Marks(int type) {
+        std::vector<ECBase*> found;
+        ECBase* staff = Measure(1)->GetAncestor(ET_STAFF, -1);
+        MCEventList* children = staff ? staff->GetChildren() : nullptr;
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            if (child->GetClassType() == type)
+                found.push_back(child);
+        }
+        return found;
+    }
+    static std::vector<ECBase*> Members(ECBase* mark) {
+        std::vector<ECBase*> members;
+        for (POSITION pos = mark->GetChildren()->GetHeadPosition(); pos;)
+            members.push_back(mark->GetChildren()->GetNext(pos));
+        return members;
+    }
+    // A band from left of `first` above the staff to right of `last` below
+    // it, as the mouse drags it.
+    void Band(ECBase* first, ECBase* last) {
+        const CRect measure = FrameOf(first->GetAncestor(ET_MEASURE, -1));
+        const CPoint from = ToDevice(CPoint(FrameOf(first).left - 20, measure.top + 600));
+        const CPoint to = ToDevice(CPoint(FrameOf(last).right + 20, measure.bottom - 600));
+        Move(from);
+        Press(from);
+        Move(to, MK_LBUTTON);
+        Release(to);
+        Settle();
+    }
+    // The notes slurred by the view's Slur Notes command; the selection is
+    // the notes then.
+    void SlurNotes(const std::vector<ECNote*>& notes) {
+        MCEventList list;
+        for (ECNote* note : notes)
+            list.AddTail(note);
+        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
+        Settle();
+        view->SendMessage(WM_COMMAND, ID_NOTES_SLUR);
+        Settle();
     }
 
     // ---- points ---------------------------------------------------------------------------

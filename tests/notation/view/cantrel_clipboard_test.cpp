@@ -1,8 +1,12 @@
 // The notation view's clipboard in score windows: Copy in one document and
-// Paste at the pointer in another, where Paste is offered, and Cut.
+// Paste at the pointer in another, where Paste is offered, and Cut; a slur
+// cut or copied with its notes, a note's grace note pasted with it, and
+// data the tools refuse.
 #include "interface/document/oledata.h"
 #include "interface/document/oledatainfo.h"
+#include "model/basiccommands.h"
 #include "model/frame.h"
+#include "model/modifiers.h"
 #include "notation/autonote/notekey.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
@@ -16,6 +20,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -107,6 +113,27 @@ protected:
         view->UpdateWindow();
         return ColourIn(CRect(point.x - reach, point.y - reach, point.x + reach, point.y + reach),
                         Rgb(SCSelection::GetColor()));
+    }
+    // The elements selected, then Copy (Ctrl+C) or Cut (Ctrl+X).
+    void SelectAndCopy(const std::vector<ECBase*>& elements, UINT key) {
+        Select(elements);
+        CtrlKey(key);
+    }
+    // Measure 2's three notes slurred; the slur and the notes.
+    std::vector<ECBase*> SlurredGroup() {
+        const std::vector<ECNote*> notes = Notes(2);
+        SlurNotes(notes);
+        const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+        if (slurs.size() != 1)
+            return {};
+        return {slurs[0], notes[0], notes[1], notes[2]};
+    }
+    // The times and keys of measure `number`'s notes.
+    std::vector<std::pair<float, int>> Placed(int number) {
+        std::vector<std::pair<float, int>> placed;
+        for (ECNote* note : Notes(number))
+            placed.emplace_back(note->GetTime()->GetSeconds(), GetPlayedKey(note));
+        return placed;
     }
     ECBase* First(int number, int type) {
         ACFindEvents find;
@@ -208,6 +235,151 @@ TEST_F(ClipboardTest, CutCopiesTheOpeningClefKeyAndNotesButRemovesOnlyTheNotes) 
     EXPECT_EQ(First(1, ET_CLEF), clef);
     EXPECT_EQ(First(1, ET_KEY), key);
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(ClipboardTest, ASlurredGroupCutAndPastedElsewhereComesBackSlurred) {
+    ASSERT_TRUE(OpenPiece());
+    const std::vector<ECBase*> group = SlurredGroup();
+    ASSERT_EQ(group.size(), 4u);
+    SelectAndCopy(group, 'X');
+    EXPECT_TRUE(Notes(2).empty());
+    EXPECT_TRUE(Marks(ET_SLUR).empty());
+
+    Click(StaffPoint(3, 0));
+    CtrlKey('V');
+    const std::vector<std::pair<float, int>> expected = {
+        {8.0f, tool_test::kG4}, {9.0f, tool_test::kB4}, {11.0f, tool_test::kE4}};
+    EXPECT_EQ(Placed(3), expected);
+    const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+    ASSERT_EQ(slurs.size(), 1u);
+    const std::vector<ECNote*> pasted = Notes(3);
+    EXPECT_EQ(Members(slurs[0]), std::vector<ECBase*>(pasted.begin(), pasted.end())) << "slurred again";
+    EXPECT_EQ(*slurs[0]->GetTime(), MCTime(8.0f));
+    EXPECT_EQ(Selected().size(), 4u) << "the notes and their slur";
+}
+
+TEST_F(ClipboardTest, AHeldNoteGivesWayToACopiedSlurredGroup) {
+    ASSERT_TRUE(OpenPiece());
+    const std::vector<ECBase*> group = SlurredGroup();
+    ASSERT_EQ(group.size(), 4u);
+    SelectAndCopy(group, 'C');
+    // Measure 4's G4, held into measure 6, picked by a band.
+    ECNote* held = Notes(4)[0];
+    Band(held, held);
+    ASSERT_FALSE(Selected().empty());
+    Move(StaffPoint(4, 0));
+    CtrlKey('V');
+
+    const std::vector<std::pair<float, int>> expected = {
+        {12.0f, tool_test::kG4}, {13.0f, tool_test::kB4}, {15.0f, tool_test::kE4}};
+    EXPECT_EQ(Placed(4), expected) << "the group in place of the held note";
+    EXPECT_TRUE(Notes(5).empty());
+    EXPECT_TRUE(Notes(6).empty());
+    EXPECT_EQ(Notes(2).size(), 3u) << "the copied group stays";
+    EXPECT_EQ(Marks(ET_SLUR).size(), 2u);
+}
+
+TEST_F(ClipboardTest, AHeldNoteCutWithItsTiesIsPastedWhole) {
+    ASSERT_TRUE(OpenPiece());
+    // Measure 4's G4 held into measure 6: the head, its continuations and
+    // the ties between them.
+    std::vector<ECBase*> chain;
+    for (int number : {4, 5, 6})
+        for (ECNote* note : Notes(number))
+            chain.push_back(note);
+    const std::vector<ECBase*> ties = Marks(ET_TIE);
+    ASSERT_EQ(chain.size(), 3u);
+    ASSERT_EQ(ties.size(), 2u);
+    chain.insert(chain.end(), ties.begin(), ties.end());
+    SelectAndCopy(chain, 'X');
+    EXPECT_TRUE(Notes(4).empty());
+    EXPECT_TRUE(Marks(ET_TIE).empty());
+
+    Click(StaffPoint(3, 0));
+    CtrlKey('V');
+    const std::vector<std::pair<float, int>> head = {{8.0f, tool_test::kG4}};
+    EXPECT_EQ(Placed(3), head);
+    const std::vector<ECNote*> on = Notes(4);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(*on[0]->GetTime(), MCTime(12.0f)) << "held on into measure 4";
+    const std::vector<ECBase*> pastedTies = Marks(ET_TIE);
+    ASSERT_FALSE(pastedTies.empty());
+    EXPECT_EQ(Members(pastedTies[0]), (std::vector<ECBase*>{Notes(3)[0], on[0]})) << "tied from the pasted head";
+}
+
+TEST_F(ClipboardTest, APastedNoteTakesItsGraceNoteAlong) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
+    ECNote* note = Notes(2)[1];   // E4 on beat 2: 5.0
+    auto* grace = new ECGraceNote(MCTime(4.9375f), MCTime(0.0625f));
+    *grace->GetVoiceTrack() = *note->GetVoiceTrack();
+    (new CCAdd(grace, note))->Apply(performance);
+    Settle();
+    ASSERT_EQ(note->GetDescendant(ET_GRACENOTE, 1), grace);
+    SelectAndCopy({note}, 'C');
+
+    Click(StaffPoint(3, 2 * kQuarter));
+    CtrlKey('V');
+    const std::vector<ECNote*> pasted = Notes(3);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(*pasted[0]->GetTime(), MCTime(10.0f));
+    ECBase* pastedGrace = pasted[0]->GetDescendant(ET_GRACENOTE, 1);
+    ASSERT_NE(pastedGrace, nullptr);
+    EXPECT_NE(pastedGrace, grace);
+    EXPECT_EQ(*pastedGrace->GetTime(), MCTime(9.9375f)) << "played just before its note, not in measure 2";
+    EXPECT_EQ(*grace->GetTime(), MCTime(4.9375f)) << "the original stays";
+}
+
+// The bytes the heap holds in use.
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+TEST_F(ClipboardTest, AGarbledCopyThatNothingTakesRemovesNothingAndLeavesNothingBehind) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
+    // A measure of accented notes, which no paste can place: a measure has
+    // commands of its own.
+    {
+        ECBase* measure = ECBase::CreateEvent(ET_MEASURE);
+        ASSERT_NE(measure, nullptr);
+        MCEventList copied;
+        copied.AddTail(measure);
+        for (int i = 0; i < 200; ++i) {
+            auto* note = new ECNote(MCTime(0.25f * static_cast<float>(i)), MCTime(0.25f));
+            note->AddChild(new ECAccent, SORTED);
+            measure->AddChild(note, SORTED);
+        }
+        auto* source = new COleDataOut(document);
+        ASSERT_TRUE(source->SetEvents(copied));
+        ASSERT_TRUE(source->SetClipboard());
+        measure->RemoveChildren(1);   // ours: children and parents hold each other
+    }
+    // What one read of it holds.
+    size_t tree = 0;
+    {
+        const size_t before = HeapInUse();
+        COleDataIn reader(document);
+        MCEventList read;
+        ASSERT_TRUE(reader.GetOurData(&read, nullptr, OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS));
+        tree = HeapInUse() - before;
+        read.GetHead()->RemoveChildren(1);
+    }
+
+    Click(StaffPoint(3, 0));
+    ECNote* note = Notes(2)[0];
+    Select({note});
+    CtrlKey('V');
+    const size_t before = HeapInUse();
+    for (int i = 0; i < 8; ++i)
+        CtrlKey('V');
+    const long long kept = static_cast<long long>(HeapInUse()) - static_cast<long long>(before);
+    EXPECT_EQ(Notes(2).size(), 2u) << "the selection stays in the score";
+    EXPECT_TRUE(Notes(3).empty());
+    EXPECT_EQ(Selected(), (std::vector<ECBase*>{note})) << "and selected";
+    EXPECT_FALSE(document->IsModified());
+    // Under the sanitizers the heap is theirs (nothing to count here): the
+    // leak checker watches instead.
+    if (tree > 0)
+        EXPECT_LT(kept, static_cast<long long>(tree)) << "eight refused pastes keep less than one read holds";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Drags of the selection in score windows, played by a drag script: a move
 // within the view, a copy with Ctrl, a move into another view of the same
-// document, a press released too soon; and the drop target's scrolling
-// near the view's edges, on the manual clock.
+// document, a press released too soon, a slurred group, a mark dropped where
+// nothing takes it; and the drop target's scrolling near the view's edges,
+// on the manual clock.
 #include "model/appstates.h"
+#include "model/basiccommands.h"
+#include "model/modifiers.h"
 #include "notation/autonote/notekey.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/tools/notecursor.h"
@@ -37,19 +40,19 @@ class DragTest : public tool_test::InsertView {
 protected:
     DragTest() : InsertView(IDR_DRAGS_MAIN, IDR_DRAGS_DOC) {}
 
-    // Measure 2's first note (G4 on beat 1) selected and pressed: the
-    // script's moves then play, the last one at measure 2's beat 1 on A4.
-    void DragFirstNote(CDragScript& drag, CCantrel* over, DWORD keys) {
-        ECNote* note = Notes(2)[0];
-        const CPoint head = HeadPoint(note);
+    // The elements selected and `pressed` pressed: the script's moves then
+    // play over `over`, the last one at `target`, and the drop.
+    void DragSelected(CDragScript& drag, const std::vector<ECBase*>& selected, ECBase* pressed, CCantrel* over,
+                      CPoint target, DWORD keys) {
+        const CPoint head = HeadPoint(pressed);
         // Selected beforehand: a press on an element not yet selected
         // selects it and starts a drag at once, which would take the script.
         MCEventList selection;
-        selection.AddTail(note);
+        for (ECBase* element : selected)
+            selection.AddTail(element);
         (new SCSelection(STATE_SELECTION_REPLACE, &selection))->Apply(performance);
         Settle();
-        ASSERT_EQ(Selected(), (std::vector<ECBase*>{note}));
-        const CPoint target = PitchPointIn(over, 2, 0, kA4);
+        ASSERT_EQ(Selected().size(), selected.size());
         drag.Move(over, CPoint(target.x + 3, target.y), MK_LBUTTON | keys);
         drag.Move(over, target, MK_LBUTTON | keys);
         drag.Drop();
@@ -57,13 +60,44 @@ protected:
         Release(head);
         Settle();
     }
-    // PitchPoint, in another view of the document.
-    CPoint PitchPointIn(CCantrel* other, int number, int tick, int pitch) {
+    // Measure 2's first note (G4 on beat 1) dragged to measure 2's beat 1 on A4.
+    void DragFirstNote(CDragScript& drag, CCantrel* over, DWORD keys) {
+        ECNote* note = Notes(2)[0];
+        DragSelected(drag, {note}, note, over, PitchPointIn(over, 2, 0, kA4), keys);
+    }
+    // A second view of the document in a frame of its own, opened and drawn
+    // as the first; null when it could not be made.
+    CCantrel* OpenOtherView() {
+        CFrameWnd* second = docTemplate->CreateNewFrame(document, frame);
+        if (!second)
+            return nullptr;
+        docTemplate->InitialUpdateFrame(second, document, TRUE);
+        CCantrel* other = nullptr;
+        for (CView* each : document->GetViews())
+            if (auto* score = DYNAMIC_DOWNCAST(CCantrel, each); score && score != view)
+                other = score;
+        if (!other)
+            return nullptr;
+        SCBase opened(STATE_FILE_OPENED);
+        other->OnUpdate(nullptr, STATE_FILE_OPENED, &opened);
+        if (other->GetBaseEvent() != performance)
+            return nullptr;
+        other->SendMessage(WM_PAINT);
+        other->UpdateWindow();
+        Settle();
+        return other;
+    }
+    // A point found in another view of the document.
+    template <typename Find>
+    CPoint PointIn(CCantrel* other, Find find) {
         CCantrel* own = view;
         view = other;
-        const CPoint point = PitchPoint(number, tick, pitch);
+        const CPoint point = find();
         view = own;
         return point;
+    }
+    CPoint PitchPointIn(CCantrel* other, int number, int tick, int pitch) {
+        return PointIn(other, [&] { return PitchPoint(number, tick, pitch); });
     }
     // The keys of measure 2's notes on beat 1.
     std::vector<int> KeysOnBeatOne() {
@@ -121,20 +155,8 @@ TEST_F(DragTest, WithCtrlTheOriginalStaysAndTheCopyIsSelected) {
 
 TEST_F(DragTest, AMoveIntoAnotherViewOfTheDocumentRemovesTheDraggedNoteNotTheCopy) {
     ASSERT_TRUE(OpenPiece());
-    CFrameWnd* second = docTemplate->CreateNewFrame(document, frame);
-    ASSERT_NE(second, nullptr);
-    docTemplate->InitialUpdateFrame(second, document, TRUE);
-    CCantrel* other = nullptr;
-    for (CView* each : document->GetViews())
-        if (auto* score = DYNAMIC_DOWNCAST(CCantrel, each); score && score != view)
-            other = score;
+    CCantrel* other = OpenOtherView();
     ASSERT_NE(other, nullptr);
-    SCBase opened(STATE_FILE_OPENED);
-    other->OnUpdate(nullptr, STATE_FILE_OPENED, &opened);
-    ASSERT_EQ(other->GetBaseEvent(), performance);
-    other->SendMessage(WM_PAINT);
-    other->UpdateWindow();
-    Settle();
     ECNote* original = Notes(2)[0];
 
     CDragScript drag;
@@ -143,6 +165,57 @@ TEST_F(DragTest, AMoveIntoAnotherViewOfTheDocumentRemovesTheDraggedNoteNotTheCop
     EXPECT_EQ(KeysOnBeatOne(), (std::vector<int>{kA4})) << "the copy stays, the original goes";
     for (ECNote* note : Notes(2))
         EXPECT_NE(note, original);
+}
+
+TEST_F(DragTest, ASlurredGroupDraggedToAnotherMeasureMovesThereSlurred) {
+    ASSERT_TRUE(OpenPiece());
+    const std::vector<ECNote*> notes = Notes(2);   // G4, B4, E4 on beats 1, 2 and 4
+    ASSERT_EQ(notes.size(), 3u);
+    SlurNotes(notes);
+    ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+    CDragScript drag;
+    DragSelected(drag, {Marks(ET_SLUR)[0], notes[0], notes[1], notes[2]}, notes[0], view,
+                 PitchPoint(3, 0, tool_test::kG4), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(Notes(2).empty());
+    const std::vector<ECNote*> moved = Notes(3);
+    ASSERT_EQ(moved.size(), 3u);
+    const struct {
+        float time;
+        int key;
+    } expected[] = {{8.0f, tool_test::kG4}, {9.0f, tool_test::kB4}, {11.0f, tool_test::kE4}};
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_EQ(*moved[i]->GetTime(), MCTime(expected[i].time)) << i;
+        EXPECT_EQ(GetPlayedKey(moved[i]), expected[i].key) << i;
+    }
+    const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_EQ(Members(slurs[0]), std::vector<ECBase*>(moved.begin(), moved.end()));
+}
+
+TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {
+    ASSERT_TRUE(OpenPiece());
+    CCantrel* other = OpenOtherView();
+    ASSERT_NE(other, nullptr);
+    const std::vector<ECNote*> notes = Notes(2);
+    (new CCAddNoteModifier(new ECAccent, notes[0]))->Apply(performance);
+    Settle();
+    view->SendMessage(WM_PAINT);
+    view->UpdateWindow();
+    ECBase* accent = notes[0]->GetDescendant(ET_ACCENT, 1);
+    ASSERT_NE(accent, nullptr);
+    document->SetModifiedFlag(FALSE);
+
+    // Onto another note of the view, then of the other view.
+    for (CCantrel* over : {view, other}) {
+        CDragScript drag;
+        DragSelected(drag, {accent}, accent, over, PointIn(over, [&] { return HeadPoint(notes[1]); }), 0);
+        EXPECT_EQ(drag.GetDragCount(), 1);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_NONE) << "no drop";
+        EXPECT_EQ(notes[0]->GetDescendant(ET_ACCENT, 1), accent) << "the accent stays on its note";
+        EXPECT_EQ(notes[1]->GetDescendant(ET_ACCENT, 1), nullptr);
+        EXPECT_FALSE(document->IsModified());
+    }
 }
 
 TEST_F(DragTest, APressReleasedWithinTheDragDistanceMovesNothing) {

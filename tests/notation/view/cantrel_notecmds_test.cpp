@@ -414,6 +414,45 @@ TEST_F(NoteCommandsTest, TheHighestKeyStaysAndCtrlLeftMovesTheDrawing) {
     EXPECT_LT(change.gainedX, change.lostX) << "the ink moved left";
 }
 
+TEST_F(NoteCommandsTest, CtrlUpOnAHeldNoteRaisesItsHeadAndLeavesTheContinuationsOnIt) {
+    ASSERT_TRUE(Open());
+    ECNote* head = Notes(4).front();
+    CTie ties;
+    ECNote* second = ties.GetNext(head, TIE_FORWARD);
+    ECNote* third = second ? ties.GetNext(second, TIE_FORWARD) : nullptr;
+    ASSERT_NE(third, nullptr) << "held over two bar lines";
+    const auto notate = [](ECBase* note) { return dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0)); };
+    const CPoint offset = notate(second)->GetOffset();
+    const struct {
+        const char* name;
+        UINT key;
+        int played;
+    } cases[] = {
+        {"the head clicked (its chain comes with it), Ctrl+Up", VK_UP, tool_test::kG4 + 1},
+        {"the last continuation alone, Ctrl+Down", VK_DOWN, tool_test::kG4},
+    };
+    for (const auto& c : cases) {
+        if (c.key == VK_UP) {
+            Click(HeadPoint(head));
+            ASSERT_EQ(Selected(), (std::vector<ECBase*>{head, second, third})) << c.name;
+        } else {
+            Select({third});
+        }
+        edits.edits.clear();
+        CtrlKey(c.key);
+
+        ASSERT_EQ(edits.edits.size(), 1u) << c.name;
+        EXPECT_EQ(edits.edits[0], (EditItems{{head, EDITITEM_SEQUENCER_DATA}})) << c.name << ": the head, once";
+        EXPECT_EQ(GetPlayedKey(head), c.played) << c.name;
+        for (ECNote* continuation : {second, third}) {
+            EXPECT_EQ(notate(continuation)->GetOffset(), offset) << c.name << ": no drawing moved";
+            EXPECT_EQ(notate(continuation)->GetSpelling().GetStaffDegree(),
+                      notate(head)->GetSpelling().GetStaffDegree())
+                << c.name << ": drawn on its head's line";
+        }
+    }
+}
+
 // ---- the mouse ------------------------------------------------------------------------------------
 
 TEST_F(NoteCommandsTest, TheContextMenuFollowsTheSelection) {
@@ -450,7 +489,7 @@ TEST_F(NoteCommandsTest, TheContextMenuFollowsTheSelection) {
     // Nothing, or several kinds: no menu of the view's.
     for (const std::vector<ECBase*>& selected : {std::vector<ECBase*>{}, std::vector<ECBase*>{clef, notes[1]}}) {
         auto* selection = new SCSelection(selected.empty() ? STATE_SELECTION_CLEAR : STATE_SELECTION_REPLACE);
-        for (ECBase* element : selected)
+        for (ECBase* element : Selected())
             selection->AddToSelection(element);
         selection->Apply(performance);
         Settle();

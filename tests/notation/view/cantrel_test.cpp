@@ -592,7 +592,7 @@ TEST_F(ScoreWindowTest, AViewFirstShownReadsTheDurationGate) {
     CCantrel::s_nDurFuncGate = loaded;
 }
 
-TEST_F(ScoreWindowTest, WithNoStoredPlacementTheWindowsStackFullWidthAndKeepTheirPlace) {
+TEST_F(ScoreWindowTest, WithNoStoredPlacementEachWindowTakesTheWholeClientAndKeepsItsPlace) {
     CCantrel* view = OpenScore();
     ASSERT_NE(view, nullptr);
     CScoreWnd* first = frame;
@@ -602,16 +602,17 @@ TEST_F(ScoreWindowTest, WithNoStoredPlacementTheWindowsStackFullWidthAndKeepThei
     ASSERT_TRUE(first->GetWindowPlacement(&placement));
     EXPECT_EQ(placement.rcNormalPosition.left, client.left);
     EXPECT_EQ(placement.rcNormalPosition.Width(), client.Width());
+    EXPECT_EQ(placement.rcNormalPosition.Height(), client.Height());
 
-    // A second window stacks under the first: both full width, one above the other.
+    // A second window is no strip beside the first: it too has the whole
+    // client, and the first keeps its place.
     ASSERT_NE(OpenScore(), nullptr);
     WINDOWPLACEMENT second;
     ASSERT_TRUE(frame->GetWindowPlacement(&second));
     ASSERT_TRUE(first->GetWindowPlacement(&placement));
     EXPECT_EQ(second.rcNormalPosition.Width(), client.Width());
-    EXPECT_EQ(placement.rcNormalPosition.Width(), client.Width());
-    EXPECT_EQ(placement.rcNormalPosition.top, client.top);
-    EXPECT_EQ(second.rcNormalPosition.top, placement.rcNormalPosition.bottom);
+    EXPECT_EQ(second.rcNormalPosition.Height(), client.Height());
+    EXPECT_EQ(placement.rcNormalPosition.Height(), client.Height());
 
     // Closing keeps the place under "Views\Music Score".
     frame->DestroyWindow();

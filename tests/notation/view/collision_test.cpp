@@ -4,6 +4,7 @@
 // element of a laid-out score moved onto another), then a sweep over the
 // pages of the notation tests' files and of generated pieces.
 #include "notation/display/base.h"
+#include "notation/display/notate.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -75,9 +77,12 @@ protected:
     // Moves the element that drew `own` by its user offset (which survives
     // positioning) so that the mark's centre lands on `target`'s.
     static void MoveOnto(const InkMark& own, const InkMark& target) {
+        MoveBy(own, target.box.center() - own.box.center());
+    }
+    // Moves the element that drew `own` by `move` device pixels.
+    static void MoveBy(const InkMark& own, QPointF move) {
         auto* display = const_cast<DCctBase*>(dynamic_cast<const DCctBase*>(own.element));
         ASSERT_NE(display, nullptr);
-        const QPointF move = target.box.center() - own.box.center();
         // Device y runs down the sheet, layout y up it.
         const CSize by(static_cast<int>(move.x() * kTwipsPerDot), static_cast<int>(-move.y() * kTwipsPerDot));
         display->SetStoredOffset(display->GetStoredOffset() + by);
@@ -144,6 +149,72 @@ TEST_F(CollisionTest, FindsAnElementMovedOntoAnother) {
         }
 }
 
+// On the drum fixture's pages of sixteenths (flagged and beamed, fills a
+// step apart) no flag stands on a head and no two heads written one after
+// the other share room; a flagged note whose stem the user shortened puts
+// its flag on its own head, and a hi-hat moved right until its head
+// reaches a little into the next one's (less than side by side heads of a
+// chord may) is found.
+TEST_F(CollisionTest, FindsAFlagOnItsHeadAndAHeadOnTheNextOne) {
+    CCantrel* view = OpenFile(page_check::PieceFile(page_check::DrumPiece(41)));
+    ASSERT_NE(view, nullptr);
+    const std::vector<InkMark> before = Record(view);
+    const auto count = [](const std::vector<Collision>& found, const std::string& pair) {
+        return std::count_if(found.begin(), found.end(), [&](const Collision& c) { return c.Pair() == pair; });
+    };
+    const std::vector<Collision> clean = page_check::FindCollisions(before);
+    EXPECT_EQ(count(clean, "Flag / Notehead"), 0);
+    EXPECT_EQ(count(clean, "Notehead / Notehead"), 0);
+
+    const InkMark* flag = Find(before, InkKind::Flag);
+    ASSERT_NE(flag, nullptr);
+    // A hi-hat and the next one on its row, written a sixteenth later.
+    const InkMark* hat = Find(before, InkKind::Notehead);
+    ASSERT_NE(hat, nullptr);
+    const InkMark* next = Find(before, InkKind::Notehead, [&](const InkMark& mark) {
+        return mark.box.top() == hat->box.top() && mark.box.left() > hat->box.right();
+    });
+    ASSERT_NE(next, nullptr);
+    const InkMark flagWas = *flag;
+    const InkMark hatWas = *hat;
+    const InkMark nextWas = *next;
+
+    constexpr BYTE kShortStem = 3;   // half-spaces
+    auto* flagged = const_cast<DCctNotate*>(dynamic_cast<const DCctNotate*>(flagWas.element));
+    ASSERT_NE(flagged, nullptr);
+    flagged->SetStemLength(kShortStem, 0, 1);
+    constexpr double kInto = 3 * page_check::kTouch;
+    MoveBy(hatWas, QPointF(nextWas.box.left() - hatWas.box.right() + kInto, 0));
+    const std::vector<Collision> found = page_check::FindCollisions(Record(view));
+    EXPECT_TRUE(Pairs(found, flagWas, InkKind::Flag, flagWas, InkKind::Notehead));
+    EXPECT_TRUE(Pairs(found, hatWas, InkKind::Notehead, nextWas, InkKind::Notehead));
+}
+
+// A bass part down to four ledger lines below its staff, its notes tied
+// over the bar lines, above a drum staff: the bass staff's room grows to
+// hold its ink, so nothing of it stands in the drum staff's room (nor the
+// drums' in the bass's), and the piece keeps its every other rule.
+TEST_F(CollisionTest, AStaffsRoomHoldsItsInk) {
+    const page_check::Piece piece = page_check::DeepBassPiece(41);
+    CCantrel* view = OpenFile(page_check::PieceFile(piece));
+    ASSERT_NE(view, nullptr);
+    const std::vector<InkMark> marks = Record(view);
+    // The piece is what it says: a note with four ledger lines.
+    std::map<const CObject*, int> ledgers;
+    for (const InkMark& mark : marks)
+        if (page_check::Classify(mark) == InkKind::LedgerLine)
+            ++ledgers[mark.element];
+    int most = 0;
+    for (const auto& [element, count] : ledgers)
+        most = std::max(most, count);
+    EXPECT_GE(most, 4);
+    EXPECT_NE(Find(marks, InkKind::TieSlur), nullptr);
+
+    const std::vector<Collision> found = page_check::FindCollisions(marks);
+    for (const Collision& c : found)
+        ADD_FAILURE() << c.Describe();
+}
+
 // Every page of the notation tests' files and of the generated pieces,
 // checked. The ceilings are the collisions a pair of kinds may keep, by
 // pair of kinds: the sweep fails when a count rises above its ceiling or a
@@ -165,7 +236,8 @@ TEST_F(CollisionTest, PrintedPagesStayUnderTheirCeilings) {
     if (!song.empty())
         sources.push_back({"song", song});
     for (const page_check::Piece& piece :
-         {page_check::LinePiece(11), page_check::LinePiece(12), page_check::PianoPiece(21), page_check::EnsemblePiece(31)})
+         {page_check::LinePiece(11), page_check::LinePiece(12), page_check::PianoPiece(21), page_check::EnsemblePiece(31),
+          page_check::DrumPiece(41)})
         sources.push_back({piece.name, page_check::PieceFile(piece)});
 
     std::map<std::string, int> totals;

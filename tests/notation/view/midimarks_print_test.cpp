@@ -1,9 +1,10 @@
 // What a MIDI file says besides its notes, printed: lyrics under the notes
 // they are sung to, whether each lyric event comes before or after its
-// note-on in the file, and key signatures of a track's own chunk on that
-// track's staff, a key change in mid-piece included. The file is read by
-// the program's reader into a score window, notated, laid out and printed
-// to a PDF; the PDF's words and music glyphs are compared with the layout.
+// note-on in the file, key signatures of a track's own chunk on that
+// track's staff (a key change in mid-piece included), and a key of track 0
+// on every staff. The file is read by the program's reader into a score
+// window, notated, laid out and printed to a PDF; the PDF's words and music
+// glyphs are compared with the layout.
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
@@ -110,10 +111,10 @@ protected:
     static double PageX(int x) { return (x - MCPageLayout::GetPageLayout().GetPaperRect().left) / double(kTwipsPerPoint); }
     static double PageY(int y) { return (MCPageLayout::GetPageLayout().GetPaperRect().top - y) / double(kTwipsPerPoint); }
 
-    // The notes of staff 1, in time order.
-    std::vector<ECBase*> Notes(CCantrel* view) {
+    // The notes of a staff, in time order.
+    std::vector<ECBase*> Notes(CCantrel* view, int staffNumber = 1) {
         std::vector<ECBase*> notes;
-        ECTrack* staff = Conductor(view)->GetTrack(TRACK_STAFF, 1, 0);
+        ECTrack* staff = Conductor(view)->GetTrack(TRACK_STAFF, staffNumber, 0);
         ACFindEvents find;
         find.AddEvtType(ET_NOTE);
         find.Apply(staff);
@@ -344,6 +345,113 @@ TEST_F(MidiMarksPrintTest, AKeySignatureOfATracksChunkShowsOnItsStaff) {
         EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) { return g.code == flat; }), 2);
         EXPECT_EQ(std::count_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) { return g.code == sharp; }),
                   static_cast<long>(3 * sharpPlaces.size()));
+    }
+}
+
+// A key signature of track 0 (where most programs write it) is every
+// staff's: one flat (D minor) in the conductor's chunk of a type 1 file, or
+// in the one chunk of a type 0 file, gives both staves the flat at their
+// start and their B flats no accidental. A key in track 2's chunk alone is
+// that staff's only: staff 1 stays without a key and shows its flats.
+TEST_F(MidiMarksPrintTest, AKeySignatureOfTrackZeroShowsOnEveryStaff) {
+    if (!HavePdfTools())
+        GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
+    const char32_t flat = MusicGlyphCode("accidentals.flat");
+    if (flat == 0)
+        GTEST_SKIP() << "the music font or python3-fonttools is not installed (tools/setup)";
+    // Two bars of quarters with B flat in each; the bass two octaves down.
+    const int melody[] = {74, 70, 69, 70, 65, 70, 74, 69};
+    auto play = [&](smf_support::Track& track, int channel, int transpose) {
+        uint32_t rest = 0;
+        for (int key : melody) {
+            track.NoteOn(rest, channel, key + transpose, 90).NoteOff(static_cast<uint32_t>(Played(kDivision)), channel, key + transpose);
+            rest = static_cast<uint32_t>(kDivision - Played(kDivision));
+        }
+        track.End(rest);
+    };
+    auto type1 = [&](bool keyInConductor) {
+        smf_support::Track conductor, upper, lower;
+        conductor.Tempo(0, 500000).TimeSignature(0, 4, 2);
+        if (keyInConductor)
+            conductor.KeySignature(0, -1, 1);
+        conductor.End();
+        play(upper, 0, 0);
+        if (!keyInConductor)
+            lower.KeySignature(0, -1, 1);
+        play(lower, 1, -24);
+        return smf_support::File(1, kDivision).Add(conductor).Add(upper).Add(lower).GetBytes();
+    };
+    // Type 0: the key, then both channels' notes in time order.
+    smf_support::Track single;
+    single.Tempo(0, 500000).TimeSignature(0, 4, 2).KeySignature(0, -1, 1);
+    uint32_t rest = 0;
+    for (int key : melody) {
+        single.NoteOn(rest, 0, key, 90).NoteOn(0, 1, key - 24, 90);
+        single.NoteOff(static_cast<uint32_t>(Played(kDivision)), 0, key).NoteOff(0, 1, key - 24);
+        rest = static_cast<uint32_t>(kDivision - Played(kDivision));
+    }
+    single.End(rest);
+    const struct {
+        const char* what;
+        const char* pdf;
+        smf_support::Bytes bytes;
+        bool keyed[2];   // staves 1 and 2
+    } cases[] = {
+        {"type 1, key in the conductor's chunk", "piecekey1.pdf", type1(true), {true, true}},
+        {"type 0", "piecekey0.pdf", smf_support::File(0, kDivision).Add(single).GetBytes(), {true, true}},
+        {"type 1, key in track 2 alone", "staffkey.pdf", type1(false), {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCantrel* view = OpenFile(c.bytes);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(Conductor(view)->GetMaxTrackNumber(TRACK_STAFF), 2);
+        const std::string dump = notation_dump::DumpPiece(Conductor(view));
+        const QString pdf = PrintToPdf(view, c.pdf);
+        KeepPageOne(pdf);
+        const std::vector<Glyph> glyphs = Glyphs(ReadPdfWords(pdf), 1);
+
+        // Each staff's middle on the page, and where its first note stands.
+        double middle[2], firstNote[2];
+        for (int s = 0; s < 2; ++s) {
+            CRect frame;
+            NotationDisplayOf(Conductor(view)->GetMeasure(s + 1, 1))->GetVirtualFrame(&frame, 0);
+            middle[s] = PageY((frame.top + frame.bottom) / 2);
+            const std::vector<ECBase*> notes = Notes(view, s + 1);
+            ASSERT_EQ(notes.size(), std::size(melody));
+            firstNote[s] = PageX(NotationDisplayOf(notes[0])->GetVirtualPosition().x);
+        }
+        // Every flat printed belongs to the staff nearest it.
+        int before[2] = {0, 0}, after[2] = {0, 0};
+        for (const Glyph& g : glyphs) {
+            if (g.code != flat)
+                continue;
+            const int s = std::abs(g.y - middle[0]) < std::abs(g.y - middle[1]) ? 0 : 1;
+            ++(g.x < firstNote[s] ? before[s] : after[s]);
+        }
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE("staff " + std::to_string(s + 1));
+            auto* staff = static_cast<ECStaff*>(Conductor(view)->GetTrack(TRACK_STAFF, s + 1, 0));
+            ECKey* key = staff->GetKeyAtTime(MCTime(0.0f), 0);
+            // The staff's lines of the dump.
+            std::string lines;
+            const std::string head = "staff " + std::to_string(s + 1) + " ";
+            for (size_t at = dump.find(head); at != std::string::npos; at = dump.find(head, at + 1))
+                lines += dump.substr(at, dump.find('\n', at) - at) + "\n";
+            if (c.keyed[s]) {
+                ASSERT_NE(key, nullptr);
+                EXPECT_EQ(key->GetAccidentals(), -1);
+                EXPECT_EQ(key->GetMode(), 1);
+                EXPECT_EQ(lines.find('!'), std::string::npos) << "an accidental shown\n" << lines;
+                EXPECT_EQ(before[s], 1);   // the signature
+                EXPECT_EQ(after[s], 0);
+            } else {
+                EXPECT_TRUE(!key || key->GetAccidentals() == 0) << "a key of its own";
+                EXPECT_NE(lines.find("pitch=Bb4!"), std::string::npos) << lines;
+                EXPECT_EQ(before[s], 0);
+                EXPECT_EQ(after[s], 2);    // the first B flat of each bar
+            }
+        }
     }
 }
 

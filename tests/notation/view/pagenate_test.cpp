@@ -402,24 +402,57 @@ TEST_F(PagenateTest, UnusableLimitsReadAsTheNearestUsableOnes) {
     EXPECT_EQ(Systems().size(), static_cast<size_t>(MeasureCount()));
 }
 
-// A system taller than the printable area: one system a page, and the
-// staves that do not fit are hidden.
-TEST_F(PagenateTest, ASystemTallerThanThePageHidesTheStavesThatDoNotFit) {
+// A system taller than the printable area goes on over the next pages:
+// every staff shown, each where the system began on its page and within
+// the printable area there, the break before the staff that no longer
+// fits, or before its group when the group fits on a page of its own.
+TEST_F(PagenateTest, ASystemTallerThanThePageGoesOnOverTheNextPages) {
     ASSERT_NO_FATAL_FAILURE(Load({24, 2}));
-    ASSERT_EQ(Run(PAGENATE_ALL), 1);
-    MCStaffRuler& ruler = StaffRuler();
-    const CRect q = Printable(1);
-    const int shown = ruler.GetShownStaffCount();
-    EXPECT_GT(shown, 0);
-    EXPECT_LT(shown, 24);
-    for (int i = 0; i < ruler.GetStaffCount(); ++i)
-        EXPECT_EQ(ruler.IsStaffShown(i), i < shown ? 1 : 0) << i;
-    EXPECT_LE(Pagenate().GetSystemHeight() - Pagenate().GetIndent().y, q.top - q.bottom);
-    EXPECT_EQ(Pagenate().GetFirstPageTemplate().size(), 1u);
-    EXPECT_EQ(Pagenate().GetNextPageTemplate().size(), 1u);
-    auto* hidden = dynamic_cast<DCctBase*>(Conductor()->GetTrack(TRACK_STAFF, 24, 0)->GetData(DK_NOTATION, 0));
-    ASSERT_NE(hidden, nullptr);
-    EXPECT_EQ(hidden->IsHidden(), 1);
+    auto* conductorStaff = dynamic_cast<ECConductorStaff*>(Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 0));
+    ASSERT_NE(conductorStaff, nullptr);
+    // Laid out as it is, then with staves 8-14 grouped: the first break
+    // falls inside the group, which fits on a page of its own.
+    std::vector<int> breaks;
+    for (int grouped = 0; grouped < 2; ++grouped) {
+        SCOPED_TRACE(grouped);
+        constexpr int BRACE = 0;
+        if (grouped)
+            conductorStaff->GroupStaves(8, 14, BRACE);
+        ASSERT_EQ(Run(PAGENATE_ALL), 1);
+        MCStaffRuler& ruler = StaffRuler();
+        EXPECT_EQ(ruler.GetShownStaffCount(), 24);
+        const int top = ruler.GetSystem(0).y;
+        breaks.clear();
+        int page = 1;
+        for (int i = 0; i < 24; ++i) {
+            if (ruler.IsNewPage(i)) {
+                breaks.push_back(i);
+                ++page;
+            }
+            // The staff's lines within the printable area of its page.
+            const CRect q = Printable(page);
+            const int lines = top + ruler.GetStaffY(i);
+            EXPECT_LE(lines, q.top) << i;
+            EXPECT_GE(lines - 4 * 120, q.bottom) << i;
+            EXPECT_EQ(Pagenate().GetPageAtPoint(CPoint(q.left, lines)), page) << i;
+            auto* display = NotationDisplayOf(Conductor()->GetTrack(TRACK_STAFF, i + 1, 0));
+            ASSERT_NE(display, nullptr);
+            EXPECT_EQ(display->IsHidden(), 0) << i;
+        }
+        // One system over the pages, each beginning at its time.
+        ASSERT_FALSE(breaks.empty());
+        EXPECT_EQ(Pagenate().GetPages().GetPageCount(), page);
+        EXPECT_EQ(Pagenate().GetPages().GetPageStartTime(page), MCTime(0.0f));
+        EXPECT_EQ(Pagenate().GetPages().GetPageEndTime(1), MCTime::TimeMax());
+        if (!grouped) {
+            ASSERT_GT(breaks.front(), 7);
+            ASSERT_LE(breaks.front(), 13);
+        } else {
+            EXPECT_EQ(breaks.front(), 7);
+            for (int i = 8; i <= 13; ++i)
+                EXPECT_EQ(ruler.IsNewPage(i), 0) << i;
+        }
+    }
 }
 
 // Multi-measure rests form only when one staff alone is shown: staff 2,

@@ -8,6 +8,7 @@
 
 #include "interface/document/opusdoc.h"
 #include "model/conductor.h"
+#include "model/preferences.h"
 #include "model/performance.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/view/cantrel.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/view/openedprogram_support.h"
 #include "tests/notation/view/songfile_support.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,62 @@ TEST_F(OpenedScoreTest, VisibleOpensTheScoreWindowInPageViewAtFullSizeWithEveryV
         EXPECT_EQ(view->GetViewSize().cy, MCPageLayout::GetPageLayout().GetPageRect().Height() * pages);
         app.CloseAllDocuments(TRUE);
     }
+}
+
+// However many windows are open, a score window opens large enough to show
+// its page: over the whole client with nothing stored, a stored strip grown
+// to the least size, and maximized when the last one was.
+TEST_F(OpenedScoreTest, TheScoreWindowOpensLargeEnoughToShowItsPage) {
+    const std::string path = dir.filePath("song.mid").toStdString();
+    const smf_support::Bytes song = view_test::MakeSong(path);
+    if (song.empty())
+        GTEST_SKIP() << "python3-mido is needed (tools/setup)";
+    for (const char* name : {"song.mid", "other.mid"}) {
+        std::ofstream out(dir.filePath(name).toStdString(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    }
+    CWnd* client = CWnd::FromHandle(main->m_hWndMDIClient);
+    ASSERT_NE(client, nullptr);
+    CRect area;
+    client->GetClientRect(&area);
+    ASSERT_GT(area.Height(), CScoreWnd::kLeastSize.cy);
+    const std::string section = CScoreWnd::GetSettingsSection();
+    const auto openScore = [&]() -> QWidget* {
+        if (!OpenFile(dir.filePath("other.mid").toStdString(), 0))   // a window beside it
+            return nullptr;
+        MCOpusDoc* document = OpenFile(path, 1);
+        CCantrel* view = document ? ScoreViewOf(document) : nullptr;
+        return view ? view->GetParentFrame()->GetWidget() : nullptr;
+    };
+
+    // Nothing stored: the whole client.
+    QWidget* shown = openScore();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isMaximized());
+    EXPECT_EQ(shown->geometry(), QRect(0, 0, area.Width(), area.Height()));
+    app.CloseAllDocuments(TRUE);
+
+    // A strip stored: grown to the least size, inside the client.
+    SaveIntPreference(section, "x", area.Width() - 100);
+    SaveIntPreference(section, "y", 5);
+    SaveIntPreference(section, "Width", 300);
+    SaveIntPreference(section, "Height", 40);
+    SaveIntPreference(section, "Maximized", 0);
+    shown = openScore();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->height(), CScoreWnd::kLeastSize.cy);
+    EXPECT_EQ(shown->width(), CScoreWnd::kLeastSize.cx);
+    EXPECT_EQ(shown->geometry().right() + 1, area.Width()) << "moved back inside the client";
+    app.CloseAllDocuments(TRUE);
+
+    // The last one maximized.
+    SaveIntPreference(section, "Maximized", 1);
+    shown = openScore();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isMaximized());
+    app.CloseAllDocuments(TRUE);
+    SaveIntPreference(section, "Maximized", 0);
+    SaveIntPreference(section, "Width", 0);
 }
 
 }  // namespace

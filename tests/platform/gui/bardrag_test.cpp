@@ -282,4 +282,26 @@ TEST(BarDrag, ABarTooLongForItsLineStartsANewOneAndTheLayoutKeepsIt) {
     }
 }
 
+// A bar that went to a line of its own for want of room goes back on the
+// first line once the frame has room for both.
+TEST(BarDrag, ABarWrappedForWantOfRoomComesBackWhenTheFrameGrows) {
+    OneBar fixture;   // an 800-pixel frame, the short bar at the top
+    CWnd* frame = &fixture.frame;
+    QMainWindow* main = fixture.frame.Main();
+    CShapedBar wide(760);
+    ASSERT_TRUE(wide.Create(frame, WS_VISIBLE | CBRS_TOP, kBarId + 1));
+    wide.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(frame, &fixture.bar, AFX_IDW_DOCKBAR_TOP, nullptr);
+    DockControlBar(frame, &wide, AFX_IDW_DOCKBAR_TOP, nullptr);
+    auto* wideHost = main->findChild<QToolBar*>(QStringLiteral("Bar%1").arg(kBarId + 1));
+    ASSERT_NE(wideHost, nullptr);
+    ASSERT_TRUE(main->toolBarBreak(wideHost));
+
+    main->resize(1200, main->height());
+    fixture.frame.LayOut();
+    EXPECT_FALSE(main->toolBarBreak(wideHost)) << "room for both on one line";
+    EXPECT_EQ(wideHost->y(), fixture.DockHost()->y());
+    EXPECT_EQ(main->width(), 1200);
+}
+
 }  // namespace

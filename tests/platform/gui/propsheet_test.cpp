@@ -5,10 +5,12 @@
 #include "platform/ui/propsheet.h"
 #include "platform/ui/prompt_script.h"
 
+#include <QScreen>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,4 +147,21 @@ TEST(PropertySheet, TabsAreTitledByThePagesTemplates) {
         EXPECT_EQ(three.pages[2].GetParent(), &three.sheet);
     });
     three.sheet.DoModal();
+}
+
+// Without an owner shown the sheet stands centred over the screen, not at its
+// top-left corner.
+TEST(PropertySheet, TheSheetOpensCentredOverTheScreen) {
+    ThreePages three;
+    CDialogScript script;
+    QRect place, screen;
+    script.Queue(RUNTIME_CLASS(CPropertySheet), [&](CWnd& sheet) {
+        place = sheet.GetWidget()->geometry();
+        screen = sheet.GetWidget()->screen()->availableGeometry();
+        three.sheet.PressButton(PSBTN_CANCEL);
+    });
+    three.sheet.DoModal();
+    ASSERT_TRUE(screen.isValid());
+    EXPECT_LE(std::abs(place.center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(place.center().y() - screen.center().y()), 2);
 }

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,39 +319,55 @@ TEST(StorageTest, AccessDeniedIsReportedSoThatCallersCanFallBack) {
     }
 }
 
-TEST(StorageTest, AFileIsSharedByReadersOrHeldByOneWriter) {
+// Reading holds nothing: a file open in one storage (one program's document)
+// opens read-write in another, and a plain file converts twice. What one
+// commits the other does not see; only a save in progress holds the file.
+TEST(StorageTest, OpenStoragesHoldNoFileAndASaveHoldsItsTarget) {
     TempFolder dir;
     const std::string path = dir.File("song.mmm");
+    const std::string plain = dir.File("song.mid");
     {
         auto root = CRootStorage::Create(path);
         WriteStream(*root, "Contents", "shared");
         root->Commit();
     }
     {
-        auto reader = CRootStorage::Open(path, CRootStorage::modeRead);
-        auto second = CRootStorage::Open(path);
-        EXPECT_EQ(second->GetMode(), CRootStorage::modeRead) << "a reader keeps others from writing";
-        EXPECT_EQ(FailureOf([&] { CRootStorage::Open(path, CRootStorage::modeReadWrite); }), STG_E_SHAREVIOLATION);
+        std::ofstream(plain, std::ios::binary) << "MThd";
     }
-    auto writer = CRootStorage::Open(path);
-    ASSERT_EQ(writer->GetMode(), CRootStorage::modeReadWrite);
-    EXPECT_EQ(FailureOf([&] { CRootStorage::Open(path); }), STG_E_SHAREVIOLATION);
-    EXPECT_EQ(FailureOf([&] { CRootStorage::Convert(path); }), STG_E_SHAREVIOLATION);
-    EXPECT_EQ(FailureOf([&] { CRootStorage::Create(path); }), STG_E_SHAREVIOLATION);
+    auto first = CRootStorage::Open(path);
+    auto second = CRootStorage::Open(path);
+    EXPECT_EQ(first->GetMode(), CRootStorage::modeReadWrite);
+    EXPECT_EQ(second->GetMode(), CRootStorage::modeReadWrite);
+    auto converted = CRootStorage::Convert(plain);
+    EXPECT_EQ(ReadStream(*CRootStorage::Convert(plain), "Contents"), ReadStream(*converted, "Contents"));
+    EXPECT_EQ(ReadStream(*CRootStorage::Open(path, CRootStorage::modeRead), "Contents"), "shared");
 
-    // Another storage cannot save over the held file either.
-    auto other = CRootStorage::Create(dir.File("other.mmm"));
-    WriteStream(*other, "Contents", "intruder");
-    const std::string before = ReadText(path);
-    EXPECT_EQ(FailureOf([&] { other->CommitAs(path); }), STG_E_SHAREVIOLATION);
-    EXPECT_EQ(ReadText(path), before);
-    EXPECT_EQ(other->GetPath(), dir.File("other.mmm"));
+    // Each commits its own tree; the other keeps what it read.
+    WriteStream(*first, "Contents", "first");
+    first->Commit();
+    EXPECT_EQ(ReadStream(*second, "Contents"), "shared");
+    WriteStream(*second, "Contents", "second");
+    second->Commit();
+    EXPECT_EQ(ReadStream(*CRootStorage::Open(path), "Contents"), "second");
+    auto created = CRootStorage::Create(path);
+    WriteStream(*created, "Contents", "created");
+    created->Commit();
+    EXPECT_EQ(ReadStream(*CRootStorage::Open(path), "Contents"), "created");
 
-    // The writer keeps its hold on the new file a commit puts in place.
-    writer->Commit();
-    EXPECT_EQ(FailureOf([&] { CRootStorage::Open(path); }), STG_E_SHAREVIOLATION);
-    writer.reset();
-    EXPECT_EQ(CRootStorage::Open(path)->GetMode(), CRootStorage::modeReadWrite);
+    // A file another save holds is still read, but neither saved over by a
+    // commit nor by a save under another name.
+    {
+        CFile saving(path, CFile::modeReadWrite | CFile::shareExclusive);
+        EXPECT_EQ(ReadStream(*CRootStorage::Open(path), "Contents"), "created");
+        EXPECT_EQ(FailureOf([&] { first->Commit(); }), STG_E_SHAREVIOLATION);
+        auto other = CRootStorage::Create(dir.File("other.mmm"));
+        WriteStream(*other, "Contents", "intruder");
+        EXPECT_EQ(FailureOf([&] { other->CommitAs(path); }), STG_E_SHAREVIOLATION);
+        EXPECT_EQ(other->GetPath(), dir.File("other.mmm"));
+    }
+    EXPECT_EQ(ReadStream(*CRootStorage::Open(path), "Contents"), "created");
+    first->Commit();
+    EXPECT_EQ(ReadStream(*CRootStorage::Open(path), "Contents"), "first");
 }
 
 TEST(StorageTest, ElementsNobodyTouchedSurviveCommitAndSaveAs) {

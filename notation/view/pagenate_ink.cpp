@@ -1,0 +1,138 @@
+// How far the ink of each staff reaches beyond its lines: its notes, stems,
+// beams, ties and marks, as their display frames give them once placed.
+// A staff's room grows to hold it, so that nothing of one staff stands in
+// another's room.
+#include "notation/view/pagenate.h"
+
+#include "model/conductor.h"
+#include "model/conductorstaff.h"
+#include "model/eventtypes.h"
+#include "model/performance.h"
+#include "model/staff.h"
+#include "notation/autonote/timerange.h"
+#include "notation/display/measure.h"
+#include "notation/display/split.h"
+#include "notation/display/staff.h"
+#include "notation/layout/musicfont.h"
+#include "notation/layout/staffruler.h"
+#include "notation/view/cantrel.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// The staff's measures by time: the ink of an element is measured from the
+// lines of the measure it stands in.
+struct MeasureStart {
+    MCTime time;
+    DCctMeasure* display;
+};
+
+class InkWalk {
+public:
+    InkWalk(std::vector<MeasureStart> measures, CPagenate::StaffInk& ink)
+        : m_measures(std::move(measures)), m_ink(ink) {}
+
+    void Visit(ECBase* element, DCctMeasure* measure) {
+        if (!element || !m_seen.insert(element).second)
+            return;
+        const int type = element->GetClassType();
+        DCctBase* display = NotationDisplayOf(element);
+        if (display && display->IsHidden())
+            return;
+        if (type == ET_MEASURE) {
+            // Its lines are the staff; its children stand in it.
+            measure = dynamic_cast<DCctMeasure*>(display);
+        } else if (type == ET_MIRROR) {
+            // The clef, key and meter a system repeats stand on the lines; its
+            // frame is the element's it mirrors, where that one stands.
+            return;
+        } else {
+            if (const MCTime* time = element->GetTime())
+                measure = MeasureFor(*time);
+            if (display && measure)
+                Measure(*display, *measure);
+        }
+        if (MCEventList* children = element->GetChildren())
+            for (POSITION pos = children->GetHeadPosition(); pos;)
+                Visit(children->GetNext(pos), measure);
+    }
+
+private:
+    DCctMeasure* MeasureFor(const MCTime& time) const {
+        const auto after = std::upper_bound(m_measures.begin(), m_measures.end(), time,
+                                            [](const MCTime& t, const MeasureStart& m) { return t < m.time; });
+        return after == m_measures.begin() ? nullptr : std::prev(after)->display;
+    }
+
+    void Measure(DCctBase& display, DCctMeasure& measure) {
+        // A span over a system end has a piece in each system: its frame
+        // spans the systems between.
+        if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
+            return;
+        CRect frame;
+        display.GetVirtualFrame(&frame, 0);
+        if (frame.left == frame.right && frame.top == frame.bottom)
+            return;
+        const int high = std::max(frame.top, frame.bottom);
+        const int low = std::min(frame.top, frame.bottom);
+        const int top = measure.GetVirtualPosition().y;
+        const int bottom = top - measure.GetHeight();
+        m_ink.above = std::max(m_ink.above, high - top);
+        m_ink.below = std::max(m_ink.below, bottom - low);
+    }
+
+    std::vector<MeasureStart> m_measures;
+    CPagenate::StaffInk& m_ink;
+    std::unordered_set<ECBase*> m_seen;
+};
+
+}  // namespace
+
+int CPagenate::MeasureStaffInk() {
+    MCStaffRuler* ruler = GetStaffRuler();
+    ECConductor* conductor = GetConductor();
+    ECPerformance* performance = GetBaseEvent();
+    if (!m_pView || !ruler || !conductor || !performance || !m_pConductorStaff)
+        return 0;
+    {
+        // Every element is placed where this layout puts it.
+        std::lock_guard lock(performance->GetLock());
+        ACSetDirty dirty(2);
+        dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+        dirty.AddDirtyKind(DCctBase::DIRTY_COLLISION);
+        dirty.Apply(conductor);
+    }
+    m_pView->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+    int outgrown = 0;
+    m_staffInk.assign(static_cast<size_t>(ruler->GetStaffCount()), StaffInk());
+    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
+        auto* staff = static_cast<ECStaff*>(m_pConductorStaff->GetStaff(i + 1, 0));
+        MCEventList* children = staff ? staff->GetChildren() : nullptr;
+        if (!children || !ruler->IsStaffShown(i))
+            continue;
+        std::vector<MeasureStart> measures;
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* child = children->GetNext(pos);
+            auto* display = child->GetClassType() == ET_MEASURE ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(child))
+                                                                : nullptr;
+            if (display && child->GetTime())
+                measures.push_back({*child->GetTime(), display});
+        }
+        StaffInk& ink = m_staffInk[static_cast<size_t>(i)];
+        InkWalk walk(std::move(measures), ink);
+        for (POSITION pos = children->GetHeadPosition(); pos;)
+            walk.Visit(children->GetNext(pos), nullptr);
+        // Half a space apart from the ink of the next staff.
+        ink.above += clearance;
+        ink.below += clearance;
+        auto* display = dynamic_cast<DCctStaff*>(NotationDisplayOf(staff));
+        if (display && (ink.above > display->GetLegerHeightAbove() || ink.below > display->GetLegerHeightBelow()))
+            outgrown = 1;
+    }
+    return outgrown;
+}

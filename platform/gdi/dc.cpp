@@ -3,6 +3,7 @@
 
 #include "platform/gdi/dc_private.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/painterstate.h"
 
 #include "platform/ui/metrics.h"
 
@@ -128,17 +129,25 @@ bool CDC::BeginPainter() {
 }
 
 void CDC::EndPainter() {
-    if (m_painter && m_painter->isActive())
+    if (m_painter && m_painter->isActive()) {
+        FlushGlyphs();
         m_painter->end();
+    }
 }
 
-QPainter* CDC::GetPainter() { return BeginPainter() ? m_painter.get() : nullptr; }
+QPainter* CDC::GetPainter() {
+    if (!BeginPainter())
+        return nullptr;
+    FlushGlyphs();   // the caller draws after the text drawn before
+    return m_painter.get();
+}
 
 QImage* CDC::GetImage() { return m_image; }
 
 void CDC::ApplyClip() {
     if (!m_painter || !m_painter->isActive())
         return;
+    FlushGlyphs();   // the text drawn before keeps the clipping it was drawn in
     if (m_state.clipped)
         m_painter->setClipRegion(m_state.clip);
     else

@@ -6,7 +6,6 @@
 #include "platform/gdi/symbolface.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -607,11 +606,7 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
             UseInk(painter);
         for (size_t i = 0; i < runCount; ++i) {
             const Run& run = runs[i];
-            QGlyphRun glyphRun;
-            glyphRun.setRawFont(*run.font);
-            // The run refers to the buffers, which outlive it.
-            glyphRun.setRawData(run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
-            painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+            DrawGlyphs(painter, *run.font, run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
         }
         if (const QRectF box = TracedRectangle(shapes); !box.isEmpty())
             FillShape(painter, box, ink);   // a bar or a line: the common composition
@@ -622,6 +617,7 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
         drawRuns();
         return width;
     }
+    FlushGlyphs();   // gathered before the painter turns
     painter.save();
     painter.translate(devicePoint);
     if (m_logFont.lfEscapement != 0)
@@ -640,6 +636,7 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
         if (m_logFont.lfStrikeOut)
             line(design.strikeoutPosition, design.strikeoutThickness);
     }
+    FlushGlyphs();   // gathered while it is turned
     painter.restore();
     return width;
 }

@@ -1,7 +1,11 @@
 #include "platform/gdi/painterstate.h"
 
+#include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRawFont>
+
+#include <vector>
 
 namespace {
 
@@ -22,9 +26,95 @@ void UseFill(QPainter& painter, const QBrush& brush) {
         painter.setBrush(brush);
 }
 
+// The glyph runs gathered on this thread: one painter's, in one face,
+// colour and transform.
+struct Gathered {
+    QPainter* painter = nullptr;   // borrowed; null when nothing is gathered
+    QRawFont font;
+    QColor ink;
+    QTransform transform;
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+};
+
+Gathered& GatheredGlyphs() {
+    thread_local Gathered gathered;
+    return gathered;
+}
+
+QPainter*& GatheringPainter() {
+    thread_local QPainter* painter = nullptr;
+    return painter;
+}
+
+void Draw(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions, int count) {
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setRawData(glyphs, positions, count);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
 }  // namespace
 
+void DrawGlyphs(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
+                int count) {
+    if (count <= 0)
+        return;
+    Gathered& gathered = GatheredGlyphs();
+    if (GatheringPainter() != &painter || !Records(painter)) {
+        FlushGlyphs();
+        Draw(painter, font, glyphs, positions, count);
+        return;
+    }
+    const QColor ink = painter.pen().color();
+    const bool same = gathered.painter == &painter && gathered.ink == ink &&
+                      gathered.transform == painter.worldTransform() &&
+                      gathered.font == font;
+    if (!same) {
+        FlushGlyphs();
+        gathered.painter = &painter;
+        gathered.font = font;
+        gathered.ink = ink;
+        gathered.transform = painter.worldTransform();
+    }
+    gathered.glyphs.insert(gathered.glyphs.end(), glyphs, glyphs + count);
+    gathered.positions.insert(gathered.positions.end(), positions, positions + count);
+}
+
+void FlushGlyphs() {
+    Gathered& gathered = GatheredGlyphs();
+    if (!gathered.painter)
+        return;
+    QPainter& target = *gathered.painter;
+    gathered.painter = nullptr;
+    if (target.isActive() && !gathered.glyphs.empty()) {
+        if (target.pen().style() != Qt::SolidLine || target.pen().color() != gathered.ink) {
+            QPen ink = target.pen();
+            ink.setStyle(Qt::SolidLine);
+            ink.setColor(gathered.ink);
+            target.setPen(ink);
+        }
+        const bool moved = target.worldTransform() != gathered.transform;
+        const QTransform transform = target.worldTransform();
+        if (moved)
+            target.setWorldTransform(gathered.transform);
+        Draw(target, gathered.font, gathered.glyphs.data(), gathered.positions.data(),
+             static_cast<int>(gathered.glyphs.size()));
+        if (moved)
+            target.setWorldTransform(transform);
+    }
+    gathered.glyphs.clear();
+    gathered.positions.clear();
+}
+
+CGlyphGathering::CGlyphGathering(QPainter& painter, bool on) : m_previous(GatheringPainter()) {
+    GatheringPainter() = on ? &painter : nullptr;
+}
+
+CGlyphGathering::~CGlyphGathering() { GatheringPainter() = m_previous; }
+
 void FillShape(QPainter& painter, const QRectF& rect, const QBrush& brush) {
+    FlushGlyphs();
     if (!Records(painter)) {
         painter.fillRect(rect, brush);
         return;
@@ -34,6 +124,7 @@ void FillShape(QPainter& painter, const QRectF& rect, const QBrush& brush) {
 }
 
 void FillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
+    FlushGlyphs();
     if (!Records(painter)) {
         painter.fillPath(path, brush);
         return;
@@ -43,6 +134,7 @@ void FillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 }
 
 void StrokeShape(QPainter& painter, const QPainterPath& path, const QPen& pen) {
+    FlushGlyphs();
     if (!Records(painter)) {
         painter.strokePath(path, pen);
         return;

@@ -1,10 +1,14 @@
-// What a PDF page holds for the DC's shapes: each fill colour written when it
-// changes, not before every shape, and the shapes where they were.
+// What a PDF page holds for the DC's shapes and texts: each fill colour
+// written when it changes, not before every shape, the symbols drawn one
+// after another in one text object, and everything where it was drawn.
+#include "platform/gdi/font.h"
 #include "platform/gdi/printdc.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -68,4 +72,77 @@ TEST(PdfState, AFillColourIsWrittenWhenItChanges) {
     EXPECT_EQ(operators["scn"], 3);                    // black, red, black again
 }
 
+// A drawing observer that hears nothing worth keeping: a watched drawing
+// draws each text at once.
+class Watching : public CDrawingObserver {
+public:
+    void OnDrawObject(const CObject*) override {}
+    void OnTextBegin(std::string_view, const LOGFONT&) override {}
+    void OnTextEnd() override {}
+};
+
+// Twelve letters one by one, the last six red and a bar between the ninth
+// and the tenth; then one letter clipped and one on a white cell. With
+// `watched` the DC has an observer.
+void DrawLetters(const QString& path, bool watched) {
+    Watching observer;
+    CPrintDC dc;
+    ASSERT_NE(dc.CreatePrinterDC(path.toStdString(), QPageSize(QPageSize::A4), {}), 0);
+    if (watched)
+        dc.SetDrawingObserver(&observer);
+    ASSERT_GT(dc.StartDoc("letters"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    CFont font;
+    font.CreateFont(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Liberation Sans");
+    CFont* previousFont = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    for (int i = 0; i < 12; ++i) {
+        dc.SetTextColor(i < 6 ? RGB(0, 0, 0) : RGB(255, 0, 0));
+        if (i == 9)
+            dc.FillSolidRect(100, 900, 2000, 30, RGB(0, 0, 255));
+        const char letter[] = {static_cast<char>('A' + i), 0};
+        dc.TextOut(100 + 400 * i, 600 + 200 * (i % 3), letter);
+    }
+    const CRect clip(100, 1500, 300, 1600);
+    dc.ExtTextOut(100, 1500, ETO_CLIPPED, &clip, "W", nullptr);
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(255, 255, 255));
+    dc.TextOut(500, 1500, "Z");
+    dc.SelectObject(previousFont);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+}
+
+// Each word of the file with its box, as pdftotext reads them.
+std::string WordBoxes(const QString& path) {
+    QProcess process;
+    process.start("pdftotext", {"-bbox", path, "-"});
+    process.waitForFinished(30000);
+    static const QRegularExpression word("<word [^>]*>[^<]*</word>");
+    std::string words;
+    for (auto match = word.globalMatch(QString::fromUtf8(process.readAllStandardOutput())); match.hasNext();)
+        words += match.next().captured(0).toStdString() + "\n";
+    return words;
+}
+
 }  // namespace
+
+TEST(PdfState, LettersDrawnOneAfterAnotherShareATextObject) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
+    QTemporaryDir dir;
+    const QString gathered = dir.filePath("gathered.pdf");
+    const QString watched = dir.filePath("watched.pdf");
+    DrawLetters(gathered, false);
+    DrawLetters(watched, true);
+    std::map<std::string, int> operators = Operators(gathered);
+    EXPECT_EQ(operators["Tj"], 14);
+    // Black A-F, red G-I, the bar, red J-L; the clipped W and the Z on its
+    // cell each alone.
+    EXPECT_EQ(operators["BT"], 5);
+    EXPECT_EQ(Operators(watched)["BT"], 14);
+    // Each letter where it was drawn, as a watched drawing puts it.
+    const std::string boxes = WordBoxes(gathered);
+    EXPECT_NE(boxes.find(">A</word>"), std::string::npos) << boxes;
+    EXPECT_EQ(boxes, WordBoxes(watched));
+}

@@ -130,15 +130,22 @@ bool CDC::BeginPainter() {
 
 void CDC::EndPainter() {
     if (m_painter && m_painter->isActive()) {
-        FlushGlyphs();
+        FlushGathered();
         m_painter->end();
     }
+}
+
+QPainter* CDCAccess::DrawingPainter(CDC& dc) {
+    if (!dc.BeginPainter())
+        return nullptr;
+    AllowGathering(*dc.m_painter, dc.m_observer == nullptr);
+    return dc.m_painter.get();
 }
 
 QPainter* CDC::GetPainter() {
     if (!BeginPainter())
         return nullptr;
-    FlushGlyphs();   // the caller draws after the text drawn before
+    FlushGathered();   // the caller draws after what was drawn before
     return m_painter.get();
 }
 
@@ -147,7 +154,7 @@ QImage* CDC::GetImage() { return m_image; }
 void CDC::ApplyClip() {
     if (!m_painter || !m_painter->isActive())
         return;
-    FlushGlyphs();   // the text drawn before keeps the clipping it was drawn in
+    FlushGathered();   // what was drawn before keeps the clipping it was drawn in
     if (m_state.clipped)
         m_painter->setClipRegion(m_state.clip);
     else

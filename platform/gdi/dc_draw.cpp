@@ -173,7 +173,7 @@ QPainter* CDCAccess::Prepare(CDC& dc) {
     const int rop2 = dc.m_state.rop2;
     if (rop2 == R2_NOP)
         return nullptr;
-    QPainter* painter = dc.GetPainter();
+    QPainter* painter = DrawingPainter(dc);
     if (!painter)
         return nullptr;
     // Raster mixes exist only on images; elsewhere (printer, PDF) they copy.
@@ -276,6 +276,7 @@ static int StrokeDevicePolyline(CDC& dc, const std::vector<QPoint>& points) {
     QPainter* painter = CDCAccess::Prepare(dc);
     if (!painter)
         return 1;
+    FlushGathered();
     painter->setPen(CDCAccess::MakePen(dc, width));
     painter->setBrush(Qt::NoBrush);
     if (line.size() == 2)
@@ -635,7 +636,7 @@ namespace {
 
 // The painter for a fill that ignores the mix (FillRect is a pattern copy).
 QPainter* PrepareCopy(CDC& dc) {
-    QPainter* painter = dc.GetPainter();
+    QPainter* painter = CDCAccess::DrawingPainter(dc);
     if (!painter)
         return nullptr;
     SetCompositionMode(*painter, QPainter::CompositionMode_SourceOver);

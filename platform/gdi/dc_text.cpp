@@ -152,7 +152,7 @@ struct TextRun {
 // the baseline (for TA_UPDATECP).
 static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run) {
     const auto& state = CDCAccess::State(dc);
-    QPainter* painter = CDCAccess::TextPainter(dc);
+    QPainter* painter = CDCAccess::DrawingPainter(dc);
     if (!painter)
         return 0;
     CDCAccess::MarkDrawn(dc);
@@ -173,7 +173,7 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
     if (run.opaque.isValid())
         FillShape(*painter, QRectF(run.opaque), CDCAccess::DrawColor(dc, state.bkColor));
     if (run.clipped) {
-        FlushGlyphs();
+        FlushGathered();
         painter->setClipRect(run.clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
 
@@ -207,7 +207,7 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
         const QPointF origin = font.GetBaselineOrigin(run.point, {}, vertical);
         const QRectF box(origin.x() + shift, origin.y() - font.GetAscent(), width,
                          font.GetAscent() + font.GetDescent());
-        FlushGlyphs();
+        FlushGathered();
         painter->setPen(Qt::NoPen);
         painter->setBrush(CDCAccess::DrawColor(dc, state.bkColor));
         painter->drawPolygon(turn.map(QPolygonF(box)));
@@ -215,9 +215,6 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
     const QColor ink = CDCAccess::DrawColor(dc, state.textColor);
     if (painter->pen().color() != ink || painter->pen().style() != Qt::SolidLine)
         painter->setPen(ink);
-    // Symbols drawn one after another go into a printed page together; a
-    // drawing that is watched hears each text's glyphs drawn for it.
-    CGlyphGathering gathering(*painter, !observer);
     if (!spaced) {
         width = font.DrawText(*painter, run.point, run.text, run.align & ~TA_UPDATECP);
     } else {

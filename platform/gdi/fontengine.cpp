@@ -617,7 +617,7 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
         drawRuns();
         return width;
     }
-    FlushGlyphs();   // gathered before the painter turns
+    FlushGathered();   // gathered before the painter turns
     painter.save();
     painter.translate(devicePoint);
     if (m_logFont.lfEscapement != 0)
@@ -636,7 +636,7 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
         if (m_logFont.lfStrikeOut)
             line(design.strikeoutPosition, design.strikeoutThickness);
     }
-    FlushGlyphs();   // gathered while it is turned
+    FlushGathered();   // gathered while it is turned
     painter.restore();
     return width;
 }

@@ -26,25 +26,50 @@ void UseFill(QPainter& painter, const QBrush& brush) {
         painter.setBrush(brush);
 }
 
-// The glyph runs gathered on this thread: one painter's, in one face,
-// colour and transform.
+// The ink gathered on this thread: one painter's, in one colour and
+// transform. The runs keep their buffers from one gathering to the next.
 struct Gathered {
     QPainter* painter = nullptr;   // borrowed; null when nothing is gathered
-    QRawFont font;
     QColor ink;
     QTransform transform;
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;
+    std::vector<QRectF> rects;
+    std::vector<QPainterPath> paths;
+    struct Run {
+        QRawFont font;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
+    std::vector<Run> runs;
+    size_t runCount = 0;
 };
 
-Gathered& GatheredGlyphs() {
+Gathered& GatheredInk() {
     thread_local Gathered gathered;
     return gathered;
 }
 
+// The painter whose drawing may be gathered (null: none).
 QPainter*& GatheringPainter() {
     thread_local QPainter* painter = nullptr;
     return painter;
+}
+
+// Where ink of `ink` drawn on the painter goes: the gathering (what was
+// gathered in another colour, transform or painter drawn first), or null
+// when it is drawn at once (what was gathered drawn first).
+Gathered* GatherFor(QPainter& painter, const QColor& ink) {
+    if (GatheringPainter() != &painter || ink.alpha() != 255 || !Records(painter)) {
+        FlushGathered();
+        return nullptr;
+    }
+    Gathered& gathered = GatheredInk();
+    if (gathered.painter != &painter || gathered.ink != ink || gathered.transform != painter.worldTransform()) {
+        FlushGathered();
+        gathered.painter = &painter;
+        gathered.ink = ink;
+        gathered.transform = painter.worldTransform();
+    }
+    return &gathered;
 }
 
 void Draw(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions, int count) {
@@ -54,67 +79,91 @@ void Draw(QPainter& painter, const QRawFont& font, const quint32* glyphs, const 
     painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
-}  // namespace
-
-void DrawGlyphs(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
-                int count) {
-    if (count <= 0)
-        return;
-    Gathered& gathered = GatheredGlyphs();
-    if (GatheringPainter() != &painter || !Records(painter)) {
-        FlushGlyphs();
-        Draw(painter, font, glyphs, positions, count);
-        return;
-    }
-    const QColor ink = painter.pen().color();
-    const bool same = gathered.painter == &painter && gathered.ink == ink &&
-                      gathered.transform == painter.worldTransform() &&
-                      gathered.font == font;
-    if (!same) {
-        FlushGlyphs();
-        gathered.painter = &painter;
-        gathered.font = font;
-        gathered.ink = ink;
-        gathered.transform = painter.worldTransform();
-    }
-    gathered.glyphs.insert(gathered.glyphs.end(), glyphs, glyphs + count);
-    gathered.positions.insert(gathered.positions.end(), positions, positions + count);
-}
-
-void FlushGlyphs() {
-    Gathered& gathered = GatheredGlyphs();
-    if (!gathered.painter)
-        return;
+// The gathering drawn on its painter, in the transform it was gathered in.
+void DrawGathered(Gathered& gathered) {
     QPainter& target = *gathered.painter;
-    gathered.painter = nullptr;
-    if (target.isActive() && !gathered.glyphs.empty()) {
+    const QTransform transform = target.worldTransform();
+    const bool moved = transform != gathered.transform;
+    if (moved)
+        target.setWorldTransform(gathered.transform);
+    if (!gathered.rects.empty() || !gathered.paths.empty()) {
+        UseFill(target, gathered.ink);
+        if (!gathered.rects.empty())
+            target.drawRects(gathered.rects.data(), static_cast<int>(gathered.rects.size()));
+        for (const QPainterPath& path : gathered.paths)
+            target.drawPath(path);
+    }
+    if (gathered.runCount > 0) {
         if (target.pen().style() != Qt::SolidLine || target.pen().color() != gathered.ink) {
             QPen ink = target.pen();
             ink.setStyle(Qt::SolidLine);
             ink.setColor(gathered.ink);
             target.setPen(ink);
         }
-        const bool moved = target.worldTransform() != gathered.transform;
-        const QTransform transform = target.worldTransform();
-        if (moved)
-            target.setWorldTransform(gathered.transform);
-        Draw(target, gathered.font, gathered.glyphs.data(), gathered.positions.data(),
-             static_cast<int>(gathered.glyphs.size()));
-        if (moved)
-            target.setWorldTransform(transform);
+        for (size_t i = 0; i < gathered.runCount; ++i) {
+            const Gathered::Run& run = gathered.runs[i];
+            Draw(target, run.font, run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
+        }
     }
-    gathered.glyphs.clear();
-    gathered.positions.clear();
+    if (moved)
+        target.setWorldTransform(transform);
 }
 
-CGlyphGathering::CGlyphGathering(QPainter& painter, bool on) : m_previous(GatheringPainter()) {
-    GatheringPainter() = on ? &painter : nullptr;
+}  // namespace
+
+void AllowGathering(QPainter& painter, bool on) {
+    if (on)
+        GatheringPainter() = &painter;
+    else if (GatheringPainter() == &painter)
+        GatheringPainter() = nullptr;
 }
 
-CGlyphGathering::~CGlyphGathering() { GatheringPainter() = m_previous; }
+void FlushGathered() {
+    Gathered& gathered = GatheredInk();
+    if (!gathered.painter)
+        return;
+    if (gathered.painter->isActive())
+        DrawGathered(gathered);
+    gathered.painter = nullptr;
+    gathered.rects.clear();
+    gathered.paths.clear();
+    gathered.runCount = 0;
+}
+
+void DrawGlyphs(QPainter& painter, const QRawFont& font, const quint32* glyphs, const QPointF* positions,
+                int count) {
+    if (count <= 0)
+        return;
+    Gathered* gathered = GatherFor(painter, painter.pen().color());
+    if (!gathered) {
+        Draw(painter, font, glyphs, positions, count);
+        return;
+    }
+    // A run of the face gathered last goes on; another face starts a run,
+    // so that the texts stay in their order.
+    if (gathered->runCount == 0 || !(gathered->runs[gathered->runCount - 1].font == font)) {
+        if (gathered->runs.size() == gathered->runCount)
+            gathered->runs.emplace_back();
+        Gathered::Run& run = gathered->runs[gathered->runCount++];
+        run.font = font;
+        run.glyphs.clear();
+        run.positions.clear();
+    }
+    Gathered::Run& run = gathered->runs[gathered->runCount - 1];
+    run.glyphs.insert(run.glyphs.end(), glyphs, glyphs + count);
+    run.positions.insert(run.positions.end(), positions, positions + count);
+}
 
 void FillShape(QPainter& painter, const QRectF& rect, const QBrush& brush) {
-    FlushGlyphs();
+    if (brush.style() == Qt::SolidPattern) {
+        if (Gathered* gathered = GatherFor(painter, brush.color())) {
+            // Upright, so that rectangles filled together never cancel out.
+            gathered->rects.push_back(rect.normalized());
+            return;
+        }
+    } else {
+        FlushGathered();
+    }
     if (!Records(painter)) {
         painter.fillRect(rect, brush);
         return;
@@ -124,7 +173,14 @@ void FillShape(QPainter& painter, const QRectF& rect, const QBrush& brush) {
 }
 
 void FillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
-    FlushGlyphs();
+    if (brush.style() == Qt::SolidPattern) {
+        if (Gathered* gathered = GatherFor(painter, brush.color())) {
+            gathered->paths.push_back(path);
+            return;
+        }
+    } else {
+        FlushGathered();
+    }
     if (!Records(painter)) {
         painter.fillPath(path, brush);
         return;
@@ -134,7 +190,7 @@ void FillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 }
 
 void StrokeShape(QPainter& painter, const QPainterPath& path, const QPen& pen) {
-    FlushGlyphs();
+    FlushGathered();
     if (!Records(painter)) {
         painter.strokePath(path, pen);
         return;

@@ -188,8 +188,8 @@ int CPrintDC::StartPage() {
     if (!m_inDoc)
         return -1;
     // The first page is open from the start; each later one follows a page
-    // break, the text gathered for the page before drawn on it first.
-    FlushGlyphs();
+    // break, what was gathered for the page before drawn on it first.
+    FlushGathered();
     if (m_pagesStarted > 0 && !m_paged->newPage())
         return -1;
     ++m_pagesStarted;
@@ -202,7 +202,7 @@ int CPrintDC::StartPage() {
 int CPrintDC::EndPage() {
     if (!m_inDoc)
         return -1;
-    FlushGlyphs();
+    FlushGathered();
     return 1;
 }
 

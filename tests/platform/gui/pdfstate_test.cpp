@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -53,7 +54,8 @@ TEST(PdfState, AFillColourIsWrittenWhenItChanges) {
         ASSERT_GT(dc.StartDoc("fills"), 0);
         ASSERT_GT(dc.StartPage(), 0);
         // Twelve bars, six black and six red, then three black squares with
-        // a brush and no pen.
+        // a brush and no pen; white over the middle one, and black over the
+        // white.
         for (int i = 0; i < 12; ++i)
             dc.FillSolidRect(100 + 200 * i, 100, 50, 800, i < 6 ? RGB(0, 0, 0) : RGB(255, 0, 0));
         CBrush black;
@@ -63,13 +65,29 @@ TEST(PdfState, AFillColourIsWrittenWhenItChanges) {
         for (int i = 0; i < 3; ++i)
             dc.Rectangle(100 + 300 * i, 1200, 300 + 300 * i, 1400);
         dc.SelectObject(previousBrush);
+        dc.FillSolidRect(420, 1220, 160, 160, RGB(255, 255, 255));
+        dc.FillSolidRect(470, 1100, 60, 400, RGB(0, 0, 0));
         ASSERT_GT(dc.EndPage(), 0);
         ASSERT_GT(dc.EndDoc(), 0);
     }
     std::map<std::string, int> operators = Operators(path);
-    EXPECT_EQ(operators["re"] + operators["h"], 15);   // every shape, each filled
-    EXPECT_EQ(operators["f"] + operators["f*"], 15);
-    EXPECT_EQ(operators["scn"], 3);                    // black, red, black again
+    EXPECT_EQ(operators["re"] + operators["h"], 17);   // every shape
+    // The bars of one colour filled together, each square on its own.
+    EXPECT_EQ(operators["f"] + operators["f*"], 7);
+    EXPECT_EQ(operators["scn"], 5);   // black, red, black, white, black
+    // What comes later in another colour lies over what came before: at 150
+    // dots per inch the white square covers x 53-72 and y 153-172 of the
+    // black one, the last bar x 59-66 over it.
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
+    QProcess::execute("pdftoppm", {"-r", "150", "-gray", "-singlefile", path, dir.filePath("fills")});
+    const QImage page(dir.filePath("fills.pgm"));
+    ASSERT_FALSE(page.isNull());
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    EXPECT_TRUE(dark(51, 162));    // the black square's edge
+    EXPECT_FALSE(dark(55, 162));   // the white over it
+    EXPECT_TRUE(dark(62, 162));    // the bar over the white
+    EXPECT_TRUE(dark(62, 145));    // the bar above the square
 }
 
 // A drawing observer that hears nothing worth keeping: a watched drawing

@@ -12,8 +12,9 @@
 // IsPdfTarget), paper and orientation that Print Setup chose, used by direct
 // printing and offered first by the print dialog. The default paper is the program
 // printer's, else the system's default printer's, else the locale's (Letter
-// where it measures in inches, A4 elsewhere). What the system's printers are
-// comes from a query that tests replace.
+// where it measures in inches, A4 elsewhere); a PDF file takes the program
+// printer's paper or the locale's, without asking the printers. What the
+// system's printers are comes from a query that tests replace.
 //
 // User-interface thread only.
 #pragma once

@@ -5,6 +5,9 @@
 #include "model/preferences.h"
 #include "platform/core/resources.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 constexpr uint32_t GREEN = 65280;   // 0x00FF00: the selection colour until the profile says otherwise
@@ -111,9 +114,20 @@ void SCSelection::AddToSelection(ECBase* event) {
 void SCSelection::AddToSelection(const MCEventList* events) {
     if (events == nullptr)
         return;
-    POSITION pos = events->GetHeadPosition();
-    while (pos != nullptr)
-        AddToSelection(events->GetNext(pos));
+    // In bulk: the events not held yet, each once, placed in one pass
+    // (a Select All of a large score brings every note, staff by staff).
+    std::unordered_set<ECBase*> taken;
+    std::vector<ECBase*> adding;
+    for (POSITION pos = events->GetHeadPosition(); pos != nullptr;) {
+        ECBase* event = events->GetNext(pos);
+        if (event != nullptr && taken.insert(event).second && m_events.Find(event) == nullptr)
+            adding.push_back(event);
+    }
+    if (adding.empty())
+        return;
+    m_events.AddEventsSorted(adding);
+    m_nMirrorsStale = 1;
+    m_nTypeStale = 1;
 }
 
 void SCSelection::RemoveFromSelection(ECBase* event) {

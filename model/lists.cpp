@@ -233,8 +233,7 @@ void MCEventList::AddEvents(const MCEventList* events, int sorted) {
     copy.reserve(static_cast<size_t>(events->GetCount()));
     for (POSITION pos = events->GetHeadPosition(); pos;)
         copy.push_back(events->GetNext(pos));
-    for (ECBase* event : copy)
-        AddEvent(event, sorted);
+    AddEventsSorted(copy);
 }
 
 int MCEventList::RemoveEvent(ECBase* event) {
@@ -357,6 +356,49 @@ bool MCEventList::IsSorted() const {
         previous = event;
     }
     return ordered;
+}
+
+void MCEventList::AddEventsSorted(const std::vector<ECBase*>& events) {
+    std::vector<ECBase*> timed;
+    timed.reserve(events.size());
+    bool total = true;
+    for (ECBase* event : events) {
+        if (event && event->GetTime()) {
+            timed.push_back(event);
+            total = total && IsTotallyOrdered(event);
+        }
+    }
+    std::stable_sort(timed.begin(), timed.end(), [](ECBase* a, ECBase* b) { return CompareTimes(a, b) < 0; });
+    // AddEvent puts the earliest after the last event not after it, walking
+    // from the tail, and every later one at or beyond that place. Where the
+    // events walked over are in time order, the walk of each is the merge's:
+    // after the events of its time, before the first later one. Elsewhere
+    // the order is not a total one, and only the walks themselves place the
+    // events as they always have.
+    CNode* after = Node(GetTailPosition());
+    for (CNode* later = nullptr; total && !timed.empty() && after; later = after, after = after->pPrev) {
+        ECBase* here = Event(after->data);
+        total = IsTotallyOrdered(here) && (!later || CompareTimes(here, Event(later->data)) <= 0);
+        if (CompareTimes(here, timed.front()) <= 0)
+            break;
+    }
+    if (!total) {
+        for (ECBase* event : events)
+            AddEvent(event, SORTED);
+        return;
+    }
+    for (ECBase* event : events)
+        if (event && !event->GetTime())
+            AddHead(event);   // each at the head in turn, as AddEvent puts it
+    CNode* next = after ? after->pNext : Node(GetHeadPosition());
+    for (ECBase* event : timed) {
+        while (next && CompareTimes(Event(next->data), event) <= 0)
+            next = next->pNext;
+        if (next)
+            InsertBefore(next, event);
+        else
+            AddTail(event);
+    }
 }
 
 void MCEventList::Sort() {

@@ -24,6 +24,7 @@
 #include "platform/core/object.h"
 
 #include <memory>
+#include <vector>
 
 class CArchive;
 class ECBase;
@@ -87,6 +88,12 @@ public:
     POSITION AddEventAfter(ECBase* event, POSITION after);
     // Each event of the other list in order, as AddEvent (a list may add itself).
     virtual void AddEvents(const MCEventList* events, int sorted);
+    // Each event in order, as AddEvent(event, SORTED) one after another
+    // places it (nulls refused). Where the list's end that the events reach
+    // is in time order (see IsSorted), the events are sorted once and merged
+    // in one pass from there: adding a whole score's notes staff by staff
+    // does not walk back over the staves added before for every note.
+    void AddEventsSorted(const std::vector<ECBase*>& events);
     // Removes the first node holding the event: 1, or 0 when it is not here.
     virtual int RemoveEvent(ECBase* event);
     // The first node holding the event after `after` (from the head when

@@ -13,16 +13,34 @@
 // until the window has painted what changed; goal: median under 30 ms.
 // Both report the median of the single events ("median ms") beside the mean
 // google-benchmark prints; neither asserts a time.
+//
+// SelectAll and DeleteAll time Edit > Select All, and Delete of everything
+// selected, in a score window holding the large seeded piece (midigen.h:
+// 16 staves of 1,000 bars, about 126,000 notes), from the command until the
+// window has painted the change; SelectAll/again selects all once more with
+// everything selected. Goal for Select All: at most 0.5 s.
+//
+// PrintPage/N prints page N (1, 250 and 500; the "pages" counter says how
+// many it has) of the same piece alone to a PDF file, the window's layout
+// printed on its own paper: what a page costs wherever it stands in the
+// score (goal: about what page 1 costs).
+#include "bench/notation/midigen.h"
 #include "model/appstates.h"
 #include "model/notes.h"
 #include "notation/tools/notecursor.h"
 #include "notation/view/pagenate.h"
+#include "notation/view/viewids.h"
+#include "platform/ui/print.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/support/smf_support.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -237,5 +255,125 @@ void PlaceNote(benchmark::State& state) {
     state.counters["pages"] = window.PageCount();
 }
 BENCHMARK(PlaceNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// A score window in select mode on a MIDI file: the tool tests' fixture, run by hand.
+class EditWindow : public tool_test::ToolView {
+public:
+    EditWindow() : ToolView(IDR_BENCH_TOOLS_MAIN, IDR_BENCH_TOOLS_DOC) {}
+    ~EditWindow() override {
+        if (m_open)
+            TearDown();
+    }
+
+    // False when the window did not open or the file did not read.
+    bool Open(const std::vector<uint8_t>& bytes) {
+        SetUp();
+        m_open = true;
+        return main && OpenPiece(STATE_MODE_SELECT, bytes);
+    }
+    // The menu command as the window gets it, until the window has painted.
+    void Command(UINT id) {
+        view->SendMessage(WM_COMMAND, id);
+        Settle();
+        view->UpdateWindow();
+    }
+    int Selected() { return document->GetSelection(0).GetEvents(0).GetCount(); }
+    int PageCount() { return view->GetPagenate().GetPages().GetPageCount(); }
+    CCantrel* View() { return view; }
+    int Notes() {
+        ACFindEvents find;
+        find.AddEvtType(ET_NOTE);
+        find.Apply(Conductor());
+        return find.GetEvents().GetCount();
+    }
+
+protected:
+    void TestBody() override {}
+    void TearDown() override {
+        ToolView::TearDown();
+        m_open = false;
+    }
+
+private:
+    bool m_open = false;
+};
+
+const std::vector<uint8_t>& LargePiece() {
+    static const midigen::Piece piece = midigen::Generate(midigen::Size::Large, 27);
+    return piece.bytes;
+}
+
+// Select All on the large piece; with `again`, once more over a selection of
+// everything.
+void SelectAll(benchmark::State& state, bool again) {
+    EditWindow window;
+    if (!window.Open(LargePiece())) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    if (again)
+        window.Command(ID_EDIT_SELECT_ALL);
+    const int notes = window.Notes();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window.Command(ID_EDIT_SELECT_ALL);
+        state.SetIterationTime(Seconds(start));
+    }
+    if (window.Selected() != notes)
+        state.SkipWithError("Select All did not select every note");
+    state.counters["notes"] = notes;
+}
+BENCHMARK_CAPTURE(SelectAll, first, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(SelectAll, again, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Delete of every note of the large piece, selected by Select All (untimed).
+void DeleteAll(benchmark::State& state) {
+    EditWindow window;
+    if (!window.Open(LargePiece())) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    const int notes = window.Notes();
+    for (auto _ : state) {
+        window.Command(ID_EDIT_SELECT_ALL);
+        const auto start = std::chrono::steady_clock::now();
+        window.Command(ID_EDIT_DELETE);
+        state.SetIterationTime(Seconds(start));
+    }
+    if (window.Notes() != 0)
+        state.SkipWithError("notes remain after the delete");
+    state.counters["notes deleted"] = notes;
+}
+BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Page N of the large piece alone, printed to a PDF file.
+void PrintPage(benchmark::State& state) {
+    const int page = static_cast<int>(state.range(0));
+    EditWindow window;
+    if (!window.Open(LargePiece())) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    if (window.PageCount() < page) {
+        state.SkipWithError("the piece has fewer pages");
+        return;
+    }
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("page.pdf"));
+    printer.setPageSize(page_check::LayoutPaper());
+    printer.setFromTo(page, page);
+    bool printed = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        printed = PrintViewOn(*window.View(), printer) && printed;
+        state.SetIterationTime(Seconds(start));
+    }
+    if (!printed)
+        state.SkipWithError("the page did not print");
+    state.counters["pages"] = window.PageCount();
+}
+BENCHMARK(PrintPage)->Arg(1)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The bits of the hit tests' answers the searches read (their meaning is
@@ -178,29 +181,156 @@ POSITION FirstPlaceFrom(const MCEventList& list, ECBase* anchor, const MCTime& s
     return place;
 }
 
+// ---- CReachIndex ----------------------------------------------------------------
+
+// A list in time order: each element's time and place, in list order, and
+// its ties and slurs (their indices among the elements) with the latest time
+// bound by each or by any before it.
+struct CReachIndex::List {
+    std::vector<float> times;
+    std::vector<POSITION> places;
+    std::vector<size_t> marks;
+    std::vector<float> reach;
+};
+
+namespace {
+
+// A time the index orders by its number: not bar/pulse/tick, not NaN.
+bool IsPlainTime(const MCTime* time) {
+    return time && time->GetMode() != TM_BPT && time->GetSeconds() == time->GetSeconds();
+}
+
+bool IsTieOrSlur(int type) {
+    return type == ET_TIE || type == ET_SLUR;
+}
+
+// The latest time a tie or slur binds, as RunsIntoWindow reads its members:
+// a bar/pulse/tick time may lie anywhere, a NaN runs into no window.
+float LatestBound(ECBase* mark) {
+    float latest = -std::numeric_limits<float>::infinity();
+    MCEventList* bound = mark->GetChildren();
+    for (POSITION pos = bound ? bound->GetHeadPosition() : nullptr; pos;) {
+        const MCTime* at = bound->GetNext(pos)->GetTime();
+        if (!at)
+            continue;
+        if (at->GetMode() == TM_BPT)
+            return std::numeric_limits<float>::infinity();
+        if (at->GetSeconds() > latest)
+            latest = at->GetSeconds();
+    }
+    return latest;
+}
+
+}  // namespace
+
+CReachIndex::CReachIndex() = default;
+
+CReachIndex::~CReachIndex() = default;
+
+const CReachIndex::List* CReachIndex::Ordered(MCEventList& list) {
+    auto [entry, added] = m_lists.try_emplace(&list);
+    if (!added)
+        return entry->second.get();
+    auto read = std::make_unique<List>();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION place = pos;
+        ECBase* element = list.GetNext(pos);
+        const MCTime* time = element->GetTime();
+        if (!IsPlainTime(time) || (!read->times.empty() && time->GetSeconds() < read->times.back()))
+            return nullptr;   // walked from now on
+        if (IsTieOrSlur(element->GetClassType())) {
+            const float latest = LatestBound(element);
+            read->marks.push_back(read->times.size());
+            read->reach.push_back(read->reach.empty() ? latest : std::max(read->reach.back(), latest));
+        }
+        read->times.push_back(time->GetSeconds());
+        read->places.push_back(place);
+    }
+    entry->second = std::move(read);
+    return entry->second.get();
+}
+
+POSITION CReachIndex::FirstFrom(MCEventList& list, const MCTime& start) {
+    const List* read = IsPlainTime(&start) ? Ordered(list) : nullptr;
+    if (!read)
+        return list.GetHeadPosition();
+    const auto first = std::lower_bound(read->times.begin(), read->times.end(), start.GetSeconds());
+    return first == read->times.end() ? nullptr : read->places[static_cast<size_t>(first - read->times.begin())];
+}
+
+void RunningIntoWindow(MCEventList& list, POSITION from, const MCTime& start, CReachIndex* index,
+                       std::vector<ECBase*>& found) {
+    const CReachIndex::List* read = index && IsPlainTime(&start) ? index->Ordered(list) : nullptr;
+    if (!read) {
+        POSITION back = from ? from : list.GetTailPosition();
+        if (from)
+            list.GetPrev(back);   // the element at `from` is not before it
+        while (back) {
+            ECBase* element = list.GetPrev(back);
+            if (RunsIntoWindow(element, start))
+                found.push_back(element);
+        }
+        return;
+    }
+    // Where `from` stands among the elements (the end when null).
+    size_t end = read->times.size();
+    if (from) {
+        const float at = list.GetAt(from)->GetTime()->GetSeconds();
+        end = static_cast<size_t>(std::lower_bound(read->times.begin(), read->times.end(), at) - read->times.begin());
+        while (end < read->places.size() && read->places[end] != from)
+            ++end;
+    }
+    // Back from the last tie or slur before it, while one of those left can
+    // still bind something in the window.
+    size_t mark = static_cast<size_t>(std::lower_bound(read->marks.begin(), read->marks.end(), end) - read->marks.begin());
+    while (mark > 0 && read->reach[mark - 1] >= start.GetSeconds()) {
+        --mark;
+        ECBase* element = list.GetAt(read->places[read->marks[mark]]);
+        if (RunsIntoWindow(element, start))
+            found.push_back(element);
+    }
+}
+
 int ACFindVisible::Test(DCctBase* display) {
     return display->IsIn(m_pRect, m_offset, VISIBLE_DETAIL, VISIBLE_SELECTOR);
 }
 
 void ACFindVisible::ScanInOrder(MCEventList& children, int measureType, bool (*wanted)(int type)) {
-    for (POSITION pos = children.GetHeadPosition(); pos;) {
-        ECBase* child = children.GetNext(pos);
+    // Each child in list order; false when the scan ends there.
+    auto scan = [&](ECBase* child) {
         const int type = child->GetClassType();
         if (!wanted(type))
-            continue;
+            return true;
         const TimePlace place = Place(child);
         if (place == TimePlace::Before && !RunsIntoWindow(child, m_windowStart))
-            continue;
+            return true;
         if (place == TimePlace::After)
-            break;
+            return false;
         DCctBase* display = NotationDisplayOf(child);
         if (!display)
-            continue;
+            return true;
         const int flags = Test(display);
         if (flags & HIT)
             AddFound(child);
         else if ((flags & MISSED) && (flags & BEYOND) && type == measureType)
-            break;   // measures run left to right: the rest lie beyond too
+            return false;   // measures run left to right: the rest lie beyond too
+        return true;
+    };
+    // With the index the scan starts at the window, after the ties and slurs
+    // from before it that run into it, in their order; else at the head.
+    POSITION from = children.GetHeadPosition();
+    if (m_bWindow && m_pReach) {
+        from = m_pReach->FirstFrom(children, m_windowStart);
+        std::vector<ECBase*> reaching;
+        RunningIntoWindow(children, from, m_windowStart, m_pReach, reaching);
+        for (auto mark = reaching.rbegin(); mark != reaching.rend(); ++mark) {
+            if (!scan(*mark))
+                return;
+        }
+    }
+    for (POSITION pos = from; pos;) {
+        if (!scan(children.GetNext(pos)))
+            break;
     }
 }
 

@@ -23,7 +23,8 @@
 // scans pass over what comes before it untested (but for the ties and slurs
 // that run into it) and end after it: the elements of other pages never
 // reach the area, and a printed page is then found without testing the
-// whole score.
+// whole score. With the lists' index (CReachIndex) they do not even pass
+// over what comes before it.
 //
 // ACFindVoiceEvents, applied to the conductor, collects the notes, dots,
 // beams, rests, ties and accidentals of one voice (exclude 0) or of every
@@ -39,6 +40,10 @@
 #include "model/findactions.h"
 #include "model/time.h"
 #include "platform/ui/geometry.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class DCctBase;
 class ECBase;
@@ -101,6 +106,40 @@ bool RunsIntoWindow(ECBase* element, const MCTime& start);
 // the list.
 POSITION FirstPlaceFrom(const MCEventList& list, ECBase* anchor, const MCTime& start);
 
+// Where time windows meet time-ordered children lists (a staff's, the
+// conductor staff's), read once for many windows: each list's elements by
+// time, and its ties and slurs with the latest time each binds. The pages of
+// a print job are drawn from one, so that the scan of a page starts at the
+// page and the look back for ties and slurs stops where none can reach
+// further; without one, each window walks its lists. The tree must not
+// change while it lives. A list is read on its first question; one with an
+// element without a time, or times out of order or that order nothing
+// (bar/pulse/tick, NaN), is walked as without an index.
+class CReachIndex {
+public:
+    CReachIndex();
+    ~CReachIndex();
+    CReachIndex(const CReachIndex&) = delete;
+    CReachIndex& operator=(const CReachIndex&) = delete;
+
+    // Where the list's elements at `start` or later begin (null: there are
+    // none); the head when the list is walked.
+    POSITION FirstFrom(MCEventList& list, const MCTime& start);
+
+    // The list as read (see findactions.cpp); null when it is walked.
+    struct List;
+    const List* Ordered(MCEventList& list);
+
+private:
+    std::unordered_map<const MCEventList*, std::unique_ptr<List>> m_lists;
+};
+
+// The ties and slurs of the list before `from` that run into the window from
+// `start` (RunsIntoWindow), the nearest first, into `found`. Without an index
+// (or for a list it walks) every element before `from` is looked at.
+void RunningIntoWindow(MCEventList& list, POSITION from, const MCTime& start, CReachIndex* index,
+                       std::vector<ECBase*>& found);
+
 class ACFindVisible : public ACFindEvents {
 public:
     ACFindVisible();
@@ -113,6 +152,8 @@ public:
     virtual void SetOffset(int x, int y) { m_offset = CPoint(x, y); }
     // From `start` to `end`, both included. Without one every child is tested.
     void SetTimeWindow(const MCTime& start, const MCTime& end);
+    // Borrowed, may be null: the lists' index the window's scans start from.
+    void SetReachIndex(CReachIndex* index) { m_pReach = index; }
 
 private:
     // IsIn's answer for a child's display object.
@@ -127,6 +168,7 @@ private:
     CRect* m_pRect = nullptr;   // borrowed
     CPoint m_offset;
     bool m_bWindow = false;
+    CReachIndex* m_pReach = nullptr;   // borrowed
     MCTime m_windowStart;
     MCTime m_windowEnd;
 };

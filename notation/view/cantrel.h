@@ -49,12 +49,14 @@
 #include "notation/autonote/autonote.h"
 #include "notation/tools/toolhost.h"
 #include "notation/view/droptarget.h"
+#include "notation/view/findactions.h"
 #include "notation/view/marginview.h"
 #include "notation/view/pagenate.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/msgmap.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <atomic>
 #include <cstdint>
@@ -515,6 +517,7 @@ private:
     int m_nVoice = VOICE_ALL;
     int m_bPaginatedOnce = 0;
     int m_bPrintLaidOut = 0;                 // the job's sheet was compared with the layout
+    std::unique_ptr<CReachIndex> m_pPrintReach;   // owned: the staves read for a print job, while it prints
     int m_bDragging = 0;                     // a drag starts here, or something is dragged over the view
     int m_bCut = 0;                          // the next copy also deletes
     int m_bCopying = 0;                      // the data source is being filled

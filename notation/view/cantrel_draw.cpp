@@ -84,6 +84,7 @@ void CCantrel::OnDraw(CDC* pDC) {
     ACFindVisible visible;
     visible.SetRect(&area);
     visible.SetOffset(origin.x, origin.y);
+    visible.SetReachIndex(m_pPrintReach.get());
     // Only the pages in the area are searched (while their times are known).
     if (firstShown && firstShown <= pages.GetPageCount() &&
         pages.GetPageStartTime(firstShown) != MCTime::TimeMax())
@@ -203,14 +204,11 @@ void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
         }
         // Ties and slurs begun before the window that reach into it have
         // pieces here too (a tie's continuation at the top of a page).
-        POSITION back = from;
-        if (back)
-            elements->GetPrev(back);   // the window's first element, placed above
-        while (back) {
-            ECBase* element = elements->GetPrev(back);
-            if (RunsIntoWindow(element, start))
-                PositionIfDirty(NotationDisplayOf(element), conductor, staff);
-        }
+        std::vector<ECBase*> reaching;
+        if (from)
+            RunningIntoWindow(*elements, from, start, m_pPrintReach.get(), reaching);
+        for (ECBase* element : reaching)
+            PositionIfDirty(NotationDisplayOf(element), conductor, staff);
     }
 }
 

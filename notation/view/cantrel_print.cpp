@@ -68,6 +68,9 @@ BOOL CCantrel::OnPreparePrinting(CPrintInfo* pInfo) {
 void CCantrel::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
     MCScrollView::OnBeginPrinting(pDC, pInfo);
     m_bPrintLaidOut = 0;
+    // The tree stands still while the job prints: its staves are read once
+    // for all its pages.
+    m_pPrintReach = std::make_unique<CReachIndex>();
     // The music font is measured again on the printer, once for the job
     // (the job's pages share one context), and again on the screen after it.
     MCMusicFont::GetMusicFont().SetExtentDirty(1, FONT_ALL);
@@ -151,6 +154,7 @@ void CCantrel::PrintPageHeader(CDC* pDC, CPrintInfo* pInfo) {
 void CCantrel::PrintPageFooter(CDC*, CPrintInfo*) {}
 
 void CCantrel::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
+    m_pPrintReach.reset();
     MCMusicFont::GetMusicFont().SetExtentDirty(1, FONT_ALL);
     m_pagenate.SetPrinting(0);
     const CRect& page = MCPageLayout::GetPageLayout().GetPageRect();

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/dc_private.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/painterstate.h"
 
 #include "platform/ui/metrics.h"
 
@@ -128,17 +129,32 @@ bool CDC::BeginPainter() {
 }
 
 void CDC::EndPainter() {
-    if (m_painter && m_painter->isActive())
+    if (m_painter && m_painter->isActive()) {
+        FlushGathered();
         m_painter->end();
+    }
 }
 
-QPainter* CDC::GetPainter() { return BeginPainter() ? m_painter.get() : nullptr; }
+QPainter* CDCAccess::DrawingPainter(CDC& dc) {
+    if (!dc.BeginPainter())
+        return nullptr;
+    AllowGathering(*dc.m_painter, dc.m_observer == nullptr);
+    return dc.m_painter.get();
+}
+
+QPainter* CDC::GetPainter() {
+    if (!BeginPainter())
+        return nullptr;
+    FlushGathered();   // the caller draws after what was drawn before
+    return m_painter.get();
+}
 
 QImage* CDC::GetImage() { return m_image; }
 
 void CDC::ApplyClip() {
     if (!m_painter || !m_painter->isActive())
         return;
+    FlushGathered();   // what was drawn before keeps the clipping it was drawn in
     if (m_state.clipped)
         m_painter->setClipRegion(m_state.clip);
     else

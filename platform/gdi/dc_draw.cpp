@@ -9,6 +9,7 @@
 
 #include "platform/gdi/dc_private.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/painterstate.h"
 
 #include <QPainterPathStroker>
 
@@ -172,17 +173,16 @@ QPainter* CDCAccess::Prepare(CDC& dc) {
     const int rop2 = dc.m_state.rop2;
     if (rop2 == R2_NOP)
         return nullptr;
-    QPainter* painter = dc.GetPainter();
+    QPainter* painter = DrawingPainter(dc);
     if (!painter)
         return nullptr;
     // Raster mixes exist only on images; elsewhere (printer, PDF) they copy.
     const bool raster = IsRasterMix(rop2) && dc.m_image;
-    painter->setCompositionMode(raster ? MixMode(rop2) : QPainter::CompositionMode_SourceOver);
+    SetCompositionMode(*painter, raster ? MixMode(rop2) : QPainter::CompositionMode_SourceOver);
     // Inversions are exact (drawn twice they restore every pixel); masks stay
     // two-coloured.
-    painter->setRenderHint(QPainter::Antialiasing, !raster && !IsMonochrome(dc));
-    const CPoint org = dc.m_state.brushOrg;
-    painter->setBrushOrigin(org.x, org.y);
+    SetRenderHint(*painter, QPainter::Antialiasing, !raster && !IsMonochrome(dc));
+    SetBrushOrigin(*painter, QPoint(dc.m_state.brushOrg.x, dc.m_state.brushOrg.y));
     MarkDrawn(dc);
     return painter;
 }
@@ -215,11 +215,11 @@ void CDCAccess::DrawFigure(CDC& dc, const QPainterPath& outline, const QPainterP
             fill = fill.subtracted(stroker.createStroke(outline));
         }
         if (dc.m_state.brushStyle == BS_HATCHED && dc.m_state.bkMode == OPAQUE)
-            painter->fillPath(fill, MixColor(dc.m_state.rop2, DrawColor(dc, dc.m_state.bkColor)));
-        painter->fillPath(fill, brush);
+            FillShape(*painter, fill, MixColor(dc.m_state.rop2, DrawColor(dc, dc.m_state.bkColor)));
+        FillShape(*painter, fill, brush);
     }
     if (width)
-        painter->strokePath(outline, MakePen(dc, width));
+        StrokeShape(*painter, outline, MakePen(dc, width));
 }
 
 // ---- lines and curves ------------------------------------------------------------------------
@@ -276,6 +276,7 @@ static int StrokeDevicePolyline(CDC& dc, const std::vector<QPoint>& points) {
     QPainter* painter = CDCAccess::Prepare(dc);
     if (!painter)
         return 1;
+    FlushGathered();
     painter->setPen(CDCAccess::MakePen(dc, width));
     painter->setBrush(Qt::NoBrush);
     if (line.size() == 2)
@@ -354,7 +355,7 @@ static int StrokeBeziers(CDC& dc, std::vector<QPoint> device) {
     if (!width)
         return 1;
     if (QPainter* painter = CDCAccess::Prepare(dc))
-        painter->strokePath(path, CDCAccess::MakePen(dc, width));
+        StrokeShape(*painter, path, CDCAccess::MakePen(dc, width));
     return 1;
 }
 
@@ -433,7 +434,7 @@ int CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     }
     if (width)
         if (QPainter* painter = CDCAccess::Prepare(*this))
-            painter->strokePath(path, CDCAccess::MakePen(*this, width));
+            StrokeShape(*painter, path, CDCAccess::MakePen(*this, width));
     return 1;
 }
 
@@ -455,7 +456,7 @@ static int StrokeFromPosition(CDC& dc, const QPainterPath& path, double offset) 
     const int width = CDCAccess::PenPixels(dc);
     if (width)
         if (QPainter* painter = CDCAccess::Prepare(dc))
-            painter->strokePath(path, CDCAccess::MakePen(dc, width));
+            StrokeShape(*painter, path, CDCAccess::MakePen(dc, width));
     return 1;
 }
 
@@ -544,11 +545,11 @@ int CDC::Rectangle(int x1, int y1, int x2, int y2) {
     const QBrush brush = CDCAccess::MakeBrush(*this);
     if (brush.style() != Qt::NoBrush && !inside.isEmpty()) {
         if (m_state.brushStyle == BS_HATCHED && m_state.bkMode == OPAQUE)
-            painter->fillPath(inside, CDCAccess::DrawColor(*this, m_state.bkColor));
-        painter->fillPath(inside, brush);
+            FillShape(*painter, inside, CDCAccess::DrawColor(*this, m_state.bkColor));
+        FillShape(*painter, inside, brush);
     }
     if (width)
-        painter->strokePath(outline, CDCAccess::MakePen(*this, width));
+        StrokeShape(*painter, outline, CDCAccess::MakePen(*this, width));
     return 1;
 }
 
@@ -635,13 +636,13 @@ namespace {
 
 // The painter for a fill that ignores the mix (FillRect is a pattern copy).
 QPainter* PrepareCopy(CDC& dc) {
-    QPainter* painter = dc.GetPainter();
+    QPainter* painter = CDCAccess::DrawingPainter(dc);
     if (!painter)
         return nullptr;
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter->setRenderHint(QPainter::Antialiasing, false);
+    SetCompositionMode(*painter, QPainter::CompositionMode_SourceOver);
+    SetRenderHint(*painter, QPainter::Antialiasing, false);
     const CPoint org = CDCAccess::State(dc).brushOrg;
-    painter->setBrushOrigin(org.x, org.y);
+    SetBrushOrigin(*painter, QPoint(org.x, org.y));
     CDCAccess::MarkDrawn(dc);
     return painter;
 }
@@ -653,8 +654,8 @@ void FillDeviceRect(CDC& dc, const QRect& rect, const CBrush& brush) {
     if (!painter)
         return;
     if (brush.GetStyle() == BS_HATCHED && dc.GetBkMode() == OPAQUE)
-        painter->fillRect(rect, CDCAccess::DrawColor(dc, dc.GetBkColor()));
-    painter->fillRect(rect, CDCAccess::MakeBrush(dc, brush));
+        FillShape(*painter, QRectF(rect), CDCAccess::DrawColor(dc, dc.GetBkColor()));
+    FillShape(*painter, QRectF(rect), CDCAccess::MakeBrush(dc, brush));
 }
 
 }  // namespace
@@ -675,7 +676,7 @@ void CDC::FillSolidRect(const RECT* rect, COLORREF color) {
     if (device.isEmpty())
         return;
     if (QPainter* painter = PrepareCopy(*this))
-        painter->fillRect(device, CDCAccess::DrawColor(*this, color));
+        FillShape(*painter, QRectF(device), CDCAccess::DrawColor(*this, color));
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {

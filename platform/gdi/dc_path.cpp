@@ -7,6 +7,7 @@
 #include "platform/gdi/dc.h"
 
 #include "platform/gdi/dc_private.h"
+#include "platform/gdi/painterstate.h"
 #include "platform/gdi/pathshape.h"
 
 #include <QPainterPathStroker>
@@ -119,7 +120,7 @@ bool FillOutlinedRectangle(QPainter& painter, const QPainterPath& path, const QB
     if (box.isEmpty())
         return false;
     const double offset = CDCAccess::StrokeOffset(1);
-    painter.fillRect(box.adjusted(0, 0, 2 * offset, 2 * offset), brush);
+    FillShape(painter, box.adjusted(0, 0, 2 * offset, 2 * offset), brush);
     return true;
 }
 
@@ -137,11 +138,11 @@ int UsePath(CDC& dc, PathUse use) {
     if (use != PathUse::Stroke) {
         const QBrush brush = CDCAccess::MakeBrush(dc);
         if (brush.style() != Qt::NoBrush)
-            painter->fillPath(path, brush);
+            FillShape(*painter, path, brush);
     }
     if (use != PathUse::Fill && width) {
         const double offset = CDCAccess::StrokeOffset(width);
-        painter->strokePath(path.translated(offset, offset), CDCAccess::MakePen(dc, width));
+        StrokeShape(*painter, path.translated(offset, offset), CDCAccess::MakePen(dc, width));
     }
     return 1;
 }

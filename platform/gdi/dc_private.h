@@ -48,6 +48,10 @@ public:
     static QPainterPath& Path(CDC& dc) { return dc.m_path; }
     static QImage* Image(CDC& dc) { return dc.m_image; }
     static void EndPainter(CDC& dc) { dc.EndPainter(); }
+    // The painter for the DC's own drawings, begun when it is not: as
+    // CDC::GetPainter, but what was gathered stays gathered, and the drawing
+    // may be gathered unless it is watched (painterstate.h).
+    static QPainter* DrawingPainter(CDC& dc);
     static void ApplyClip(CDC& dc) { dc.ApplyClip(); }
 
     // A memory DC's DIB section (null without one): its image brought up to

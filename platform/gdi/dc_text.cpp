@@ -12,6 +12,7 @@
 
 #include "platform/gdi/dc_private.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/painterstate.h"
 #include "platform/gdi/textbreak.h"
 #include "platform/ui/dlgtemplate.h"
 
@@ -151,15 +152,14 @@ struct TextRun {
 // the baseline (for TA_UPDATECP).
 static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run) {
     const auto& state = CDCAccess::State(dc);
-    QPainter* painter = dc.GetPainter();
+    QPainter* painter = CDCAccess::DrawingPainter(dc);
     if (!painter)
         return 0;
     CDCAccess::MarkDrawn(dc);
     // Every drawing call sets up the painter's mix, hints, pen and brush for
     // itself, so text sets what it uses and puts back only the clipping.
     // (A painter's state changes cost, so unchanged ones are not set again.)
-    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);   // text ignores the mix
+    SetCompositionMode(*painter, QPainter::CompositionMode_SourceOver);   // text ignores the mix
     const QPainter::RenderHints smooth = QPainter::Antialiasing | QPainter::TextAntialiasing;
     const QPainter::RenderHints hints = CDCAccess::IsMonochrome(dc) ? QPainter::RenderHints() : smooth;
     if ((painter->renderHints() & smooth) != hints) {
@@ -171,9 +171,11 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
     if (observer)
         observer->OnTextBegin(run.text, font.GetLogFont());
     if (run.opaque.isValid())
-        painter->fillRect(run.opaque, CDCAccess::DrawColor(dc, state.bkColor));
-    if (run.clipped)
+        FillShape(*painter, QRectF(run.opaque), CDCAccess::DrawColor(dc, state.bkColor));
+    if (run.clipped) {
+        FlushGathered();
         painter->setClipRect(run.clip, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
 
     // The advances: the face's own, or those asked for, plus the extra spacing.
     const bool spaced = run.widths || run.extra;
@@ -205,6 +207,7 @@ static double DrawTextRun(CDC& dc, const CRealizedFont& font, const TextRun& run
         const QPointF origin = font.GetBaselineOrigin(run.point, {}, vertical);
         const QRectF box(origin.x() + shift, origin.y() - font.GetAscent(), width,
                          font.GetAscent() + font.GetDescent());
+        FlushGathered();
         painter->setPen(Qt::NoPen);
         painter->setBrush(CDCAccess::DrawColor(dc, state.bkColor));
         painter->drawPolygon(turn.map(QPolygonF(box)));

@@ -1,11 +1,11 @@
 #include "platform/gdi/fontengine.h"
 
 #include "platform/core/codepage.h"
+#include "platform/gdi/painterstate.h"
 #include "platform/gdi/pathshape.h"
 #include "platform/gdi/symbolface.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -598,24 +598,26 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
     }
     const double width = pen * m_stretch;
 
+    // The pen's colour is the text's (a shape filled before may have put
+    // the pen aside, keeping its colour: see painterstate.h).
+    const QColor ink = painter.pen().color();
     auto drawRuns = [&] {
+        if (runCount > 0)
+            UseInk(painter);
         for (size_t i = 0; i < runCount; ++i) {
             const Run& run = runs[i];
-            QGlyphRun glyphRun;
-            glyphRun.setRawFont(*run.font);
-            // The run refers to the buffers, which outlive it.
-            glyphRun.setRawData(run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
-            painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+            DrawGlyphs(painter, *run.font, run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
         }
         if (const QRectF box = TracedRectangle(shapes); !box.isEmpty())
-            painter.fillRect(box, painter.pen().color());   // a bar or a line: the common composition
+            FillShape(painter, box, ink);   // a bar or a line: the common composition
         else if (!shapes.isEmpty())
-            painter.fillPath(shapes, painter.pen().color());
+            FillShape(painter, shapes, ink);
     };
     if (!transformed) {
         drawRuns();
         return width;
     }
+    FlushGathered();   // gathered before the painter turns
     painter.save();
     painter.translate(devicePoint);
     if (m_logFont.lfEscapement != 0)
@@ -625,16 +627,16 @@ double CRealizedFont::DrawText(QPainter& painter, QPointF devicePoint, std::stri
     drawRuns();
     if (decorated && pen > 0) {
         const DesignMetrics design = ReadDesignMetrics(m_text);
-        const QColor colour = painter.pen().color();
         auto line = [&](double positionEm, double thicknessEm) {
             const double thickness = std::max(1.0, thicknessEm * m_em);
-            painter.fillRect(QRectF(0, -positionEm * m_em - thickness / 2, pen, thickness), colour);
+            FillShape(painter, QRectF(0, -positionEm * m_em - thickness / 2, pen, thickness), ink);
         };
         if (m_logFont.lfUnderline)
             line(design.underlinePosition, design.underlineThickness);
         if (m_logFont.lfStrikeOut)
             line(design.strikeoutPosition, design.strikeoutThickness);
     }
+    FlushGathered();   // gathered while it is turned
     painter.restore();
     return width;
 }

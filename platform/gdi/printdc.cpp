@@ -2,6 +2,7 @@
 #include "platform/gdi/printdc.h"
 
 #include "platform/gdi/dc_private.h"
+#include "platform/gdi/painterstate.h"
 
 #include <QFile>
 #include <QPdfWriter>
@@ -186,7 +187,9 @@ int CPrintDC::StartDoc(const std::string& documentName) {
 int CPrintDC::StartPage() {
     if (!m_inDoc)
         return -1;
-    // The first page is open from the start; each later one follows a page break.
+    // The first page is open from the start; each later one follows a page
+    // break, what was gathered for the page before drawn on it first.
+    FlushGathered();
     if (m_pagesStarted > 0 && !m_paged->newPage())
         return -1;
     ++m_pagesStarted;
@@ -196,7 +199,12 @@ int CPrintDC::StartPage() {
     return 1;
 }
 
-int CPrintDC::EndPage() { return m_inDoc ? 1 : -1; }
+int CPrintDC::EndPage() {
+    if (!m_inDoc)
+        return -1;
+    FlushGathered();
+    return 1;
+}
 
 namespace {
 std::atomic<unsigned long> s_pagesPrinted{0};

@@ -57,7 +57,10 @@ QPageSize GetDefaultPaper() {
     const ProgramPrinter& program = Program();
     if (program.paper && program.paper->isValid())
         return *program.paper;
-    const std::vector<PrinterDescription> printers = QueryPrinters();
+    // A PDF file is no printer: it takes the locale's paper, and no printer
+    // is asked (a print to a file from the command line starts none).
+    const std::vector<PrinterDescription> printers =
+        IsPdfTarget(program.target) ? std::vector<PrinterDescription>() : QueryPrinters();
     for (const PrinterDescription& printer : printers)
         if (!program.target.empty() && printer.name == program.target && printer.paper.isValid())
             return printer.paper;

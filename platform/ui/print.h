@@ -12,8 +12,9 @@
 // IsPdfTarget), paper and orientation that Print Setup chose, used by direct
 // printing and offered first by the print dialog. The default paper is the program
 // printer's, else the system's default printer's, else the locale's (Letter
-// where it measures in inches, A4 elsewhere). What the system's printers are
-// comes from a query that tests replace.
+// where it measures in inches, A4 elsewhere); a PDF file takes the program
+// printer's paper or the locale's, without asking the printers. What the
+// system's printers are comes from a query that tests replace.
 //
 // User-interface thread only.
 #pragma once
@@ -103,7 +104,8 @@ private:
 // Prints `view` on `printer` (borrowed), a printer the caller has set up
 // (its paper, resolution and engines): the pages drawn as a print job draws
 // them, with no dialog and nothing taken from the program's printer. The job
-// is laid out on the layout's paper, as a preview without a printer is.
+// is laid out on the layout's paper, as a preview without a printer is, and
+// prints the printer's page range when it has one (QPrinter::setFromTo).
 // `observer` (borrowed, may be null) hears what the drawing belongs to (see
 // CDrawingObserver). False when the view declines or the printer fails.
 bool PrintViewOn(CView& view, QPrinter& printer, CDrawingObserver* observer = nullptr);

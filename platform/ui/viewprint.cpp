@@ -104,6 +104,10 @@ bool PrintViewOn(CView& view, QPrinter& printer, CDrawingObserver* observer) {
     info.m_bPreview = TRUE;   // no dialog, and no target of its own to take paper from
     if (!CViewPrinting::Prepare(view, info))
         return false;
+    if (printer.fromPage() > 0) {
+        info.m_nFromPage = static_cast<UINT>(printer.fromPage());
+        info.m_nToPage = static_cast<UINT>(printer.toPage());
+    }
     CPrintDC dc;
     if (!dc.AttachPrinter(&printer, DCKind::Printer))
         return false;

@@ -165,6 +165,21 @@ TEST_F(SelectionTest, HoldsEachEventOnceInTimeOrder) {
     EXPECT_TRUE(selection.IsEmpty());
 }
 
+TEST_F(SelectionTest, AListAddsEachEventNotHeldOnceInTimeOrder) {
+    tree.AddUntimed("U1");
+    SCSelection selection(STATE_SELECTION_ADD, tree["N2"]);
+    MCEventList adding;
+    for (const char* name : {"N3", "N1", "N3", "N2", "U1", "N1"})
+        adding.AddTail(tree[name]);
+    const int refs = tree["N3"]->GetRefCount();
+    selection.AddToSelection(&adding);
+    EXPECT_EQ(NamesOf(selection.GetEvents(0)), "U1 N1 N2 N3");
+    EXPECT_EQ(tree["N3"]->GetRefCount(), refs + 1);
+    EXPECT_EQ(NamesOf(selection.GetEvents(1)), "U1 N1 N2 N3");   // the resolved list follows
+    selection.AddToSelection(&adding);
+    EXPECT_EQ(NamesOf(selection.GetEvents(0)), "U1 N1 N2 N3");
+}
+
 TEST_F(SelectionTest, TheEventTypeIsThatOfTheResolvedEvents) {
     SCSelection selection(STATE_SELECTION_ADD);
     EXPECT_EQ(selection.GetEventType(), -1);   // empty

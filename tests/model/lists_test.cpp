@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,6 +299,54 @@ TEST(MCEventList, AddEventsKeepsOrderOrSorts) {
 
     list.RemoveEvents(&source);
     EXPECT_EQ(Names(list), "b");
+}
+
+// Many events added at once land where AddEvent, one after another, puts
+// them: into lists in time order and out of it, with equal times, events
+// without a time, times that order no list (NaN), repeats and nulls.
+TEST(MCEventList, AddEventsSortedPlacesAsAddEventInTurn) {
+    Events ev;
+    std::vector<NamedEvent*> events;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "e" + std::to_string(i);
+        if (i % 9 == 8)
+            events.push_back(ev.Untimed(name));
+        else if (i == 13)
+            events.push_back(ev.Timed(name, std::numeric_limits<float>::quiet_NaN()));
+        else
+            events.push_back(ev.Timed(name, static_cast<float>(i % 6)));
+    }
+    std::vector<NamedEvent*> ordinary;   // no NaN among them
+    for (NamedEvent* event : events)
+        if (event->Name() != "e13")
+            ordinary.push_back(event);
+    std::mt19937 random(1685);
+    auto any = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 400; ++round) {
+        const std::vector<NamedEvent*>& pool = round % 4 == 3 ? events : ordinary;
+        MCEventList list;
+        const int kind = static_cast<int>(any(3));   // in time order, not, or empty
+        for (size_t i = kind == 2 ? 0 : any(30); i > 0; --i)
+            list.AddEvent(pool[any(pool.size())], kind == 0 ? SORTED : UNSORTED);
+        std::vector<ECBase*> adding;
+        for (size_t i = any(50); i > 0; --i)
+            adding.push_back(any(20) == 0 ? nullptr : pool[any(pool.size())]);
+        MCEventList expected;
+        expected.AddEvents(&list, UNSORTED);
+        for (ECBase* event : adding)
+            expected.AddEvent(event, SORTED);
+        const std::string before = Names(list);
+        list.AddEventsSorted(adding);
+        ASSERT_EQ(Names(list), Names(expected)) << "round " << round << ", into: " << before;
+    }
+    // A score's notes staff by staff into an empty list: one merge.
+    MCEventList notes;
+    std::vector<ECBase*> staves;
+    for (const char* staff : {"a", "b", "c"})
+        for (int beat = 0; beat < 3; ++beat)
+            staves.push_back(ev.Timed(staff + std::to_string(beat), static_cast<float>(beat)));
+    notes.AddEventsSorted(staves);
+    EXPECT_EQ(Names(notes), "a0 b0 c0 a1 b1 c1 a2 b2 c2");
 }
 
 TEST(MCEventList, SortIsTheSelectionSort) {

@@ -112,8 +112,8 @@ TEST(Print, ATwoPageViewPrintsToAPdfFile) {
         GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
-    Printers printers({{"Office", QPageSize(QPageSize::A5), true}});
-    SetProgramPrinter({path.toStdString(), std::nullopt});
+    Printers printers({{"Office", QPageSize(QPageSize::Letter), true}});
+    SetProgramPrinter({path.toStdString(), QPageSize(QPageSize::A5)});
     TwoPageView view;
     Send(view, ID_FILE_PRINT_DIRECT);
     ASSERT_EQ(view.printed, (std::vector<UINT>{1, 2}));
@@ -125,7 +125,7 @@ TEST(Print, ATwoPageViewPrintsToAPdfFile) {
 
     const std::string info = RunTool("pdfinfo", {path});
     EXPECT_TRUE(QString::fromStdString(info).contains(QRegularExpression("Pages:\\s+2\\n"))) << info;
-    EXPECT_NE(info.find("(A5)"), std::string::npos) << info;            // the default printer's paper
+    EXPECT_NE(info.find("(A5)"), std::string::npos) << info;            // the program's paper
     EXPECT_NE(RunTool("pdftotext", {path, "-"}).find("Page 2"), std::string::npos);
     bool embedded = false;
     for (const QString& line : QString::fromStdString(RunTool("pdffonts", {"-f", "1", "-l", "1", path})).split('\n'))
@@ -160,6 +160,8 @@ TEST(Print, TheDefaultPaper) {
         {"the system's default printer", {{"Lab", QPageSize(QPageSize::B5), false}, {"Office", QPageSize(QPageSize::A5), true}}, {}, "en_US", QPageSize::A5},
         {"the program's printer", {{"Lab", QPageSize(QPageSize::B5), false}, {"Office", QPageSize(QPageSize::A5), true}}, {"Lab", std::nullopt}, "en_US", QPageSize::B5},
         {"the program's paper", {{"Office", QPageSize(QPageSize::A5), true}}, {"Office", QPageSize(QPageSize::Legal)}, "de_DE", QPageSize::Legal},
+        {"a PDF file", {{"Office", QPageSize(QPageSize::A5), true}}, {"out.pdf", std::nullopt}, "de_DE", QPageSize::A4},
+        {"a PDF file, the program's paper", {{"Office", QPageSize(QPageSize::A5), true}}, {"out.pdf", QPageSize(QPageSize::B5)}, "en_US", QPageSize::B5},
     };
     const QLocale previous;
     for (const Case& c : cases) {
@@ -170,6 +172,17 @@ TEST(Print, TheDefaultPaper) {
         EXPECT_EQ(GetDefaultPaper().id(), c.expected);
     }
     QLocale::setDefault(previous);
+    // A PDF file's paper asks no printer.
+    int asked = 0;
+    const PrinterQuery before = SetPrinterQuery([&asked] {
+        ++asked;
+        return std::vector<PrinterDescription>{{"Office", QPageSize(QPageSize::A5), true}};
+    });
+    SetProgramPrinter({"out.pdf", std::nullopt});
+    GetDefaultPaper();
+    EXPECT_EQ(asked, 0);
+    SetProgramPrinter({});
+    SetPrinterQuery(before);
 }
 
 TEST(Print, CancelledFailedOrWithoutAPrinterNothingIsPrinted) {

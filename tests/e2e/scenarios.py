@@ -1346,9 +1346,14 @@ class Scenarios(unittest.TestCase):
             self.assertEqual(line.ink(128), 0, f"no trace of the band at row {edge}")
         self.menu("e", "i")
         self.display.click(area.x + 24, area.y + area.height - 60)
-        desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
-            lambda now: pair(now) and tie_between(now, *pair(now), space))(self.screen().crop(area)), 10)
+        tied = desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
+            lambda now: pair(now) and tie_between(now, *pair(now), space) and now)(self.screen().crop(area)), 10)
         self.screen("tied")
+        # Let go, the notes keep no fringe of the selection's green.
+        box = desktop.Rect(a - 3 * int(space), y - 4 * int(space), b - a + 6 * int(space), 8 * int(space))
+        rgb = tied.crop(box).rgb
+        green = sum(1 for i in range(0, len(rgb), 3) if rgb[i + 1] > rgb[i] + 24 and rgb[i + 1] > rgb[i + 2] + 24)
+        self.assertEqual(green, 0, "no green left at the notes let go")
 
     def test_a_picture_inserted_from_the_edit_menu_is_kept_by_the_saved_score(self):
         midi = self.path("tune.mid")

@@ -67,6 +67,13 @@ void ACDraw::EndAction() {
 
 // ---- ACHighlight ----------------------------------------------------------------
 
+namespace {
+
+// Device pixels past an element's frame that its drawing may tint.
+constexpr int kEdgeBlend = 2;
+
+}  // namespace
+
 ACHighlight::ACHighlight(int kind) : m_kind(kind) {}
 
 ACHighlight::~ACHighlight() {
@@ -133,7 +140,13 @@ int ACHighlight::DoAction(ECBase* event) {
         return AC_SKIP;
     if (!m_memoryReady)
         return AC_CONTINUE;
-    if (m_pBitmap)
+    // Drawn in its colour over itself, an element let go would keep a
+    // fringe of the colour it had where its edges blend into the paper: its
+    // place is drawn afresh at the next paint instead, the paper first.
+    const bool lettingGo = m_kind == HIGHLIGHT_OFF || m_kind == SELECT_OFF;
+    if (lettingGo)
+        m_pView->SetNeedsDraw(TRUE);
+    else if (m_pBitmap)
         display->Draw(&m_memoryDC, at, m_pClip);
     CRect frame;
     display->GetFrame(&frame, 0);
@@ -141,6 +154,9 @@ int ACHighlight::DoAction(ECBase* event) {
     m_pView->LPtoVP(&frame);
     m_pView->VPtoDP(&m_memoryDC, &frame);
     frame.NormalizeRect();
+    // The blended edges may reach a pixel past the frame.
+    if (lettingGo)
+        frame.InflateRect(kEdgeBlend, kEdgeBlend);
     m_pView->InvalidateRect(&frame, NO_ERASE);
     return AC_CONTINUE;
 }

@@ -13,8 +13,10 @@
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
 #include "notation/layout/curves.h"
+#include "notation/layout/musicfont.h"
 #include "notation/layout/staffruler.h"
 #include "notation/layout/textfonts.h"
 #include "platform/core/archive.h"
@@ -22,6 +24,7 @@
 #include "platform/gdi/gdiobj.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 IMPLEMENT_SERIAL(DCctDynamic, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -129,6 +132,8 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
         if (at && (!NotationDisplayOf(at) || !NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
             return 0;
         SetPosition(GetDynamicPosition(conductor, staff, n, start));
+        if (m_nLocation != LOCATION_ABOVE && m_nLocation != LOCATION_BETWEEN && staff->GetStaffType() != kStaffMarksAbove)
+            ClearNotesAbove(at);
         return 1;
     }
     MCTime end = start;
@@ -141,6 +146,24 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
     SetFrameDirty(1);
     SetSize(nullptr);
     return 1;
+}
+
+void DCctDynamic::ClearNotesAbove(ECMeasure* measure) {
+    SetFrameDirty(1);
+    SetSize(nullptr);
+    CRect frame;
+    GetVirtualFrame(&frame, 0);
+    frame.NormalizeRect();   // y grows upwards: bottom is the top of its ink
+    if (frame.IsRectEmpty())
+        return;
+    // Frames in page coordinates, as the dynamic's own.
+    CInkReach ink(frame.left, frame.right, CSize(0, 0));
+    if (!ink.Walk(measure, 0) || ink.GetBottom() == INT_MAX)
+        return;
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    const int lower = frame.bottom - (ink.GetBottom() - clearance);
+    if (lower > 0)
+        SetPosition(GetPosition() - CSize(0, lower));
 }
 
 bool DCctDynamic::PositionRange(ECConductor* conductor, ECStaff* staff, int n, const MCTime& start, const MCTime& end) {

@@ -99,6 +99,9 @@ protected:
     // location's adjustment. (0, 0) without the staff measure or a display
     // object of either measure.
     CPoint GetDynamicPosition(ECConductor* conductor, ECStaff* staff, int n, const MCTime& time);
+    // A dynamic standing under the staff is lowered clear of the ink of the
+    // measure's notes over its columns (a note below the staff, its stem).
+    void ClearNotesAbove(ECMeasure* measure);
     // The room above the staff (location 0, or a staff of type 6), minus half
     // the staff measure's height (location 2 on a grand staff), else the room
     // below the staff, from the conductor staff's staff ruler; 0 without it.

@@ -4,11 +4,15 @@
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/measure.h"
+#include "model/staff.h"
 #include "model/textmarks.h"
 #include "model/time.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/dynamic.h"
+#include "notation/layout/musicfont.h"
 #include "notation/layout/ruler.h"
 #include "notation/layout/textfonts.h"
 #include "platform/core/archive.h"
@@ -25,6 +29,9 @@ DCctLyric::DCctLyric(const DCctLyric& other) : DCctText(other) {}
 DCctLyric::~DCctLyric() = default;
 
 namespace {
+
+// ACFindTime: both ends of the range included.
+constexpr int kBothEndsIncluded = 0;
 
 // The measure a lyric stands in: its parent, or, for a lyric that an older
 // document keeps under its note, the note's measure.
@@ -88,7 +95,39 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
     const int head = MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT);
     const int x = ruler.GetCurrentX(mark, pulse) + head / 2 - GetWidth() / 2;
     SetPosition(x, columnDisplay->GetYOffsetForLyric(measure));
+    ClearDynamicsAbove(conductor, measure);
     return 1;
+}
+
+void DCctLyric::ClearDynamicsAbove(ECConductor* conductor, ECMeasure* measure) {
+    ECBase* staff = measure->GetAncestor(ET_STAFF, -1);
+    const MCTime* time = GetOwner() ? GetOwner()->GetTime() : nullptr;
+    if (!staff || !time)
+        return;
+    CRect frame;
+    GetVirtualFrame(&frame, 0);
+    frame.NormalizeRect();   // y grows upwards: bottom is the top of the text
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    ACFindTime find(*time, *time, kBothEndsIncluded);
+    find.AddEvtType(ET_DYNAMIC);
+    find.SetDepth(1);   // the staff's own marks
+    find.Apply(staff);
+    int lower = 0;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        auto* dynamic = dynamic_cast<DCctDynamic*>(NotationDisplayOf(find.GetEvents().GetNext(pos)));
+        if (!dynamic || dynamic->IsRange() || dynamic->IsHidden())
+            continue;
+        // Placed now, so that the syllable goes under where it stands.
+        dynamic->Position(conductor, static_cast<ECStaff*>(staff), nullptr, nullptr);
+        CRect mark;
+        dynamic->GetVirtualFrame(&mark, 0);
+        mark.NormalizeRect();
+        if (mark.IsRectEmpty() || mark.right <= frame.left || mark.left >= frame.right)
+            continue;
+        lower = std::max(lower, frame.bottom - (mark.top - clearance));
+    }
+    if (lower > 0)
+        SetPosition(GetPosition() - CSize(0, lower));
 }
 
 int DCctLyric::Draw(CDC* dc, CPoint point, CRect*) {

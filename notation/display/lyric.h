@@ -28,6 +28,9 @@ public:
     // measure's lyric line; 0 without a measure, its conductor measure or
     // that one's display.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
+    // A syllable under a dynamic of its time (lowered under a note below the
+    // staff) goes down clear of it.
+    void ClearDynamicsAbove(ECConductor* conductor, ECMeasure* measure);
     // The text's extent in the lyric font.
     void SetSize(CDC* dc) override;
 

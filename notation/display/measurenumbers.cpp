@@ -7,6 +7,7 @@
 #include "model/lists.h"
 #include "model/measure.h"
 #include "notation/display/conductor.h"
+#include "notation/display/inkreach.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/textfonts.h"
 #include "platform/gdi/dc.h"
@@ -27,93 +28,6 @@ bool ShowsNumber(int option, int index, int headOfSystem) {
         return true;
     return index % option == 0;
 }
-
-// How deep the walk for ink goes below a staff measure: a chord's notes and
-// a note's accidentals and dots lie two levels down.
-constexpr int kInkDepth = 3;
-
-// The highest ink of a staff measure's elements over the columns [left,
-// right), in the measure's layout coordinates moved by `shift`; INT_MIN when
-// nothing stands there. A mirror (the clef and key repeated at a system's
-// start) is drawn in the measure's prologue, `prologEnd` wide, at the height
-// its element has in its own measure.
-class InkAbove {
-public:
-    InkAbove(int left, int right, CSize shift) : m_left(left), m_right(right), m_shift(shift) {}
-
-    int Walk(ECMeasure* measure, int prologEnd) {
-        auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
-        if (!display)
-            return INT_MIN;
-        m_measureAt = display->GetVirtualPosition();
-        m_prologEnd = prologEnd;
-        m_top = INT_MIN;
-        Children(measure, m_measureAt, kInkDepth);
-        return m_top;
-    }
-
-private:
-    // The children of `parent`, whose positions count from `origin`. (Each
-    // child's frame is taken by this one parent: an element under several
-    // parents, a clef under its staff and its measure, would add up their
-    // positions.)
-    void Children(ECBase* parent, CPoint origin, int depth) {
-        MCEventList* children = parent->GetChildren();
-        if (!children || depth == 0)
-            return;
-        for (POSITION pos = children->GetHeadPosition(); pos;) {
-            ECBase* child = children->GetNext(pos);
-            if (!child || !m_seen.insert(child).second)
-                continue;
-            auto* display = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
-            if (!display || display->IsHidden())
-                continue;
-            CRect frame;
-            display->GetFrame(&frame, 0);
-            if (child->GetClassType() == ET_MIRROR) {
-                // Its element's frame counts from that element's measure;
-                // it is drawn in this measure's prologue.
-                frame.left = 0;
-                frame.right = m_prologEnd;
-            }
-            frame.OffsetRect(origin);
-            Take(frame);
-            const CPoint at = display->GetPosition();
-            Children(child, IsGrouping(child) ? origin : CPoint(origin.x + at.x, origin.y + at.y), depth - 1);
-        }
-    }
-    // Beams, slurs, ties, chords and tuplets group their members, which
-    // stand in the measure's coordinates.
-    static bool IsGrouping(ECBase* event) {
-        switch (event->GetClassType()) {
-        case ET_BEAM:
-        case ET_SLUR:
-        case ET_TIE:
-        case ET_CHORD:
-        case ET_TUPLET:
-            return true;
-        default:
-            return false;
-        }
-    }
-    void Take(const CRect& frame) {
-        if (frame.IsRectNull())
-            return;
-        const int left = std::min(frame.left, frame.right) + m_shift.cx;
-        const int right = std::max(frame.left, frame.right) + m_shift.cx;
-        if (right <= m_left || left >= m_right)
-            return;
-        m_top = std::max(m_top, std::max(frame.top, frame.bottom) + m_shift.cy);
-    }
-
-    int m_left;
-    int m_right;
-    CSize m_shift;
-    CPoint m_measureAt;
-    int m_prologEnd = 0;
-    int m_top = INT_MIN;
-    std::unordered_set<ECBase*> m_seen;
-};
 
 // The expression font at the measure number's size and in `color`, selected
 // into dc while it lives; the font's description is put back afterwards.
@@ -196,12 +110,13 @@ int DCctConductorMeasure::NumberFrame(CDC* dc, CRect* frame) {
     // stems, flags and beams at the bar line), never lowered into the staff.
     const int right = left + extent.cx;
     const CPoint virtualAt = GetVirtualPosition();
-    InkAbove ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
-    int highest = ink.Walk(GetMeasureForTrack(1), m_ruler.GetPrologX(MCRuler::PROLOG_END));
+    CInkReach ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
+    ink.Walk(GetMeasureForTrack(1), m_ruler.GetPrologX(MCRuler::PROLOG_END));
     // A number over its bar line reaches back into the measure before it.
     if (left < barline && !m_bHeadOfSystem)
         if (DCctConductorMeasure* before = MeasureBefore())
-            highest = std::max(highest, ink.Walk(before->GetMeasureForTrack(1), 0));
+            ink.Walk(before->GetMeasureForTrack(1), 0);
+    const int highest = ink.GetTop();
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     const int bottom = highest == INT_MIN ? firstStaff : std::max(firstStaff, highest + clearance);
     *frame = CRect(left, bottom + extent.cy, right, bottom);

@@ -1266,6 +1266,47 @@ class Scenarios(unittest.TestCase):
         counts = self.lyric_ink(image, heads, top, space)
         self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under notes 1 to 3: {counts}")
 
+    def test_a_forte_under_a_low_note_stands_clear_of_its_head_and_of_the_syllable_below(self):
+        midi = self.path("scale.mid")
+        midi_file(midi)   # C4 on its ledger line first
+        self.start()
+        image, top, space = self.score_of(midi)
+        heads = noteheads(image, top, space)[-8:]
+        self.assertEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        x, y = heads[0]
+        area = self.client_area()
+        below = area.y + int(top + 6 * space)   # where dynamics stand
+        palette = self.palette_page(3)
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 4 * 32, y0)   # Forte
+        self.display.focus(self.main)
+        self.display.click(x, below)
+        self.display.click(x0 + 2 * 32, y0 + 32)   # Lyric
+        self.display.focus(self.main)
+        self.display.click(x, area.y + int(top + 7 * space))
+        time.sleep(0.5)
+        self.display.type("la")
+        self.display.key("Return")
+
+        def runs(now):
+            """The bands of rows with ink under the C4, from its head down,
+            a space and a half either side of it: head, "f", syllable."""
+            column = now.crop(desktop.Rect(x - int(1.5 * space), y, int(3 * space), int(9 * space)))
+            found, inside = [], False
+            for row, count in enumerate(column.dark_counts(128)):
+                if count and not inside:
+                    found.append([row, row])
+                elif count:
+                    found[-1][1] = row
+                inside = count > 0
+            return found
+
+        shown = desktop.wait_until("the head, the f and the syllable apart", lambda: (
+            lambda now: len(runs(now)) >= 3 and now)(self.screen().crop(area)), 10)
+        self.screen("apart")
+        head, forte, syllable = runs(shown)[:3]
+        self.assertLess(head[1] - head[0], 2 * space, f"the head alone in the first band: {runs(shown)}")
+
     def test_two_equal_notes_tied_from_the_edit_menu_show_print_and_stay_tied(self):
         # G4 G4 A4 B4 in both measures: the first two are tied, the two of
         # measure 2 stay as they are and show what an untied pair looks like.
@@ -1385,9 +1426,14 @@ class Scenarios(unittest.TestCase):
             self.assertEqual(line.ink(128), 0, f"no trace of the band at row {edge}")
         self.menu("e", "i")
         self.display.click(area.x + 24, area.y + area.height - 60)
-        desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
-            lambda now: pair(now) and tie_between(now, *pair(now), space))(self.screen().crop(area)), 10)
+        tied = desktop.wait_until("a tie between the palette's C5 and the file's", lambda: (
+            lambda now: pair(now) and tie_between(now, *pair(now), space) and now)(self.screen().crop(area)), 10)
         self.screen("tied")
+        # Let go, the notes keep no fringe of the selection's green.
+        box = desktop.Rect(a - 3 * int(space), y - 4 * int(space), b - a + 6 * int(space), 8 * int(space))
+        rgb = tied.crop(box).rgb
+        green = sum(1 for i in range(0, len(rgb), 3) if rgb[i + 1] > rgb[i] + 24 and rgb[i + 1] > rgb[i + 2] + 24)
+        self.assertEqual(green, 0, "no green left at the notes let go")
 
     def test_a_picture_inserted_from_the_edit_menu_is_kept_by_the_saved_score(self):
         midi = self.path("tune.mid")

@@ -201,28 +201,38 @@ protected:
     std::unique_ptr<view_test::FlatView> view;
 };
 
+// Turned on, the element alone is drawn over the score; let go, its place is
+// drawn afresh, paper first, at the next paint (drawn over itself, its old
+// colour would stay in the edges that blend into the paper).
 TEST_F(HighlightTest, SetsTheStateAndRepaintsOnlyTheElement) {
     ASSERT_NE(view->GetOffscreenBitmap(), nullptr);
     const struct {
         int kind;
         int highlighted, selected;
+        bool drawnAtOnce;
     } cases[] = {
-        {ACHighlight::SELECT_ON, 0, 1},
-        {ACHighlight::HIGHLIGHT_ON, 1, 1},
-        {ACHighlight::SELECT_OFF, 1, 0},
-        {ACHighlight::HIGHLIGHT_OFF, 0, 0},
+        {ACHighlight::SELECT_ON, 0, 1, true},
+        {ACHighlight::HIGHLIGHT_ON, 1, 1, true},
+        {ACHighlight::SELECT_OFF, 1, 0, false},
+        {ACHighlight::HIGHLIGHT_OFF, 0, 0, false},
     };
     for (const auto& c : cases) {
         g_drawn.clear();
         view->ValidateRect(nullptr);
+        view->SetNeedsDraw(FALSE);
         Apply(c.kind, note);
         EXPECT_EQ(Display(note)->IsHighlighted(), c.highlighted) << c.kind;
         EXPECT_EQ(Display(note)->IsSelected(), c.selected) << c.kind;
-        ASSERT_EQ(g_drawn.size(), 1u) << c.kind;   // depth 0: the note alone
-        EXPECT_EQ(g_drawn[0].point, CPoint(20, -100));
+        EXPECT_EQ((view->GetFlags() & MCScrollView::SV_NEEDS_DRAW) != 0, !c.drawnAtOnce) << c.kind;
+        ASSERT_EQ(g_drawn.size(), c.drawnAtOnce ? 1u : 0u) << c.kind;   // depth 0: the note alone
+        if (c.drawnAtOnce)
+            EXPECT_EQ(g_drawn[0].point, CPoint(20, -100));
         CRect update;
         ASSERT_TRUE(view->GetUpdateRect(&update)) << c.kind;
-        EXPECT_EQ(update, DeviceBox(note)) << c.kind;
+        CRect box = DeviceBox(note);
+        if (!c.drawnAtOnce)
+            box.InflateRect(2, 2);   // and the edges its drawing blends
+        EXPECT_EQ(update, box) << c.kind;
     }
 }
 

@@ -115,6 +115,38 @@ TEST_F(SelectToolTest, ClicksReplaceCtrlClicksAddAndRemove) {
     EXPECT_EQ(log.Count(STATE_SELECTION_REPLACE) + log.Count(STATE_SELECTION_CLEAR), 0);
 }
 
+// A note let go is drawn as it was before it was selected: no tint of the
+// selection colour stays at its edges, where the ink blends into the paper.
+TEST_F(SelectToolTest, ANoteLetGoKeepsNoFringeOfTheSelectionColour) {
+    ASSERT_TRUE(OpenPiece());
+    const std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 3u);
+    view->UpdateWindow();
+    const CPoint head = HeadPoint(notes[1]);
+    const CRect around(head - CSize(12, 40), CSize(25, 80));
+    const QImage before = Surface().copy();
+    // Green more than the grey of the ink and the paper could be.
+    const auto tinted = [&](const QImage& image) {
+        int count = 0;
+        for (int y = around.top; y <= around.bottom; ++y)
+            for (int x = around.left; x <= around.right; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                count += qGreen(pixel) > qRed(pixel) + 24 && qGreen(pixel) > qBlue(pixel) + 24;
+            }
+        return count;
+    };
+    ASSERT_EQ(tinted(before), 0);
+    Click(head);
+    view->UpdateWindow();
+    ASSERT_GT(tinted(Surface()), 0) << "drawn selected";
+    Click(CPoint(2, 2));   // off the music: the selection goes
+    Settle();
+    view->UpdateWindow();
+    EXPECT_EQ(tinted(Surface()), 0);
+    EXPECT_EQ(Surface().copy(around.left, around.top, around.Width(), around.Height()),
+              before.copy(around.left, around.top, around.Width(), around.Height()));
+}
+
 TEST_F(SelectToolTest, AClickOnATiedNoteSelectsItsWholeChain) {
     ASSERT_TRUE(OpenPiece());
     const std::vector<ECNote*> held = Notes(4);

@@ -11,6 +11,8 @@
 #include "model/conductorstaff.h"
 #include "model/markings.h"
 #include "model/tempo.h"
+#include "model/textmarks.h"
+#include "model/basiccommands.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 
@@ -32,6 +34,7 @@ MENU_RESOURCE(IDR_SPAN_DOC, kDocMenu);
 constexpr int kQuarter = 256;   // display ticks
 constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
 constexpr unsigned char kMezzoForte = 5;
+constexpr unsigned char kForte = 6;
 
 ECBase* Crescendo() { return new ECDynamic(kCrescendo, MCTime(1.0f)); }
 ECBase* MezzoForte() { return new ECDynamic(kMezzoForte, MCTime()); }
@@ -300,6 +303,45 @@ TEST_F(SpanToolTest, ADynamicClickedBelowTheStaffGoesInAtTheNearestNote) {
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(*marks[0]->GetTime(), *notes[1]->GetTime());
     EXPECT_EQ(*marks[1]->GetTime(), *notes[2]->GetTime());
+}
+
+// An "f" under a note below the staff (C4 on its ledger line) stands clear
+// of the note, and the syllable under the note clear of the "f".
+TEST_F(SpanToolTest, ADynamicUnderALowNoteStandsClearOfItsHeadAndOfTheSyllableBelow) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    for (int key : {60, 62, 64, 65})
+        staff.NoteOn(0, 0, key, 90).NoteOff(tool_test::kDivision, 0, key);
+    staff.End(tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    UsePrototype([] { return static_cast<ECBase*>(new ECDynamic(kForte, MCTime())); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file.GetBytes()));
+    const std::vector<ECNote*> notes = Notes(1);
+    ASSERT_EQ(notes.size(), 4u);
+    const CRect band = ColumnBand(1);
+    Click(CPoint(BeatX(1, 0), band.bottom + band.Height() / 2));
+    Settle();
+    auto* syllable = new ECLyric("la");
+    syllable->SetTime(notes[0]->GetTime());
+    (new CCAdd(syllable, Measure(1)))->Apply(performance);
+    Settle();
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+
+    const std::vector<ECBase*> dynamics = Marks(Staff(), ET_DYNAMIC);
+    ASSERT_EQ(dynamics.size(), 1u);
+    EXPECT_EQ(*dynamics[0]->GetTime(), *notes[0]->GetTime());
+    const CRect f = FrameOf(dynamics[0]), head = FrameOf(notes[0]), la = FrameOf(syllable);
+    ASSERT_FALSE(f.IsRectEmpty());
+    ASSERT_FALSE(la.IsRectEmpty());
+    CRect common;
+    EXPECT_FALSE(common.IntersectRect(f, head)) << "the f on the note: " << f.top << ".." << f.bottom << " and "
+                                                 << head.top << ".." << head.bottom;
+    EXPECT_FALSE(common.IntersectRect(f, la)) << "the f on the syllable: " << f.top << ".." << f.bottom << " and "
+                                               << la.top << ".." << la.bottom;
 }
 
 TEST_F(SpanToolTest, ATempoPlacedWhereOneStandsReplacesIt) {

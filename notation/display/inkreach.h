@@ -1,0 +1,47 @@
+// CInkReach: how high and how low the ink of a staff measure's elements
+// reaches over a stretch of columns, from their display frames once placed.
+// What stands over a measure (its number) keeps clear of the highest ink,
+// what stands under it (a dynamic) of the lowest.
+//
+// Columns [left, right) and the answers are in the measure's layout
+// coordinates moved by `shift`. A mirror (the clef and key repeated at a
+// system's start) is taken in the measure's prologue, `prologEnd` wide, at
+// the height its element has in its own measure. Syllables are left out:
+// they stand on the lyric line below everything else. UI thread, under the
+// performance's lock like the rest of the tree.
+#pragma once
+
+#include "platform/ui/geometry.h"
+
+#include <climits>
+#include <unordered_set>
+
+class ECBase;
+class ECMeasure;
+
+class CInkReach {
+public:
+    CInkReach(int left, int right, CSize shift) : m_left(left), m_right(right), m_shift(shift) {}
+
+    // Walks the measure's elements; false when it has no display.
+    bool Walk(ECMeasure* measure, int prologEnd);
+    // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
+    int GetTop() const { return m_top; }
+    int GetBottom() const { return m_bottom; }
+
+private:
+    // The children of `parent`, whose positions count from `origin`. (Each
+    // child's frame is taken by this one parent: an element under several
+    // parents, a clef under its staff and its measure, would add up their
+    // positions.)
+    void Children(ECBase* parent, CPoint origin, int depth);
+    void Take(const CRect& frame);
+
+    int m_left;
+    int m_right;
+    CSize m_shift;
+    int m_prologEnd = 0;
+    int m_top = INT_MIN;
+    int m_bottom = INT_MAX;
+    std::unordered_set<ECBase*> m_seen;
+};

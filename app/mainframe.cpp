@@ -139,6 +139,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
         return -1;
     BuildSharedPalette();
     MCStateMgr::SetGlobalHandler(&CMainFrame::StateHandler, this);
+    // A print from the command line shows no window: it makes no bars (nor
+    // loads their faces).
+    if (IsPrintingFromCommandLine())
+        return 0;
     ShowSplashStatus(203);
 
     if (!m_wndFileBar.CreateBar(this) || !m_wndMusicEditBar.CreateBar(this) || !m_wndTransportBar.CreateBar(this) ||
@@ -243,13 +247,17 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
     SaveWindowPrefs(kMainSection, this);
-    int mode = 0;
-    switch (m_wndMusicEditBar.GetMode()) {
-    case STATE_MODE_INSERT: mode = 1; break;
-    case STATE_MODE_ERASE: mode = 2; break;
-    default: mode = 0; break;
+    // The mode is the music edit bar's; without the bar (a print from the
+    // command line) the stored one stays.
+    if (m_wndMusicEditBar.GetWidget()) {
+        int mode = 0;
+        switch (m_wndMusicEditBar.GetMode()) {
+        case STATE_MODE_INSERT: mode = 1; break;
+        case STATE_MODE_ERASE: mode = 2; break;
+        default: mode = 0; break;
+        }
+        WriteProfileInt(kMainSection, "Mode", mode);
     }
-    WriteProfileInt(kMainSection, "Mode", mode);
     // Nothing is routed to children that are going away.
     MCStateMgr::SetGlobalHandler(nullptr, nullptr);
     CMDIFrameWnd::OnDestroy();

@@ -86,8 +86,14 @@ void CMainFrame::DispatchStateMessage(long code, SCBase* state) {
     if (code == STATE_PREFS_CHANGED)
         m_wndClient.LoadWallpaper();
 
-    // The tool windows are skipped until the first activation makes them.
-    const bool exists[ROUTE_CHILDREN] = {true, true, true, true, m_pMusicWnd != nullptr, m_pMixerWnd != nullptr,
+    // The tool windows are skipped until the first activation makes them,
+    // and the bars where there are none (a print from the command line).
+    const bool exists[ROUTE_CHILDREN] = {m_wndMusicEditBar.GetWidget() != nullptr,
+                                         m_wndTransportBar.GetWidget() != nullptr,
+                                         m_pTimeBar != nullptr,
+                                         m_wndStatusBar.GetWidget() != nullptr,
+                                         m_pMusicWnd != nullptr,
+                                         m_pMixerWnd != nullptr,
                                          m_pPropertiesWnd != nullptr};
     for (int child = 0; child < ROUTE_CHILDREN; ++child)
         if (RouteReaches(row, static_cast<RouteChild>(child)) && exists[child])

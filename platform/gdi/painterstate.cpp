@@ -88,8 +88,10 @@ void DrawGathered(Gathered& gathered) {
         target.setWorldTransform(gathered.transform);
     if (!gathered.rects.empty() || !gathered.paths.empty()) {
         UseFill(target, gathered.ink);
-        if (!gathered.rects.empty())
-            target.drawRects(gathered.rects.data(), static_cast<int>(gathered.rects.size()));
+        // Each shape filled on its own: a viewer smooths the edges of one
+        // fill of many shapes otherwise than those of the shapes one by one.
+        for (const QRectF& rect : gathered.rects)
+            target.drawRect(rect);
         for (const QPainterPath& path : gathered.paths)
             target.drawPath(path);
     }
@@ -157,8 +159,7 @@ void DrawGlyphs(QPainter& painter, const QRawFont& font, const quint32* glyphs, 
 void FillShape(QPainter& painter, const QRectF& rect, const QBrush& brush) {
     if (brush.style() == Qt::SolidPattern) {
         if (Gathered* gathered = GatherFor(painter, brush.color())) {
-            // Upright, so that rectangles filled together never cancel out.
-            gathered->rects.push_back(rect.normalized());
+            gathered->rects.push_back(rect);
             return;
         }
     } else {

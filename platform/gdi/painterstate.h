@@ -21,8 +21,8 @@
 // where the drawing allows it (AllowGathering), the solid fills and glyph
 // runs drawn one after another in one opaque colour and one transform are
 // gathered, and go into the page together when anything else is to be
-// drawn: the fills first, in one fill colour, then the glyphs in their order,
-// a font's consecutive runs as one text. Opaque ink of one colour covers the
+// drawn: the fills first, each on its own but in one fill colour, then the
+// glyphs in their order, a font's consecutive runs as one text. Opaque ink of one colour covers the
 // same whatever its order; text keeps its order. Whatever draws on the
 // painter otherwise, changes its clipping or ends it calls FlushGathered
 // first (the DC's painter does, CDC::GetPainter, and so do the strokes here).

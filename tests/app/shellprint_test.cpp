@@ -1,6 +1,7 @@
 // Printing from the command line: the first registered view that prints,
 // its hidden frame, the exit status and the PDF; a file open elsewhere, or
 // printed twice at once, prints.
+#include "app/mainstatusbar.h"
 #include "app/staffwrightapp.h"
 #include "interface/document/opuswnd.h"
 #include "interface/document/pluginrecords.h"
@@ -41,6 +42,7 @@ public:
     static inline bool s_frameVisibleAtPrint = true;
     static inline int s_pagesPrinted = 0;
     static inline bool s_mainVisibleAtPrint = true;
+    static inline bool s_barsAtPrint = true;
 
     void OnInitialUpdate() override {
         ++s_initialUpdates;
@@ -50,6 +52,8 @@ public:
         ++s_pagesPrinted;
         s_frameVisibleAtPrint = GetParentFrame()->IsWindowVisible() != FALSE;
         s_mainVisibleAtPrint = AfxGetMainWnd() && AfxGetMainWnd()->IsWindowVisible();
+        auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        s_barsAtPrint = main && main->GetControlBar(ID_MAIN_STATUSBAR) != nullptr;
         CView::OnPrint(dc, info);
     }
     void OnDraw(CDC* dc) override {
@@ -153,6 +157,7 @@ TEST(ShellPrint, PrintToPdfPrintsOnePageFromTheHiddenUpdatedView) {
     EXPECT_EQ(CPrintingTestView::s_initialUpdates, 1);
     EXPECT_EQ(CPrintingTestView::s_pagesPrinted, 1);
     EXPECT_FALSE(CPrintingTestView::s_frameVisibleAtPrint);
+    EXPECT_FALSE(CPrintingTestView::s_barsAtPrint);   // a print makes no bars
     EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 

@@ -71,9 +71,8 @@ TEST(PdfState, AFillColourIsWrittenWhenItChanges) {
         ASSERT_GT(dc.EndDoc(), 0);
     }
     std::map<std::string, int> operators = Operators(path);
-    EXPECT_EQ(operators["re"] + operators["h"], 17);   // every shape
-    // The bars of one colour filled together, each square on its own.
-    EXPECT_EQ(operators["f"] + operators["f*"], 7);
+    EXPECT_EQ(operators["re"] + operators["h"], 17);   // every shape, each filled
+    EXPECT_EQ(operators["f"] + operators["f*"], 17);
     EXPECT_EQ(operators["scn"], 5);   // black, red, black, white, black
     // What comes later in another colour lies over what came before: at 150
     // dots per inch the white square covers x 53-72 and y 153-172 of the

@@ -12,6 +12,7 @@
 #include "notation/autonote/clearing.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/tools/tie.h"
 
 #include <algorithm>
 #include <vector>
@@ -98,6 +99,13 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
         NotesUnder(previous, notes);
         for (POSITION pos = notes.GetHeadPosition(); pos;) {
             auto* note = static_cast<ECNote*>(notes.GetNext(pos));
+            // A later part of a chain sounds as the chain's first note: a
+            // chain cut at the window's start (its part beyond gave way to
+            // a note struck there) reaches into the window as played.
+            CTie ties;
+            if (ECNote* head = ties.GetHeadOfTie(note); head && head != note && head->GetTime() &&
+                                                        *head->GetTime() < *before->GetTime())
+                note = head;
             MCTime noteStart;
             if (!SoundsPast(note, windowStart, noteStart))
                 continue;

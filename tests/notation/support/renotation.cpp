@@ -110,7 +110,10 @@ std::string Describe(ECNote* note) {
 }  // namespace
 
 bool RenotationFixture::Start(const StartingPiece& piece) {
-    if (LoadMidi(notation_test::MelodyFile(piece.played, TICKS, piece.meter)) != 1)
+    std::vector<std::vector<notation_test::PlayedNote>> staves = {piece.played};
+    if (!piece.lower.empty())
+        staves.push_back(piece.lower);
+    if (LoadMidi(notation_test::StavesFile(staves, TICKS, piece.meter)) != 1)
         return false;
     if (piece.upper.empty())
         return true;

@@ -37,9 +37,11 @@ void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
         MCTime chainStart;
         MCTime chainEnd;
         CAutoNote::GetNoteRange(each, chainStart, chainEnd);
+        // Widened to the chain: a member that is a later part of a chain
+        // (held into the chord) has its head, valued again, further back.
+        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
         from = std::min(from, chainStart);
         to = std::max(to, chainEnd);
-        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
     }
     ACSetDirty dirty(2);
     dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);

@@ -191,7 +191,9 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
     // no later part of the chain is left without its tie.
     std::vector<ECBase*> yielding;
     for (ECBase* element : voice) {
-        if (element->GetClassType() != ET_NOTE || IsPlayed(element))
+        // A chain begun in this measure was cut by this measure's passes:
+        // the overlap removal weighs it.
+        if (element->GetClassType() != ET_NOTE || IsPlayed(element) || HeadInMeasure(element, m_pMeasure))
             continue;
         auto* note = static_cast<ECNote*>(element);
         CTie ties;

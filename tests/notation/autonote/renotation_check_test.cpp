@@ -227,7 +227,8 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
     RunScript("notes added and removed in an empty bar", empty,
               {AddAt(49, 256, 256), AddAt(80, 448, 256), AddAt(83, 128, 64), RemoveAt(1), RemoveAt(4),
                AddAt(61, 256, 85), AddAt(49, 64, 64)});
-    // Seeds whose sequences found faults the cases above do not show.
+    // Seeds whose sequences found faults the cases above do not show, or a
+    // difference from a fresh notation that the comparison allows.
     const struct {
         uint32_t seed;
         const char* found;
@@ -239,6 +240,8 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {1208, "a chord member starting before the note that made the chord be valued again"},
         {743, "a note added after a beamed note grew it past what a beam takes, and the beam stayed"},
         {2542, "a chord sounding into an inserted measure kept one member's tie"},
+        {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
+        {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);

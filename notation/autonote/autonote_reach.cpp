@@ -74,6 +74,17 @@ bool SoundsPast(ECNote* note, const MCTime& time, MCTime& start) {
     return end > time;
 }
 
+// The note that plays for a note of `measure`: the first note of its chain
+// when it is a later part of a chain begun before the measure (which
+// sounds as that first note is played), else the note itself.
+ECNote* PlayingNote(ECNote* note, ECBase* measure) {
+    CTie ties;
+    ECNote* head = ties.GetHeadOfTie(note);
+    return head && head != note && head->GetTime() && measure->GetTime() && *head->GetTime() < *measure->GetTime()
+               ? head
+               : note;
+}
+
 }  // namespace
 
 void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, int track, MCEventList& measures,
@@ -100,14 +111,9 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
         MCEventList notes;
         NotesUnder(previous, notes);
         for (POSITION pos = notes.GetHeadPosition(); pos;) {
-            auto* note = static_cast<ECNote*>(notes.GetNext(pos));
-            // A later part of a chain sounds as the chain's first note: a
-            // chain cut at the window's start (its part beyond gave way to
-            // a note struck there) reaches into the window as played.
-            CTie ties;
-            if (ECNote* head = ties.GetHeadOfTie(note); head && head != note && head->GetTime() &&
-                                                        *head->GetTime() < *before->GetTime())
-                note = head;
+            // A chain cut at the window's start (its part beyond gave way
+            // to a note struck there) reaches into the window as played.
+            ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), before);
             MCTime noteStart;
             if (!SoundsPast(note, windowStart, noteStart))
                 continue;
@@ -150,21 +156,32 @@ MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* con
         MCEventList notes;
         NotesUnder(measures, notes);
         bool reaches = false;
+        MCTime first = *measure->GetTime();
         for (POSITION pos = notes.GetHeadPosition(); pos;) {
-            auto* note = static_cast<ECNote*>(notes.GetNext(pos));
+            // A chain cut at the end is played on from its first note.
+            ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), measure);
             MCTime noteStart;
             if (!SoundsPast(note, end, noteStart))
                 continue;
             MCTime from = noteStart;
             MCTime to = end;
             RevalueNote(command, note, from, to);
-            ClearBeamsInRange(command, measure, from, to, VOICE_ALL);
+            first = std::min(first, from);
             reaches = true;
         }
         if (!reaches)
             continue;
-        DirtyMeasuresForNotation(measures);
-        start = std::min(start, *measure->GetTime());
+        // From the measure where the first such chain begins.
+        MCEventList reached;
+        conductor->GetMeasures(track, first, end, reached);
+        MCTime from = first;
+        MCTime to = end;
+        ClearBeamsInRange(command, reached, from, to, VOICE_ALL);
+        if (reached.GetCount() > 1)
+            ClearEvents(command, reached, ET_REST, VOICE_ALL);
+        DirtyMeasuresForNotation(reached);
+        if (ECBase* opening = reached.GetHead(); opening && opening->GetTime())
+            start = std::min(start, *opening->GetTime());
     }
     return start;
 }

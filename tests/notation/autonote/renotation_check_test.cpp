@@ -240,6 +240,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {1208, "a chord member starting before the note that made the chord be valued again"},
         {743, "a note added after a beamed note grew it past what a beam takes, and the beam stayed"},
         {2542, "a chord sounding into an inserted measure kept one member's tie"},
+        {676, "a note tied into the last measure, cut at the piece's end, not carried into a measure appended"},
         {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
     };

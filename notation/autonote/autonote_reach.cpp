@@ -168,6 +168,16 @@ MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* con
             RevalueNote(command, note, from, to);
             first = std::min(first, from);
             reaches = true;
+            // The notes it cut short get their length back, should it now
+            // move on into the appended measure.
+            for (POSITION at = notes.GetHeadPosition(); at;) {
+                auto* other = static_cast<ECNote*>(notes.GetNext(at));
+                MCTime otherStart;
+                if (other != note && SoundsPast(other, noteStart, otherStart) && otherStart < noteStart) {
+                    RevalueNote(command, other, from, to);
+                    first = std::min(first, from);
+                }
+            }
         }
         if (!reaches)
             continue;

@@ -241,6 +241,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {743, "a note added after a beamed note grew it past what a beam takes, and the beam stayed"},
         {2542, "a chord sounding into an inserted measure kept one member's tie"},
         {676, "a note tied into the last measure, cut at the piece's end, not carried into a measure appended"},
+        {2410, "a note at the last bar line, moved into a measure appended, left short the note it had cut"},
         {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
     };

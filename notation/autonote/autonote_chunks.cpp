@@ -185,6 +185,12 @@ int CAutoNote::NotateStaffBetween(ECStaff* staff, const MCTime& start, const MCT
         if (*time >= end && !m_walkToPieceEnd)
             break;
         AutoNotateMeasure(conductor, staff, measure);
+        // The staff also holds the ties between its notes, and notating the
+        // measure may have taken out the one that stood after it: the walk
+        // goes on from the measure itself.
+        pos = measures->Find(measure);
+        if (pos)
+            measures->GetNext(pos);
         // A step without text for each measure; while recording nothing
         // reports progress (the status bar shows the transport then).
         if (report)

@@ -210,11 +210,18 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         return 0;
     }
 
+    // A note played from before the gap into it keeps its length: once the
+    // gap closes it sounds as far again past the measure that follows, and
+    // the measures it then reaches are notated again with it.
+    MCTime reach = wideHi;
+    reach += regionEnd;
+    reach -= regionStart;
+
     // After the gap: the measure that will follow it.
     if (!MeasureSpanAt(conductor, regionEnd, lo, hi))
         return 0;
     wideLo = lo;
-    wideHi = hi;
+    wideHi = std::max(hi, reach);
     for (int track = 1; track <= staves; ++track)
         ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
     MCTime spanStart;

@@ -12,6 +12,7 @@
 #include "notation/autonote/clearing.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,9 +37,11 @@ void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
         MCTime chainStart;
         MCTime chainEnd;
         CAutoNote::GetNoteRange(each, chainStart, chainEnd);
+        // Widened to the chain: a member that is a later part of a chain
+        // (held into the chord) has its head, valued again, further back.
+        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
         from = std::min(from, chainStart);
         to = std::max(to, chainEnd);
-        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
     }
     ACSetDirty dirty(2);
     dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);
@@ -71,6 +74,17 @@ bool SoundsPast(ECNote* note, const MCTime& time, MCTime& start) {
     return end > time;
 }
 
+// The note that plays for a note of `measure`: the first note of its chain
+// when it is a later part of a chain begun before the measure (which
+// sounds as that first note is played), else the note itself.
+ECNote* PlayingNote(ECNote* note, ECBase* measure) {
+    CTie ties;
+    ECNote* head = ties.GetHeadOfTie(note);
+    return head && head != note && head->GetTime() && measure->GetTime() && *head->GetTime() < *measure->GetTime()
+               ? head
+               : note;
+}
+
 }  // namespace
 
 void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, int track, MCEventList& measures,
@@ -97,7 +111,9 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
         MCEventList notes;
         NotesUnder(previous, notes);
         for (POSITION pos = notes.GetHeadPosition(); pos;) {
-            auto* note = static_cast<ECNote*>(notes.GetNext(pos));
+            // A chain cut at the window's start (its part beyond gave way
+            // to a note struck there) reaches into the window as played.
+            ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), before);
             MCTime noteStart;
             if (!SoundsPast(note, windowStart, noteStart))
                 continue;
@@ -140,21 +156,42 @@ MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* con
         MCEventList notes;
         NotesUnder(measures, notes);
         bool reaches = false;
+        MCTime first = *measure->GetTime();
         for (POSITION pos = notes.GetHeadPosition(); pos;) {
-            auto* note = static_cast<ECNote*>(notes.GetNext(pos));
+            // A chain cut at the end is played on from its first note.
+            ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), measure);
             MCTime noteStart;
             if (!SoundsPast(note, end, noteStart))
                 continue;
             MCTime from = noteStart;
             MCTime to = end;
             RevalueNote(command, note, from, to);
-            ClearBeamsInRange(command, measure, from, to, VOICE_ALL);
+            first = std::min(first, from);
             reaches = true;
+            // The notes it cut short get their length back, should it now
+            // move on into the appended measure.
+            for (POSITION at = notes.GetHeadPosition(); at;) {
+                auto* other = static_cast<ECNote*>(notes.GetNext(at));
+                MCTime otherStart;
+                if (other != note && SoundsPast(other, noteStart, otherStart) && otherStart < noteStart) {
+                    RevalueNote(command, other, from, to);
+                    first = std::min(first, from);
+                }
+            }
         }
         if (!reaches)
             continue;
-        DirtyMeasuresForNotation(measures);
-        start = std::min(start, *measure->GetTime());
+        // From the measure where the first such chain begins.
+        MCEventList reached;
+        conductor->GetMeasures(track, first, end, reached);
+        MCTime from = first;
+        MCTime to = end;
+        ClearBeamsInRange(command, reached, from, to, VOICE_ALL);
+        if (reached.GetCount() > 1)
+            ClearEvents(command, reached, ET_REST, VOICE_ALL);
+        DirtyMeasuresForNotation(reached);
+        if (ECBase* opening = reached.GetHead(); opening && opening->GetTime())
+            start = std::min(start, *opening->GetTime());
     }
     return start;
 }

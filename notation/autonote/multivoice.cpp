@@ -63,6 +63,12 @@ void ANMultivoice::DoMeasure(ECConductor*, ECStaff* staff, ECMeasure* measure, E
     list.Sort();
 
     m_resolution = display->GetRuler().GetResolution(OVERALL_RESOLUTION);
+    m_pMeasure = measure;
+    // Held notes are cut and tied as the value pass does: the same tree,
+    // lock and update list.
+    m_cutter.Attach(m_pPerformance);
+    m_cutter.SetUpdateRect(m_pUpdate);
+    m_cutter.SetResolution(m_resolution);
     const int staffType = staff ? staff->GetStaffType() : 0;
     Multivoice(list, staffType);
     for (POSITION pos = m_removed.GetHeadPosition(); pos;)
@@ -73,6 +79,7 @@ void ANMultivoice::DoMeasure(ECConductor*, ECStaff* staff, ECMeasure* measure, E
     m_voiceList.clear();
     m_conflictList.clear();
     m_removed.RemoveAll();
+    m_pMeasure = nullptr;
     m_newVoiceStart = 0;
     display->SetMultivoiceDirty(0);
 }

@@ -8,14 +8,19 @@
 // and the lower (4-7) at the split key; on a drum staff each note takes the
 // voice of its drum sound. Then it makes each voice free of overlapping
 // notated durations by shortening them, and lets the measure's display
-// object rebuild its voice table.
+// object rebuild its voice table. One overlap is not shortened: a note held
+// on while later notes are struck and ending with them (the part it
+// overlaps begins and ends with them) keeps its length, cut where they
+// start into a continuation tied on into their chord.
 //
 // What it writes: the voice bits of each note's voice/track word (the track
 // bits stay), the shortened tick durations of the notes' display objects
 // (marked value-dirty), the drum spelling of drum notes, the voice of each
-// tuplet (that of its first child). A tied continuation (a note made by the
-// value pass, without performance data) that starts with a played note of
-// its voice gives way: it and the tie ending at it leave the tree.
+// tuplet (that of its first child); the continuations and ties of notes
+// held into a chord. A tied continuation (a note made by the value pass,
+// without performance data) that starts with a played note of its voice
+// gives way unless it is held into that note's chord: it and the tie ending
+// at it leave the tree.
 //
 // Guessing is on only while the input asks for it (SetInput non-zero) and
 // voice guessing is allowed (SetVoice (VOICE_GUESS)); otherwise the user's
@@ -28,6 +33,7 @@
 // take the performance's lock.
 #pragma once
 
+#include "notation/autonote/notevalue.h"
 #include "notation/autonote/passbase.h"
 
 #include <cstdint>
@@ -120,12 +126,34 @@ private:
     void SetLength(ECBase* element, int ownTicks);
     // A continuation starting with a played note of the voice leaves.
     void YieldContinuations(std::vector<ECBase*>& voice);
+    // Whether the note, from normal tick `at` (its start or later) to its
+    // end, is held into a chord of the voice list: every other element
+    // sounding during the note is a plain note struck at `at` and ending
+    // with it, on another key, or (when `at` is after its start) struck with
+    // it and ending with it; and at least one is played at `at`. Ends are
+    // where the notes stop sounding (SoundingEnd); a note struck before it
+    // is weighed as notated, a later part of a chain begun in the measure as
+    // that chain's first note, and the elements in `leaving` not at all.
+    bool HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*>& leaving) const;
+    // Where a note stops sounding, normal ticks from the measure's start, so
+    // that a renotation weighs it as a fresh notation does: a note of this
+    // measure (or a later part of its chain) by its played length on the
+    // measure's grid; a chain from an earlier measure by its notes, or as
+    // played where they reach the bar line; a note without a played length
+    // by its notes.
+    int SoundingEnd(ECBase* note, const Span& span) const;
+    // Cuts a note held into a chord at `at`, and the notes struck with it
+    // and ending with it, each into a continuation tied on (m_cutter). False, and
+    // nothing cut, when the note is not held into a chord there.
+    bool HoldIntoChord(ECBase* note, int at);
     bool IsRemoved(ECBase* element) const;
 
     std::vector<ECBase*> m_pitchOrder;    // notes being voiced, highest key first
     std::vector<ECBase*> m_voiceList;     // elements placed in the voice being filled
     std::vector<ECBase*> m_conflictList;  // entries overlapping the element under test
     MCEventList m_removed;                // continuations taken out (held until the run ends)
+    ANNote m_cutter;                      // the note value pass's cutting and tying
+    ECMeasure* m_pMeasure = nullptr;      // borrowed: the measure under way
     int m_newVoiceStart = 0;
     int m_voice = 1;
     unsigned m_voiceHint = 0;

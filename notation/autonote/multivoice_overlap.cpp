@@ -5,14 +5,19 @@
 // voice. Untolerant (for overlap removal), any overlap does.
 #include "notation/autonote/multivoice.h"
 
+#include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
+#include "model/measure.h"
+#include "model/meter.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/plugin.h"
-#include "notation/display/notatelinks.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/base.h"
+#include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/tiechains.h"
 
 #include <algorithm>
@@ -42,6 +47,16 @@ int ToOwnScale(int normalTicks, int pulse, int groupPulse) {
 // by splitting another).
 bool IsPlayed(ECBase* note) {
     return note->GetData(DK_SEQUENCER, 0) != nullptr;
+}
+
+// The first note of the chain a later part belongs to, when that chain
+// begins in `measure` (the value pass or a hold cut it there); else null.
+ECNote* HeadInMeasure(ECBase* note, ECBase* measure) {
+    if (note->GetClassType() != ET_NOTE || IsPlayed(note))
+        return nullptr;
+    CTie ties;
+    ECNote* head = ties.GetHeadOfTie(static_cast<ECNote*>(note));
+    return head && head != note && head->GetAncestor(ET_MEASURE, -1) == measure ? head : nullptr;
 }
 
 }  // namespace
@@ -112,12 +127,29 @@ bool ANMultivoice::TimeConflict(ECBase* element, bool collectAll, bool tolerant)
     const Span a = SpanOf(element);
     if (!a.valid || a.duration <= 0 || m_voiceList.empty())
         return false;
+    // Notes struck together and released together are one chord, however
+    // the passes have cut them into parts already (a part weighed as its
+    // chain's first note): they do not overlap.
+    const auto heldTogether = [this](ECBase* one, ECBase* other) {
+        ECBase* first = HeadInMeasure(one, m_pMeasure);
+        ECBase* second = HeadInMeasure(other, m_pMeasure);
+        first = first ? first : one;
+        second = second ? second : other;
+        if (first->GetClassType() != ET_NOTE || second->GetClassType() != ET_NOTE)
+            return false;
+        const Span x = SpanOf(first);
+        const Span y = SpanOf(second);
+        return x.valid && y.valid && !x.borrowed && !y.borrowed && x.start == y.start &&
+               SoundingEnd(first, x) == SoundingEnd(second, y);
+    };
     bool found = false;
     for (ECBase* entry : m_voiceList) {
         if (entry == element)
             continue;
         const Span c = SpanOf(entry);
         if (!c.valid || !Conflicts(a, c, tolerant))
+            continue;
+        if (!tolerant && heldTogether(element, entry))
             continue;
         m_conflictList.push_back(entry);
         found = true;
@@ -154,11 +186,14 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
     // A note carried over the bar line by the value pass that meets a played
     // note of its voice at the downbeat would cut that note to its own length
     // (or make a chord with it): the played note wins, and the note before
-    // the bar line simply ends there. Only a chain's last note gives way, so
+    // the bar line simply ends there, unless it is held into that note's
+    // chord. Only a chain's last note gives way, so
     // no later part of the chain is left without its tie.
     std::vector<ECBase*> yielding;
     for (ECBase* element : voice) {
-        if (element->GetClassType() != ET_NOTE || IsPlayed(element))
+        // A chain begun in this measure was cut by this measure's passes:
+        // the overlap removal weighs it.
+        if (element->GetClassType() != ET_NOTE || IsPlayed(element) || HeadInMeasure(element, m_pMeasure))
             continue;
         auto* note = static_cast<ECNote*>(element);
         CTie ties;
@@ -169,7 +204,11 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
             return other != element && other->GetClassType() == ET_NOTE && IsPlayed(other) &&
                    SpanOf(other).start == span.start;
         });
-        if (facesPlayed)
+        // A note held into the chord struck where it starts (and released
+        // with it) stays in that chord. The continuations before it that
+        // give way are no longer there to weigh against: earlier ones are
+        // decided first, as a fresh notation yields them before it cuts.
+        if (facesPlayed && !HeldIntoChord(element, span.start, yielding))
             yielding.push_back(element);
     }
     if (yielding.empty())
@@ -188,6 +227,107 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
         note->RemoveFromParents();
         voice.erase(std::find(voice.begin(), voice.end(), element));
     }
+}
+
+int ANMultivoice::SoundingEnd(ECBase* note, const Span& span) const {
+    const int own = span.start + span.duration;
+    if (note->GetClassType() != ET_NOTE || !m_pMeasure || !m_pMeasure->GetTime())
+        return own;
+    const int measureAt = m_pMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER);
+    auto* asNote = static_cast<ECNote*>(note);
+    CTie ties;
+    // As notated: to the end of its chain when it is tied on.
+    int notated = own;
+    if (ties.FindTieParent(asNote, TIE_FORWARD)) {
+        MCTime start;
+        MCTime end = *m_pMeasure->GetTime();
+        ties.GetTieRange(asNote, start, end);
+        notated = end.GetTicks(TICKS_PER_QUARTER) - measureAt;
+    }
+    // As played: its chain's head, from where it is notated to start, for
+    // its played length on the grid the time correction put it on.
+    ECNote* head = IsPlayed(note) ? asNote : ties.GetHeadOfTie(asNote);
+    ECBase* headMeasure = head && IsPlayed(head) ? head->GetAncestor(ET_MEASURE, -1) : nullptr;
+    DCBase* headDisplay = headMeasure && headMeasure->GetTime() ? GetNotateData(head) : nullptr;
+    const MCTime performed = headDisplay ? ECNote::ScaleDuration(head->GetDuration(), 1) : MCTime::TimeZero();
+    if (performed <= MCTime::TimeZero())
+        return notated;   // entered without a length of its own
+    auto* measureDisplay = dynamic_cast<DCctMeasure*>(m_pMeasure->GetData(DK_NOTATION, 0));
+    const int grid = measureDisplay ? measureDisplay->GetRuler().GetResolution(MCRuler::ACTIVE_GROUP) : 0;
+    const int ticks = performed.GetTicks(TICKS_PER_QUARTER);
+    const int length = grid > 0 ? std::max(grid, (ticks + grid / 2) / grid * grid) : ticks;
+    const int played = headMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER) + NotateTickStart(headDisplay, NORMAL_SCALE) +
+                       length - measureAt;
+    // A note of this measure is weighed as played: the overlap removal may
+    // have shortened it, or the value pass cut it at the bar line where its
+    // later part then gave way, and a fresh notation weighs it before that.
+    // A chain from an earlier measure is settled there, and only where it
+    // reaches this measure's end may its later part have given way.
+    if (headMeasure == m_pMeasure)
+        return played;
+    ECMeter* meter = m_pConductor ? m_pConductor->GetMeterAtTime(*m_pMeasure->GetTime()) : nullptr;
+    const int measureLength = meter ? static_cast<int>(meter->GetTicksPerMeasure(TICKS_PER_QUARTER)) : 0;
+    return meter && notated >= measureLength ? played : notated;
+}
+
+bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*>& leaving) const {
+    if (note->GetClassType() != ET_NOTE)
+        return false;
+    const Span held = SpanOf(note);
+    if (!held.valid || held.borrowed || at < held.start || at >= held.start + held.duration)
+        return false;
+    const int end = SoundingEnd(note, held);
+    const int key = GetNoteKey(note);
+    bool struck = false;
+    for (ECBase* other : m_voiceList) {
+        if (other == note || std::find(leaving.begin(), leaving.end(), other) != leaving.end())
+            continue;
+        // A later part of a chain begun in this measure sounds as its head,
+        // which is weighed for it.
+        if (HeadInMeasure(other, m_pMeasure))
+            continue;
+        const Span o = SpanOf(other);
+        if (!o.valid)
+            continue;
+        // A note struck before this one has its notated length by now (the
+        // overlap removal went through it first: it ends where the next
+        // note starts, or is cut into this chord); one struck with it or
+        // later is weighed as played.
+        const int from = o.tuplet ? o.tupletStart : o.start;
+        const int until = o.tuplet || o.start < held.start ? o.start + o.duration : SoundingEnd(other, o);
+        if (from >= end || until <= held.start)
+            continue;   // apart
+        if (o.tuplet || o.borrowed || other->GetClassType() != ET_NOTE)
+            return false;
+        if (o.start == at && until == end && IsPlayed(other)) {
+            // The same key struck again ends the held note.
+            if (GetNoteKey(other) == key)
+                return false;
+            struck = true;
+        } else if (o.start != held.start || until != end) {
+            return false;   // a note released or struck in between: the overlap is shortened
+        }
+    }
+    return struck;
+}
+
+bool ANMultivoice::HoldIntoChord(ECBase* note, int at) {
+    if (!m_pMeasure || !HeldIntoChord(note, at, {}))
+        return false;
+    // The notes struck with it and ending with it are held with it: each is cut
+    // now, before the overlap removal weighs it against the others (one cut
+    // already is left as it is).
+    const Span held = SpanOf(note);
+    const int end = SoundingEnd(note, held);
+    std::vector<ECBase*> chord = {note};
+    for (ECBase* other : m_voiceList) {
+        const Span o = SpanOf(other);
+        if (other != note && o.start == held.start && SoundingEnd(other, o) == end)
+            chord.push_back(other);
+    }
+    for (ECBase* member : chord)
+        m_cutter.CutAndTie(member, at, m_pMeasure);
+    return true;
 }
 
 int ANMultivoice::RoundToGrid(int ticks) const {
@@ -233,7 +373,9 @@ void ANMultivoice::FixTimeConflict(ECBase* element) {
         const int ex = x.start, g = x.duration;
         int length = 0;
         if (!x.tuplet && ex < b && b < ex + g) {
-            // The earlier note ends where this one starts.
+            // The earlier note ends where this one starts, unless held into its chord.
+            if (!e.tuplet && HoldIntoChord(entry, b))
+                continue;
             if (!LengthTo(x, b, e.tuplet ? nullptr : &e, e.tuplet ? ROUND : EXACT, length))
                 return;
             SetLength(entry, length);
@@ -263,7 +405,10 @@ void ANMultivoice::FixTimeConflict(ECBase* element) {
                 SetLength(e.borrowed ? element : entry, own);
             }
         } else if (!e.tuplet && b < ex && ex < b + c) {
-            // This note ends where the later one (or its tuplet) starts.
+            // This note ends where the later one (or its tuplet) starts,
+            // unless held into its chord.
+            if (!x.tuplet && HoldIntoChord(element, ex))
+                continue;
             const int target = x.tuplet ? x.tupletStart : ex;
             if (!LengthTo(e, target, x.tuplet ? nullptr : &x, x.tuplet ? ROUND : EXACT, length))
                 return;

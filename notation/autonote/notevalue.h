@@ -69,6 +69,14 @@ public:
     // either way. Missing arguments leave the measure as it is.
     void DoMeasure(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECMeter* meter);
 
+    // Cuts a plain note of `measure` (in no tuplet, in the measure's own
+    // scale) at `at`, normal ticks from the measure's start, and ties the
+    // later part to it: a continuation in the same measure and voice, held
+    // by the measure. Both parts are marked value-dirty. The continuation;
+    // null when the note cannot be cut there (`at` outside it, a tuplet's
+    // note, no display).
+    ECBase* CutAndTie(ECBase* note, int at, ECMeasure* measure);
+
     // The value the user gave a note: its tick duration becomes `ticks`, with
     // the undotted value and the dots of that length; value-dirty cleared,
     // time-dirty set so that the next run places it again. Nothing without

@@ -183,6 +183,25 @@ ECBase* ANNote::SplitNote(ECBase* element, int at, const MCTime& measureTime) {
     return later;
 }
 
+ECBase* ANNote::CutAndTie(ECBase* note, int at, ECMeasure* measure) {
+    DCctNotate* display = NotateOf(note, 0);
+    if (!display || !measure || !measure->GetTime() || display->IsBorrowed() || TupletOf(note))
+        return nullptr;
+    const int start = display->GetTickStart(OWN_SCALE);
+    if (at <= start || at >= start + display->GetTickDuration(OWN_SCALE))
+        return nullptr;
+    ECBase* later = SplitNote(note, at, *measure->GetTime());
+    if (!later)
+        return nullptr;
+    MCEventList held;   // the continuation lives until the measure holds it
+    held.AddEvent(later, UNSORTED);
+    TieNotes(note, later, measure, StaffOf(measure));
+    Relink(later, measure, nullptr);
+    display->SetValueDirty(1);
+    NotateOf(later, 0)->SetValueDirty(1);
+    return later;
+}
+
 // ---- placing a remainder -------------------------------------------------------------
 
 void ANNote::TieNotes(ECBase* first, ECBase* remainder, ECBase* container, ECStaff* staff) {

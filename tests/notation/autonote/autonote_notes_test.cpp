@@ -2,8 +2,8 @@
 // bar holding a C5 quarter, an empty bar and a C4 quarter in bar 4, read from
 // a MIDI file and notated, then edited by command batches as the view runs
 // them, and read back from the dump.
-//   - An added eighth inside D4 cuts D4, marked value- and time-dirty before
-//     the command runs; a note touching another leaves it alone; a removed
+//   - An added eighth inside D4, ending with it, cuts D4 (held on into the
+//     eighth's chord), marked value- and time-dirty before the command runs; a note touching another leaves it alone; a removed
 //     note leaves a rest, unless an earlier element of the batch handled it.
 //   - An added note cutting a note tied over the bar line unmakes the chain
 //     and renotates both bars.
@@ -177,9 +177,12 @@ TEST_F(NoteHandlerTest, AnAddedEighthCutsTheNoteItOverlaps) {
     RunBatch({AddNote(67, Q + Q / 2, Q / 2)});
     EXPECT_EQ(valueDirty, 1);
     EXPECT_EQ(timeDirty, 1);
+    // The eighth ends with D4: D4 is cut at its start, held on into its chord.
     const std::string dump = Dump();
-    EXPECT_EQ(Brief(dump, 1), "C4 1/4 D4 1/8:1 G4 1/8:1 E4 1/4 F4 1/4") << dump;
+    EXPECT_NE(dump.find("note(at=256 key=62 pitch=D4 value=1/8 tie=~"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("chord(at=384 value=1/8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("key=67 pitch=G4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("note(at=512 key=64 pitch=E4 value=1/4"), std::string::npos) << dump;
 }
 
 TEST_F(NoteHandlerTest, ANoteAddedBesideOthersLeavesThemAlone) {

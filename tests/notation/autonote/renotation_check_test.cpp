@@ -6,7 +6,10 @@
 // renotated piece with the same piece saved, opened again and notated
 // afresh. A failing seed prints the piece and the edits up to the failure.
 //
-// To follow one seed step by step, with the dumps:
+// The pieces of notes held into chords (one staff or a piano part) run
+// their own sequences of the same seeds.
+//
+// To follow one seed step by step, with the dumps (both kinds of piece):
 //     STAFFWRIGHT_RENOTATION_SEED=17 ./bin/notation_tests --gtest_filter='RenotationCheck.*'
 // and to run other seeds than the first 300:
 //     STAFFWRIGHT_RENOTATION_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='RenotationCheck.*'
@@ -35,9 +38,14 @@ using notation_test::PlayedNote;
 
 class RenotationCheck : public renotation_check::RenotationFixture {
 protected:
+    // Which piece a seed draws.
+    enum class Kind { PLAIN, HELD };
     // Runs the seed's sequence until its first failure, which then names the
     // seed, the piece and the edits made. True when it passed.
-    bool RunSequence(uint32_t seed, bool verbose = false);
+    bool RunSequence(uint32_t seed, bool verbose = false, Kind kind = Kind::PLAIN);
+    // The sequences of the seeds the environment names (see the top), or of
+    // seeds 1 to 300; a failure counts those that failed.
+    void RunSeeds(Kind kind);
     // The same for a piece and edits written out.
     bool RunScript(const std::string& name, const StartingPiece& piece, const std::vector<Edit>& edits);
 
@@ -60,6 +68,11 @@ std::string DescribePiece(const StartingPiece& piece) {
     if (!piece.upper.empty()) {
         text << "; voice 1:";
         for (const auto& note : piece.upper)
+            text << " " << note.key << "/" << note.start << "/" << note.length;
+    }
+    if (!piece.lower.empty()) {
+        text << "; staff 2:";
+        for (const auto& note : piece.lower)
             text << " " << note.key << "/" << note.start << "/" << note.length;
     }
     return text.str();
@@ -95,9 +108,9 @@ bool RenotationCheck::Run(std::string story, const StartingPiece& piece, const s
     return false;
 }
 
-bool RenotationCheck::RunSequence(uint32_t seed, bool verbose) {
+bool RenotationCheck::RunSequence(uint32_t seed, bool verbose, Kind kind) {
     Generator generator(seed);
-    const StartingPiece piece = generator.Piece();
+    const StartingPiece piece = kind == Kind::HELD ? generator.HeldPiece() : generator.Piece();
     int made = 0;
     const auto next = [&](Edit& edit) {
         if (made++ == EDITS_PER_SEQUENCE)
@@ -106,6 +119,24 @@ bool RenotationCheck::RunSequence(uint32_t seed, bool verbose) {
         return true;
     };
     return Run("seed " + std::to_string(seed) + ": " + DescribePiece(piece), piece, next, verbose);
+}
+
+void RenotationCheck::RunSeeds(Kind kind) {
+    if (const char* only = std::getenv("STAFFWRIGHT_RENOTATION_SEED")) {
+        RunSequence(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)), true, kind);
+        return;
+    }
+    uint32_t first = 1;
+    uint32_t last = 300;
+    if (const char* range = std::getenv("STAFFWRIGHT_RENOTATION_SEEDS")) {
+        char* dash = nullptr;
+        first = static_cast<uint32_t>(std::strtoul(range, &dash, 10));
+        last = dash && *dash == '-' ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : first;
+    }
+    int failed = 0;
+    for (uint32_t seed = first; seed <= last; ++seed)
+        failed += !RunSequence(seed, false, kind);
+    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
 }
 
 bool RenotationCheck::RunScript(const std::string& name, const StartingPiece& piece, const std::vector<Edit>& edits) {
@@ -196,7 +227,8 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
     RunScript("notes added and removed in an empty bar", empty,
               {AddAt(49, 256, 256), AddAt(80, 448, 256), AddAt(83, 128, 64), RemoveAt(1), RemoveAt(4),
                AddAt(61, 256, 85), AddAt(49, 64, 64)});
-    // Seeds whose sequences found faults the cases above do not show.
+    // Seeds whose sequences found faults the cases above do not show, or a
+    // difference from a fresh notation that the comparison allows.
     const struct {
         uint32_t seed;
         const char* found;
@@ -208,6 +240,10 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {1208, "a chord member starting before the note that made the chord be valued again"},
         {743, "a note added after a beamed note grew it past what a beam takes, and the beam stayed"},
         {2542, "a chord sounding into an inserted measure kept one member's tie"},
+        {676, "a note tied into the last measure, cut at the piece's end, not carried into a measure appended"},
+        {2410, "a note at the last bar line, moved into a measure appended, left short the note it had cut"},
+        {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
+        {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);
@@ -216,21 +252,11 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
 }
 
 TEST_F(RenotationCheck, SeededSequences) {
-    if (const char* only = std::getenv("STAFFWRIGHT_RENOTATION_SEED")) {
-        RunSequence(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)), true);
-        return;
-    }
-    uint32_t first = 1;
-    uint32_t last = 300;
-    if (const char* range = std::getenv("STAFFWRIGHT_RENOTATION_SEEDS")) {
-        char* dash = nullptr;
-        first = static_cast<uint32_t>(std::strtoul(range, &dash, 10));
-        last = dash && *dash == '-' ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : first;
-    }
-    int failed = 0;
-    for (uint32_t seed = first; seed <= last; ++seed)
-        failed += !RunSequence(seed);
-    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
+    RunSeeds(Kind::PLAIN);
+}
+
+TEST_F(RenotationCheck, SeededSequencesOfNotesHeldIntoChords) {
+    RunSeeds(Kind::HELD);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Played melodies as MIDI files for the notation tests: a note table (key,
 // start and length in ticks of the file's division) becomes a type-1 file
-// with a conductor track (tempo, one meter) and one track on channel 1. The
-// events go in time order, a note's release before a note struck at the
-// same tick, so notes played legato or overlapping come out as played.
+// with a conductor track (tempo, one meter) and one track on channel 1 (or
+// a table a staff, each with a track and a channel of its own). The events
+// go in time order, a note's release before a note struck at the same
+// tick, so notes played legato or overlapping come out as played.
 #pragma once
 
 #include "tests/support/smf_support.h"
@@ -24,10 +25,9 @@ struct Meter {
     int power = 2;   // the denominator's power of two
 };
 
-inline std::vector<uint8_t> MelodyFile(const std::vector<PlayedNote>& notes, int division, Meter meter) {
-    constexpr int CHANNEL = 0;   // channel 1
+// The track of one staff: the notes on `channel`, in time order.
+inline smf_support::Track MelodyTrack(const std::vector<PlayedNote>& notes, int channel) {
     constexpr int VELOCITY = 90;
-    constexpr uint32_t TEMPO = 500000;   // 120 quarters a minute
     struct Event {
         int tick;
         bool on;
@@ -41,19 +41,36 @@ inline std::vector<uint8_t> MelodyFile(const std::vector<PlayedNote>& notes, int
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
         return a.tick != b.tick ? a.tick < b.tick : (!a.on && b.on);
     });
-    smf_support::Track conductor, melody;
-    conductor.Tempo(0, TEMPO).TimeSignature(0, meter.numerator, meter.power).End();
+    smf_support::Track melody;
     int now = 0;
     for (const Event& event : events) {
         const uint32_t delta = static_cast<uint32_t>(event.tick - now);
         if (event.on)
-            melody.NoteOn(delta, CHANNEL, event.key, VELOCITY);
+            melody.NoteOn(delta, channel, event.key, VELOCITY);
         else
-            melody.NoteOff(delta, CHANNEL, event.key);
+            melody.NoteOff(delta, channel, event.key);
         now = event.tick;
     }
     melody.End();
-    return smf_support::File(1, division).Add(conductor).Add(melody).GetBytes();
+    return melody;
+}
+
+// A file of several staves: the conductor track, then a track a staff, the
+// first on channel 1, the next on channel 2 and so on.
+inline std::vector<uint8_t> StavesFile(const std::vector<std::vector<PlayedNote>>& staves, int division,
+                                       Meter meter) {
+    constexpr uint32_t TEMPO = 500000;   // 120 quarters a minute
+    smf_support::Track conductor;
+    conductor.Tempo(0, TEMPO).TimeSignature(0, meter.numerator, meter.power).End();
+    smf_support::File file(1, division);
+    file.Add(conductor);
+    for (size_t staff = 0; staff < staves.size(); ++staff)
+        file.Add(MelodyTrack(staves[staff], static_cast<int>(staff)));
+    return file.GetBytes();
+}
+
+inline std::vector<uint8_t> MelodyFile(const std::vector<PlayedNote>& notes, int division, Meter meter) {
+    return StavesFile({notes}, division, meter);
 }
 
 }  // namespace notation_test

@@ -85,6 +85,48 @@ StartingPiece Generator::Piece() {
     return piece;
 }
 
+StartingPiece Generator::HeldPiece() {
+    StartingPiece piece;
+    static const notation_test::Meter kMeters[] = {{4, 2}, {3, 2}, {6, 3}};
+    piece.meter = kMeters[Below(3)];
+    piece.bars = Between(3, 4);
+    const int barTicks = BarTicks(piece.meter);
+    const bool piano = Below(2) == 0;
+    piece.manner = piano ? "held into chords, piano" : "held into chords";
+    Held(piece.played, piece, barTicks, LOWEST_KEY + 12, HIGHEST_KEY);
+    if (piano)
+        Held(piece.lower, piece, barTicks, LOWEST_KEY - 12, LOWEST_KEY + 11);
+    return piece;
+}
+
+void Generator::Held(std::vector<notation_test::PlayedNote>& notes, const StartingPiece& piece, int barTicks, int low,
+                     int high) {
+    const int beat = piece.meter.power == 3 ? 3 * EIGHTH : TICKS;   // a dotted quarter in 6/8
+    for (int bar = 0; bar < piece.bars; ++bar) {
+        const int downbeat = bar * barTicks;
+        // One or two keys struck together, a beat or two long, the lowest
+        // a sixth above the bottom of the range at least.
+        const int length = beat * Between(1, 2);
+        const int root = Between(low + 9, high - 4);
+        const int keys = Between(1, 2);
+        for (int k = 0; k < keys; ++k)
+            notes.push_back({root + k * 4, downbeat, length});
+        // From a beat of the bar before, held into it: released with it, or
+        // now and then a sixteenth sooner or later.
+        if (bar > 0 && Below(4) != 0) {
+            const int from = downbeat - beat * Between(1, barTicks / beat > 2 ? 2 : 1);
+            const int drift = Below(4) == 0 ? SIXTEENTH * (Below(2) == 0 ? -1 : 1) : 0;
+            notes.push_back({root - Between(1, 9), from, downbeat + length + drift - from});
+        }
+        // Now and then the downbeat chord is held into a note struck on
+        // the next beat and released with it.
+        if (length == 2 * beat && Below(3) == 0)
+            notes.push_back({root + 7 + Below(2), downbeat + beat, beat});
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const notation_test::PlayedNote& a, const notation_test::PlayedNote& b) { return a.start < b.start; });
+}
+
 void Generator::Legato(StartingPiece& piece, int barTicks) {
     piece.manner = "legato";
     const int beat = piece.meter.power == 3 ? 3 * EIGHTH : TICKS;   // a dotted quarter in 6/8

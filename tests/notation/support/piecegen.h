@@ -13,6 +13,13 @@
 // and some pieces get a second voice (voice 1), added by a command once the
 // file is notated.
 //
+// Pieces of notes held into chords are drawn apart (HeldPiece), so that the
+// seeds of the pieces above keep their sequences: on one staff or on the two
+// staves of a piano part (the left hand a staff 2 of its own), a chord struck
+// on each downbeat, a note of the bar before held into it and released with
+// it (now and then a sixteenth sooner or later: an overlap that is cut), and
+// now and then a downbeat chord held into a note struck on the next beat.
+//
 // An edit is drawn without looking at the piece: what it touches (which
 // note, bar, meter, key or clef) is a number the applier takes modulo what
 // the piece holds when the edit comes, so one seed gives one sequence of
@@ -40,6 +47,7 @@ struct StartingPiece {
     int bars = 3;
     std::vector<notation_test::PlayedNote> played;   // the file's notes, voice 0
     std::vector<notation_test::PlayedNote> upper;    // voice 1, added after the load; empty for one voice
+    std::vector<notation_test::PlayedNote> lower;    // staff 2 (a left hand) in the file; empty for one staff
 };
 
 enum class EditKind {
@@ -79,6 +87,8 @@ public:
     explicit Generator(uint32_t seed) : m_random(seed) {}
 
     StartingPiece Piece();
+    // A piece of notes held into chords (see above), one staff or two.
+    StartingPiece HeldPiece();
     // An edit of any kind; a second voice is only added to when the piece
     // has one.
     Edit NextEdit(bool twoVoices);
@@ -93,6 +103,9 @@ private:
     void Ties(StartingPiece& piece, int barTicks);
     void Chords(StartingPiece& piece, int barTicks);
     void Mixed(StartingPiece& piece, int barTicks);
+    // The held notes of one staff, keys from `low` to `high`.
+    void Held(std::vector<notation_test::PlayedNote>& notes, const StartingPiece& piece, int barTicks, int low,
+              int high);
 
     std::mt19937 m_random;
 };

@@ -110,7 +110,10 @@ std::string Describe(ECNote* note) {
 }  // namespace
 
 bool RenotationFixture::Start(const StartingPiece& piece) {
-    if (LoadMidi(notation_test::MelodyFile(piece.played, TICKS, piece.meter)) != 1)
+    std::vector<std::vector<notation_test::PlayedNote>> staves = {piece.played};
+    if (!piece.lower.empty())
+        staves.push_back(piece.lower);
+    if (LoadMidi(notation_test::StavesFile(staves, TICKS, piece.meter)) != 1)
         return false;
     if (piece.upper.empty())
         return true;
@@ -383,13 +386,34 @@ void StripNotation(ECPerformance* performance) {
     dirty.Apply(performance);
 }
 
-std::string Compared(const std::string& dump) {
-    // A spelled pitch counts as spelled, whichever spelling: a note keeps
-    // the spelling it has (its accidental sign records it), so the letter
-    // chosen for it may depend on the notes it stood beside when it was
-    // first spelled. An unknown pitch stays unknown.
-    static const std::regex kPitch(R"(pitch=[^ ?][^ ]*)");
-    return std::regex_replace(dump, kPitch, "pitch=*");
+// The differences from a fresh notation that are no fault, each with the
+// reason: what a pattern matches is written the same way on both sides.
+struct Allowance {
+    const char* reason;
+    std::regex pattern;
+    const char* as;
+};
+
+const std::vector<Allowance>& Allowances() {
+    static const std::vector<Allowance> table = {
+        {"A spelled pitch counts as spelled, whichever spelling: a note keeps the spelling it has (its accidental "
+         "sign records it), so the letter chosen for it may depend on the notes it stood beside when it was first "
+         "spelled. An unknown pitch stays unknown.",
+         std::regex(R"(pitch=[^ ?][^ ]*)"), "pitch=*"},
+        {"Rests side by side under the same beam mark count by the gap they fill (from the first one's start "
+         "to whatever follows them): a renotation keeps the rests beside what it changed and divides only the "
+         "part of the gap it opened, so the same silence may come in another order of values than a fresh "
+         "notation gives it.",
+         std::regex(R"(rest\(at=(-?\d+) value=[^ )]+ beam=([^ )]+)\)(?: rest\(at=-?\d+ value=[^ )]+ beam=\2\))*)"),
+         "rests(at=$1 beam=$2)"},
+    };
+    return table;
+}
+
+std::string Compared(std::string dump) {
+    for (const Allowance& allowance : Allowances())
+        dump = std::regex_replace(dump, allowance.pattern, allowance.as);
+    return dump;
 }
 
 ::testing::AssertionResult SameNotation(const std::string& renotatedDump, const std::string& freshDump) {

@@ -38,8 +38,8 @@ namespace renotation_check {
 
 class RenotationFixture : public notation_test::NotationFixture {
 protected:
-    // Reads the piece's file, then adds its second voice in one batch; false
-    // when the file was not read.
+    // Reads the piece's file (its staff 2 too, when it has one), then adds
+    // its second voice in one batch; false when the file was not read.
     bool Start(const StartingPiece& piece);
     // Applies the edit to staff 1 as one batch or one edit in place. Answers
     // what it did, in words a reader can redo ("add key 61 at 1280 length 85

@@ -5,7 +5,9 @@
 //     golden says, and its one tie (a B4 half tied into bar 3) is a curve
 //     between the two noteheads in the printed PDF and ink on the screen;
 //   - a piece with a tie inside a bar, one over a bar line and two slurs
-//     added by a command prints one curve for each tie and slur.
+//     added by a command prints one curve for each tie and slur;
+//   - notes held over the bar line into the next downbeat's chord print
+//     their ties, whatever the duration gate.
 #include "model/command.h"
 #include "model/basiccommands.h"
 #include "model/conductor.h"
@@ -193,10 +195,10 @@ constexpr int Q = DIVISION;
 
 // How long a note of `length` ticks is played to read back as that length
 // through the view's duration gate: the quarters before its last one whole,
-// and 66 % of the rest.
-int Played(int length) {
+// and the gate's share (66 % unless given) of the rest.
+int Played(int length, int gate = CCantrel::kDefaultDurationGate) {
     const int whole = (length - 1) / Q * Q;
-    return whole + (length - whole) * CCantrel::kDefaultDurationGate / 100;
+    return whole + (length - whole) * gate / 100;
 }
 
 // 4/4: C4 five eighths (tied inside bar 1), D4 an eighth, E4 two beats over
@@ -352,6 +354,60 @@ TEST_F(PrintedSpansTest, ATieOverASystemOrPageEndPrintsAPieceInEachSystem) {
     intoPage2->SetPositionDirty(1);
     view_test::PaintView(view);
     EXPECT_FALSE(intoPage2->PositionDirty());
+}
+
+// A piece of eight bars of 4/4: a quarter on every downbeat, and from beat
+// 4 of bars 1 to 7 a note held two beats, sounding through the next
+// downbeat's quarter and released with it. Read through the view's duration
+// gate at 66 % (notes played that long) and at 100 % (played whole), each
+// held note keeps its second beat: 7 ties, each into a two-note chord on
+// the next downbeat, and the page prints a curve for each (two for a tie
+// over a system's end).
+TEST_F(PrintedSpansTest, ANoteHeldIntoTheNextDownbeatsChordPrintsItsTie) {
+    if (!pdf_support::HavePdfTools())
+        GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
+    constexpr int BARS = 8;
+    // The gate the program's preference sets, put back however the test ends.
+    struct GateBack {
+        int gate;
+        ~GateBack() { CCantrel::s_nDurFuncGate = gate; }
+    } gateBack{CCantrel::s_nDurFuncGate};
+    for (const int gate : {CCantrel::kDefaultDurationGate, 100}) {
+        SCOPED_TRACE("gate " + std::to_string(gate));
+        CCantrel::s_nDurFuncGate = gate;
+        std::vector<notation_test::PlayedNote> played;
+        for (int bar = 0; bar < BARS; ++bar) {
+            played.push_back({72, 4 * bar * Q, Played(Q, gate)});
+            if (bar + 1 < BARS)
+                played.push_back({67, (4 * bar + 3) * Q, Played(2 * Q, gate)});
+        }
+        const std::string name = "held" + std::to_string(gate);
+        CCantrel* view = OpenScore(WriteFile((name + ".mid").c_str(), notation_test::MelodyFile(played, DIVISION, {4, 2})));
+        ASSERT_NE(view, nullptr);
+        ECConductor* conductor = view->GetBaseEvent()->GetConductor();
+        const std::string dump = notation_dump::DumpPiece(conductor);
+        ACFindEvents findTies;
+        MCEventList& ties = FindAll(findTies, view->GetBaseEvent(), ET_TIE);
+        ASSERT_EQ(ties.GetCount(), BARS - 1) << dump;
+        for (int bar = 2; bar <= BARS; ++bar) {
+            ECBase* measure = conductor->GetMeasure(MELODY_STAFF, bar);
+            ACFindEvents findChords;
+            MCEventList& chords = FindAll(findChords, measure, ET_CHORD);
+            ASSERT_EQ(chords.GetCount(), 1) << "bar " << bar << "\n" << dump;
+            ECBase* chord = chords.GetHead();
+            EXPECT_EQ(*chord->GetTime(), *measure->GetTime()) << "bar " << bar;
+            EXPECT_EQ(chord->GetChildren()->GetCount(), 2) << "bar " << bar;
+        }
+
+        const QString pdf = Print(view, (name + ".pdf").c_str());
+        auto systemOf = [](ECBase* note) { return NotationDisplayOf(note->GetAncestor(ET_MEASURE, -1))->GetY(); };
+        size_t pieces = 0;
+        for (POSITION pos = ties.GetHeadPosition(); pos;) {
+            MCEventList* tied = ties.GetNext(pos)->GetChildren();
+            pieces += systemOf(tied->GetHead()) == systemOf(tied->GetTail()) ? 1 : 2;
+        }
+        EXPECT_EQ(pdf_support::ReadPdfFilledCurves(pdf).size(), pieces) << dump;
+    }
 }
 
 }  // namespace

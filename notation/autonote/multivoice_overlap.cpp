@@ -49,14 +49,23 @@ bool IsPlayed(ECBase* note) {
     return note->GetData(DK_SEQUENCER, 0) != nullptr;
 }
 
-// The first note of the chain a later part belongs to, when that chain
-// begins in `measure` (the value pass or a hold cut it there); else null.
+// The first note in `measure` of the chain a later part belongs to, when
+// the part before it lies there too (the value pass or a hold cut it
+// there); else null.
 ECNote* HeadInMeasure(ECBase* note, ECBase* measure) {
     if (note->GetClassType() != ET_NOTE || IsPlayed(note))
         return nullptr;
     CTie ties;
-    ECNote* head = ties.GetHeadOfTie(static_cast<ECNote*>(note));
-    return head && head != note && head->GetAncestor(ET_MEASURE, -1) == measure ? head : nullptr;
+    ECNote* head = nullptr;
+    std::vector<ECNote*> met{static_cast<ECNote*>(note)};
+    for (ECNote* before = ties.GetNext(met.back(), TIE_BACKWARD);
+         before && before->GetAncestor(ET_MEASURE, -1) == measure &&
+         std::find(met.begin(), met.end(), before) == met.end();
+         before = ties.GetNext(before, TIE_BACKWARD)) {
+        met.push_back(before);
+        head = before;
+    }
+    return head;
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {2410, "a note at the last bar line, moved into a measure appended, left short the note it had cut"},
         {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
+        {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);

@@ -245,6 +245,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
         {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
+        {2182, "a chord struck a hair before a bar line, left without value when the measure before it went"},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);

@@ -232,6 +232,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
     const struct {
         uint32_t seed;
         const char* found;
+        Kind kind = Kind::PLAIN;
     } seeds[] = {
         {54, "a dot on a note the renotation did not value again"},
         {92, "the first note of a legato 3/2 piece removed, and the piece saved"},
@@ -246,10 +247,11 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
         {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
         {2182, "a chord struck a hair before a bar line, left without value when the measure before it went"},
+        {376, "a note a hair before a bar line left behind by measures inserted there", Kind::HELD},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);
-        RunSequence(c.seed);
+        RunSequence(c.seed, false, c.kind);
     }
 }
 

@@ -12,8 +12,11 @@
 #include "model/meter.h"
 #include "model/performance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -145,6 +148,72 @@ void SettleEndMarks(ECConductor* conductor, ECConductorStaff* staff, const MCTim
         staff->RebuildCaches();
 }
 
+// Whether the event gathers notes under it (a tie, slur or beam): it may
+// hold notes of other measures, so the early events are not looked for
+// under it.
+bool IsGrouping(int type) {
+    return type == ET_TIE || type == ET_SLUR || type == ET_BEAM;
+}
+
+// The events that stand before `from` in the staff measures beginning there:
+// a note struck a hair before the bar line belongs to the measure after it
+// (the notation put it there) and moves with that measure, though a shift
+// by time passes it over. Gathered are the notes, chords and whatever hangs
+// under them timed before `from`, and the ties, slurs and beams of such a
+// note (one that begins at its time). `open` tells what a shift moves.
+std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, const ACDeltaTime& open) {
+    std::vector<ECBase*> early;
+    std::unordered_set<ECBase*> seen;
+    const auto isEarly = [&](ECBase* event) {
+        const MCTime* time = event->GetTime();
+        return time && *time < from && open.Moves(event);
+    };
+    const auto gather = [&](const auto& self, ECBase* parent) -> void {
+        MCEventList* children = parent->GetChildren();
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            if (IsGrouping(child->GetClassType()) || !seen.insert(child).second)
+                continue;
+            if (isEarly(child))
+                early.push_back(child);
+            self(self, child);
+        }
+    };
+    // A group moves when a note it begins with moved.
+    const auto groups = [&](ECBase* holder) {
+        MCEventList* children = holder->GetChildren();
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* group = children->GetNext(pos);
+            if (!IsGrouping(group->GetClassType()) || !isEarly(group) || !seen.insert(group).second)
+                continue;
+            MCEventList* members = group->GetChildren();
+            for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
+                ECBase* member = members->GetNext(at);
+                if (member->GetTime() && *member->GetTime() == *group->GetTime() &&
+                    std::find(early.begin(), early.end(), member) != early.end()) {
+                    early.push_back(group);
+                    break;
+                }
+            }
+        }
+    };
+    const int number = conductor->GetMeasureNumberAtTime(from);
+    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    for (int track = 1; track <= staves; ++track) {
+        ECMeasure* measure = conductor->GetMeasure(track, number);
+        if (!measure || !measure->GetTime() || *measure->GetTime() != from)
+            continue;
+        const size_t before = early.size();
+        gather(gather, measure);
+        if (early.size() == before)
+            continue;
+        groups(measure);
+        if (ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0))
+            groups(staff);
+    }
+    return early;
+}
+
 }  // namespace
 
 // ---- shared with the measure commands ----------------------------------------------
@@ -174,6 +243,8 @@ bool ShiftMusic(ECPerformance* performance, ECConductor* conductor, ECConductorS
     // the end of the music, it walks the tree once without writing to it.
     // Both walks pass over the measures before the last one that begins
     // before `from`: what they hold stands before it.
+    const ACDeltaTime open(delta);
+    const std::vector<ECBase*> early = EarlyEvents(conductor, from, open);
     MCTime settled = MCTime::TimeZero();
     const int before = conductor->GetMeasureNumberBeforeTime(from);
     if (ECMeasure* last = conductor->GetMeasure(TRACK_CONDUCTOR, before))
@@ -186,6 +257,10 @@ bool ShiftMusic(ECPerformance* performance, ECConductor* conductor, ECConductorS
         ACDeltaTime shift(delta, from);
         shift.SetSettledBefore(settled);
         shift.Apply(performance);
+        // Each early event alone: what hangs under it was gathered too.
+        ACDeltaTime each(delta);
+        for (ECBase* event : early)
+            each.DoAction(event);
         SortTracks(conductor);
     }
 

@@ -78,8 +78,16 @@ int CAutoNote::NotateNextChunk() {
             m_notateInfo.SetMeasureStart(window.measureStart);
             m_notateInfo.SetMeasureEnd(window.measureEnd);
         }
-        m_noteValue.SetTimeRange(m_notateInfo.GetMeasureStart(), m_notateInfo.GetMeasureEnd());
-        m_spell.SetTimeRange(m_notateInfo.GetMeasureStart(), m_notateInfo.GetMeasureEnd());
+        {
+            // A note struck a hair before the first measure's bar line stands
+            // in that measure (the note moving pass put it there, or a gap
+            // closed in front of it): it is valued and spelled with it.
+            MCTime from = m_notateInfo.GetMeasureStart();
+            if (from != MCTime::TimeNull())
+                from -= m_moveNote.LateReach();
+            m_noteValue.SetTimeRange(from, m_notateInfo.GetMeasureEnd());
+            m_spell.SetTimeRange(from, m_notateInfo.GetMeasureEnd());
+        }
         NotateSystemBetween();
         break;
     case NOTATE_ADD_STAFF:

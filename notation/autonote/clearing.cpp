@@ -289,8 +289,29 @@ bool SpanOf(ECBase* measure, ECBase* element, MCTime& s, MCTime& e) {
     return true;
 }
 
+// Widens [s, e) over the times of the notes and chords under `element` (a
+// beam), chord members included. A note may sound before the place its
+// beam gives it (the time correction moved it on to the grid), and the
+// value pass reaches only notes whose time the window holds.
+void WidenOverTimes(ECBase* element, MCTime& s, MCTime& e) {
+    MCEventList* children = element->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos != nullptr;) {
+        ECBase* child = children->GetNext(pos);
+        const int type = child->GetClassType();
+        if (type != ET_NOTE && type != ET_CHORD)
+            continue;
+        if (const MCTime* time = child->GetTime()) {
+            s = std::min(s, *time);
+            e = std::max(e, *time);
+        }
+        if (type == ET_CHORD)
+            WidenOverTimes(child, s, e);
+    }
+}
+
 // Discards the rests or beams (`type`) standing directly in the measures that
-// overlap the range as passed in, and widens it over each.
+// overlap the range as passed in, and widens it over each (a beam over the
+// times of its notes too).
 int ClearSpansInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, int type,
                       unsigned voice) {
     if (!command)
@@ -310,6 +331,8 @@ int ClearSpansInRange(CCBase* command, MCEventList& measures, MCTime& start, MCT
             if (element->GetClassType() != type || !PassesVoiceFilter(element, voice) ||
                 !SpanOf(measure, element, s, e) || !Overlaps(s, e, from, to))
                 continue;
+            if (type == ET_BEAM)
+                WidenOverTimes(element, s, e);
             overlapping.push_back({element, {s, e}});
         }
     }

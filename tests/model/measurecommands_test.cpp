@@ -243,6 +243,31 @@ TEST_F(MeasureCommands, MeasuresPutInLateAndTakenOutAgainLeaveThePieceAsItWas) {
     EXPECT_EQ(Check(), "");
 }
 
+// A note struck a hair before a bar line stands in the measure after it (the
+// notation puts it there, with the downbeat it belongs to) and goes with
+// that measure behind the inserted ones, and back when they are taken out.
+// The piece check, which wants every event in the measure of its time, is
+// not asked.
+TEST_F(MeasureCommands, ANoteAHairBeforeTheBarLineGoesWithItsMeasure) {
+    MakeStaves(1);
+    MakeMeasures(4);
+    auto* early = new rebar::Live<ECNote>(MCTime(7.95f), MCTime(0.5f));
+    piece::Place(early, 7.95f, 1, 1);
+    PutInto(early, Measure(1, 8.0f));   // measure 3
+    ECNote* before = Note(1, 7.5f);      // measure 2's own
+
+    Run(new CCAddMeasure(2, 2));
+    EXPECT_FLOAT_EQ(Seconds(early), 15.95f);
+    EXPECT_EQ(MeasureOf(early), 5);
+    EXPECT_EQ(Seconds(before), 7.5f);
+    EXPECT_EQ(MeasureOf(before), 2);
+
+    Run(new CCRemoveMeasure(2, 2));
+    EXPECT_FLOAT_EQ(Seconds(early), 7.95f);
+    EXPECT_EQ(MeasureOf(early), 3);
+    EXPECT_EQ(Seconds(before), 7.5f);
+}
+
 // A clef written before a bar line announces the music after it and goes
 // with that music: behind the inserted measures, at the end of the last one.
 TEST_F(MeasureCommands, AClefBeforeTheBarLineGoesBehindTheInsertedMeasures) {

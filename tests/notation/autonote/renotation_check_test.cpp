@@ -232,6 +232,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
     const struct {
         uint32_t seed;
         const char* found;
+        Kind kind = Kind::PLAIN;
     } seeds[] = {
         {54, "a dot on a note the renotation did not value again"},
         {92, "the first note of a legato 3/2 piece removed, and the piece saved"},
@@ -244,10 +245,13 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {2410, "a note at the last bar line, moved into a measure appended, left short the note it had cut"},
         {2040, "a gap beside kept beamed rests, divided in another order than a fresh notation (allowed)"},
         {2061, "a gap beside a kept rest, divided in another order than a fresh notation (allowed)"},
+        {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
+        {2182, "a chord struck a hair before a bar line, left without value when the measure before it went"},
+        {376, "a note a hair before a bar line left behind by measures inserted there", Kind::HELD},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);
-        RunSequence(c.seed);
+        RunSequence(c.seed, false, c.kind);
     }
 }
 

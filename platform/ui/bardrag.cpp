@@ -266,18 +266,14 @@ constexpr int kResizeGrip = 4;
 
 enum : unsigned { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
 
-// Resizes a floating window by its edges (TrackFloatingResizes): watches the
-// window and the bar's own widget in it, whose edges are the window's.
+// Resizes a floating window by its edges (TrackFloatingResizes). It sees the
+// mouse before any widget of the window does: the bar's controls reach its
+// edges, and the toolkit's own resizing of the window is never reached.
 class FloatingResizer : public QObject {
 public:
     FloatingResizer(QDockWidget* host, HWND hBar) : QObject(host), m_host(host), m_hBar(hBar) {
         setObjectName(QStringLiteral("FloatingResizer"));
-    }
-
-    void Watch(QWidget* barWidget) {
-        m_host->installEventFilter(this);   // again: in front of the others
-        if (barWidget)
-            barWidget->installEventFilter(this);
+        qApp->installEventFilter(this);   // removed as this goes
     }
 
 protected:
@@ -324,10 +320,10 @@ private:
     }
 
     // The window's edges within reach of `global` (screen coordinates), for
-    // an event on the window or on the bar's widget.
+    // an event on the window or a widget in it.
     unsigned EdgesAt(QObject* watched, QPoint global) const {
-        CControlBar* bar = Resizable();
-        if (!bar || (watched != m_host && watched != bar->GetWidget()))
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_host || !Resizable())
             return 0;
         const QPoint point = m_host->mapFromGlobal(global);
         unsigned edges = 0;
@@ -343,6 +339,9 @@ private:
     }
 
     void ShowCursor(unsigned edges) {
+        if (edges == m_cursorEdges)
+            return;
+        m_cursorEdges = edges;
         const bool sides = edges & (kLeftEdge | kRightEdge), ends = edges & (kTopEdge | kBottomEdge);
         if (!sides && !ends) {
             m_host->unsetCursor();
@@ -404,15 +403,14 @@ private:
     QPoint m_fromPos;      // the window's place and size at the press
     QSize m_fromSize;
     QSize m_chrome;        // the window's size beyond the bar's
+    unsigned m_cursorEdges = 0;   // the edges the window's pointer shows
 };
 
 }  // namespace
 
 void TrackFloatingResizes(QDockWidget* host, CControlBar& bar) {
-    auto* resizer = host->findChild<FloatingResizer*>(QStringLiteral("FloatingResizer"), Qt::FindDirectChildrenOnly);
-    if (!resizer)
-        resizer = new FloatingResizer(host, bar.GetSafeHwnd());   // owned by the window
-    resizer->Watch(bar.GetWidget());
+    if (!host->findChild<FloatingResizer*>(QStringLiteral("FloatingResizer"), Qt::FindDirectChildrenOnly))
+        new FloatingResizer(host, bar.GetSafeHwnd());   // owned by the window
 }
 
 const BarEdge* EdgeAtPoint(QMainWindow* frame, QPoint global) {

@@ -324,8 +324,6 @@ struct BarDocking {
                         ((dwStyle & CBRS_ORIENT_VERT) && !(dwStyle & CBRS_ORIENT_HORZ) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP);
         SizeFloating(bar, -1, FloatingMode(bar) | LM_MRUWIDTH);
         dock->move(point.x, point.y);
-        // After the toolkit's own resizing of floating windows, so the
-        // window's edges are ours to drag (bardrag.cpp).
         TrackFloatingResizes(dock, bar);
         dock->setVisible(shown);
     }

@@ -91,8 +91,7 @@ void TrackDockedDrags(QToolBar* host, CControlBar& bar);
 // bar is asked its size for the width (a side dragged) or the height (the
 // top or bottom dragged) the window would have, and the window takes the
 // size answered, the edge opposite the dragged one staying where it was.
-// Escape, while the button is down, gives back the size from before. Called
-// again after the window is made floating, so these drags come first.
+// Escape, while the button is down, gives back the size from before.
 void TrackFloatingResizes(QDockWidget* host, CControlBar& bar);
 // The floating bar asked its size for `nLength`, a width or (`lengthIsHeight`)
 // a height, and kept at it (LM_COMMIT); its window takes the size answered,

@@ -278,6 +278,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The widgets' events only: the window system's window passes each
+        // on to the widget under the pointer, the one that keeps it pressed.
+        if (!watched->isWidgetType())
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {

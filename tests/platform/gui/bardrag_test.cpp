@@ -429,4 +429,27 @@ TEST(BarResize, AFloatingBarResizedByItsEdgesTakesTheLayoutItAnswers) {
     }
 }
 
+// The saved layout keeps the width a floating bar of dynamic size was given,
+// and puts the bar back in its rows.
+TEST(BarResize, TheSavedLayoutKeepsAFloatingBarsRows) {
+    CTestFrame frame;
+    CRowBar bar;
+    ASSERT_TRUE(bar.Create(&frame, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, kBarId));
+    frame.LayOut();
+    FloatControlBar(&frame, &bar, CPoint(300, 200));
+    auto* window = qobject_cast<QDockWidget*>(bar.GetWidget()->window());
+    ASSERT_NE(window, nullptr);
+    DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(-6 * CRowBar::kBox, 0));
+    ASSERT_EQ(bar.Rows(), 4);
+    SaveBarState(&frame, "Bars\\Rows");
+    EXPECT_EQ(GetProfileString("Bars\\Rows", "Layout", ""),
+              "1|" + std::to_string(kBarId) + ",F,1,300,200," + std::to_string(2 * CRowBar::kBox));
+
+    DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(6 * CRowBar::kBox, 0));
+    ASSERT_EQ(bar.Rows(), 1);
+    ASSERT_TRUE(LoadBarState(&frame, "Bars\\Rows"));
+    EXPECT_EQ(bar.Rows(), 4);
+    EXPECT_EQ(bar.GetWidget()->size(), QSize(2 * CRowBar::kBox, 4 * CRowBar::kBox));
+}
+
 }  // namespace

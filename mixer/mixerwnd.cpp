@@ -235,8 +235,10 @@ CSize CMixerWnd::CalcDynamicLayout(int nLength, DWORD dwMode) {
     }
     if (dwMode & LM_MRUWIDTH)
         return CSize(m_nBarWidth, m_nBarHeight);
-    if (!(dwMode & LM_LENGTHY))
-        m_nBarWidth = nLength;
+    // A width asked is the new floating width, never so narrow that the
+    // master strip and one track strip do not fit; none asked (-1) keeps it.
+    if (!(dwMode & LM_LENGTHY) && nLength > 0)
+        m_nBarWidth = std::max(nLength, m_rectMaster.Width() + m_sizeStrip.cx + 2 * kMargin);
     return CSize(m_nBarWidth, m_nBarHeight);
 }
 

@@ -75,6 +75,10 @@ public:
     // The MDI client's width (the bar's own without one) and the bar's height.
     virtual CSize SizeToMdi();
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // Docked: the MDI client's width (SizeToMdi); LM_MRUWIDTH: the floating
+    // width; else a width asked (not a height, LM_LENGTHY) becomes the
+    // floating width, at least the master strip's and one strip's beside it
+    // with their margins; -1 asks none. The height is always the bar's.
     CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
 
     // Binds `doc` (may be null) with its sequence and conductor; with

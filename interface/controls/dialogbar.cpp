@@ -1,5 +1,7 @@
 #include "interface/controls/dialogbar.h"
 
+#include "interface/controls/barrows.h"
+
 #include "platform/core/resources.h"
 #include "platform/ui/app.h"
 #include "platform/ui/button.h"
@@ -9,6 +11,8 @@
 
 #include <QAbstractButton>
 #include <QWidget>
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(MCDialogBar, CDialogBar)
 
@@ -42,7 +46,7 @@ MCDialogBar::MCDialogBar() = default;
 MCDialogBar::~MCDialogBar() = default;
 
 int MCDialogBar::Create(CWnd* parent, UINT id) {
-    constexpr UINT style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY;
+    constexpr UINT style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
     if (!CDialogBar::Create(parent, id, style, id))
         return 0;
     InitBar();
@@ -71,6 +75,61 @@ LRESULT MCDialogBar::OnHelpHitTest(WPARAM, LPARAM) {
 
 CSize MCDialogBar::CalcFixedLayout(BOOL, BOOL) {
     return m_sizeDefault;
+}
+
+CSize MCDialogBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
+    if (dwMode & (LM_HORZDOCK | LM_VERTDOCK)) {
+        // Back in the row, where a docked bar's controls stand.
+        for (const RowPlace& place : m_row)
+            if (CWnd* control = CWnd::FromHandle(place.hWnd))
+                control->MoveWindow(place.rect.left, place.rect.top, place.rect.Width(), place.rect.Height());
+        return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZ) != 0);
+    }
+    TakeRow();
+    std::vector<int> placeOf;
+    const std::vector<CRect> places = RowPlaces(placeOf);
+    const int kept = m_nFloatWidth > 0 ? m_nFloatWidth : m_sizeDefault.cx;
+    const BarRows flow = (dwMode & LM_LENGTHY) && !(dwMode & LM_MRUWIDTH)
+                             ? FlowBarRowsInHeight(places, m_sizeDefault, nLength)
+                             : FlowBarRows(places, m_sizeDefault, (dwMode & LM_MRUWIDTH) || nLength <= 0 ? kept : nLength);
+    if (dwMode & LM_COMMIT) {
+        m_nFloatWidth = flow.size.cx;
+        for (size_t i = 0; i < m_row.size(); ++i) {
+            CWnd* control = CWnd::FromHandle(m_row[i].hWnd);
+            if (!control || placeOf[i] < 0)
+                continue;
+            const CPoint at = flow.origins[static_cast<size_t>(placeOf[i])];
+            control->MoveWindow(at.x, at.y, m_row[i].rect.Width(), m_row[i].rect.Height());
+        }
+    }
+    return flow.size;
+}
+
+void MCDialogBar::TakeRow() {
+    if (!m_row.empty())
+        return;
+    ForEachChild(*this, [this](CWnd& child, QWidget& widget) {
+        const QRect rect = widget.geometry();
+        m_row.push_back({child.GetSafeHwnd(), CRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1)});
+        return true;
+    });
+}
+
+std::vector<CRect> MCDialogBar::RowPlaces(std::vector<int>& placeOf) const {
+    std::vector<CRect> places;
+    for (const RowPlace& control : m_row) {
+        const CWnd* wnd = CWnd::FromHandle(control.hWnd);
+        if (wnd && wnd->GetWidget() && !wnd->GetWidget()->isHidden() &&
+            std::find(places.begin(), places.end(), control.rect) == places.end())
+            places.push_back(control.rect);
+    }
+    std::sort(places.begin(), places.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+    placeOf.clear();
+    for (const RowPlace& control : m_row) {
+        const auto it = std::find(places.begin(), places.end(), control.rect);
+        placeOf.push_back(it == places.end() ? -1 : static_cast<int>(it - places.begin()));
+    }
+    return places;
 }
 
 void MCDialogBar::ShowChildren(int nCmdShow) {

@@ -3,8 +3,16 @@
 // itself and tool tips for its controls.
 //
 // Create makes the bar from the template of its id, visible, docked at the
-// top, with tool tips and fly-by status texts; a derived bar makes and loads
-// its controls in InitBar; the string of the same id becomes the bar's title.
+// top, with tool tips and fly-by status texts, its size dynamic when it
+// floats; a derived bar makes and loads its controls in InitBar, in one row;
+// the string of the same id becomes the bar's title.
+//
+// Floating, the bar's controls stand in rows: its one row broken where the
+// width asked ends (barrows.h), or into as few rows as the height asked
+// holds; the places of the row are those its shown controls stand in (a
+// hidden one sharing a place goes with it). LM_COMMIT moves the controls
+// there and keeps the width for LM_MRUWIDTH. Docked, the controls stand in
+// their row again at the template's size.
 // Help, by F1 (WM_COMMANDHELP) or by a Shift+F1 click (WM_HELPHITTEST), is
 // the bar's resource context: its id + HID_BASE_RESOURCE, shown through the
 // application's WinHelp.
@@ -14,6 +22,8 @@
 
 #include "platform/ui/dialogbar.h"
 #include "platform/ui/msgmap.h"
+
+#include <vector>
 
 class MCDialogBar : public CDialogBar {
     DECLARE_DYNAMIC(MCDialogBar)
@@ -33,6 +43,8 @@ public:
 
     // The template's size, docked or not: the bar never stretches along the frame.
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    // Docked: the row at the template's size; floating: the rows (see above).
+    CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     // Shows every child window with `nCmdShow` (the frame passes SW_SHOWNOACTIVATE).
     void ShowChildren(int nCmdShow);
     // The first visible child with an id (not -1) whose window holds the
@@ -43,4 +55,18 @@ public:
     DWORD GetHelpContext() const;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    struct RowPlace {
+        HWND hWnd;   // the control, by handle
+        CRect rect;  // its place in the row
+    };
+    // The controls' places in the row, taken when the bar first floats.
+    void TakeRow();
+    // The places of the row that a shown control stands in, in order along
+    // it, and for each control the place it goes with (-1: none).
+    std::vector<CRect> RowPlaces(std::vector<int>& placeOf) const;
+
+    std::vector<RowPlace> m_row;
+    int m_nFloatWidth = 0;   // the width kept floating (LM_COMMIT); 0: the row's
 };

@@ -6,6 +6,10 @@
 // was moved to. A press that does not move the pointer the drag distance
 // changes nothing, nor does a drag that Escape ended.
 //
+// A floating bar whose size is dynamic (CBRS_SIZE_DYNAMIC) is resized by the
+// edges of its window: the bar answers its size for the length dragged to,
+// and the window snaps to it.
+//
 // The drop goes through the frame's docking operations (controlbar.h), so a
 // dragged bar is in the same state as one docked or floated by a command, and
 // its place is in the saved layout.
@@ -257,7 +261,161 @@ private:
     DragTrack m_track;
 };
 
+// How near an edge of a floating window a press resizes it.
+constexpr int kResizeGrip = 4;
+
+enum : unsigned { kLeftEdge = 1, kTopEdge = 2, kRightEdge = 4, kBottomEdge = 8 };
+
+// Resizes a floating window by its edges (TrackFloatingResizes). It sees the
+// mouse before any widget of the window does: the bar's controls reach its
+// edges, and the toolkit's own resizing of the window is never reached.
+class FloatingResizer : public QObject {
+public:
+    FloatingResizer(QDockWidget* host, HWND hBar) : QObject(host), m_host(host), m_hBar(hBar) {
+        setObjectName(QStringLiteral("FloatingResizer"));
+        qApp->installEventFilter(this);   // removed as this goes
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The widgets' events only: the window system's window passes each
+        // on to the widget under the pointer, the one that keeps it pressed.
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint global = mouse->globalPosition().toPoint();
+            const unsigned edges = mouse->button() == Qt::LeftButton ? EdgesAt(watched, global) : 0;
+            if (!edges)
+                return false;
+            if (event->type() == QEvent::MouseButtonPress)
+                Begin(edges, global);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (!m_track.Pressed()) {
+                ShowCursor(EdgesAt(watched, global));
+                return false;
+            }
+            if (m_track.Move(global))
+                ResizeTo(global);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!m_track.Pressed() || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return false;
+            m_track.End();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The bar when its window is one the user may resize.
+    CControlBar* Resizable() const {
+        CControlBar* bar = BarOf(m_hBar);
+        if (!bar || !(bar->GetBarStyle() & CBRS_SIZE_DYNAMIC) || !bar->IsFloating() || !m_host->isFloating())
+            return nullptr;
+        return bar;
+    }
+
+    // The window's edges within reach of `global` (screen coordinates), for
+    // an event on the window or a widget in it.
+    unsigned EdgesAt(QObject* watched, QPoint global) const {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_host || !Resizable())
+            return 0;
+        const QPoint point = m_host->mapFromGlobal(global);
+        unsigned edges = 0;
+        if (point.x() < kResizeGrip)
+            edges |= kLeftEdge;
+        else if (point.x() >= m_host->width() - kResizeGrip)
+            edges |= kRightEdge;
+        if (point.y() < kResizeGrip)
+            edges |= kTopEdge;
+        else if (point.y() >= m_host->height() - kResizeGrip)
+            edges |= kBottomEdge;
+        return edges;
+    }
+
+    void ShowCursor(unsigned edges) {
+        if (edges == m_cursorEdges)
+            return;
+        m_cursorEdges = edges;
+        const bool sides = edges & (kLeftEdge | kRightEdge), ends = edges & (kTopEdge | kBottomEdge);
+        if (!sides && !ends) {
+            m_host->unsetCursor();
+            return;
+        }
+        const bool falling = edges == (kLeftEdge | kTopEdge) || edges == (kRightEdge | kBottomEdge);
+        m_host->setCursor(sides && ends ? (falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor)
+                                        : (sides ? Qt::SizeHorCursor : Qt::SizeVerCursor));
+    }
+
+    void Begin(unsigned edges, QPoint global) {
+        CControlBar* bar = Resizable();
+        m_edges = edges;
+        m_start = global;
+        m_fromPos = m_host->pos();
+        m_fromSize = m_host->size();
+        m_chrome = m_fromSize - bar->GetWidget()->size();
+        m_track.Begin(global, QPoint(), [this] {
+            // The width it had gives the bar back its layout.
+            if (CControlBar* resized = Resizable())
+                ResizeFloatingBar(*resized, m_fromSize.width() - m_chrome.width(), false);
+            m_host->move(m_fromPos);
+        });
+    }
+
+    // The window's edges dragged to follow the pointer at `global`: the bar
+    // asked for the width or height the window would have.
+    void ResizeTo(QPoint global) {
+        CControlBar* bar = Resizable();
+        if (!bar)
+            return;
+        const QPoint delta = global - m_start;
+        QSize wanted = m_fromSize;
+        if (m_edges & kLeftEdge)
+            wanted.rwidth() -= delta.x();
+        else if (m_edges & kRightEdge)
+            wanted.rwidth() += delta.x();
+        if (m_edges & kTopEdge)
+            wanted.rheight() -= delta.y();
+        else if (m_edges & kBottomEdge)
+            wanted.rheight() += delta.y();
+        // A side (or a corner) dragged asks for a width, the top or bottom for a height.
+        const bool byWidth = m_edges & (kLeftEdge | kRightEdge);
+        const int length = byWidth ? wanted.width() - m_chrome.width() : wanted.height() - m_chrome.height();
+        const QSize size = ResizeFloatingBar(*bar, std::max(length, 1), !byWidth);
+        QPoint corner = m_fromPos;
+        if (m_edges & kLeftEdge)
+            corner.rx() += m_fromSize.width() - size.width();
+        if (m_edges & kTopEdge)
+            corner.ry() += m_fromSize.height() - size.height();
+        m_host->move(corner);
+    }
+
+    QDockWidget* m_host;   // the floating window, this filter's parent
+    HWND m_hBar;           // the bar, by handle: it may go first
+    DragTrack m_track;
+    unsigned m_edges = 0;  // the edges dragged
+    QPoint m_start;        // the pointer at the press
+    QPoint m_fromPos;      // the window's place and size at the press
+    QSize m_fromSize;
+    QSize m_chrome;        // the window's size beyond the bar's
+    unsigned m_cursorEdges = 0;   // the edges the window's pointer shows
+};
+
 }  // namespace
+
+void TrackFloatingResizes(QDockWidget* host, CControlBar& bar) {
+    if (!host->findChild<FloatingResizer*>(QStringLiteral("FloatingResizer"), Qt::FindDirectChildrenOnly))
+        new FloatingResizer(host, bar.GetSafeHwnd());   // owned by the window
+}
 
 const BarEdge* EdgeAtPoint(QMainWindow* frame, QPoint global) {
     if (!frame || !frame->isVisible())

@@ -4,8 +4,10 @@
 // each entry the bar's id, its place (T, B, L, R: docked on that edge, in the
 // order along it; t, b, l, r: the same, the bar starting a new line along the
 // edge; F: floating with its window's top-left corner at x, y, within the
-// desktop's reach; S: where the frame keeps it, as a status bar) and whether
-// it is shown. The whole value is read before any bar moves, so an unreadable
+// desktop's reach, and for a bar of dynamic size the width it was given
+// there; S: where the frame keeps it, as a status bar) and whether it is
+// shown:
+//     59396,F,1,300,200,58 The whole value is read before any bar moves, so an unreadable
 // one moves none.
 #include "platform/ui/controlbar.h"
 
@@ -15,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QToolBar>
+#include <QWidget>
 
 #include <algorithm>
 #include <charconv>
@@ -37,6 +40,7 @@ struct BarPlace {
     char place = kStay;
     bool shown = true;
     CPoint point;   // floating only
+    int width = 0;  // floating with a dynamic size: the bar's width; 0: none kept
 };
 
 // The edge a docked place names, in either case; null for any other place.
@@ -69,7 +73,7 @@ bool ParseInt(std::string_view text, int& value) {
 
 std::optional<BarPlace> ParseEntry(std::string_view text) {
     const std::vector<std::string_view> fields = Split(text, ',');
-    if (fields.size() != 3 && fields.size() != 5)
+    if (fields.size() < 3 || fields.size() > 6 || fields.size() == 4)
         return std::nullopt;
     BarPlace entry;
     int id = 0;
@@ -84,9 +88,13 @@ std::optional<BarPlace> ParseEntry(std::string_view text) {
     if (fields[2] != "0" && fields[2] != "1")
         return std::nullopt;
     entry.shown = fields[2] == "1";
-    if ((entry.place == kFloating) != (fields.size() == 5))
+    if ((entry.place == kFloating) != (fields.size() > 3))
         return std::nullopt;
     if (entry.place == kFloating && (!ParseInt(fields[3], entry.point.x) || !ParseInt(fields[4], entry.point.y)))
+        return std::nullopt;
+    // A width no desktop could show is none the bar was given.
+    if (fields.size() == 6 &&
+        (!ParseInt(fields[5], entry.width) || entry.width <= 0 || entry.width > GetDesktopReach().x))
         return std::nullopt;
     // A floating bar no desktop could show is no place it ever had.
     if (entry.place == kFloating && !GetDesktopReach().Holds(entry.point.x, entry.point.y))
@@ -165,8 +173,11 @@ void SaveBarState(CWnd* frame, const char* lpszProfileName) {
             continue;
         CRect floating;
         if (bar->GetFloatingWindowRect(&floating)) {
-            entries.push_back(Entry(*bar, kFloating) + ',' + std::to_string(floating.left) + ',' +
-                              std::to_string(floating.top));
+            std::string entry = Entry(*bar, kFloating) + ',' + std::to_string(floating.left) + ',' +
+                                std::to_string(floating.top);
+            if (bar->GetBarStyle() & CBRS_SIZE_DYNAMIC)
+                entry += ',' + std::to_string(bar->GetWidget()->width());
+            entries.push_back(entry);
         } else {
             entries.push_back(Entry(*bar, kStay));
         }
@@ -191,6 +202,8 @@ BOOL LoadBarState(CWnd* frame, const char* lpszProfileName) {
             continue;   // a bar this frame no longer makes
         if (entry.place == kFloating) {
             FloatControlBar(frame, bar, entry.point, CBRS_ALIGN_TOP);
+            if (entry.width > 0 && (bar->GetBarStyle() & CBRS_SIZE_DYNAMIC))
+                ResizeFloatingBar(*bar, entry.width, false);
         } else if (const BarEdge* edge = EdgeOfPlace(entry.place)) {
             // Where it may dock, or on its own edge again (a bar fixed there keeps
             // its place in the order).

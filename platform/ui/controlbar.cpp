@@ -322,14 +322,26 @@ struct BarDocking {
         SetFloatingCaption(dock, bar, MovableEdges(frame, bar) != 0);
         bar.m_dwStyle = (bar.m_dwStyle & ~CBRS_ALIGN_ANY) | CBRS_FLOATING |
                         ((dwStyle & CBRS_ORIENT_VERT) && !(dwStyle & CBRS_ORIENT_HORZ) ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP);
-        ApplySize(bar, bar.m_dwStyle & CBRS_ALIGN_TOP ? LM_HORZ : 0);
-        dock->adjustSize();
+        SizeFloating(bar, -1, FloatingMode(bar) | LM_MRUWIDTH);
         dock->move(point.x, point.y);
+        TrackFloatingResizes(dock, bar);
         dock->setVisible(shown);
     }
 
-    static void ApplySize(CControlBar& bar, DWORD dwMode, QSize room = QSize()) {
-        CSize size = bar.CalcDynamicLayout(-1, dwMode);
+    // The mode a floating bar is asked its size in: along its rows when it
+    // floats horizontally.
+    static DWORD FloatingMode(const CControlBar& bar) { return bar.m_dwStyle & CBRS_ALIGN_TOP ? LM_HORZ : 0; }
+
+    // The floating bar asked its size for `nLength` (a width, or a height
+    // with LM_LENGTHY) and kept at it; its window takes the size answered.
+    static QSize SizeFloating(CControlBar& bar, int nLength, DWORD dwMode) {
+        ApplySize(bar, dwMode | LM_COMMIT, QSize(), nLength);
+        bar.m_pFloatHost->adjustSize();
+        return bar.m_pFloatHost->size();
+    }
+
+    static void ApplySize(CControlBar& bar, DWORD dwMode, QSize room = QSize(), int nLength = -1) {
+        CSize size = bar.CalcDynamicLayout(nLength, dwMode);
         constexpr int kStretched = 32767;
         if (size.cx <= 0 || size.cy <= 0 || size.cx >= kStretched || size.cy >= kStretched)
             return;
@@ -547,7 +559,7 @@ void RecalcLayout(CWnd* frame) {
         return;
     for (CControlBar* bar : DockSite::Of(mainWindow).Bars()) {
         if (bar->IsFloating())
-            BarDocking::ApplySize(*bar, bar->m_dwStyle & CBRS_ALIGN_TOP ? LM_HORZ : 0);
+            BarDocking::SizeFloating(*bar, -1, BarDocking::FloatingMode(*bar) | LM_MRUWIDTH);
         else if (const BarEdge* edge = BarDocking::DockedEdge(mainWindow, *bar))
             BarDocking::ApplyDockedSize(mainWindow, *bar, *edge);
     }
@@ -587,6 +599,12 @@ QWidget* BarHost(const CControlBar& bar) {
 
 DWORD MovableEdgesOf(QMainWindow* frame, const CControlBar& bar) {
     return BarDocking::MovableEdges(frame, bar);
+}
+
+QSize ResizeFloatingBar(CControlBar& bar, int nLength, bool lengthIsHeight) {
+    if (!bar.IsFloating())
+        return QSize();
+    return BarDocking::SizeFloating(bar, nLength, BarDocking::FloatingMode(bar) | (lengthIsHeight ? LM_LENGTHY : 0));
 }
 
 }  // namespace platform_detail

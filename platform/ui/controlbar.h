@@ -20,6 +20,13 @@
 // floating one stays where it was moved. Qt's own docking of its tool bars
 // and dock windows is never used.
 //
+// A floating bar is asked its size with LM_MRUWIDTH (and LM_HORZ when it
+// floats horizontally), kept with LM_COMMIT. One whose size is dynamic
+// (CBRS_SIZE_DYNAMIC) has a window the user resizes by its edges: a side
+// dragged asks the bar for that width, the top or bottom for that height
+// (LM_LENGTHY), each kept (LM_COMMIT), and the window takes the size the
+// bar answers.
+//
 // The bar's window stays a child of the frame as far as the window layer
 // sees (GetParent, GetOwner), whichever host holds its widget, so its
 // notifications reach the frame: WM_COMMAND, WM_NOTIFY and the other control

@@ -86,6 +86,17 @@ const BarEdge* EdgeAtPoint(QMainWindow* frame, QPoint global);
 // Lets the user drag the docked bar by its tool bar's handle: dropped on an
 // edge it may dock on, it docks there; dropped elsewhere, it floats there.
 void TrackDockedDrags(QToolBar* host, CControlBar& bar);
+// Lets the user resize the floating window of a bar whose size is dynamic
+// (CBRS_SIZE_DYNAMIC) by pressing near one of its edges and dragging: the
+// bar is asked its size for the width (a side dragged) or the height (the
+// top or bottom dragged) the window would have, and the window takes the
+// size answered, the edge opposite the dragged one staying where it was.
+// Escape, while the button is down, gives back the size from before.
+void TrackFloatingResizes(QDockWidget* host, CControlBar& bar);
+// The floating bar asked its size for `nLength`, a width or (`lengthIsHeight`)
+// a height, and kept at it (LM_COMMIT); its window takes the size answered,
+// which is returned. An empty size when the bar is not floating.
+QSize ResizeFloatingBar(CControlBar& bar, int nLength, bool lengthIsHeight);
 // Gives the floating window a caption of ours when the bar may dock
 // (`dockable`): dragged by it onto an edge the bar may dock on, the bar
 // docks. Without, the window keeps the window system's caption.

@@ -949,6 +949,37 @@ class Scenarios(unittest.TestCase):
         self.start()
         self.assertGreater(self.screen("started-again").crop(bottom).ink(50), 20, "the File bar at the bottom again")
 
+    def test_a_floating_bar_resized_by_its_edge_stands_in_rows_and_back_in_one(self):
+        self.start()
+        frame = self.display.geometry(self.main)
+        # The File bar dragged by its handle to the left edge floats there.
+        self.display.drag(frame.x + 5, frame.y + 48, frame.x + 10, frame.y + frame.height // 2)
+        floating = self.display.wait_window(r"^File$")
+        one_row = self.display.geometry(floating)
+        self.screen("one-row", floating)
+
+        def once(what, test):
+            """The window's rectangle once `test` holds for it."""
+            return desktop.wait_until(what, lambda: (lambda now: now if test(now) else None)(
+                self.display.geometry(floating)), 5)
+
+        # Its right edge dragged in to a little over half its width: the four
+        # buttons stand two a row, the window as narrow and twice as high
+        # below its caption, its left edge where it was.
+        edge_y = one_row.y + one_row.height - 6
+        self.display.drag(one_row.x + one_row.width - 2, edge_y, one_row.x + one_row.width // 2 + 8, edge_y)
+        rows = once("the window narrower", lambda now: now.width < one_row.width - 20)
+        self.screen("two-rows", floating)
+        self.assertEqual(rows.x, one_row.x, "the left edge stays")
+        self.assertGreater(rows.height, one_row.height + 15, "a second row of buttons")
+
+        # Dragged out again past its first width: one row as before.
+        edge_y = rows.y + rows.height - 6
+        self.display.drag(rows.x + rows.width - 2, edge_y, one_row.x + one_row.width + 40, edge_y)
+        back = once("the window in one row", lambda now: now.height == one_row.height)
+        self.screen("one-row-again", floating)
+        self.assertEqual((back.x, back.width), (one_row.x, one_row.width))
+
     def test_a_chord_picked_in_insert_chord_shows_above_the_staff_and_cancel_changes_nothing(self):
         midi = self.path("scale.mid")
         midi_file(midi, bars=4)

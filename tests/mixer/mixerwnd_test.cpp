@@ -23,6 +23,8 @@
 #include "sequencer/trackperformer.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,7 @@ TEST_F(MixerFixture, SizesFollowTheRequests) {
     SaveIntPreference("Components\\Mixer", "FloatWidth", 420);
     CMixerWnd* mixer = MakeMixer();
     const int height = mixer->GetBarHeight();
+    const int least = mixer->GetMasterRect().Width() + mixer->GetStripSize().cx + 10;
     EXPECT_EQ(mixer->GetBarWidth(), 420);
     const struct { int length; DWORD mode; CSize size; } cases[] = {
         {0, LM_MRUWIDTH, {420, height}},
@@ -68,9 +71,51 @@ TEST_F(MixerFixture, SizesFollowTheRequests) {
         {250, LM_HORZ | LM_LENGTHY, {300, height}},   // a height: the width stays
         {0, LM_HORZDOCK, {900, height}},              // docked: the client's width
         {0, LM_MRUWIDTH, {300, height}},
+        {-1, LM_HORZ, {300, height}},                 // no width asked: the width stays
+        {-1, LM_HORZ | LM_COMMIT, {300, height}},
+        {1, LM_HORZ, {least, height}},                // never narrower than the master and a strip
+        {0, LM_MRUWIDTH, {least, height}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mixer->CalcDynamicLayout(c.length, c.mode), c.size) << c.mode << " " << c.length;
+}
+
+// Floating, the mixer's window is resized by its edges: it takes the width
+// dragged to, never less than the master strip beside one strip, keeps its
+// height, and the width is the one stored.
+TEST_F(MixerFixture, FloatingItsWindowResizesToAValidWidth) {
+    CMixerWnd* mixer = MakeMixer();
+    FloatControlBar(frame, mixer, CPoint(100, 100));
+    ASSERT_TRUE(mixer->IsFloating());
+    auto* window = qobject_cast<QDockWidget*>(mixer->GetWidget()->window());
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    const int least = mixer->GetMasterRect().Width() + mixer->GetStripSize().cx + 10;
+    const int height = mixer->GetBarHeight();
+    EXPECT_EQ(mixer->GetWidget()->size(), QSize(static_cast<int>(0.667 * 900), height));
+    const QSize chrome = window->size() - mixer->GetWidget()->size();
+
+    const struct { int dx, dy; int width; } drags[] = {
+        {-100, 0, static_cast<int>(0.667 * 900) - 100},   // the right side in
+        {-2000, 0, least},                                 // far past the least width
+        {150, 0, least + 150},
+        {0, -40, least + 150},                             // the bottom up: the height stays
+    };
+    for (const auto& d : drags) {
+        const QPoint edge = d.dy ? QPoint(window->width() / 2, window->height() - 1)
+                                 : QPoint(window->width() - 1, window->height() / 2);
+        QWidget* child = window->childAt(edge);
+        QWidget* target = child ? child : window;
+        const QPoint at = target->mapFrom(window, edge);
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QTest::mouseMove(target, at + QPoint(d.dx, d.dy) / 2);
+        QTest::mouseMove(target, at + QPoint(d.dx, d.dy));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at + QPoint(d.dx, d.dy));
+        EXPECT_EQ(mixer->GetBarWidth(), d.width) << d.dx << " " << d.dy;
+        EXPECT_EQ(window->size(), QSize(d.width, height) + chrome) << d.dx << " " << d.dy;
+    }
+    CloseFrame();
+    EXPECT_EQ(LoadIntPreference("Components\\Mixer", "FloatWidth", -1), least + 150);
 }
 
 TEST_F(MixerFixture, BindsTheActiveDocumentFromTheRoutedStates) {

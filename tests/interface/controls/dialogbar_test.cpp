@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,83 @@ TEST_F(DialogBarTest, ShowChildrenShowsOrHidesEveryControl) {
     bar.ShowChildren(SW_SHOWNOACTIVATE);
     for (UINT id : {ID_BAR_PLAY, IDC_BAR_TEMPO, IDC_BAR_HIDDEN})
         EXPECT_TRUE(bar.GetDlgItem(static_cast<int>(id))->IsWindowVisible()) << id;
+}
+
+// A tool bar of five 20-pixel buttons in a row at (5, 5), 7 pixels to
+// spare at the right and 5 below, a sixth hidden in the fifth's place.
+enum : UINT { IDD_ROW_BAR = 23520, ID_ROW_FIRST };
+const DialogTemplate kRowBar = {"Row",
+                                {
+                                    {ID_ROW_FIRST, DialogControlKind::Push, "1", {0, 0, 10, 10}},
+                                    {ID_ROW_FIRST + 1, DialogControlKind::Push, "2", {0, 0, 10, 10}},
+                                    {ID_ROW_FIRST + 2, DialogControlKind::Push, "3", {0, 0, 10, 10}},
+                                    {ID_ROW_FIRST + 3, DialogControlKind::Push, "4", {0, 0, 10, 10}},
+                                    {ID_ROW_FIRST + 4, DialogControlKind::Push, "5", {0, 0, 10, 10}},
+                                    {ID_ROW_FIRST + 5, DialogControlKind::Push, "5b", {0, 0, 10, 10}},
+                                },
+                                {60, 14}};
+DIALOG_RESOURCE(IDD_ROW_BAR, kRowBar);
+
+class CRowBar : public MCDialogBar {
+public:
+    void InitBar() override {
+        for (int i = 0; i < 6; ++i)
+            Button(i)->MoveWindow(5 + 20 * std::min(i, 4), 5, 20, 20);
+        m_sizeDefault = CSize(112, 30);
+        MoveWindow(0, 0, m_sizeDefault.cx, m_sizeDefault.cy);
+        ShowChildren(SW_SHOWNOACTIVATE);
+        Button(5)->ShowWindow(SW_HIDE);
+    }
+    CWnd* Button(int index) const { return GetDlgItem(static_cast<int>(ID_ROW_FIRST) + index); }
+    QPoint Place(int index) const { return Button(index)->GetWidget()->pos(); }
+};
+
+// Floating, the tool bar's buttons stand in the rows the width or height
+// asked leaves them, the hidden button with the one whose place it shares;
+// the width kept is the one it floats at again; docked, the row comes back.
+TEST(ToolBarRows, AFloatingToolBarStandsInRowsAndDockedInItsRow) {
+    CTestFrame frame{1200, 600};
+    CRowBar bar;
+    ASSERT_EQ(bar.Create(&frame, IDD_ROW_BAR), 1);
+    EXPECT_TRUE(bar.GetBarStyle() & CBRS_SIZE_DYNAMIC);
+    EnableDocking(&frame, CBRS_ALIGN_ANY);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    frame.LayOut();
+
+    const struct {
+        int length;
+        DWORD mode;
+        CSize size;
+    } asked[] = {
+        {-1, LM_HORZ | LM_MRUWIDTH, {112, 30}},
+        {72, LM_HORZ, {72, 50}},   // three buttons a row
+        {71, LM_HORZ, {52, 70}},   // two
+        {51, LM_HORZ, {32, 110}},  // one
+        {70, LM_HORZ | LM_LENGTHY, {52, 70}},
+        {69, LM_HORZ | LM_LENGTHY, {72, 50}},
+        {20, LM_HORZ | LM_LENGTHY, {112, 30}},
+        {-1, LM_HORZDOCK | LM_HORZ, {112, 30}},
+    };
+    for (const auto& a : asked)
+        EXPECT_EQ(bar.CalcDynamicLayout(a.length, a.mode), a.size) << a.length << " " << a.mode;
+    EXPECT_EQ(bar.Place(4), QPoint(85, 5)) << "asking moves nothing";
+
+    EXPECT_EQ(bar.CalcDynamicLayout(60, LM_HORZ | LM_COMMIT), CSize(52, 70));
+    const QPoint rows[] = {{5, 5}, {25, 5}, {5, 25}, {25, 25}, {5, 45}, {5, 45}};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bar.Place(i), rows[i]) << i;
+
+    // Floated, it takes the width it kept.
+    FloatControlBar(&frame, &bar, CPoint(200, 200));
+    ASSERT_TRUE(bar.IsFloating());
+    EXPECT_EQ(bar.GetWidget()->size(), QSize(52, 70));
+    EXPECT_EQ(bar.Place(4), QPoint(5, 45));
+
+    // Docked, its row again at the template's size.
+    DockControlBar(&frame, &bar, AFX_IDW_DOCKBAR_TOP, nullptr);
+    EXPECT_EQ(bar.GetWidget()->size(), QSize(112, 30));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bar.Place(i), QPoint(5 + 20 * std::min(i, 4), 5)) << i;
 }
 
 }  // namespace

@@ -3,20 +3,25 @@
 // floating bar dragged by its caption onto an edge docks; an edge the bar or
 // the frame does not enable takes no bar; the saved layout keeps the edge;
 // Escape ends a drag with nothing moved; a bar too long for its line starts
-// a new one, and the saved layout keeps the lines.
+// a new one, and the saved layout keeps the lines; a floating bar of dynamic
+// size is resized by the edges of its window.
 #include "platform/ui/controlbar.h"
 
 #include "platform/core/profile.h"
 
 #include "tests/platform/gui/frame_support.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -302,6 +307,149 @@ TEST(BarDrag, ABarWrappedForWantOfRoomComesBackWhenTheFrameGrows) {
     EXPECT_FALSE(main->toolBarBreak(wideHost)) << "room for both on one line";
     EXPECT_EQ(wideHost->y(), fixture.DockHost()->y());
     EXPECT_EQ(main->width(), 1200);
+}
+
+}  // namespace
+
+namespace {
+
+// A bar of eight 24-pixel boxes that stand in as many rows as the width (or
+// height) asked leaves them, noting what it was asked and what it keeps.
+class CRowBar : public CControlBar {
+public:
+    static constexpr int kBox = 24;
+    static constexpr int kBoxes = 8;
+
+    BOOL Create(CWnd* frame, DWORD style, UINT id) {
+        if (!CreateBar(frame, style, id, CRect(0, 0, kBoxes * kBox, kBox)))
+            return FALSE;
+        SetWindowText("Rows");
+        return TRUE;
+    }
+    CSize CalcDynamicLayout(int nLength, DWORD dwMode) override {
+        asked.emplace_back(nLength, dwMode);
+        int perRow = kBoxes;
+        if (dwMode & (LM_HORZDOCK | LM_VERTDOCK))
+            perRow = kBoxes;
+        else if (dwMode & LM_MRUWIDTH)
+            perRow = committed;
+        else if (dwMode & LM_LENGTHY)
+            perRow = (kBoxes + std::max(nLength / kBox, 1) - 1) / std::max(nLength / kBox, 1);
+        else
+            perRow = std::clamp(nLength / kBox, 1, kBoxes);
+        if (dwMode & LM_COMMIT)
+            committed = perRow;
+        return CSize(perRow * kBox, (kBoxes + perRow - 1) / perRow * kBox);
+    }
+    int Rows() const { return (kBoxes + committed - 1) / committed; }
+
+    int committed = kBoxes;   // boxes a row
+    std::vector<std::pair<int, DWORD>> asked;
+};
+
+// Presses on whichever widget of `window` is at `local`, drags by `delta`
+// and lets go; Escape before letting go when `escape`.
+void DragEdge(QWidget* window, QPoint local, QPoint delta, bool escape = false) {
+    QWidget* child = window->childAt(local);
+    QWidget* target = child ? child : window;
+    const QPoint at = target->mapFrom(window, local);
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseMove(target, at + delta / 2);
+    QTest::mouseMove(target, at + delta);
+    if (escape)
+        QTest::keyClick(target, Qt::Key_Escape);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at + delta);
+}
+
+// A floating bar of dynamic size resized by the edges of its window: the bar
+// is asked for the width or the height dragged to, lays its boxes out in
+// rows, and the window takes the size it answers; the edge opposite the one
+// dragged stays; Escape gives the size back; a bar of fixed size keeps it.
+TEST(BarResize, AFloatingBarResizedByItsEdgesTakesTheLayoutItAnswers) {
+    for (const bool dockable : {true, false}) {
+        CTestFrame frame;
+        EnableDocking(&frame, CBRS_ALIGN_ANY);
+        CRowBar bar;
+        ASSERT_TRUE(bar.Create(&frame, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, kBarId));
+        bar.EnableDocking(dockable ? CBRS_ALIGN_ANY : 0);
+        frame.LayOut();
+        FloatControlBar(&frame, &bar, CPoint(300, 200));
+        auto* window = qobject_cast<QDockWidget*>(bar.GetWidget()->window());
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        const QSize chrome = window->size() - bar.GetWidget()->size();
+        const auto barSize = [&] { return bar.GetWidget()->size(); };
+        const auto rightEdge = [&] { return window->pos().x() + window->width(); };
+        ASSERT_EQ(barSize(), QSize(8 * CRowBar::kBox, CRowBar::kBox)) << dockable;
+        const QPoint rightSide(window->width() - 1, window->height() / 2);
+
+        // The right side dragged in: three boxes a row, three rows; the left edge stays.
+        bar.asked.clear();
+        DragEdge(window, rightSide, QPoint(-5 * CRowBar::kBox + 10, 0));
+        ASSERT_FALSE(bar.asked.empty()) << dockable;
+        EXPECT_EQ(bar.asked.back(), std::make_pair(3 * CRowBar::kBox + 10, LM_HORZ | LM_COMMIT)) << dockable;
+        EXPECT_EQ(bar.Rows(), 3) << dockable;
+        EXPECT_EQ(barSize(), QSize(3 * CRowBar::kBox, 3 * CRowBar::kBox)) << dockable;
+        EXPECT_EQ(window->size(), barSize() + chrome) << dockable;
+        EXPECT_EQ(window->pos(), QPoint(300, 200)) << dockable;
+
+        // The bottom dragged to two rows' height: the bar is asked for a height.
+        const QPoint bottom(window->width() / 2, window->height() - 1);
+        DragEdge(window, bottom, QPoint(0, -CRowBar::kBox));
+        EXPECT_EQ(bar.asked.back(), std::make_pair(2 * CRowBar::kBox, LM_HORZ | LM_LENGTHY | LM_COMMIT)) << dockable;
+        EXPECT_EQ(bar.Rows(), 2) << dockable;
+        EXPECT_EQ(window->size(), QSize(4 * CRowBar::kBox, 2 * CRowBar::kBox) + chrome) << dockable;
+
+        // The left side dragged out: back to one row, the right edge where it was.
+        const int right = rightEdge();
+        DragEdge(window, QPoint(0, window->height() / 2), QPoint(-8 * CRowBar::kBox, 0));
+        EXPECT_EQ(bar.Rows(), 1) << dockable;
+        EXPECT_EQ(window->size(), QSize(8 * CRowBar::kBox, CRowBar::kBox) + chrome) << dockable;
+        EXPECT_EQ(rightEdge(), right) << dockable;
+
+        // Escape before letting go: the size and place from before.
+        const QPoint place = window->pos();
+        DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(-6 * CRowBar::kBox, 0), true);
+        EXPECT_EQ(bar.Rows(), 1) << dockable;
+        EXPECT_EQ(window->size(), QSize(8 * CRowBar::kBox, CRowBar::kBox) + chrome) << dockable;
+        EXPECT_EQ(window->pos(), place) << dockable;
+
+        // The same width is kept when the bar floats again.
+        DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(-4 * CRowBar::kBox, 0));
+        ASSERT_EQ(bar.Rows(), 2) << dockable;
+        FloatControlBar(&frame, &bar, CPoint(100, 100));
+        EXPECT_EQ(barSize(), QSize(4 * CRowBar::kBox, 2 * CRowBar::kBox)) << dockable;
+
+        // Without a dynamic size the window keeps its size.
+        bar.SetBarStyle(bar.GetBarStyle() & ~CBRS_SIZE_DYNAMIC);
+        const QSize fixed = window->size();
+        DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(4 * CRowBar::kBox, 0));
+        EXPECT_EQ(window->size(), fixed) << dockable;
+        EXPECT_EQ(bar.Rows(), 2) << dockable;
+    }
+}
+
+// The saved layout keeps the width a floating bar of dynamic size was given,
+// and puts the bar back in its rows.
+TEST(BarResize, TheSavedLayoutKeepsAFloatingBarsRows) {
+    CTestFrame frame;
+    CRowBar bar;
+    ASSERT_TRUE(bar.Create(&frame, WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, kBarId));
+    frame.LayOut();
+    FloatControlBar(&frame, &bar, CPoint(300, 200));
+    auto* window = qobject_cast<QDockWidget*>(bar.GetWidget()->window());
+    ASSERT_NE(window, nullptr);
+    DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(-6 * CRowBar::kBox, 0));
+    ASSERT_EQ(bar.Rows(), 4);
+    SaveBarState(&frame, "Bars\\Rows");
+    EXPECT_EQ(GetProfileString("Bars\\Rows", "Layout", ""),
+              "1|" + std::to_string(kBarId) + ",F,1,300,200," + std::to_string(2 * CRowBar::kBox));
+
+    DragEdge(window, QPoint(window->width() - 1, window->height() / 2), QPoint(6 * CRowBar::kBox, 0));
+    ASSERT_EQ(bar.Rows(), 1);
+    ASSERT_TRUE(LoadBarState(&frame, "Bars\\Rows"));
+    EXPECT_EQ(bar.Rows(), 4);
+    EXPECT_EQ(bar.GetWidget()->size(), QSize(2 * CRowBar::kBox, 4 * CRowBar::kBox));
 }
 
 }  // namespace

@@ -198,6 +198,10 @@ TEST(BarState, AMissingOrUnreadableLayoutChangesNothing) {
         "1|23510,B,1;",               // an empty entry
         "1|23511,F,1,2147483647,20",  // floating where no desktop reaches
         "1|23511,F,1,10,-99999999",
+        "1|23511,F,1,10,20,0",        // a floating width of nothing
+        "1|23511,F,1,10,20,99999999", // wider than any desktop
+        "1|23511,F,1,10,20,",
+        "1|23510,B,1,10,20,30",       // a place and a width for a docked bar
     };
     for (const char* value : unreadable) {
         WriteProfileString("Bars\\Bad", "Layout", value);

@@ -248,6 +248,7 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
         {2182, "a chord struck a hair before a bar line, left without value when the measure before it went"},
         {376, "a note a hair before a bar line left behind by measures inserted there", Kind::HELD},
+        {1576, "a chord of held notes valued again from one member, whose other member kept its chain", Kind::HELD},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);

@@ -198,7 +198,12 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
     std::vector<ECBase*> gathered;
     for (POSITION pos = found.GetHeadPosition(); pos != nullptr;)
         gathered.push_back(found.GetNext(pos));
-    for (ECBase* element : gathered) {
+    MCTime chainStart;
+    MCTime chainEnd;
+    collector.GetTieRange(chainStart, chainEnd);
+    // The list grows while it is read: the chains of a chord valued again.
+    for (size_t index = 0; index < gathered.size(); ++index) {
+        ECBase* element = gathered[index];
         if (!done.insert(element).second)
             continue;
         // A continuation goes with the tie into it even when it is marked
@@ -226,6 +231,25 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
             ECBase* chord = ChordOf(head);
             dirty.Apply(chord ? chord : head);
             dirty.Reset();
+            // Its other notes are valued again with it: a chain kept from
+            // one of them would be cut and tied a second time. Their chains
+            // are unmade too (once a chord).
+            MCEventList* members = chord && done.insert(chord).second ? chord->GetChildren() : nullptr;
+            for (POSITION at = members ? members->GetHeadPosition() : nullptr; at != nullptr;) {
+                ECBase* member = members->GetNext(at);
+                if (member == head || member->GetClassType() != ET_NOTE || !member->GetTime())
+                    continue;
+                ACFindTiesInRange chain(*member->GetTime(), *member->GetTime());
+                chain.Apply(member);
+                MCEventList& more = chain.GetEvents();
+                for (POSITION pos = more.GetHeadPosition(); pos != nullptr;)
+                    gathered.push_back(more.GetNext(pos));
+                MCTime memberStart;
+                MCTime memberEnd;
+                chain.GetTieRange(memberStart, memberEnd);
+                chainStart = std::min(chainStart, memberStart);
+                chainEnd = std::max(chainEnd, memberEnd);
+            }
             // Valued again from its played length, it may be tied on past
             // where its chain ended (that was cut at a note the edit moves
             // away): the range reaches where it stops sounding.
@@ -237,9 +261,6 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         }
     }
 
-    MCTime chainStart;
-    MCTime chainEnd;
-    collector.GetTieRange(chainStart, chainEnd);
     if (chainStart < start)
         start = chainStart;
     if (chainEnd > end)

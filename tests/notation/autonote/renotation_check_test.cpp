@@ -248,6 +248,15 @@ TEST_F(RenotationCheck, SequencesThatFoundFaults) {
         {1018, "a note struck before its place under a beam, left without value when the beam's other note went"},
         {2182, "a chord struck a hair before a bar line, left without value when the measure before it went"},
         {376, "a note a hair before a bar line left behind by measures inserted there", Kind::HELD},
+        {1576, "a chord of held notes valued again from one member, whose other member kept its chain", Kind::HELD},
+        {1504, "a note struck before its place under a beam, after a meter change, left without value when the "
+               "held note beamed with it went",
+         Kind::HELD},
+        {2902, "a note struck before its place under a beam left without value when a note moved in beside it",
+         Kind::HELD},
+        {1552, "a note a hair before a bar line left behind by a measure inserted there, then its chord's other "
+               "note removed",
+         Kind::HELD},
     };
     for (const auto& c : seeds) {
         SCOPED_TRACE(c.found);

@@ -65,6 +65,16 @@ void CPagenate::SetPageLayout(MCPageLayout* layout) {
     m_pPageLayout = layout ? layout : &MCPageLayout::GetPageLayout();
 }
 
+MCPageLayout& CPagenate::GetPageLayout() const {
+    if (m_nUnitsPerInch == MCPageLayout::UNITS_PER_INCH)
+        return *m_pPageLayout;
+    // Made again from the paper on every request: the paper may change.
+    if (!m_pScaledPages)
+        m_pScaledPages = std::make_unique<MCPageLayout>();
+    m_pScaledPages->ScaleFrom(*m_pPageLayout, m_nUnitsPerInch);
+    return *m_pScaledPages;
+}
+
 int CPagenate::GetPageAtPoint(POINT point) const {
     return GetPageLayout().GetPageAtPoint(point, m_pages.GetPageCount());
 }

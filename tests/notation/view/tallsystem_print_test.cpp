@@ -1,11 +1,12 @@
 // A system taller than the page: scores of many staves print every staff,
-// its name and its notes, going on over as many pages as a system needs,
-// and the view shows the same pages; a staff group that fits on a page is
-// not broken over two.
+// its name and its notes, drawn smaller until a system fits a page and
+// going on over as many pages as a system needs past that, and the view
+// shows the same pages.
 #include "model/conductorstaff.h"
 #include "model/group.h"
 #include "model/staff.h"
 #include "notation/display/base.h"
+#include "notation/layout/pagelayout.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -40,9 +43,12 @@ protected:
     }
 };
 
-// 14 and 40 staves of 8 bars of quarters: the PDF holds every staff's name
-// and all its notes, on the pages the view's layout has (more than one page
-// a system), and no staff is hidden in the view.
+// 4, 14 and 40 staves of 8 bars of quarters: the PDF holds every staff's
+// name and all its notes, on the pages the view's layout has, and no staff
+// is hidden in the view. 4 staves print at their set size; 14 are drawn
+// smaller, names and music alike, so that each of the three systems fits a
+// page; 40 are drawn at the smallest size and each system goes on over more
+// than one page. The names of a page stand one under another, apart.
 TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
     using namespace pdf_support;
     if (!HavePdfTools())
@@ -50,7 +56,9 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
     const char32_t notehead = MusicGlyphCode("noteheads.s2");
     if (notehead == 0)
         GTEST_SKIP() << "the music font or python3-fonttools is not installed (tools/setup)";
-    for (int count : {14, 40}) {
+    constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
+    double fullSizeName = 0;   // the height of a name at the set size (points)
+    for (int count : {4, 14, 40}) {
         SCOPED_TRACE(count);
         const page_check::Piece piece = page_check::StavesPiece(count);
         CCantrel* view = OpenFile(page_check::PieceFile(piece));
@@ -63,15 +71,34 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
             ASSERT_NE(display, nullptr);
             EXPECT_FALSE(display->IsHidden()) << "staff " << n;
         }
+        const int units = view->GetPagenate().GetUnitsPerInch();
+        {
+            // On the screen a page of the layout is the paper's page at the
+            // view's zoom, however many units to the inch it was laid out in.
+            CClientDC dc(view);
+            view->OnPrepareDC(&dc);
+            CSize page(view->GetPagenate().GetPageLayout().GetPageRect().Size());
+            dc.LPtoDP(&page);
+            const CSize paper = MCPageLayout::GetPageLayout().GetPageRect().Size();
+            EXPECT_NEAR(std::abs(page.cy), std::abs(paper.cy) * view->GetZoom() / INCH, 1);
+            EXPECT_NEAR(std::abs(page.cx), std::abs(paper.cx) * view->GetZoom() / INCH, 1);
+        }
 
         const QString path = PrintToPdf(view, QString("staves%1.pdf").arg(count));
         const PdfInfo info = ReadPdfInfo(path);
         EXPECT_EQ(info.pages, PageCount(view));
-        // Three systems of bars, each over more than one page.
-        EXPECT_GT(info.pages, 3);
+        // Three systems of bars: a page each when they fit one.
+        if (count == 14)
+            EXPECT_EQ(info.pages, 3);
+        if (count == 40)
+            EXPECT_GT(info.pages, 3);
         std::set<std::string> names;
-        for (const PdfWord& word : ReadPdfWords(path))
+        std::map<int, std::vector<PdfWord>> namesOnPage;
+        for (const PdfWord& word : ReadPdfWords(path)) {
             names.insert(word.text);
+            if (word.text.rfind("Staff", 0) == 0)
+                namesOnPage[word.page].push_back(word);
+        }
         for (const std::string& name : piece.names)
             EXPECT_TRUE(names.count(name)) << name;
         int heads = 0;
@@ -80,7 +107,24 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
                 for (char32_t c : QString::fromStdString(text.text).toUcs4())
                     heads += c == notehead;
         EXPECT_EQ(heads, count * 8 * 4 + 1) << "every note and the metronome mark";
-        std::printf("%d staves: %d pages\n", count, info.pages);
+
+        // The names' size follows the staves'.
+        ASSERT_FALSE(namesOnPage.empty());
+        const PdfWord& name = namesOnPage.begin()->second.front();
+        const double height = name.bottom - name.top;
+        if (count == 4) {
+            EXPECT_EQ(units, INCH);
+            fullSizeName = height;
+        } else {
+            EXPECT_GT(units, INCH);
+            EXPECT_NEAR(height / fullSizeName, double(INCH) / units, 0.06);
+        }
+        for (auto& [page, words] : namesOnPage) {
+            std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.top < b.top; });
+            for (size_t i = 1; i < words.size(); ++i)
+                EXPECT_GE(words[i].top, words[i - 1].bottom) << "page " << page << ": " << words[i].text;
+        }
+        std::printf("%d staves: %d pages, %d units to the inch\n", count, info.pages, units);
         drivers.pop_back();
         frame->SendMessage(WM_CLOSE);
     }

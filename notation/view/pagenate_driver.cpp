@@ -30,6 +30,7 @@
 #include "platform/ui/paint.h"
 
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -181,6 +182,14 @@ int CPagenate::BeginPagenate() {
         // Pages are stacked downwards: the height is negative.
         const CRect& page = GetPageLayout().GetPageRect();
         scroll->SetViewSize(page.Width(), page.Height() * m_nCurrentPage);
+        // A page step is a page of this layout (larger when the score is
+        // drawn smaller), a line step the same part of it as before.
+        const CSize step(std::abs(page.Width()), std::abs(page.Height()));
+        const CSize before = scroll->GetPageScroll();
+        const CSize line = scroll->GetLineScroll();
+        if (before.cx != 0 && before.cy != 0)
+            scroll->SetLineScroll(CSize(MulDiv(line.cx, step.cx, before.cx), MulDiv(line.cy, step.cy, before.cy)));
+        scroll->SetPageScroll(step);
     }
     return result;
 }

@@ -82,6 +82,8 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
             const CSize paper = MCPageLayout::GetPageLayout().GetPageRect().Size();
             EXPECT_NEAR(std::abs(page.cy), std::abs(paper.cy) * view->GetZoom() / INCH, 1);
             EXPECT_NEAR(std::abs(page.cx), std::abs(paper.cx) * view->GetZoom() / INCH, 1);
+            // Page Down moves on by a page of the layout.
+            EXPECT_EQ(view->GetPageScroll().cy, std::abs(view->GetPagenate().GetPageLayout().GetPageRect().Height()));
         }
 
         const QString path = PrintToPdf(view, QString("staves%1.pdf").arg(count));

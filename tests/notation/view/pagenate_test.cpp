@@ -430,6 +430,8 @@ TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
         EXPECT_EQ(ruler.GetShownStaffCount(), c.staves);
         const CRect paper = Layout().GetPrintableRect();
         const CRect q = Printable(1);
+        // The page texts' first level stays at the top of the printable area.
+        EXPECT_NEAR(ruler.GetTextLevel(0), q.top, 1);
         if (!c.smaller) {
             EXPECT_EQ(units, INCH);
             EXPECT_EQ(q, paper);

@@ -58,6 +58,7 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
         GTEST_SKIP() << "the music font or python3-fonttools is not installed (tools/setup)";
     constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
     double fullSizeName = 0;   // the height of a name at the set size (points)
+    double margin = 0;         // where the names begin (points)
     for (int count : {4, 14, 40}) {
         SCOPED_TRACE(count);
         const page_check::Piece piece = page_check::StavesPiece(count);
@@ -110,16 +111,18 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
                     heads += c == notehead;
         EXPECT_EQ(heads, count * 8 * 4 + 1) << "every note and the metronome mark";
 
-        // The names' size follows the staves'.
+        // The names' size follows the staves'; they begin at the margin.
         ASSERT_FALSE(namesOnPage.empty());
         const PdfWord& name = namesOnPage.begin()->second.front();
         const double height = name.bottom - name.top;
         if (count == 4) {
             EXPECT_EQ(units, INCH);
             fullSizeName = height;
+            margin = name.left;
         } else {
             EXPECT_GT(units, INCH);
             EXPECT_NEAR(height / fullSizeName, double(INCH) / units, 0.06);
+            EXPECT_NEAR(name.left, margin, 1.0);
         }
         for (auto& [page, words] : namesOnPage) {
             std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.top < b.top; });

@@ -14,6 +14,10 @@
 #include "tests/notation/view/pdf_support.h"
 #include "tests/notation/view/printprogram_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,9 +42,60 @@ class TallSystemTest : public view_test::PrintProgram {
 protected:
     TallSystemTest() : PrintProgram(IDR_TALL_MAIN, IDR_TALL_DOC) {}
 
+    // Every case reads the printed PDF's words and music glyphs.
+    void SetUp() override {
+        PrintProgram::SetUp();
+        if (!pdf_support::HavePdfTools())
+            GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
+        notehead = pdf_support::MusicGlyphCode("noteheads.s2");
+        if (notehead == 0)
+            GTEST_SKIP() << "the music font or python3-fonttools is not installed (tools/setup)";
+    }
+
     static ECConductorStaff* Staves(CCantrel* view) {
         return dynamic_cast<ECConductorStaff*>(Conductor(view)->GetTrack(TRACK_CONDUCTOR, 0, 0));
     }
+
+    // The PDF at `path` holds every name of `piece` and a notehead for each
+    // of its notes (and the metronome mark's); answers its page count.
+    int ExpectEveryStaff(const QString& path, const page_check::Piece& piece) const {
+        using namespace pdf_support;
+        std::set<std::string> words;
+        for (const PdfWord& word : ReadPdfWords(path))
+            words.insert(word.text);
+        for (const std::string& name : piece.names)
+            EXPECT_TRUE(words.count(name)) << name;
+        size_t heads = 0;
+        for (const PdfText& text : ReadPdfTexts(path))
+            if (text.family.find("Emmentaler") != std::string::npos)
+                for (char32_t c : QString::fromStdString(text.text).toUcs4())
+                    heads += c == notehead;
+        size_t notes = 1;
+        for (const page_check::StaffNotes& staff : piece.staves)
+            notes += staff.size();
+        EXPECT_EQ(heads, notes) << "every note and the metronome mark";
+        return ReadPdfInfo(path).pages;
+    }
+
+    // Runs the program on `song` with `--print-to target`, without a display
+    // and in a home of its own (the program's default paper); answers its
+    // exit code, -1 when it did not end by itself.
+    int PrintFromTheCommandLine(const QString& song, const QString& target) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"})
+            environment.remove(name);
+        environment.insert("HOME", dir.filePath("home"));
+        QDir().mkpath(environment.value("HOME"));
+        program.setProcessEnvironment(environment);
+        program.setProgram(QStringLiteral(STAFFWRIGHT_PROGRAM_FOLDER "/staffwright"));
+        program.setArguments({"--print-to", song, target});
+        program.start();
+        const bool ended = program.waitForFinished(120000) && program.exitStatus() == QProcess::NormalExit;
+        return ended ? program.exitCode() : -1;
+    }
+
+    char32_t notehead = 0;   // the quarter notehead's code in the music font
 };
 
 // 4, 14 and 40 staves of 8 bars of quarters: the PDF holds every staff's
@@ -51,11 +106,6 @@ protected:
 // than one page. The names of a page stand one under another, apart.
 TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
     using namespace pdf_support;
-    if (!HavePdfTools())
-        GTEST_SKIP() << "the PDF tools are not installed (tools/setup)";
-    const char32_t notehead = MusicGlyphCode("noteheads.s2");
-    if (notehead == 0)
-        GTEST_SKIP() << "the music font or python3-fonttools is not installed (tools/setup)";
     constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
     double fullSizeName = 0;   // the height of a name at the set size (points)
     double margin = 0;         // where the names begin (points)
@@ -88,28 +138,17 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
         }
 
         const QString path = PrintToPdf(view, QString("staves%1.pdf").arg(count));
-        const PdfInfo info = ReadPdfInfo(path);
-        EXPECT_EQ(info.pages, PageCount(view));
+        const int pages = ExpectEveryStaff(path, piece);
+        EXPECT_EQ(pages, PageCount(view));
         // Three systems of bars: a page each when they fit one.
         if (count == 14)
-            EXPECT_EQ(info.pages, 3);
+            EXPECT_EQ(pages, 3);
         if (count == 40)
-            EXPECT_GT(info.pages, 3);
-        std::set<std::string> names;
+            EXPECT_GT(pages, 3);
         std::map<int, std::vector<PdfWord>> namesOnPage;
-        for (const PdfWord& word : ReadPdfWords(path)) {
-            names.insert(word.text);
+        for (const PdfWord& word : ReadPdfWords(path))
             if (word.text.rfind("Staff", 0) == 0)
                 namesOnPage[word.page].push_back(word);
-        }
-        for (const std::string& name : piece.names)
-            EXPECT_TRUE(names.count(name)) << name;
-        int heads = 0;
-        for (const PdfText& text : ReadPdfTexts(path))
-            if (text.family.find("Emmentaler") != std::string::npos)
-                for (char32_t c : QString::fromStdString(text.text).toUcs4())
-                    heads += c == notehead;
-        EXPECT_EQ(heads, count * 8 * 4 + 1) << "every note and the metronome mark";
 
         // The names' size follows the staves'; they begin at the margin.
         ASSERT_FALSE(namesOnPage.empty());
@@ -129,9 +168,34 @@ TEST_F(TallSystemTest, EveryStaffPrintsItsNameAndNotes) {
             for (size_t i = 1; i < words.size(); ++i)
                 EXPECT_GE(words[i].top, words[i - 1].bottom) << "page " << page << ": " << words[i].text;
         }
-        std::printf("%d staves: %d pages, %d units to the inch\n", count, info.pages, units);
+        std::printf("%d staves: %d pages, %d units to the inch\n", count, pages, units);
         drivers.pop_back();
         frame->SendMessage(WM_CLOSE);
+    }
+}
+
+// The program's --print-to of 14 and 40 staves of 8 bars: every name and
+// every note, 14 staves a page a system, 40 over more pages; it says it
+// printed (exit 0).
+TEST_F(TallSystemTest, TheCommandLinePrintHoldsEveryStaff) {
+    using namespace pdf_support;
+    for (int count : {14, 40}) {
+        SCOPED_TRACE(count);
+        const page_check::Piece piece = page_check::StavesPiece(count);
+        const QString song = dir.filePath(QString("staves%1.mid").arg(count));
+        {
+            const std::vector<uint8_t> bytes = page_check::PieceFile(piece);
+            QFile file(song);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        }
+        const QString target = dir.filePath(QString("printed%1.pdf").arg(count));
+        ASSERT_EQ(PrintFromTheCommandLine(song, target), 0);
+        const int pages = ExpectEveryStaff(target, piece);
+        if (count == 14)
+            EXPECT_EQ(pages, 3);
+        else
+            EXPECT_GT(pages, 3);
     }
 }
 

@@ -30,9 +30,9 @@ constexpr unsigned char KEYBOARD_STAFF = 1;
 
 // How small a score is drawn to fit its system's staves on a page: never
 // below 60 % of the staff size the music font sets, nor below a staff 5 mm
-// high (its five lines), the least an orchestral player still reads at a
-// desk (a staff set smaller than that is never drawn smaller). A system
-// taller than that goes on over the next pages.
+// high (its five lines), about the smallest engraved for a full score read
+// at a desk; a staff set smaller than that is never drawn smaller. A system
+// still taller than the page then goes on over the next pages.
 constexpr int SMALLEST_PERCENT = 60;
 constexpr int SMALLEST_STAFF_TWIPS = 5 * 1440 * 10 / 254;   // 5 mm
 // A staff's lines span four notehead heights.

@@ -411,8 +411,9 @@ BENCHMARK_CAPTURE(EditLaidOut, meter/large, midigen::Size::Large, kMeterAtStart)
 
 // Each iteration lays the notated piece out on pages whole, as the view does
 // after it opened a file: sized on a context mapped as the screen at 100 %,
-// then paginated. Reported beside it: pages, staves shown (a system taller
-// than a page hides the staves that do not fit) and notes.
+// then paginated. Reported beside it: pages, staves shown (every staff: a
+// system taller than a page is drawn smaller, then goes on over pages) and
+// notes.
 void PagenateFile(benchmark::State& state, midigen::Size size) {
     doc_support::DocumentParts engine;
     InitPlugins();

@@ -20,7 +20,7 @@
 // window has painted the change; SelectAll/again selects all once more with
 // everything selected. Goal for Select All: at most 0.5 s.
 //
-// PrintPage/N prints page N (1, 250 and 500; the "pages" counter says how
+// PrintPage/N prints page N (1, 150 and 300; the "pages" counter says how
 // many it has) of the same piece alone to a PDF file, the window's layout
 // printed on its own paper: what a page costs wherever it stands in the
 // score (goal: about what page 1 costs).
@@ -374,6 +374,6 @@ void PrintPage(benchmark::State& state) {
         state.SkipWithError("the page did not print");
     state.counters["pages"] = window.PageCount();
 }
-BENCHMARK(PrintPage)->Arg(1)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(PrintPage)->Arg(1)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -54,13 +54,14 @@ constexpr int kComposerLevel = 6;
 constexpr int kArrangerLevel = 7;
 constexpr int kAuthorLevel = 5;
 // The page's paper and its printable area: where page texts are centred and
-// where they end.
+// where they end, in the units the staff ruler's score is laid out in.
 struct PageRects {
     CRect paper;
     CRect printable;
 };
-PageRects GetPageRects() {
-    const MCPageLayout& layout = MCPageLayout::GetPageLayout();
+PageRects GetPageRects(const MCStaffRuler& staffRuler) {
+    MCPageLayout layout;
+    layout.ScaleFrom(MCPageLayout::GetPageLayout(), staffRuler.GetUnitsPerInch());
     PageRects rects{layout.GetPaperRect(), layout.GetPrintableRect()};
     if (layout.IsSideBySide()) {
         const int width = layout.GetPageRect().Width();
@@ -227,7 +228,7 @@ int DCctText::PositionCondStaffText(ECConductor* conductor) {
     if (!condStaffDisplay)
         return 1;
     MCStaffRuler& staffRuler = condStaffDisplay->GetRuler();
-    const PageRects page = GetPageRects();
+    const PageRects page = GetPageRects(staffRuler);
     const int pageMiddle = page.paper.left + page.paper.Width() / 2;
     SetSize(nullptr);
     int x = 0;
@@ -311,7 +312,7 @@ int DCctText::PositionStaffText(ECConductor* conductor) {
         // The staff's names, stacked, centred on the staff as one block, at
         // the printable area's left.
         y = at.y - (measureDisplay->GetHeight() - GetSlotHeight()) / 2 - GetSlotOffset();
-        x = GetPageRects().printable.left;
+        x = GetPageRects(staffRuler).printable.left;
         break;
     case TEXT_INSTRUMENT_NAME:
         if (!columnDisplay)

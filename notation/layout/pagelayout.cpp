@@ -149,6 +149,23 @@ void MCPageLayout::SetPageSize(int width, int height) {
     SavePaperSize();
 }
 
+int MCPageLayout::ToLayoutUnits(int twips, int unitsPerInch) {
+    return MulDiv(twips, unitsPerInch, kInch);
+}
+
+CRect MCPageLayout::ToLayoutUnits(CRect rect, int unitsPerInch) {
+    return CRect(ToLayoutUnits(rect.left, unitsPerInch), ToLayoutUnits(rect.top, unitsPerInch),
+                 ToLayoutUnits(rect.right, unitsPerInch), ToLayoutUnits(rect.bottom, unitsPerInch));
+}
+
+void MCPageLayout::ScaleFrom(const MCPageLayout& paper, int unitsPerInch) {
+    m_pageRect = ToLayoutUnits(paper.m_pageRect, unitsPerInch);
+    m_paperRect = ToLayoutUnits(paper.m_paperRect, unitsPerInch);
+    m_quarterInchRect = ToLayoutUnits(paper.m_quarterInchRect, unitsPerInch);
+    m_printableRect = ToLayoutUnits(paper.m_printableRect, unitsPerInch);
+    m_sideBySide = paper.m_sideBySide;
+}
+
 CRect MCPageLayout::GetPageRect(int page, CRect rect) const {
     rect.OffsetRect(0, (page - 1) * (m_pageRect.bottom - m_pageRect.top));
     return rect;

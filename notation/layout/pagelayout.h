@@ -78,6 +78,17 @@ public:
     const CRect& GetQuarterInchRect() const { return m_quarterInchRect; }
     const CRect& GetPrintableRect() const { return m_printableRect; }
 
+    // Layout units to an inch of paper. A score whose staves are too tall
+    // for its paper is laid out in more units to the inch (on larger pages)
+    // and drawn that much smaller, so that it lands on the paper.
+    static constexpr int UNITS_PER_INCH = 1440;
+    // A length or rectangle of paper (twips) in layout units, `unitsPerInch` to the inch.
+    static int ToLayoutUnits(int twips, int unitsPerInch);
+    static CRect ToLayoutUnits(CRect rect, int unitsPerInch);
+    // Becomes `paper` (its page cells, paper, margins and arrangement) in
+    // layout units, `unitsPerInch` to the inch.
+    void ScaleFrom(const MCPageLayout& paper, int unitsPerInch);
+
 private:
     void SetPaper(int width, int height);
     // The printable rectangle: the stored margins inside the paper, within

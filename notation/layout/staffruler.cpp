@@ -119,6 +119,16 @@ void MCStaffRuler::InitTextLevels() {
         m_textLevels[n] = top - (top + DEFAULT_HEIGHT) / 4;
     for (int n = 4; n < TEXT_LEVELS; ++n)
         m_textLevels[n] = -DEFAULT_HEIGHT;
+    for (int& level : m_textLevels)
+        level = MCPageLayout::ToLayoutUnits(level, m_unitsPerInch);
+}
+
+void MCStaffRuler::SetUnitsPerInch(int unitsPerInch) {
+    if (unitsPerInch <= 0 || unitsPerInch == m_unitsPerInch)
+        return;
+    for (int& level : m_textLevels)
+        level = static_cast<int>(static_cast<long long>(level) * unitsPerInch / m_unitsPerInch);
+    m_unitsPerInch = unitsPerInch;
 }
 
 void MCStaffRuler::AdjustTextLevels(BYTE n, int height) {

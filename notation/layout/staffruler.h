@@ -92,9 +92,16 @@ public:
     // The first system in use whose top is not above y; 0 when none.
     int FindSystem(int y) const;
 
+    // Layout units to an inch of paper (pagelayout.h): more than 1440 when
+    // the score is laid out on larger pages to be drawn smaller. A change
+    // moves the text levels with the page.
+    void SetUnitsPerInch(int unitsPerInch);
+    int GetUnitsPerInch() const { return m_unitsPerInch; }
+
     int GetTextLevel(int n) const { return n >= 0 && n < TEXT_LEVELS ? m_textLevels[n] : 0; }
     // Level 0 at the printable area's top, 1-3 a quarter of the way from the
-    // paper's top to two inches below the page's top, 4-7 two inches down.
+    // paper's top to two inches below the page's top, 4-7 two inches down
+    // (on a page of 1440 units to the inch).
     void InitTextLevels();
     // Puts level n + 1 `height` below level n; the later levels of its group
     // (0-3, 4-6, 6-7) keep their distances. Level n stays.
@@ -113,4 +120,5 @@ private:
     int m_lyricSpacing = 0;
     int m_defaultHeight = DEFAULT_HEIGHT;
     int m_singleStaff = 0;
+    int m_unitsPerInch = 1440;
 };

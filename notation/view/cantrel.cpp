@@ -205,7 +205,7 @@ void CCantrel::OnInitialUpdate() {
         text.SelectFont(&dc);
         text.DeselectFont(&dc);
     }
-    const CRect& page = MCPageLayout::GetPageLayout().GetPageRect();
+    const CRect& page = m_pagenate.GetPageLayout().GetPageRect();
     SetViewSize(page.Width(), page.Height());
     // The bar's tracks combo lists the tracks of this view's document.
     if (m_pScoreBar) {
@@ -220,8 +220,10 @@ void CCantrel::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     if (pDC->IsPrinting()) {
         pDC->SetMapMode(MM_TWIPS);
     } else {
+        // A score laid out in more units to the inch is shown that much smaller.
+        const int units = m_pagenate.GetUnitsPerInch();
         pDC->SetMapMode(MM_ANISOTROPIC);
-        pDC->SetWindowExt(kTwipsPerInch, kTwipsPerInch);
+        pDC->SetWindowExt(units, units);
         pDC->SetViewportExt(m_nZoom, -m_nZoom);
     }
     pDC->SetBkMode(TRANSPARENT);

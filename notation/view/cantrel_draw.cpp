@@ -56,7 +56,7 @@ void CCantrel::OnDraw(CDC* pDC) {
     if (!pDC->IsPrinting() && m_nViewMode != VIEWMODE_PAGE)
         return;   // FIXME: the track view's strip of music is not drawn yet (its margin paints itself)
 
-    const MCPageLayout& layout = MCPageLayout::GetPageLayout();
+    const MCPageLayout& layout = m_pagenate.GetPageLayout();
     const MCScorePages& pages = m_pagenate.GetPages();
     const COLORREF background = pDC->IsPrinting() ? kPaperWhite : GetSysColor(COLOR_WINDOW);
     int firstShown = 0;
@@ -137,7 +137,7 @@ void CCantrel::PositionVisibleEvents(CDC* pDC) {
     client.NormalizeRect();
     client.OffsetRect(m_scrollPos);
 
-    const MCPageLayout& layout = MCPageLayout::GetPageLayout();
+    const MCPageLayout& layout = m_pagenate.GetPageLayout();
     const MCScorePages& pages = m_pagenate.GetPages();
     const int first = m_pagenate.GetPageAtPoint(CPoint(client.left, client.bottom));
     int last = m_pagenate.GetPageAtPoint(CPoint(client.left, client.top));

@@ -114,19 +114,30 @@ void CCantrel::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     if (!m_bPrintLaidOut)
         OnPrintLayout(pDC, pInfo);
 
-    const MCPageLayout& layout = MCPageLayout::GetPageLayout();
+    // The music in the layout's units, which a score drawn smaller has more
+    // of to the inch; the page number in twips.
+    const int units = m_pagenate.GetUnitsPerInch();
+    const MCPageLayout& layout = m_pagenate.GetPageLayout();
     const CRect page = layout.GetPageRect(static_cast<int>(pInfo->m_nCurPage), layout.GetPageRect());
     const CPoint offset(DeviceToTwips(pDC->GetDeviceCaps(PHYSICALOFFSETX), pDC->GetDeviceCaps(LOGPIXELSX)),
                         DeviceToTwips(pDC->GetDeviceCaps(PHYSICALOFFSETY), pDC->GetDeviceCaps(LOGPIXELSY)));
+    const int mapMode = pDC->GetMapMode();
+    if (units != MCPageLayout::UNITS_PER_INCH) {
+        pDC->SetMapMode(MM_ANISOTROPIC);
+        pDC->SetWindowExt(units, units);
+        pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), -pDC->GetDeviceCaps(LOGPIXELSY));
+    }
     // The page is placed by the scroll position alone, not by the window's view area.
     pDC->SetViewportOrg(0, 0);
     const CRect savedDraw = m_drawRect;
     const CPoint savedScroll = m_scrollPos;
     m_drawRect = page;
-    m_scrollPos = CPoint(page.left + kHalfInch + offset.x, page.top - kHalfInch - offset.y);
+    m_scrollPos = CPoint(page.left + MCPageLayout::ToLayoutUnits(kHalfInch + offset.x, units),
+                         page.top - MCPageLayout::ToLayoutUnits(kHalfInch + offset.y, units));
     OnDraw(pDC);
     m_scrollPos = savedScroll;
     m_drawRect = savedDraw;
+    pDC->SetMapMode(mapMode);
 
     PrintPageHeader(pDC, pInfo);
     PrintPageFooter(pDC, pInfo);
@@ -157,7 +168,7 @@ void CCantrel::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
     m_pPrintReach.reset();
     MCMusicFont::GetMusicFont().SetExtentDirty(1, FONT_ALL);
     m_pagenate.SetPrinting(0);
-    const CRect& page = MCPageLayout::GetPageLayout().GetPageRect();
+    const CRect& page = m_pagenate.GetPageLayout().GetPageRect();
     SetViewSize(page.Width(), page.Height() * std::max(m_pagenate.GetPages().GetPageCount(), 1));
     SetNeedsDraw(TRUE);
     if (GetSafeHwnd())

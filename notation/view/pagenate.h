@@ -91,9 +91,17 @@ public:
     // view's; the update list is flushed to its window and its size set
     // (neither without a window or a scrolling view). Null lays out nothing.
     void SetView(CCantrel* view) { m_pView = view; }
-    // The page layout worked in (the plug-in's one unless a test gives its own).
+    // The paper laid out on (the plug-in's one unless a test gives its own).
     void SetPageLayout(MCPageLayout* layout);
-    MCPageLayout& GetPageLayout() const { return *m_pPageLayout; }
+    // The pages in this layout's units: the paper's own, or larger by as much
+    // as the score is drawn smaller (GetUnitsPerInch).
+    MCPageLayout& GetPageLayout() const;
+    // Layout units to an inch of paper: 1440, or more when the staves of a
+    // system at their set size are taller than the printable area. The score
+    // is then laid out on pages that many units to the inch (taller and
+    // wider) and drawn that much smaller, on the screen and the printer
+    // alike, down to a limit a musician can still read (pagenate_pages.cpp).
+    int GetUnitsPerInch() const { return m_nUnitsPerInch; }
     // The pages this layout made: how many and when each begins.
     MCScorePages& GetPages() { return m_pages; }
     const MCScorePages& GetPages() const { return m_pages; }
@@ -206,6 +214,12 @@ protected:
     // layout gave it, again with the room grown to hold it.
     void Pagenate();
     void LayOutPages();
+    // The units to the inch that fit the system's staves on a page, within the readable
+    // limit: at their least rooms, or at the rooms their ink needs once measured.
+    void ChooseUnitsPerInch();
+    // The height of the shown staves of the system beginning at the first
+    // measure, each with rooms `above` and `below` it (by staff index).
+    int StavesHeight(const std::vector<int>& above, const std::vector<int>& below);
     void CalculateSystemHeight();
     void InitPageTemplates();
     void CalculatePageLayout(int page, std::vector<CPoint>& pageTemplate, CPoint indent);
@@ -281,6 +295,8 @@ protected:
     DirtyRect* m_pDirtyRect = nullptr;      // not owned
     CNotateInfo* m_pNotateInfo = nullptr;   // not owned
     MCPageLayout* m_pPageLayout = nullptr;  // borrowed
+    int m_nUnitsPerInch = 1440;
+    mutable std::unique_ptr<MCPageLayout> m_pScaledPages;   // the pages when scaled, made on request
     MCScorePages m_pages;
     std::vector<StaffInk> m_staffInk;
 };

@@ -30,6 +30,7 @@
 #include "platform/ui/paint.h"
 
 #include <climits>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -63,6 +64,16 @@ CPagenate::~CPagenate() = default;
 
 void CPagenate::SetPageLayout(MCPageLayout* layout) {
     m_pPageLayout = layout ? layout : &MCPageLayout::GetPageLayout();
+}
+
+MCPageLayout& CPagenate::GetPageLayout() const {
+    if (m_nUnitsPerInch == MCPageLayout::UNITS_PER_INCH)
+        return *m_pPageLayout;
+    // Made again from the paper on every request: the paper may change.
+    if (!m_pScaledPages)
+        m_pScaledPages = std::make_unique<MCPageLayout>();
+    m_pScaledPages->ScaleFrom(*m_pPageLayout, m_nUnitsPerInch);
+    return *m_pScaledPages;
 }
 
 int CPagenate::GetPageAtPoint(POINT point) const {
@@ -171,6 +182,14 @@ int CPagenate::BeginPagenate() {
         // Pages are stacked downwards: the height is negative.
         const CRect& page = GetPageLayout().GetPageRect();
         scroll->SetViewSize(page.Width(), page.Height() * m_nCurrentPage);
+        // A page step is a page of this layout (larger when the score is
+        // drawn smaller), a line step the same part of it as before.
+        const CSize step(std::abs(page.Width()), std::abs(page.Height()));
+        const CSize before = scroll->GetPageScroll();
+        const CSize line = scroll->GetLineScroll();
+        if (before.cx != 0 && before.cy != 0)
+            scroll->SetLineScroll(CSize(MulDiv(line.cx, step.cx, before.cx), MulDiv(line.cy, step.cy, before.cy)));
+        scroll->SetPageScroll(step);
     }
     return result;
 }

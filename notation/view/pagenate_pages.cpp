@@ -28,6 +28,16 @@ constexpr int BUSY_LAYING_OUT_AGAIN = 2;
 // A keyboard staff sets its first lyric line in the middle of the staff.
 constexpr unsigned char KEYBOARD_STAFF = 1;
 
+// How small a score is drawn to fit its system's staves on a page: never
+// below 60 % of the staff size the music font sets, nor below a staff 5 mm
+// high (its five lines), about the smallest engraved for a full score read
+// at a desk; a staff set smaller than that is never drawn smaller. A system
+// still taller than the page then goes on over the next pages.
+constexpr int SMALLEST_PERCENT = 60;
+constexpr int SMALLEST_STAFF_TWIPS = 5 * 1440 * 10 / 254;   // 5 mm
+// A staff's lines span four notehead heights.
+constexpr int STAFF_SPACES = 4;
+
 DCctMeasure* StaffMeasureDisplay(ECConductorMeasure* column, int index) {
     ECMeasure* measure = column ? column->GetMeasureOnTrack(index + 1) : nullptr;
     return measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 1)) : nullptr;
@@ -41,9 +51,14 @@ CRect CPagenate::PrintableRect(int page) const {
 
 void CPagenate::Pagenate() {
     m_staffInk.clear();
+    ChooseUnitsPerInch();
     LayOutPages();
     if (!MeasureStaffInk())
         return;
+    // A score drawn smaller to fit its staves on a page is drawn smaller
+    // still to fit the rooms their ink needs (down to the readable limit).
+    if (m_nUnitsPerInch != MCPageLayout::UNITS_PER_INCH)
+        ChooseUnitsPerInch();
     // The same systems, their staves further apart.
     PrepareForRepagenate(GetStartPosition());
     m_firstTemplate.clear();
@@ -74,6 +89,66 @@ void CPagenate::LayOutPages() {
     NumberMeasures();
 }
 
+int CPagenate::StavesHeight(const std::vector<int>& above, const std::vector<int>& below) {
+    MCStaffRuler* ruler = GetStaffRuler();
+    if (!ruler)
+        return 0;
+    ECConductorMeasure* first = MeasureAt(GetStartPosition());
+    int height = 0;
+    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
+        if (!ruler->IsStaffShown(i))
+            continue;
+        DCctMeasure* measure = StaffMeasureDisplay(first, i);
+        const size_t at = static_cast<size_t>(i);
+        height += (measure ? measure->GetHeight() : 0) + (at < above.size() ? above[at] : 0) +
+                  (at < below.size() ? below[at] : 0);
+    }
+    return height;
+}
+
+void CPagenate::ChooseUnitsPerInch() {
+    m_nUnitsPerInch = MCPageLayout::UNITS_PER_INCH;
+    if (!m_pConductorStaff && !GetConductorStaffChildren())
+        return;
+    MCStaffRuler* ruler = GetStaffRuler();
+    if (ruler && m_pConductorStaff && m_pConductorStaff->GetMaxStaffNumber() > 0) {
+        // The staves with the least rooms they take: the margin above and
+        // below each, or what its ink needs once that has been measured.
+        const int nh = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+        std::vector<int> above(static_cast<size_t>(ruler->GetStaffCount()), 3 * nh);
+        std::vector<int> below = above;
+        for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
+            above[i] = std::max(above[i], m_staffInk[i].above);
+            below[i] = std::max(below[i], m_staffInk[i].below);
+        }
+        const int staves = StavesHeight(above, below) - std::min(m_nIndentY, 0);
+        const CRect printable = PrintableRect(1);
+        const int P = printable.top - printable.bottom;
+        if (P > 0 && staves > P) {
+            const int inch = MCPageLayout::UNITS_PER_INCH;
+            const int staffHeight = STAFF_SPACES * nh;
+            // The most units to the inch the readable limit allows.
+            int most = inch * 100 / SMALLEST_PERCENT;
+            if (staffHeight > 0)
+                most = std::min(most, static_cast<int>(static_cast<long long>(inch) * staffHeight /
+                                                       SMALLEST_STAFF_TWIPS));
+            most = std::max(most, inch);
+            int units = static_cast<int>((static_cast<long long>(inch) * staves + P - 1) / P);
+            units = std::clamp(units, inch, most);
+            // The page in those units, rounded as its rectangles are.
+            const auto fits = [&](int u) {
+                const CRect q = MCPageLayout::ToLayoutUnits(m_pPageLayout->GetPrintableRect(), u);
+                return q.top - q.bottom >= staves;
+            };
+            while (units < most && !fits(units))
+                ++units;
+            m_nUnitsPerInch = units;
+        }
+    }
+    if (ruler)
+        ruler->SetUnitsPerInch(m_nUnitsPerInch);
+}
+
 void CPagenate::CalculateSystemHeight() {
     m_nSystemPages = 1;
     MCStaffRuler* ruler = GetStaffRuler();
@@ -97,13 +172,7 @@ void CPagenate::CalculateSystemHeight() {
     int S = 0;
     int extra = 0;
     const auto share = [&]() {
-        S = 0;
-        for (int i = 0; i < count; ++i) {
-            if (!ruler->IsStaffShown(i))
-                continue;
-            DCctMeasure* measure = StaffMeasureDisplay(first, i);
-            S += (measure ? measure->GetHeight() : 0) + above[static_cast<size_t>(i)] + below[static_cast<size_t>(i)];
-        }
+        S = StavesHeight(above, below);
         if (S == 0)
             return;
         int fit = P / S;

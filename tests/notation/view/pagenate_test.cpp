@@ -170,7 +170,11 @@ protected:
         }
         return found;
     }
-    CRect Printable(int page) { return Layout().GetPageRect(page, Layout().GetPrintableRect()); }
+    // Page n's printable area in the layout's units.
+    CRect Printable(int page) {
+        const MCPageLayout& pages = Pagenate().GetPageLayout();
+        return pages.GetPageRect(page, pages.GetPrintableRect());
+    }
     int PageOf(CPoint at) { return Pagenate().GetPageAtPoint(at); }
     struct Screen : MemoryCanvas {
         Screen() : MemoryCanvas(8, 8) {
@@ -403,22 +407,79 @@ TEST_F(PagenateTest, UnusableLimitsReadAsTheNearestUsableOnes) {
     EXPECT_EQ(Systems().size(), static_cast<size_t>(MeasureCount()));
 }
 
-// A system taller than the printable area goes on over the next pages:
-// every staff shown, each where the system began on its page and within
-// the printable area there, the break before the staff that no longer
-// fits, or before its group when the group fits on a page of its own.
+// Staves taller than the printable area at their set size (below the first
+// page's indent): the score is laid out in more units to the inch, so drawn
+// smaller, until its system fits a page (14 staves), down to 60 % of the set
+// size (24 staves, which then go on over the next page); staves that fit
+// keep their size.
+TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
+    constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
+    constexpr int SMALLEST = INCH * 100 / 60;
+    const struct {
+        int staves;
+        bool smaller;
+        bool onePage;
+    } cases[] = {{4, false, true}, {10, false, true}, {14, true, true}, {24, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.staves);
+        ASSERT_NO_FATAL_FAILURE(Load({c.staves, 6}));
+        ASSERT_EQ(Run(PAGENATE_ALL), 1);
+        const int units = Pagenate().GetUnitsPerInch();
+        MCStaffRuler& ruler = StaffRuler();
+        EXPECT_EQ(ruler.GetUnitsPerInch(), units);
+        EXPECT_EQ(ruler.GetShownStaffCount(), c.staves);
+        const CRect paper = Layout().GetPrintableRect();
+        const CRect q = Printable(1);
+        // The page texts' first level stays at the top of the printable area.
+        EXPECT_NEAR(ruler.GetTextLevel(0), q.top, 1);
+        if (!c.smaller) {
+            EXPECT_EQ(units, INCH);
+            EXPECT_EQ(q, paper);
+        } else {
+            EXPECT_GT(units, INCH);
+            EXPECT_LE(units, SMALLEST);
+            EXPECT_EQ(q, MCPageLayout::ToLayoutUnits(paper, units));
+        }
+        int breaks = 0;
+        for (int i = 0; i < c.staves; ++i)
+            breaks += ruler.IsNewPage(i) != 0;
+        if (c.onePage) {
+            EXPECT_EQ(breaks, 0);
+            // Every staff on the page its system begins on.
+            const int top = ruler.GetSystem(0).y;
+            const int page = PageOf(CPoint(q.left, top));
+            const CRect there = Printable(page);
+            for (int i = 0; i < c.staves; ++i) {
+                EXPECT_LE(top + ruler.GetStaffY(i), there.top) << i;
+                EXPECT_GE(top + ruler.GetStaffY(i) - 4 * 120, there.bottom) << i;
+            }
+            // No smaller than it needs: the system fills its page.
+            if (c.smaller)
+                EXPECT_GT(ruler.GetSystemHeight(), (q.top - q.bottom) * 9 / 10);
+        } else {
+            EXPECT_EQ(units, SMALLEST);
+            EXPECT_GT(breaks, 0);
+        }
+    }
+}
+
+// A system taller than the printable area even at the smallest size goes on
+// over the next pages: every staff shown, each where the system began on
+// its page and within the printable area there, the break before the staff
+// that no longer fits, or before its group when the group fits on a page of
+// its own.
 TEST_F(PagenateTest, ASystemTallerThanThePageGoesOnOverTheNextPages) {
     ASSERT_NO_FATAL_FAILURE(Load({24, 2}));
     auto* conductorStaff = dynamic_cast<ECConductorStaff*>(Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 0));
     ASSERT_NE(conductorStaff, nullptr);
-    // Laid out as it is, then with staves 8-14 grouped: the first break
+    // Laid out as it is, then with staves 15-21 grouped: the first break
     // falls inside the group, which fits on a page of its own.
     std::vector<int> breaks;
     for (int grouped = 0; grouped < 2; ++grouped) {
         SCOPED_TRACE(grouped);
         constexpr int BRACE = 0;
         if (grouped)
-            conductorStaff->GroupStaves(8, 14, BRACE);
+            conductorStaff->GroupStaves(15, 21, BRACE);
         ASSERT_EQ(Run(PAGENATE_ALL), 1);
         MCStaffRuler& ruler = StaffRuler();
         EXPECT_EQ(ruler.GetShownStaffCount(), 24);
@@ -446,11 +507,11 @@ TEST_F(PagenateTest, ASystemTallerThanThePageGoesOnOverTheNextPages) {
         EXPECT_EQ(Pagenate().GetPages().GetPageStartTime(page), MCTime(0.0f));
         EXPECT_EQ(Pagenate().GetPages().GetPageEndTime(1), MCTime::TimeMax());
         if (!grouped) {
-            ASSERT_GT(breaks.front(), 7);
-            ASSERT_LE(breaks.front(), 13);
+            ASSERT_GT(breaks.front(), 14);
+            ASSERT_LE(breaks.front(), 20);
         } else {
-            EXPECT_EQ(breaks.front(), 7);
-            for (int i = 8; i <= 13; ++i)
+            EXPECT_EQ(breaks.front(), 14);
+            for (int i = 15; i <= 20; ++i)
                 EXPECT_EQ(ruler.IsNewPage(i), 0) << i;
         }
     }

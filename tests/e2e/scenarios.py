@@ -1774,6 +1774,49 @@ class Scenarios(unittest.TestCase):
         dx, dy = again[-1][0] - notes[-1][0], again[-1][1] - notes[-1][1]
         judge("reopened", reopened, x + dx, y + dy, plain)
 
+    def test_palette_and_inspector_open_side_by_side_above_the_music_and_preferences_centred(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=8)
+        self.start()
+        image, top, space = self.score_of(midi)
+        staff_top = image.top + top - 2 * space   # the first staff with room for its stems
+        main = self.display.geometry(self.main)
+
+        # A fresh profile: the Music Palette (Alt+1) and the Inspector (Alt+3).
+        self.display.focus(self.main)
+        self.display.key("alt+1")
+        palette = self.display.wait_window(r"^Music Palette$")
+        self.display.focus(self.main)
+        self.display.key("alt+3")
+        inspector = self.display.wait_window(r"^Inspector$")
+        time.sleep(0.5)
+        self.screen("tools")
+        places = {"palette": self.display.geometry(palette), "inspector": self.display.geometry(inspector)}
+        one, two = places.values()
+        self.assertTrue(one.x + one.width <= two.x or two.x + two.width <= one.x
+                        or one.y + one.height <= two.y or two.y + two.height <= one.y,
+                        f"the palette and the Inspector cover each other: {places}")
+        for name, where in places.items():
+            self.assertLessEqual(where.y + where.height, staff_top, f"the {name} stands over the first staff: {where}")
+            self.assertGreaterEqual(where.x, main.x, f"the {name} is within the main window: {where}")
+            self.assertLessEqual(where.x + where.width, main.x + main.width, f"the {name} is within the main window")
+
+        # View › Preferences › General...: centred over the main window.
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right", "Return")
+        sheet = self.display.wait_window(r"^General Preferences$")
+        time.sleep(0.3)
+        where = self.display.geometry(sheet)
+        self.screen("preferences")
+        self.assertGreater(min(where.x, where.y), 50, f"the sheet stands off the screen's corner: {where}")
+        self.assertLessEqual(abs(where.x + where.width / 2 - (main.x + main.width / 2)), 3, f"{where} over {main}")
+        self.assertLessEqual(abs(where.y + where.height / 2 - (main.y + main.height / 2)), 3, f"{where} over {main}")
+        self.display.focus(sheet)
+        self.display.key("Escape")
+        self.wait_gone(sheet)
+
     # ---- the mixer ---------------------------------------------------------
 
     def mixer_band(self):

@@ -545,6 +545,19 @@ class Scenarios(unittest.TestCase):
         self.display.click(tabs.x + (left + right) // 2, tabs.y + tabs.height // 2)
         return palette
 
+    def chord_symbol_tool(self):
+        """Opens the Music Palette (Alt+1) and clicks its chord symbol, the
+        last of the Notes page's second row."""
+        self.display.focus(self.main)
+        self.display.key("alt+1")
+        palette = self.display.wait_window(r"^Music Palette$")
+        where = self.display.geometry(palette)
+        row = desktop.wait_until("the palette's second row of symbols", lambda: (
+            lambda image: image.ink_spans(limit=96) and image)(
+            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
+        left, right = row.ink_spans(limit=96)[-1]
+        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+
     def first_button_centre(self, palette):
         """The centre of the first button of the palette's page on show (the
         grid's buttons are 32 pixels apart)."""
@@ -987,16 +1000,7 @@ class Scenarios(unittest.TestCase):
         ink2 = self.screen().crop(measure2).ink()   # the measure number, a stem
         ink3 = self.screen().crop(measure3).ink()
 
-        # The chord symbol: the last of the Notes page's second row.
-        self.display.focus(self.main)
-        self.display.key("alt+1")
-        palette = self.display.wait_window(r"^Music Palette$")
-        where = self.display.geometry(palette)
-        row = desktop.wait_until("the palette's second row of symbols", lambda: (
-            lambda image: image.ink_spans(limit=96) and image)(
-            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
-        left, right = row.ink_spans(limit=96)[-1]
-        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+        self.chord_symbol_tool()
 
         # A click on beat 2 of measure 2 opens the picker.
         self.display.focus(self.main)
@@ -1346,17 +1350,8 @@ class Scenarios(unittest.TestCase):
         area = self.client_area()
         first = self.first_measure(image, top, space)
 
-        # A chord symbol on beat 1 (the last symbol of the Notes page's second
-        # row, then G in the picker).
-        self.display.focus(self.main)
-        self.display.key("alt+1")
-        palette = self.display.wait_window(r"^Music Palette$")
-        where = self.display.geometry(palette)
-        row = desktop.wait_until("the palette's second row of symbols", lambda: (
-            lambda image: image.ink_spans(limit=96) and image)(
-            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
-        left, right = row.ink_spans(limit=96)[-1]
-        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+        # A chord symbol on beat 1, G picked.
+        self.chord_symbol_tool()
         self.display.focus(self.main)
         self.display.click(sum(first["note"]) // 2, area.y + round(top + 2 * space))
         picker = self.display.wait_window(r"^Insert Chord$")

@@ -1402,6 +1402,33 @@ class Scenarios(unittest.TestCase):
         now = self.screen("at-150").crop(area)
         judge("150 %", now, top, space)
 
+    def test_a_tempo_mark_over_a_high_first_note_stands_clear_above_it(self):
+        midi = self.path("high.mid")
+        # E6 half (three ledger lines, its stem down into the staff), G5 quarter | C6 dotted half
+        melody_file(midi, [(88, 960), (79, 480), (84, 1440)], beats=3)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.screen("high")
+        first = self.first_measure(image, top, space)
+        ruler_bottom = first["ruler"][1]
+        staff_top = image.top + round(top)
+        # The columns of the first note, its head right of its stem, and the
+        # rows between the ruler and the staff: the tempo mark's band of ink,
+        # then, apart from it, the note's.
+        columns = desktop.Rect(first["note"][0] - round(space), ruler_bottom + 1,
+                               first["note"][1] - first["note"][0] + round(3 * space), staff_top - ruler_bottom - 1)
+        bands, inside = [], False
+        for row, count in enumerate(image.crop(columns).dark_counts(96)):
+            if count and not inside:
+                bands.append([row, row])
+            elif count:
+                bands[-1][1] = row
+            inside = count > 0
+        self.assertGreaterEqual(len(bands), 2, f"the tempo mark and the note apart over the staff: {bands}")
+        mark, note = bands[0], bands[-1]
+        self.assertGreaterEqual(note[1] - note[0], 2 * space, f"the note's ledger lines and head last: {bands}")
+        self.assertGreaterEqual(mark[1] - mark[0], space, f"the tempo mark first: {bands}")
+
     def test_two_equal_notes_tied_from_the_edit_menu_show_print_and_stay_tied(self):
         # G4 G4 A4 B4 in both measures: the first two are tied, the two of
         # measure 2 stay as they are and show what an untied pair looks like.

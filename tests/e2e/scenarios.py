@@ -38,10 +38,10 @@ def midi_file(path, bars=2, scale=(60, 62, 64, 65, 67, 69, 71, 72)):
     melody_file(path, [(scale[index % len(scale)], 480) for index in range(bars * 4)])
 
 
-def melody_file(path, notes, beats=4):
+def melody_file(path, notes, beats=4, staves=1):
     """A type 1 MIDI file: a conductor track (`beats` quarters a measure, 120
-    a quarter) and a track of `notes`, (key, length in ticks) one after the
-    other, 480 ticks a quarter."""
+    a quarter) and `staves` tracks, each on a channel of its own, of `notes`,
+    (key, length in ticks) one after the other, 480 ticks a quarter."""
     def track(events):
         body = b"".join(events) + b"\x00\xff\x2f\x00"
         return b"MTrk" + struct.pack(">I", len(body)) + body
@@ -54,12 +54,15 @@ def melody_file(path, notes, beats=4):
         return bytes(groups)
 
     conductor = track([b"\x00\xff\x58\x04" + bytes([beats]) + b"\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
-    events = []
-    for key, length in notes:
-        events.append(b"\x00\x90" + bytes([key, 90]))
-        events.append(delta(length) + b"\x80" + bytes([key, 0]))
+    tracks = []
+    for channel in range(staves):
+        events = []
+        for key, length in notes:
+            events.append(bytes([0, 0x90 | channel, key, 90]))
+            events.append(delta(length) + bytes([0x80 | channel, key, 0]))
+        tracks.append(track(events))
     with open(path, "wb") as out:
-        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 2, 480) + conductor + track(events))
+        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + staves, 480) + conductor + b"".join(tracks))
 
 
 def pdf_facts(path):
@@ -1401,6 +1404,24 @@ class Scenarios(unittest.TestCase):
         time.sleep(0.5)
         now = self.screen("at-150").crop(area)
         judge("150 %", now, top, space)
+
+    def test_the_tempo_mark_over_a_system_of_eight_staves_stands_under_the_ruler(self):
+        # Eight staves a system leave the first staff its least room above.
+        midi = self.path("octet.mid")
+        melody_file(midi, [(67, 960), (71, 480), (72, 960), (74, 480), (76, 1440)], beats=3, staves=8)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.screen("octet")
+        first = self.first_measure(image, top, space)
+        ruler_top, ruler_bottom = first["ruler"]
+        staff_top = image.top + round(top)
+        columns = desktop.Rect(first["note"][0] - round(space), 0, round(6 * space), 0)
+        band = image.crop(desktop.Rect(columns.x, ruler_top, columns.width, ruler_bottom - ruler_top + 1))
+        self.assertEqual(band.ink(), 0, f"nothing dark in the ruler band {first['ruler']}")
+        over = image.crop(desktop.Rect(columns.x, ruler_bottom + 1, columns.width, staff_top - ruler_bottom - 2))
+        rows = [row for row, count in enumerate(over.dark_counts(96)) if count]
+        self.assertTrue(rows, "the tempo mark over the first staff")
+        self.assertGreaterEqual(rows[0], 1, f"the tempo mark clear of the ruler's bottom line: {rows[:3]}")
 
     def test_a_tempo_mark_over_a_high_first_note_stands_clear_above_it(self):
         midi = self.path("high.mid")

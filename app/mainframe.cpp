@@ -226,6 +226,8 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
     CWnd* client = CWnd::FromHandle(m_hWndMDIClient);
     CreateMixerWnd();
+    // The Inspector first: it takes the top right corner, the shorter
+    // palette stands left of it, both above the music.
     m_pPropertiesWnd = new CPropertiesWnd(this, client);
     m_pMusicWnd = new CMusicWnd(this, client);
 

@@ -11,15 +11,36 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 IMPLEMENT_DYNCREATE(MCToolWnd, CDialogBar)
 
 static_assert(MCToolWnd::CBRS_TOOLWND_STYLE ==
               (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS | CBRS_FLYBY |
                CBRS_FLOAT_MULTI));
 
-MCToolWnd::MCToolWnd() = default;
+namespace {
 
-MCToolWnd::MCToolWnd(CWnd* pOwner) : m_pOwnerWnd(pOwner) {}
+// The tool windows that exist, so a new one can be placed clear of them.
+std::vector<const MCToolWnd*>& ToolWindows() {
+    static std::vector<const MCToolWnd*> windows;
+    return windows;
+}
+
+}  // namespace
+
+MCToolWnd::MCToolWnd() {
+    ToolWindows().push_back(this);
+}
+
+MCToolWnd::MCToolWnd(CWnd* pOwner) : m_pOwnerWnd(pOwner) {
+    ToolWindows().push_back(this);
+}
+
+MCToolWnd::~MCToolWnd() {
+    std::erase(ToolWindows(), this);
+}
 
 int MCToolWnd::InitToolLayout(CWnd* pParent, UINT nID) {
     if (!Create(pParent, nID, CBRS_TOOLWND_STYLE, nID))
@@ -43,11 +64,42 @@ CPoint MCToolWnd::GetDefaultPosition(const char* section) {
         GetWindowRect(&own);
         point.x = owner.right - GetSystemMetrics(SM_CXFRAME) - own.Width() - GetSystemMetrics(SM_CXEDGE);
         point.y = owner.top + GetSystemMetrics(SM_CYEDGE);
+        point = ClearOfOtherTools(point, own.Size(), owner);
     } else {
         point = CPoint(0, 0);
     }
     SaveIntPreference(section, "x", point.x);
     SaveIntPreference(section, "y", point.y);
+    return point;
+}
+
+CPoint MCToolWnd::ClearOfOtherTools(CPoint point, CSize size, const CRect& owner) const {
+    const int gap = GetSystemMetrics(SM_CXEDGE);
+    const int right = point.x;
+    // Every move goes left, or down and back to the right edge: the place
+    // only ever moves on, so a bounded number of moves clears every window.
+    const size_t moves = (ToolWindows().size() + 1) * (ToolWindows().size() + 1);
+    for (size_t move = 0; move < moves; ++move) {
+        const CRect place(point, size);
+        const MCToolWnd* covered = nullptr;
+        CRect coveredRect;
+        for (const MCToolWnd* other : ToolWindows()) {
+            CRect overlap;
+            if (other != this && other->GetFloatingWindowRect(&coveredRect) &&
+                overlap.IntersectRect(place, coveredRect)) {
+                covered = other;
+                break;
+            }
+        }
+        if (!covered)
+            return point;
+        // Side by side along the owner's top first: below one another the
+        // lower one would stand over the documents' music.
+        if (coveredRect.left - gap - size.cx >= owner.left)
+            point.x = coveredRect.left - gap - size.cx;
+        else
+            point = CPoint(right, coveredRect.bottom + gap);
+    }
     return point;
 }
 

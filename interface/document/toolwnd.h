@@ -8,7 +8,8 @@
 // screen: LoadPrefs floats it there (hidden: the frame's saved bar layout or a
 // command shows it), SavePrefs stores where it is. With no place stored (-1 in
 // either value) it goes against the owner's right edge just below its top,
-// and that place is stored at once.
+// left of the tool windows already floating there (below them where the owner
+// is too narrow), so none covers another, and that place is stored at once.
 //
 // Keys: while a tool window has the focus, the frame's accelerators still
 // work, and a system key (Alt with a letter, F10) goes on to the owner with
@@ -27,6 +28,7 @@ public:
     MCToolWnd();
     // `pOwner` (borrowed, may be null): the window keys and placing refer to.
     explicit MCToolWnd(CWnd* pOwner);
+    ~MCToolWnd() override;
 
     CWnd* GetOwnerWnd() const { return m_pOwnerWnd; }
 
@@ -54,6 +56,10 @@ public:
 
 protected:
     void PostNcDestroy() override;
+    // `point` moved until a window of `size` there covers no other tool
+    // window floating: left of the one it covers, or, where that would leave
+    // `owner`, below it at the right edge again.
+    CPoint ClearOfOtherTools(CPoint point, CSize size, const CRect& owner) const;
 
     // Two sizes kept for the windows built on this one; this class reads neither.
     int m_nDefaultWidth = 100;

@@ -11,12 +11,16 @@
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/inkreach.h"
 #include "notation/layout/digits.h"
 #include "notation/layout/staffruler.h"
 #include "notation/layout/textfonts.h"
 #include "platform/core/archive.h"
 #include "platform/core/codepage.h"
 #include "platform/gdi/dc.h"
+
+#include <algorithm>
+#include <climits>
 
 IMPLEMENT_SERIAL(DCctTempo, DCctBase, VERSIONABLE_SCHEMA | 2)
 
@@ -30,6 +34,23 @@ constexpr char kCloseBracket = ')';
 constexpr int kMarkNoteheads = 3;
 // Numbers from here on have no small digits.
 constexpr float kNoDigitsFrom = 1000.0f;
+
+// The level `foot` of a mark `height` tall placed over columns [left, right)
+// of `column` (the mark's own coordinates), raised where the ink of the first
+// staff's measure under it reaches higher (a high note with its ledger lines
+// and stem, a chord symbol), but never into the ruler band over the system,
+// whose foot is the column's own level.
+int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int right, int foot, int height) {
+    const CPoint position = mark.GetPosition();
+    const CPoint virtualAt = mark.GetVirtualPosition();
+    CInkReach ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
+    if (!ink.Walk(column.GetMeasureForTrack(1), column.GetRuler().GetPrologX(MCRuler::PROLOG_END)) ||
+        ink.GetTop() == INT_MIN)
+        return foot;
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    const int ceiling = column.GetPosition().y - clearance - height;
+    return std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
+}
 
 // The note of a beat given in quarter notes, and whether it is dotted. The
 // beat is compared exactly: a tempo is entered with one of these values.
@@ -149,7 +170,16 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
         if (GetLocation() == LOCATION_BELOW)
             y = columnDisplay->GetYPositionForMeasure(-1) + staffRuler.GetSpaceBelow(staffRuler.GetLastShownStaff());
     }
-    // The text hangs from its position: it stands on the level above the staff.
+    // A mark over the staff stands on the level above it, or clear above
+    // the notes reaching higher.
+    if (!IsPause(type)) {
+        SetPosition(x, y);
+        // The mark alone is drawn at three quarters of the glyph measured.
+        const int height = IsExpression(type) ? static_cast<int>(m_metrics.GetHeight())
+                                              : static_cast<int>(m_metrics.GetHeight()) * kMarkNoteheads / 4;
+        y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y, height);
+    }
+    // The text hangs from its position: it stands on that level.
     if (IsExpression(type))
         y += static_cast<int>(m_metrics.GetHeight());
     SetPosition(x, y);

@@ -40,6 +40,36 @@ void PositionIfDirty(DCctBase* display, ECConductor* conductor, ECStaff* staff) 
         display->SetPositionDirty(0);
 }
 
+// Positions the position-dirty elements of `staff` from `start` to `end`
+// (both included), the walk beginning at `firstMeasure`, and the ties and
+// slurs that run into the window (`reach`: a print job's index, may be null).
+void PositionStaffElements(ECConductor* conductor, ECStaff* staff, ECBase* firstMeasure, const MCTime& start,
+                           const MCTime& end, CReachIndex* reach) {
+    if (!staff)
+        return;
+    // The staff's elements are in time order: the walk begins at the
+    // window's first measure, and ends past the window.
+    MCEventList* elements = staff->GetChildren();
+    const POSITION from = elements ? FirstPlaceFrom(*elements, firstMeasure, start) : nullptr;
+    for (POSITION pos = from; pos;) {
+        ECBase* element = elements->GetNext(pos);
+        if (!element->GetTime())
+            continue;
+        const TimePlace place = PlaceInTimeWindow(element, start, end);
+        if (place == TimePlace::After)
+            break;
+        if (place == TimePlace::Within)
+            PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+    }
+    // Ties and slurs begun before the window that reach into it have
+    // pieces here too (a tie's continuation at the top of a page).
+    std::vector<ECBase*> reaching;
+    if (from)
+        RunningIntoWindow(*elements, from, start, reach, reaching);
+    for (ECBase* element : reaching)
+        PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+}
+
 }  // namespace
 
 void CCantrel::OnDraw(CDC* pDC) {
@@ -171,6 +201,7 @@ void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
     if (!conductor)
         return;
     const int tracks = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    ECBase* firstColumn = nullptr;
     for (int track = 0; track <= tracks; ++track) {
         MCEventList measures;
         conductor->GetMeasures(track, start, end, measures);
@@ -180,36 +211,18 @@ void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
             position.Apply(measures, 1);
             position.PositionDeferred();
         }
-        // The conductor staff holds the marks over the system (tempos, flow
-        // controls, words) beside its measures: they are placed as a staff's
-        // elements are, after the measures they stand against.
-        auto* staff = dynamic_cast<ECStaff*>(
-            track == 0 ? conductor->GetTrack(TRACK_CONDUCTOR, 0, 0) : conductor->GetTrack(TRACK_STAFF, track, 0));
-        if (!staff)
-            continue;
-        // The staff's elements are in time order: the walk begins at the
-        // window's first measure, and ends past the window.
-        MCEventList* elements = staff->GetChildren();
         ECBase* first = measures.IsEmpty() ? nullptr : measures.GetHead();
-        const POSITION from = elements ? FirstPlaceFrom(*elements, first, start) : nullptr;
-        for (POSITION pos = from; pos;) {
-            ECBase* element = elements->GetNext(pos);
-            if (!element->GetTime())
-                continue;
-            const TimePlace place = PlaceInTimeWindow(element, start, end);
-            if (place == TimePlace::After)
-                break;
-            if (place == TimePlace::Within)
-                PositionIfDirty(NotationDisplayOf(element), conductor, staff);
-        }
-        // Ties and slurs begun before the window that reach into it have
-        // pieces here too (a tie's continuation at the top of a page).
-        std::vector<ECBase*> reaching;
-        if (from)
-            RunningIntoWindow(*elements, from, start, m_pPrintReach.get(), reaching);
-        for (ECBase* element : reaching)
-            PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+        if (track == 0)
+            firstColumn = first;
+        else
+            PositionStaffElements(conductor, dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0)), first,
+                                  start, end, m_pPrintReach.get());
     }
+    // The conductor staff holds the marks over the system (tempos, flow
+    // controls, words): they are placed as a staff's elements are, after the
+    // measures they stand against and the notes they keep clear of.
+    PositionStaffElements(conductor, dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_CONDUCTOR, 0, 0)), firstColumn,
+                          start, end, m_pPrintReach.get());
 }
 
 void CCantrel::OnPostPaint(CDC* pDC) {

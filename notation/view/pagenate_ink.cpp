@@ -13,6 +13,7 @@
 #include "notation/display/measure.h"
 #include "notation/display/split.h"
 #include "notation/display/staff.h"
+#include "notation/display/tempo.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/staffruler.h"
 #include "notation/view/cantrel.h"
@@ -127,6 +128,16 @@ int CPagenate::MeasureStaffInk() {
         InkWalk walk(std::move(measures), ink);
         for (POSITION pos = children->GetHeadPosition(); pos;)
             walk.Visit(children->GetNext(pos), nullptr);
+        // The tempo marks stand over the first staff, in its room: they keep
+        // clear of the ruler band over the system as its notes do.
+        if (i == 0)
+            if (MCEventList* marks = m_pConductorStaff->GetChildren())
+                for (POSITION pos = marks->GetHeadPosition(); pos;) {
+                    ECBase* mark = marks->GetNext(pos);
+                    auto* tempo = dynamic_cast<DCctTempo*>(NotationDisplayOf(mark));
+                    if (tempo && !DCctTempo::IsPause(tempo->GetType()))
+                        walk.Visit(mark, nullptr);
+                }
         // Half a space apart from the ink of the next staff.
         ink.above += clearance;
         ink.below += clearance;

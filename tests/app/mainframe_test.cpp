@@ -69,6 +69,21 @@ TEST_F(MainFrameTest, FirstActivationMaximizesOverTheWorkAreaLessThirty) {
     EXPECT_EQ(GetProfileInt("Settings\\Tips", "TipNumber", 0), 2);
 }
 
+// With no places stored, the palette and the Inspector float side by side
+// along the frame's top right, neither covering the other.
+TEST_F(MainFrameTest, ThePaletteAndTheInspectorOpenSideBySide) {
+    frame->ActivateFrame(SW_SHOW);
+    ASSERT_NE(frame->GetMusicWnd(), nullptr);
+    ASSERT_NE(frame->GetPropertiesWnd(), nullptr);
+    CRect palette, inspector;
+    ASSERT_TRUE(frame->GetMusicWnd()->GetFloatingWindowRect(&palette));
+    ASSERT_TRUE(frame->GetPropertiesWnd()->GetFloatingWindowRect(&inspector));
+    CRect overlap;
+    EXPECT_FALSE(overlap.IntersectRect(palette, inspector)) << "palette " << palette.left << "," << palette.top
+                                                            << " inspector " << inspector.left << "," << inspector.top;
+    EXPECT_EQ(palette.top, inspector.top);
+}
+
 TEST_F(MainFrameTest, StoredMinimizedPlacementComesBackMaximized) {
     WINDOWPLACEMENT stored;
     stored.showCmd = SW_SHOWMINIMIZED;

@@ -35,18 +35,34 @@ def midi_file(path, bars=2, scale=(60, 62, 64, 65, 67, 69, 71, 72)):
     """A type 1 MIDI file: a conductor track (4/4, 120 a quarter) and a track
     of quarter notes, the keys of `scale` (C4 up to C5) and again, `bars`
     measures of them, 480 ticks a quarter."""
+    melody_file(path, [(scale[index % len(scale)], 480) for index in range(bars * 4)])
+
+
+def melody_file(path, notes, beats=4, staves=1):
+    """A type 1 MIDI file: a conductor track (`beats` quarters a measure, 120
+    a quarter) and `staves` tracks, each on a channel of its own, of `notes`,
+    (key, length in ticks) one after the other, 480 ticks a quarter."""
     def track(events):
         body = b"".join(events) + b"\x00\xff\x2f\x00"
         return b"MTrk" + struct.pack(">I", len(body)) + body
 
-    conductor = track([b"\x00\xff\x58\x04\x04\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
-    notes = []
-    for index in range(bars * 4):
-        pitch = scale[index % len(scale)]
-        notes.append(b"\x00\x90" + bytes([pitch, 90]))
-        notes.append(b"\x83\x60\x80" + bytes([pitch, 0]))   # 480 ticks later
+    def delta(ticks):
+        groups = [ticks & 0x7F]
+        while ticks > 0x7F:
+            ticks >>= 7
+            groups.insert(0, 0x80 | (ticks & 0x7F))
+        return bytes(groups)
+
+    conductor = track([b"\x00\xff\x58\x04" + bytes([beats]) + b"\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
+    tracks = []
+    for channel in range(staves):
+        events = []
+        for key, length in notes:
+            events.append(bytes([0, 0x90 | channel, key, 90]))
+            events.append(delta(length) + bytes([0x80 | channel, key, 0]))
+        tracks.append(track(events))
     with open(path, "wb") as out:
-        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 2, 480) + conductor + track(notes))
+        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + staves, 480) + conductor + b"".join(tracks))
 
 
 def pdf_facts(path):
@@ -532,6 +548,19 @@ class Scenarios(unittest.TestCase):
         self.display.click(tabs.x + (left + right) // 2, tabs.y + tabs.height // 2)
         return palette
 
+    def chord_symbol_tool(self):
+        """Opens the Music Palette (Alt+1) and clicks its chord symbol, the
+        last of the Notes page's second row."""
+        self.display.focus(self.main)
+        self.display.key("alt+1")
+        palette = self.display.wait_window(r"^Music Palette$")
+        where = self.display.geometry(palette)
+        row = desktop.wait_until("the palette's second row of symbols", lambda: (
+            lambda image: image.ink_spans(limit=96) and image)(
+            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
+        left, right = row.ink_spans(limit=96)[-1]
+        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+
     def first_button_centre(self, palette):
         """The centre of the first button of the palette's page on show (the
         grid's buttons are 32 pixels apart)."""
@@ -1005,16 +1034,7 @@ class Scenarios(unittest.TestCase):
         ink2 = self.screen().crop(measure2).ink()   # the measure number, a stem
         ink3 = self.screen().crop(measure3).ink()
 
-        # The chord symbol: the last of the Notes page's second row.
-        self.display.focus(self.main)
-        self.display.key("alt+1")
-        palette = self.display.wait_window(r"^Music Palette$")
-        where = self.display.geometry(palette)
-        row = desktop.wait_until("the palette's second row of symbols", lambda: (
-            lambda image: image.ink_spans(limit=96) and image)(
-            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
-        left, right = row.ink_spans(limit=96)[-1]
-        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+        self.chord_symbol_tool()
 
         # A click on beat 2 of measure 2 opens the picker.
         self.display.focus(self.main)
@@ -1337,6 +1357,129 @@ class Scenarios(unittest.TestCase):
         self.screen("apart")
         head, forte, syllable = runs(shown)[:3]
         self.assertLess(head[1] - head[0], 2 * space, f"the head alone in the first band: {runs(shown)}")
+
+    def first_measure(self, image, top, space):
+        """What the first measure of the system whose top line is at image
+        row `top` shows: the columns (screen) of its first note (head and
+        stem, after the clef and the meter), the tallest run of ink in them
+        inside the staff, and the rows (screen) of the ruler band above the
+        staff, its thin grey top and bottom lines."""
+        staff = image.crop(desktop.Rect(image.left, image.top + round(top), image.width, round(4 * space) + 1))
+        spans = staff.ink_spans(limit=96, gap=2)
+        self.assertGreaterEqual(len(spans), 3, f"clef, meter and a note on the staff: {spans}")
+        left, right = spans[2]
+        tallest = max(staff.crop(desktop.Rect(staff.left + left, staff.top, right - left + 1, staff.height))
+                      .dark_columns(96))
+        above = [y for y in image.lines(120, 196) if y < top - space]
+        self.assertGreaterEqual(len(above), 2, f"the ruler's lines above the staff at {top}: {above}")
+        return {"note": (image.left + left, image.left + right), "stem": tallest,
+                "ruler": (image.top + round(above[-2]), image.top + round(above[-1]))}
+
+    def test_a_waltzs_first_half_note_has_its_stem_and_its_tempo_and_chord_stand_under_the_ruler(self):
+        midi = self.path("waltz.mid")
+        # G4 half, B4 quarter | C5 half, D5 quarter | E5 dotted half | C5 half, G4 quarter
+        melody_file(midi, [(67, 960), (71, 480), (72, 960), (74, 480), (76, 1440), (72, 960), (67, 480)], beats=3)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        first = self.first_measure(image, top, space)
+
+        # A chord symbol on beat 1, G picked.
+        self.chord_symbol_tool()
+        self.display.focus(self.main)
+        self.display.click(sum(first["note"]) // 2, area.y + round(top + 2 * space))
+        picker = self.display.wait_window(r"^Insert Chord$")
+        self.display.focus(picker)
+        self.display.type("g")
+        self.display.key("Return")
+        self.wait_gone(picker)
+        # Select mode, and a click on the page's blank margin: nothing selected.
+        self.display.focus(self.main)
+        self.display.key("ctrl+1")
+        self.display.click(area.x + 24, area.y + area.height - 60)
+
+        def judge(zoom, image, top, space):
+            shown = self.first_measure(image, top, space)
+            self.assertGreaterEqual(shown["stem"], 2.5 * space, f"{zoom}: the half note's stem is inked ({shown})")
+            ruler_top, ruler_bottom = shown["ruler"]
+            staff_top = image.top + round(top)
+            # From the clef to past the first note: the tempo mark and the chord stand there.
+            columns = desktop.Rect(image.left, 0, shown["note"][1] + round(4 * space) - image.left, 0)
+            band = image.crop(desktop.Rect(columns.x, ruler_top, columns.width, ruler_bottom - ruler_top + 1))
+            self.assertEqual(band.ink(), 0, f"{zoom}: nothing dark in the ruler band {shown['ruler']}")
+            over = image.crop(desktop.Rect(columns.x, ruler_bottom + 1, columns.width, staff_top - ruler_bottom - 2))
+            self.assertGreater(over.ink(), 4 * space, f"{zoom}: the tempo mark and the chord under the ruler")
+
+        shown = desktop.wait_until("the chord symbol over beat 1", lambda: (
+            lambda now: now.crop(desktop.Rect(area.x, area.y, first["note"][1] + round(4 * space) - area.x,
+                                              round(top - space))).ink() > 0 and now)(self.screen().crop(area)), 10)
+        time.sleep(0.5)
+        shown = self.screen("at-100").crop(area)
+        judge("100 %", shown, top, space)
+
+        # The score bar's zoom-in button: the fifth thing in the bar ("Zoom",
+        # the combo's text and arrow, zoom out, zoom in).
+        bar = self.screen().crop(desktop.Rect(area.x, area.y + 25, 600, 40))
+        spans = bar.ink_spans(limit=96, gap=3)
+        self.assertGreaterEqual(len(spans), 5, f"the score bar's things: {spans}")
+        self.display.click(bar.left + (spans[4][0] + spans[4][1]) // 2, bar.top + bar.height // 2)
+
+        def zoomed():
+            now = self.screen().crop(area)
+            staves = now.staves()
+            if not staves:
+                return None
+            lines = [y for y in now.lines(120, 196) if staves[0] <= y <= staves[0] + 80][:5]
+            return len(lines) == 5 and abs((lines[4] - lines[0]) / 4 - 1.5 * space) <= 1 and (now, staves[0], (lines[4] - lines[0]) / 4)
+        now, top, space = desktop.wait_until("the score at 150 %", zoomed, 10)
+        time.sleep(0.5)
+        now = self.screen("at-150").crop(area)
+        judge("150 %", now, top, space)
+
+    def test_the_tempo_mark_over_a_system_of_eight_staves_stands_under_the_ruler(self):
+        # Eight staves a system leave the first staff its least room above.
+        midi = self.path("octet.mid")
+        melody_file(midi, [(67, 960), (71, 480), (72, 960), (74, 480), (76, 1440)], beats=3, staves=8)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.screen("octet")
+        first = self.first_measure(image, top, space)
+        ruler_top, ruler_bottom = first["ruler"]
+        staff_top = image.top + round(top)
+        columns = desktop.Rect(first["note"][0] - round(space), 0, round(6 * space), 0)
+        band = image.crop(desktop.Rect(columns.x, ruler_top, columns.width, ruler_bottom - ruler_top + 1))
+        self.assertEqual(band.ink(), 0, f"nothing dark in the ruler band {first['ruler']}")
+        over = image.crop(desktop.Rect(columns.x, ruler_bottom + 1, columns.width, staff_top - ruler_bottom - 2))
+        rows = [row for row, count in enumerate(over.dark_counts(96)) if count]
+        self.assertTrue(rows, "the tempo mark over the first staff")
+        self.assertGreaterEqual(rows[0], 1, f"the tempo mark clear of the ruler's bottom line: {rows[:3]}")
+
+    def test_a_tempo_mark_over_a_high_first_note_stands_clear_above_it(self):
+        midi = self.path("high.mid")
+        # E6 half (three ledger lines, its stem down into the staff), G5 quarter | C6 dotted half
+        melody_file(midi, [(88, 960), (79, 480), (84, 1440)], beats=3)
+        self.start()
+        image, top, space = self.score_of(midi)
+        self.screen("high")
+        first = self.first_measure(image, top, space)
+        ruler_bottom = first["ruler"][1]
+        staff_top = image.top + round(top)
+        # The columns of the first note, its head right of its stem, and the
+        # rows between the ruler and the staff: the tempo mark's band of ink,
+        # then, apart from it, the note's.
+        columns = desktop.Rect(first["note"][0] - round(space), ruler_bottom + 1,
+                               first["note"][1] - first["note"][0] + round(3 * space), staff_top - ruler_bottom - 1)
+        bands, inside = [], False
+        for row, count in enumerate(image.crop(columns).dark_counts(96)):
+            if count and not inside:
+                bands.append([row, row])
+            elif count:
+                bands[-1][1] = row
+            inside = count > 0
+        self.assertGreaterEqual(len(bands), 2, f"the tempo mark and the note apart over the staff: {bands}")
+        mark, note = bands[0], bands[-1]
+        self.assertGreaterEqual(note[1] - note[0], 2 * space, f"the note's ledger lines and head last: {bands}")
+        self.assertGreaterEqual(mark[1] - mark[0], space, f"the tempo mark first: {bands}")
 
     def test_two_equal_notes_tied_from_the_edit_menu_show_print_and_stay_tied(self):
         # G4 G4 A4 B4 in both measures: the first two are tied, the two of
@@ -1804,6 +1947,49 @@ class Scenarios(unittest.TestCase):
         # The last note is a plain one: the layout's shift, if any, from it.
         dx, dy = again[-1][0] - notes[-1][0], again[-1][1] - notes[-1][1]
         judge("reopened", reopened, x + dx, y + dy, plain)
+
+    def test_palette_and_inspector_open_side_by_side_above_the_music_and_preferences_centred(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=8)
+        self.start()
+        image, top, space = self.score_of(midi)
+        staff_top = image.top + top - 2 * space   # the first staff with room for its stems
+        main = self.display.geometry(self.main)
+
+        # A fresh profile: the Music Palette (Alt+1) and the Inspector (Alt+3).
+        self.display.focus(self.main)
+        self.display.key("alt+1")
+        palette = self.display.wait_window(r"^Music Palette$")
+        self.display.focus(self.main)
+        self.display.key("alt+3")
+        inspector = self.display.wait_window(r"^Inspector$")
+        time.sleep(0.5)
+        self.screen("tools")
+        places = {"palette": self.display.geometry(palette), "inspector": self.display.geometry(inspector)}
+        one, two = places.values()
+        self.assertTrue(one.x + one.width <= two.x or two.x + two.width <= one.x
+                        or one.y + one.height <= two.y or two.y + two.height <= one.y,
+                        f"the palette and the Inspector cover each other: {places}")
+        for name, where in places.items():
+            self.assertLessEqual(where.y + where.height, staff_top, f"the {name} stands over the first staff: {where}")
+            self.assertGreaterEqual(where.x, main.x, f"the {name} is within the main window: {where}")
+            self.assertLessEqual(where.x + where.width, main.x + main.width, f"the {name} is within the main window")
+
+        # View › Preferences › General...: centred over the main window.
+        before = set(self.display.visible_windows())
+        self.menu("v")
+        self.new_window(before, "the View menu")
+        self.display.key(*["Down"] * 8, "Right", "Return")
+        sheet = self.display.wait_window(r"^General Preferences$")
+        time.sleep(0.3)
+        where = self.display.geometry(sheet)
+        self.screen("preferences")
+        self.assertGreater(min(where.x, where.y), 50, f"the sheet stands off the screen's corner: {where}")
+        self.assertLessEqual(abs(where.x + where.width / 2 - (main.x + main.width / 2)), 3, f"{where} over {main}")
+        self.assertLessEqual(abs(where.y + where.height / 2 - (main.y + main.height / 2)), 3, f"{where} over {main}")
+        self.display.focus(sheet)
+        self.display.key("Escape")
+        self.wait_gone(sheet)
 
     # ---- the mixer ---------------------------------------------------------
 

@@ -68,11 +68,11 @@ public:
     }
 };
 
-// A frame at (100, 100)-(1100, 800) and a tool window it owns, laid out.
+// A frame at `place`, (100, 100)-(1100, 800) unless given, and a tool window
+// it owns, laid out.
 struct ToolFixture {
-    ToolFixture() {
+    explicit ToolFixture(const CRect& place = CRect(100, 100, 1100, 800)) {
         frame = new CKeyFrame;   // goes with its window
-        const CRect place(100, 100, 1100, 800);
         EXPECT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, place, nullptr, IDR_TOOL_FRAME));
         frame->LoadAccelTable(IDR_TOOL_FRAME);
         frame->ShowWindow(SW_SHOW);
@@ -159,6 +159,56 @@ TEST(ToolWnd, FloatsAtItsStoredPlaceOrAgainstTheOwnersRightEdge) {
     MCToolWnd ownerless;   // no owner: the corner of the screen
     EXPECT_EQ(ownerless.GetDefaultPosition("Tests\\Tool ownerless"), CPoint(0, 0));
     EXPECT_EQ(LoadIntPreference("Tests\\Tool ownerless", "x", -5), 0);
+}
+
+// Two tool windows with no places stored stand side by side along the owner's
+// top, the later one left of the first; below it only where the owner is too
+// narrow for both. A stored place wins even where it covers another.
+TEST(ToolWnd, ASecondToolWindowFloatsClearOfTheFirst) {
+    const struct {
+        const char* what;
+        CRect frame;
+        bool storeOnTop;   // the second's place stored over the first's
+        bool besides;      // else below
+    } cases[] = {
+        {"wide", CRect(100, 100, 1100, 800), false, true},
+        {"narrow", CRect(100, 100, 400, 800), false, false},
+        {"stored", CRect(100, 100, 1100, 800), true, false},
+    };
+    for (const auto& c : cases) {
+        ToolFixture fixture(c.frame);
+        const std::string first = std::string("Tests\\Tool first ") + c.what;
+        const std::string second = std::string("Tests\\Tool second ") + c.what;
+        fixture.tool->LoadPrefs(first.c_str());
+        CRect one;
+        ASSERT_TRUE(fixture.tool->GetFloatingWindowRect(&one)) << c.what;
+        if (c.storeOnTop) {
+            SaveIntPreference(second.c_str(), "x", one.left);
+            SaveIntPreference(second.c_str(), "y", one.top);
+        }
+        auto* other = new MCToolWnd(fixture.frame);   // goes with the frame's window
+        ASSERT_EQ(other->InitToolLayout(fixture.frame, IDD_TEST_TOOL), 1) << c.what;
+        other->LoadPrefs(second.c_str());
+        CRect two;
+        ASSERT_TRUE(other->GetFloatingWindowRect(&two)) << c.what;
+        EXPECT_EQ(LoadIntPreference(second.c_str(), "x", -5), two.left) << c.what;
+        EXPECT_EQ(LoadIntPreference(second.c_str(), "y", -5), two.top) << c.what;
+        if (c.storeOnTop) {
+            EXPECT_EQ(two.TopLeft(), one.TopLeft()) << c.what;
+            continue;
+        }
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(one, two)) << c.what << ": " << one.left << "," << one.top << " and "
+                                                      << two.left << "," << two.top;
+        if (c.besides) {
+            EXPECT_EQ(two.top, one.top) << c.what;
+            EXPECT_LT(two.right, one.left) << c.what;
+            EXPECT_GE(two.left, c.frame.left) << c.what;
+        } else {
+            EXPECT_EQ(two.left, one.left) << c.what;
+            EXPECT_GT(two.top, one.bottom - 1) << c.what;
+        }
+    }
 }
 
 TEST(ToolWnd, KeysInTheToolWindowReachTheFrame) {

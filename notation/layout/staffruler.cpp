@@ -2,6 +2,7 @@
 
 #include "model/conductor.h"
 #include "notation/layout/pagelayout.h"
+#include "platform/gdi/dc.h"
 
 #include <algorithm>
 
@@ -119,16 +120,15 @@ void MCStaffRuler::InitTextLevels() {
         m_textLevels[n] = top - (top + DEFAULT_HEIGHT) / 4;
     for (int n = 4; n < TEXT_LEVELS; ++n)
         m_textLevels[n] = -DEFAULT_HEIGHT;
-    for (int& level : m_textLevels)
-        level = MCPageLayout::ToLayoutUnits(level, m_unitsPerInch);
 }
 
 void MCStaffRuler::SetUnitsPerInch(int unitsPerInch) {
-    if (unitsPerInch <= 0 || unitsPerInch == m_unitsPerInch)
-        return;
-    for (int& level : m_textLevels)
-        level = static_cast<int>(static_cast<long long>(level) * unitsPerInch / m_unitsPerInch);
-    m_unitsPerInch = unitsPerInch;
+    if (unitsPerInch > 0)
+        m_unitsPerInch = unitsPerInch;
+}
+
+int MCStaffRuler::GetTextLevel(int n) const {
+    return n >= 0 && n < TEXT_LEVELS ? MCPageLayout::ToLayoutUnits(m_textLevels[n], m_unitsPerInch) : 0;
 }
 
 void MCStaffRuler::AdjustTextLevels(BYTE n, int height) {
@@ -143,7 +143,8 @@ void MCStaffRuler::AdjustTextLevels(BYTE n, int height) {
         last = 7;
     else
         return;
-    const int down = height - (m_textLevels[n] - m_textLevels[n + 1]);
+    const int onPaper = MulDiv(height, MCPageLayout::UNITS_PER_INCH, m_unitsPerInch);
+    const int down = onPaper - (m_textLevels[n] - m_textLevels[n + 1]);
     for (int k = n + 1; k <= last; ++k)
         m_textLevels[k] -= down;
 }

@@ -93,18 +93,20 @@ public:
     int FindSystem(int y) const;
 
     // Layout units to an inch of paper (pagelayout.h): more than 1440 when
-    // the score is laid out on larger pages to be drawn smaller. A change
-    // moves the text levels with the page.
+    // the score is laid out on larger pages to be drawn smaller. The text
+    // levels move with the page, always to where one change from 1440 units
+    // puts them, however often the size changes.
     void SetUnitsPerInch(int unitsPerInch);
     int GetUnitsPerInch() const { return m_unitsPerInch; }
 
-    int GetTextLevel(int n) const { return n >= 0 && n < TEXT_LEVELS ? m_textLevels[n] : 0; }
+    // Level n in layout units (0 for a level there is not).
+    int GetTextLevel(int n) const;
     // Level 0 at the printable area's top, 1-3 a quarter of the way from the
     // paper's top to two inches below the page's top, 4-7 two inches down
     // (on a page of 1440 units to the inch).
     void InitTextLevels();
-    // Puts level n + 1 `height` below level n; the later levels of its group
-    // (0-3, 4-6, 6-7) keep their distances. Level n stays.
+    // Puts level n + 1 `height` (layout units) below level n; the later
+    // levels of its group (0-3, 4-6, 6-7) keep their distances. Level n stays.
     void AdjustTextLevels(BYTE n, int height);
 
 private:
@@ -114,7 +116,7 @@ private:
     std::vector<BYTE> m_shown;
     std::vector<SystemInfo> m_systems;
     std::vector<StaffSpacing> m_staves;
-    int m_textLevels[TEXT_LEVELS] = {};
+    int m_textLevels[TEXT_LEVELS] = {};   // on paper (1440 to the inch), made layout units on use
     int m_systemsUsed = 0;
     int m_systemHeight = 0;
     int m_lyricSpacing = 0;

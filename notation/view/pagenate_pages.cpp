@@ -55,10 +55,10 @@ void CPagenate::Pagenate() {
     LayOutPages();
     if (!MeasureStaffInk())
         return;
-    // A score drawn smaller to fit its staves on a page is drawn smaller
-    // still to fit the rooms their ink needs (down to the readable limit).
-    if (m_nUnitsPerInch != MCPageLayout::UNITS_PER_INCH)
-        ChooseUnitsPerInch();
+    // Rooms grown for the ink that make the system taller than the page
+    // draw the score smaller until they fit (down to the readable limit);
+    // a score whose ink fits keeps the size it had.
+    ChooseUnitsPerInch();
     // The same systems, their staves further apart.
     PrepareForRepagenate(GetStartPosition());
     m_firstTemplate.clear();
@@ -202,9 +202,10 @@ void CPagenate::CalculateSystemHeight() {
         }
         share();
         // A staff's room is what its deepest ink anywhere in the piece needs.
-        // A system that fitted a page keeps fitting it: the rooms grow only
-        // as far as the page allows, each by the same part of its growth,
-        // rather than breaking every system over two pages.
+        // The score is drawn smaller for such rooms to fit the page; past the
+        // readable limit a system that fitted a page keeps fitting it: the
+        // rooms grow only as far as the page allows, each by the same part
+        // of its growth, rather than breaking every system over two pages.
         const int limit = P + std::min(m_nIndentY, 0);
         if (S > limit && fitting <= limit) {
             const double part = static_cast<double>(limit - fitting) / (S - fitting);

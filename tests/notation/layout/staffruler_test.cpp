@@ -121,3 +121,26 @@ TEST(StaffRuler, TextLevels) {
     }
     EXPECT_EQ(MCStaffRuler().GetTextLevel(8), 0);
 }
+
+// The levels follow the page as the score is drawn smaller and back, each
+// time where a single change from the set size puts them: smaller, then
+// smaller still, back to the set size and smaller again give the same
+// levels, however often.
+TEST(StaffRuler, TextLevelsReturnExactlyWhenTheSizeChangesBack) {
+    MCStaffRuler ruler;
+    ruler.AdjustTextLevels(1, 333);
+    ruler.AdjustTextLevels(4, 217);
+    const std::vector<int> set = Levels(ruler);
+    ruler.SetUnitsPerInch(1725);
+    const std::vector<int> smaller = Levels(ruler);
+    EXPECT_NE(smaller, set);
+    EXPECT_EQ(smaller[0], -1440 * 1725 / 1440);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ruler.SetUnitsPerInch(2111);
+        ruler.SetUnitsPerInch(1440);
+        EXPECT_EQ(Levels(ruler), set);
+        ruler.SetUnitsPerInch(1725);
+        EXPECT_EQ(Levels(ruler), smaller);
+    }
+}

@@ -193,6 +193,21 @@ Piece StavesPiece(int count) {
     return piece;
 }
 
+Piece DeepStavesPiece(int count) {
+    Piece piece;
+    piece.name = std::to_string(count) + " deep staves";
+    for (int staff = 0; staff < count; ++staff) {
+        StaffNotes notes;
+        for (int quarter = 0; quarter < 8 * 4; ++quarter)
+            notes.push_back({64 + quarter % 8, quarter * Q, Q});
+        notes[9].key = 93 + staff % 2;
+        notes[11].key = 50 - staff % 2;
+        piece.staves.push_back(std::move(notes));
+        piece.channels.push_back(staff % 9);
+    }
+    return piece;
+}
+
 std::vector<uint8_t> PieceFile(const Piece& piece) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();

@@ -48,6 +48,10 @@ Piece EnsemblePiece(uint32_t seed);
 Piece DrumPiece(uint32_t seed);
 Piece DeepBassPiece(uint32_t seed);
 Piece StavesPiece(int count);
+// `count` treble staves of 8 bars in quarters whose tenth note reaches over
+// the fourth ledger line above (A6, B6) and twelfth, in the same bar, on and
+// under the fourth below (D3, C sharp 3), on every staff at once.
+Piece DeepStavesPiece(int count);
 
 // The file of a piece: 4/4 at 120 quarters a minute, each note played to
 // read back as its written length.

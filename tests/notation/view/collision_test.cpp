@@ -215,6 +215,19 @@ TEST_F(CollisionTest, AStaffsRoomHoldsItsInk) {
         ADD_FAILURE() << c.Describe();
 }
 
+// Eight staves reaching four ledger lines above and below their lines: the
+// rooms their ink needs are taller than the page at the set size, so the
+// score is drawn smaller until they fit, and no staff's ink enters another
+// staff's room.
+TEST_F(CollisionTest, DeepInkTallerThanThePageDrawsTheScoreSmaller) {
+    CCantrel* view = OpenFile(page_check::PieceFile(page_check::DeepStavesPiece(8)));
+    ASSERT_NE(view, nullptr);
+    const std::vector<InkMark> marks = Record(view);
+    EXPECT_GT(view->GetPagenate().GetUnitsPerInch(), 1440);
+    for (const Collision& c : page_check::FindCollisions(marks))
+        ADD_FAILURE() << c.Describe();
+}
+
 // Every page of the notation tests' files and of the generated pieces,
 // checked. The ceilings are the collisions a pair of kinds may keep, by
 // pair of kinds: the sweep fails when a count rises above its ceiling or a

@@ -410,8 +410,9 @@ TEST_F(PagenateTest, UnusableLimitsReadAsTheNearestUsableOnes) {
 // Staves taller than the printable area at their set size (below the first
 // page's indent): the score is laid out in more units to the inch, so drawn
 // smaller, until its system fits a page (14 staves), down to 60 % of the set
-// size (24 staves, which then go on over the next page); staves that fit
-// keep their size.
+// size (24 staves, which then go on over the next page); so are staves that
+// fit but whose rooms, grown for the ledger notes of some of them, do
+// not (10 staves); staves that fit with their rooms keep their size.
 TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
     constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
     constexpr int SMALLEST = INCH * 100 / 60;
@@ -419,7 +420,7 @@ TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
         int staves;
         bool smaller;
         bool onePage;
-    } cases[] = {{4, false, true}, {10, false, true}, {14, true, true}, {24, true, false}};
+    } cases[] = {{4, false, true}, {8, false, true}, {10, true, true}, {14, true, true}, {24, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.staves);
         ASSERT_NO_FATAL_FAILURE(Load({c.staves, 6}));
@@ -518,30 +519,28 @@ TEST_F(PagenateTest, ASystemTallerThanThePageGoesOnOverTheNextPages) {
 }
 
 // Eight treble staves that reach four ledger lines above and below their
-// lines in one bar of many: their rooms grow for that ink, but only as far
-// as a page allows, so that the system that fitted a page still does.
-TEST_F(PagenateTest, RoomsGrownForDeepInkKeepASystemThatFittedOnItsPage) {
-    page_check::Piece piece;
-    constexpr int Q = page_check::kPieceDivision;
-    for (int staff = 0; staff < 8; ++staff) {
-        page_check::StaffNotes notes;
-        for (int quarter = 0; quarter < 8 * 4; ++quarter)
-            notes.push_back({64 + quarter % 8, quarter * Q, Q});
-        notes[9].key = 93 + staff % 2;   // A6 and B6 over the fourth ledger line above
-        notes[13].key = 50 - staff % 2;  // D3 and C sharp 3 on and under the fourth below
-        piece.staves.push_back(std::move(notes));
-        piece.channels.push_back(staff);
-    }
-    ASSERT_EQ(LoadMidi(page_check::PieceFile(piece)), 1);
+// lines in one bar of many: the rooms that ink needs make the system taller
+// than the page at the set size, so the score is drawn smaller until the
+// full rooms fit it, not the rooms squeezed: the system stays on one page
+// and the staves stand at least ten spaces apart (their ink reaches about
+// five spaces beyond their lines either way).
+TEST_F(PagenateTest, RoomsTooTallForThePageDrawTheScoreSmaller) {
+    constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
+    ASSERT_EQ(LoadMidi(page_check::PieceFile(page_check::DeepStavesPiece(8))), 1);
     ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    EXPECT_GT(Pagenate().GetUnitsPerInch(), INCH);
+    EXPECT_LT(Pagenate().GetUnitsPerInch(), INCH * 100 / 60);
     MCStaffRuler& ruler = StaffRuler();
     ASSERT_EQ(ruler.GetShownStaffCount(), 8);
     const CRect q = Printable(1);
     const int top = ruler.GetSystem(0).y;
+    constexpr int SPACE = 120;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(ruler.IsNewPage(i), 0) << i;
         EXPECT_LE(top + ruler.GetStaffY(i), q.top) << i;
-        EXPECT_GE(top + ruler.GetStaffY(i) - 4 * 120, q.bottom) << i;
+        EXPECT_GE(top + ruler.GetStaffY(i) - 4 * SPACE, q.bottom) << i;
+        if (i > 0)
+            EXPECT_GE(ruler.GetStaffY(i - 1) - 4 * SPACE - ruler.GetStaffY(i), 10 * SPACE) << i;
     }
 }
 

@@ -4,6 +4,7 @@
 // document as it was; a click off the staves opens nothing.
 #include "notation/tools/chordcursor.h"
 
+#include "model/conductorstaff.h"
 #include "model/markings.h"
 #include "notation/display/chordsymbol.h"
 #include "notation/tools/chordsymboldlg.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,14 @@ protected:
                 ink += qGray(pixel) < 128 && spread < 40;
             }
         return ink;
+    }
+    // The first and the last row of a device rectangle with ink in it.
+    std::pair<int, int> InkRows(const CRect& rect) {
+        std::pair<int, int> rows{INT_MAX, INT_MIN};
+        for (int y = rect.top; y <= rect.bottom; ++y)
+            if (InkIn(CRect(rect.left, y, rect.right, y)) > 0)
+                rows = {std::min(rows.first, y), std::max(rows.second, y)};
+        return rows;
     }
     CRect DeviceFrame(ECBase* element) {
         const CRect frame = FrameOf(element);
@@ -147,6 +158,43 @@ TEST_F(ChordToolTest, TheChordPickedGoesInAtTheClickedDivisionAndShowsAboveTheSt
     EXPECT_LE(name.left, beat2.x);
     EXPECT_GE(name.right, beat2.x);
     EXPECT_GT(InkIn(name), 20) << "the name is drawn";
+}
+
+// A chord put under the tempo mark at the start of the piece, where the
+// room over the staff leaves the mark no space above its name: the staff
+// makes room and the mark stands clear above the name at once.
+TEST_F(ChordToolTest, AChordAtTheTempoMarksBeatLeavesTheMarkClearAboveItsName) {
+    UsePrototype(&PaletteChord);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
+    ECBase* tempo = nullptr;
+    for (ECBase* mark :
+         doc_support::FindEvents(dynamic_cast<ECBase*>(Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 0)), ET_TEMPO))
+        tempo = tempo ? tempo : mark;
+    ASSERT_NE(tempo, nullptr);
+    const int roomBefore = ColumnBand(1).top - DeviceFrame(tempo).bottom;
+    const CPoint beat1 = StaffPoint(1, 0);
+    Move(beat1);
+    Settle();
+    dialogs.Queue(IDD_CHORD_SYMBOL, [](CWnd& dlg) {
+        Script::Choose(dlg, IDC_CHORD_ROOT, kRootC);
+        Script::Click(dlg, IDOK);
+    });
+    Press(beat1);
+    Release(beat1);
+    Settle();
+    view->UpdateWindow();
+    const std::vector<ECChordSymbol*> chords = Chords(1);
+    ASSERT_EQ(chords.size(), 1u);
+    const CRect name = DeviceFrame(chords[0]);
+    const CRect mark = DeviceFrame(tempo);
+    EXPECT_GT(ColumnBand(1).top - mark.bottom, roomBefore) << "the mark stands higher over the staff";
+    // The mark's ink right of the name (its figures, which stand on the
+    // mark's foot) ends above the top of the name's frame: nothing of the
+    // mark is left lower down either.
+    const CRect figures(name.right + 2, mark.top, mark.right, mark.bottom);
+    ASSERT_GT(figures.Width(), 2);
+    EXPECT_GT(InkIn(figures), 5) << "the mark is drawn where it stands";
+    EXPECT_LT(InkRows(figures).second, name.top) << "the mark stands above the chord's name";
 }
 
 TEST_F(ChordToolTest, CancelInsertsNothingAndLeavesTheDocumentUnmodified) {

@@ -4,7 +4,6 @@
 // document as it was; a click off the staves opens nothing.
 #include "notation/tools/chordcursor.h"
 
-#include "model/conductorstaff.h"
 #include "model/markings.h"
 #include "notation/display/chordsymbol.h"
 #include "notation/tools/chordsymboldlg.h"
@@ -14,14 +13,11 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <utility>
 
 namespace {
 
@@ -55,36 +51,6 @@ protected:
         for (ECBase* event : doc_support::FindEvents(Measure(measure), ET_CHORDSYMBOL))
             chords.push_back(static_cast<ECChordSymbol*>(event));
         return chords;
-    }
-    // Dark grey to black pixels of the window's surface in a device
-    // rectangle: the music's ink, not the insert line's colour.
-    int InkIn(const CRect& rect) {
-        const QImage& image = Surface();
-        int ink = 0;
-        for (int y = rect.top; y <= rect.bottom; ++y)
-            for (int x = rect.left; x <= rect.right; ++x) {
-                if (!image.valid(x, y))
-                    continue;
-                const QRgb pixel = image.pixel(x, y);
-                const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
-                                   std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-                ink += qGray(pixel) < 128 && spread < 40;
-            }
-        return ink;
-    }
-    // The first and the last row of a device rectangle with ink in it.
-    std::pair<int, int> InkRows(const CRect& rect) {
-        std::pair<int, int> rows{INT_MAX, INT_MIN};
-        for (int y = rect.top; y <= rect.bottom; ++y)
-            if (InkIn(CRect(rect.left, y, rect.right, y)) > 0)
-                rows = {std::min(rows.first, y), std::max(rows.second, y)};
-        return rows;
-    }
-    CRect DeviceFrame(ECBase* element) {
-        const CRect frame = FrameOf(element);
-        CRect device(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
-        device.NormalizeRect();
-        return device;
     }
 
     CDialogScript dialogs;
@@ -166,10 +132,7 @@ TEST_F(ChordToolTest, TheChordPickedGoesInAtTheClickedDivisionAndShowsAboveTheSt
 TEST_F(ChordToolTest, AChordAtTheTempoMarksBeatLeavesTheMarkClearAboveItsName) {
     UsePrototype(&PaletteChord);
     ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
-    ECBase* tempo = nullptr;
-    for (ECBase* mark :
-         doc_support::FindEvents(dynamic_cast<ECBase*>(Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 0)), ET_TEMPO))
-        tempo = tempo ? tempo : mark;
+    ECBase* tempo = TempoMark();
     ASSERT_NE(tempo, nullptr);
     const int roomBefore = ColumnBand(1).top - DeviceFrame(tempo).bottom;
     const CPoint beat1 = StaffPoint(1, 0);

@@ -39,8 +39,11 @@ constexpr float kNoDigitsFrom = 1000.0f;
 // of `column` (the mark's own coordinates), raised where the ink of the first
 // staff's measure under it reaches higher (a high note with its ledger lines
 // and stem, a chord symbol), but never into the ruler band over the system,
-// whose foot is the column's own level.
-int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int right, int foot, int height) {
+// whose foot is the column's own level; `crowded` tells whether that band
+// kept the mark from clearing the ink.
+int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int right, int foot, int height,
+                bool& crowded) {
+    crowded = false;
     const CPoint position = mark.GetPosition();
     const CPoint virtualAt = mark.GetVirtualPosition();
     CInkReach ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
@@ -49,6 +52,7 @@ int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int righ
         return foot;
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     const int ceiling = column.GetPosition().y - clearance - height;
+    crowded = ink.GetTop() + clearance > std::max(foot, ceiling);
     return std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
 }
 
@@ -177,7 +181,7 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
         // The mark alone is drawn at three quarters of the glyph measured.
         const int height = IsExpression(type) ? static_cast<int>(m_metrics.GetHeight())
                                               : static_cast<int>(m_metrics.GetHeight()) * kMarkNoteheads / 4;
-        y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y, height);
+        y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y, height, m_crowded);
     }
     // The text hangs from its position: it stands on that level.
     if (IsExpression(type))

@@ -84,7 +84,13 @@ public:
     std::string GetBeatEquals();
     // The owner's first parent that is the conductor staff, or null.
     ECConductorStaff* FindStaffParent();
+    // Whether the last placing found the ink under the mark reaching too
+    // high for the mark to clear it below the ruler band: the room over the
+    // first staff was measured without that ink.
+    bool IsCrowded() const { return m_crowded; }
 
 private:
     ECTempo* GetTempo();
+
+    bool m_crowded = false;   // view data, never archived
 };

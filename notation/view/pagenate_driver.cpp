@@ -18,6 +18,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/tempo.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/ruler.h"
@@ -32,6 +33,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -49,6 +51,56 @@ constexpr int END_OF_TRACKS = -1;
 constexpr int CONDUCTOR_TRACK = 0;
 // ACBase::Apply over a list: go on after an entry ends its siblings.
 constexpr int WHOLE_LIST = 1;
+
+// The number of the measure an element of an edit stands in (one that has no
+// time of its own, a lyric, stands where the element it hangs on does); 0 when
+// it is in none.
+int MeasureNumberOf(ECConductor& conductor, ECBase* element) {
+    const MCTime* time = element->GetTime();
+    if (!time)
+        if (MCEventList* parents = element->GetParents(); parents && !parents->IsEmpty())
+            time = parents->GetHead()->GetTime();
+    return time ? conductor.GetMeasureNumberAtTime(*time) : 0;
+}
+
+// A tempo mark stands clear above the ink of the first staff's measure under
+// it, which a full layout places first. After an edit the marks over the
+// measures the edit touched (the elements listed for redrawing) are placed
+// again by the same rule, after what is still to place in their measures; the
+// area each leaves and the area it goes to are listed for redrawing. True
+// when a mark the edit raised cannot clear the ink below the ruler band: the
+// room over the first staff is then too small for what the edit put there.
+bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConductorStaff& marks, DirtyRect& redraw) {
+    bool crowded = false;
+    std::set<int> touched;
+    MCEventList& edited = redraw.GetEvents();
+    for (POSITION pos = edited.GetHeadPosition(); pos;)
+        if (const int number = MeasureNumberOf(conductor, edited.GetNext(pos)))
+            touched.insert(number);
+    MCEventList* children = touched.empty() ? nullptr : marks.GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* mark = children->GetNext(pos);
+        auto* display = mark->GetClassType() == ET_TEMPO ? dynamic_cast<DCctTempo*>(NotationDisplayOf(mark)) : nullptr;
+        const int number = display ? MeasureNumberOf(conductor, mark) : 0;
+        if (!touched.count(number))
+            continue;
+        ECMeasure* column = conductor.GetMeasure(CONDUCTOR_TRACK, number);
+        if (!column || !column->GetTime())
+            continue;
+        ECMeasure* next = conductor.GetMeasure(CONDUCTOR_TRACK, number + 1);
+        const MCTime end = next && next->GetTime() ? *next->GetTime() : MCTime::TimeMax();
+        CRect left;
+        display->GetFrame(&left, 1);
+        redraw.AddRect(left);
+        // A mark the last layout could not clear either asks for no new one.
+        const bool wasCrowded = display->IsCrowded();
+        display->SetPositionDirty(1);
+        view.PositionEventsBetween(*column->GetTime(), end);
+        redraw.AddEvent(mark);
+        crowded = crowded || (display->IsCrowded() && !wasCrowded);
+    }
+    return crowded;
+}
 
 }  // namespace
 
@@ -167,10 +219,17 @@ int CPagenate::BeginPagenate() {
         }
         Prepagenate(conductor, realTime);
         LoadPreferences();
+        const unsigned char range = m_pNotateInfo->GetPagenateRange();
         result = Repagenate(conductor);
         // Nothing was laid out without measures: nothing to place or redraw.
         if (result != PAGENATE_RESULT_EMPTY)
             Predraw(conductor, realTime);
+        // An edit that left a tempo mark no room to clear it asked for the
+        // whole score once more.
+        if (result != PAGENATE_RESULT_EMPTY && m_pNotateInfo->GetPagenateRange() != range) {
+            result = Repagenate(conductor);
+            Predraw(conductor, realTime);
+        }
         if (!recording)
             SendProgress(STATE_PROGRESS_END, 0, 0);
     }
@@ -376,6 +435,15 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         position.Apply(m_pDirtyRect->GetEvents(), WHOLE_LIST);
         position.PositionDeferred();
     };
+    // After a local edit, the tempo marks over it keep clear of its ink; a
+    // mark it crowds against the ruler band has the score laid out again
+    // (see BeginPagenate), which measures the rooms over the staves anew.
+    // Notes recorded in real time wait for the layout after the recording.
+    auto raiseTempoMarks = [&]() {
+        if (!realTime && m_pView && GetConductorStaffChildren() &&
+            RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect))
+            m_pNotateInfo->SetPagenateRange(PAGENATE_REPAGENATE_ALL);
+    };
 
     std::unique_lock lock(performance->GetLock());
     switch (m_pNotateInfo->GetPagenateRange()) {
@@ -431,6 +499,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         if (!m_pDirtyRect)
             break;
         positionUpdateList();
+        raiseTempoMarks();
         if (!realTime) {
             MCEventList measures;
             conductor->GetMeasures(CONDUCTOR_TRACK, start, end, measures);
@@ -460,6 +529,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         if (!m_pDirtyRect)
             break;
         positionUpdateList();
+        raiseTempoMarks();
         lock.unlock();
         FlushDirtyRect();
         break;

@@ -13,7 +13,6 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,28 +51,6 @@ protected:
         for (ECBase* event : doc_support::FindEvents(Measure(measure), ET_CHORDSYMBOL))
             chords.push_back(static_cast<ECChordSymbol*>(event));
         return chords;
-    }
-    // Dark grey to black pixels of the window's surface in a device
-    // rectangle: the music's ink, not the insert line's colour.
-    int InkIn(const CRect& rect) {
-        const QImage& image = Surface();
-        int ink = 0;
-        for (int y = rect.top; y <= rect.bottom; ++y)
-            for (int x = rect.left; x <= rect.right; ++x) {
-                if (!image.valid(x, y))
-                    continue;
-                const QRgb pixel = image.pixel(x, y);
-                const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
-                                   std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
-                ink += qGray(pixel) < 128 && spread < 40;
-            }
-        return ink;
-    }
-    CRect DeviceFrame(ECBase* element) {
-        const CRect frame = FrameOf(element);
-        CRect device(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
-        device.NormalizeRect();
-        return device;
     }
 
     CDialogScript dialogs;
@@ -147,6 +124,40 @@ TEST_F(ChordToolTest, TheChordPickedGoesInAtTheClickedDivisionAndShowsAboveTheSt
     EXPECT_LE(name.left, beat2.x);
     EXPECT_GE(name.right, beat2.x);
     EXPECT_GT(InkIn(name), 20) << "the name is drawn";
+}
+
+// A chord put under the tempo mark at the start of the piece, where the
+// room over the staff leaves the mark no space above its name: the staff
+// makes room and the mark stands clear above the name at once.
+TEST_F(ChordToolTest, AChordAtTheTempoMarksBeatLeavesTheMarkClearAboveItsName) {
+    UsePrototype(&PaletteChord);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
+    ECBase* tempo = TempoMark();
+    ASSERT_NE(tempo, nullptr);
+    const int roomBefore = ColumnBand(1).top - DeviceFrame(tempo).bottom;
+    const CPoint beat1 = StaffPoint(1, 0);
+    Move(beat1);
+    Settle();
+    dialogs.Queue(IDD_CHORD_SYMBOL, [](CWnd& dlg) {
+        Script::Choose(dlg, IDC_CHORD_ROOT, kRootC);
+        Script::Click(dlg, IDOK);
+    });
+    Press(beat1);
+    Release(beat1);
+    Settle();
+    view->UpdateWindow();
+    const std::vector<ECChordSymbol*> chords = Chords(1);
+    ASSERT_EQ(chords.size(), 1u);
+    const CRect name = DeviceFrame(chords[0]);
+    const CRect mark = DeviceFrame(tempo);
+    EXPECT_GT(ColumnBand(1).top - mark.bottom, roomBefore) << "the mark stands higher over the staff";
+    // The mark's ink right of the name (its figures, which stand on the
+    // mark's foot) ends above the top of the name's frame: nothing of the
+    // mark is left lower down either.
+    const CRect figures(name.right + 2, mark.top, mark.right, mark.bottom);
+    ASSERT_GT(figures.Width(), 2);
+    EXPECT_GT(InkIn(figures), 5) << "the mark is drawn where it stands";
+    EXPECT_LT(InkRows(figures).second, name.top) << "the mark stands above the chord's name";
 }
 
 TEST_F(ChordToolTest, CancelInsertsNothingAndLeavesTheDocumentUnmodified) {

@@ -1,13 +1,21 @@
 // The insert tools' tests: the tool-view fixture with a palette prototype
 // made by the test, and the points and bands the insert tools are looked
-// at by: a pitch's height in a measure, a measure's column on the page.
+// at by: a pitch's height in a measure, a measure's column on the page,
+// the ink in a rectangle of the window.
 // UI thread (the test's).
 #pragma once
 
+#include "model/conductorstaff.h"
 #include "notation/display/measure.h"
 #include "tests/notation/tools/toolview_support.h"
 
+#include <QImage>
+
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tool_test {
 
@@ -26,13 +34,15 @@ protected:
         SCMode::SetEventFunc(&InsertView::MakePrototype, this);
     }
 
-    // The staff measure's band in device pixels, normalised.
-    CRect ColumnBand(int number) {
-        const CRect frame = FrameOf(Measure(number));
-        CRect band(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
-        band.NormalizeRect();
-        return band;
+    // The element's frame on the window, device pixels, normalised.
+    CRect DeviceFrame(ECBase* element) {
+        const CRect frame = FrameOf(element);
+        CRect box(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
+        box.NormalizeRect();
+        return box;
     }
+    // The staff measure's band in device pixels, normalised.
+    CRect ColumnBand(int number) { return DeviceFrame(Measure(number)); }
     // A point at a tick of the measure where the measure reads `pitch`
     // (the middle of that step), device pixels; the staff's middle when no
     // height reads it.
@@ -51,6 +61,36 @@ protected:
         }
         const int y = count ? static_cast<int>(sum / count) : frame.CenterPoint().y;
         return ToDevice(CPoint(x, y));
+    }
+    // Dark grey to black pixels of the window's surface in a device
+    // rectangle: the music's ink, not the insert line's colour.
+    int InkIn(const CRect& rect) {
+        const QImage& image = Surface();
+        int ink = 0;
+        for (int y = rect.top; y <= rect.bottom; ++y)
+            for (int x = rect.left; x <= rect.right; ++x) {
+                if (!image.valid(x, y))
+                    continue;
+                const QRgb pixel = image.pixel(x, y);
+                const int spread = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) -
+                                   std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+                ink += qGray(pixel) < 128 && spread < 40;
+            }
+        return ink;
+    }
+    // The first and the last row of a device rectangle with ink in it.
+    std::pair<int, int> InkRows(const CRect& rect) {
+        std::pair<int, int> rows{INT_MAX, INT_MIN};
+        for (int y = rect.top; y <= rect.bottom; ++y)
+            if (InkIn(CRect(rect.left, y, rect.right, y)) > 0)
+                rows = {std::min(rows.first, y), std::max(rows.second, y)};
+        return rows;
+    }
+    // The first tempo mark over the staves, or null.
+    ECBase* TempoMark() {
+        auto* marks = dynamic_cast<ECBase*>(Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 0));
+        const std::vector<ECBase*> tempos = marks ? doc_support::FindEvents(marks, ET_TEMPO) : std::vector<ECBase*>{};
+        return tempos.empty() ? nullptr : tempos.front();
     }
     // The element's display position, view units.
     static CPoint PositionOf(ECBase* element) {

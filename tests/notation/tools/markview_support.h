@@ -134,13 +134,6 @@ protected:
                 count += (image.pixel(x, y) & 0xFFFFFF) == 0;
         return count;
     }
-    // The element's frame on the window, device pixels.
-    CRect DeviceFrame(ECBase* element) {
-        const CRect frame = FrameOf(element);
-        CRect box(ToDevice(frame.TopLeft()), ToDevice(frame.BottomRight()));
-        box.NormalizeRect();
-        return box;
-    }
 
     CommandLog commands;
 };

@@ -32,7 +32,7 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_NOTE_DOC, kDocMenu);
 
 constexpr int kQuarter = 256;   // display ticks
-constexpr int kC4 = 60, kA4 = 69;
+constexpr int kC4 = 60, kA4 = 69, kF6 = 89, kC7 = 96;
 constexpr int kGate = 66;
 
 // A tuplet that tells when it is freed; the flag is shared, as a tuplet
@@ -54,6 +54,20 @@ std::vector<uint8_t> EmptyPiece(int numerator, int power) {
     smf_support::Track staff;
     staff.NoteOn(0, 0, kC4, 1).NoteOff(1, 0, kC4);
     staff.End(8 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+// A treble staff whose room above holds a high note: measure 3 holds a C7;
+// measures 1 and 2 are empty.
+std::vector<uint8_t> HighNoteLater() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    staff.NoteOn(8 * tool_test::kDivision, 0, kC7, 90).NoteOff(tool_test::kDivision, 0, kC7);
+    staff.End(3 * tool_test::kDivision);
     smf_support::File file(1, tool_test::kDivision);
     file.Add(conductor);
     file.Add(staff);
@@ -105,6 +119,42 @@ protected:
                 if (image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFF) != (paper & 0xFFFFFF))
                     ++ink;
         return ink;
+    }
+
+    // Places a note of `key` on beat 1 of measure 1, under the tempo mark,
+    // and checks the mark stands clear above it, its old place drawn clear,
+    // the staff where it was or moved down to make room.
+    void PlaceUnderTheTempoMark(int key, bool staffStays) {
+        UsePrototype(&Quarter);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, HighNoteLater()));
+        ECBase* tempo = TempoMark();
+        ASSERT_NE(tempo, nullptr);
+        const CRect staff = ColumnBand(1);
+        const CRect before = DeviceFrame(tempo);
+        const CPoint onKey = PitchPoint(1, 0, key);
+        Move(onKey);
+        Press(onKey);
+        Release(onKey);
+        Settle();
+        view->UpdateWindow();
+        std::vector<ECNote*> notes = Notes(1);
+        ASSERT_EQ(notes.size(), 1u);
+        ASSERT_EQ(GetPlayedKey(notes[0]), key);
+        const int shift = ColumnBand(1).top - staff.top;
+        EXPECT_EQ(shift == 0, staffStays) << shift;
+        // The mark's ink right of the note (its figures, which stand on the
+        // mark's foot) ends above the top of the note's head.
+        const CRect head = DeviceFrame(notes[0]);
+        const CRect after = DeviceFrame(tempo);
+        const CRect figures(head.right + 2, after.top, after.right, after.bottom);
+        ASSERT_GT(figures.Width(), 2);
+        EXPECT_LT(InkRows(figures).second, head.top) << "the mark stands above the note";
+        // Below the mark's figures, down to where they stood before, the
+        // page is clear (clear of the note's ledger lines too).
+        const CRect left(head.right + head.Width() / 2, InkRows(figures).second + 1, before.right,
+                         before.bottom + shift);
+        ASSERT_GT(left.Height(), 2);
+        EXPECT_EQ(InkIn(left), 0) << "nothing of the mark stays where it was";
     }
 
     std::unique_ptr<notation_test::DurationGate> gate;
@@ -187,6 +237,13 @@ TEST_F(NoteToolTest, APressWithNoMoveBeforeItPlacesTheNoteThere) {
     for (ECNote* note : Notes(2))
         found += *note->GetTime() == MCTime(6.0f) && GetPlayedKey(note) == tool_test::kG4;
     EXPECT_EQ(found, 1);
+}
+
+// A high note placed under the tempo mark at the start of the piece moves
+// the mark up clear of its ledger lines at once, in the room the staff has:
+// the staff stays where it was.
+TEST_F(NoteToolTest, AHighNoteUnderTheTempoMarkMovesTheMarkClearAbove) {
+    PlaceUnderTheTempoMark(kF6, true);
 }
 
 TEST_F(NoteToolTest, ADragSoundsEachNewPitchOnceAndPlacesWhereItEnds) {

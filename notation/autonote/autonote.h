@@ -285,6 +285,11 @@ public:
     // The quarter note from the lyric's time is laid out again.
     int AddLyric(CCBase* command, ECBase* element, ECBase* parent);
     int RemoveLyric(CCBase* command, ECBase* element, ECBase* parent);
+    // A dynamic coming to, leaving or moving from `time` on the staff of
+    // `where` (the dynamic or its parent): the syllables of the lyric line
+    // under it across the system are placed again, as the line goes down
+    // under a lowered dynamic as a whole.
+    void MarkLyricLine(ECBase* where, const MCTime& time);
     // grace notes (autonote_grace.cpp)
     // Before the grace note joins the note: the note's measure renotated with
     // voices as they are, the grace note and its accidental kept as spelled

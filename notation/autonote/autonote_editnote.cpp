@@ -61,6 +61,11 @@ private:
 void CAutoNote::PrepareEditTime(SCEventEdit* edit, SCEventEditItem* item, ECBase* element) {
     switch (element->GetClassType()) {
     case ET_DYNAMIC:
+        for (const MCTime& time : {item->GetOldTime(), item->GetNewTime()})
+            if (time != MCTime::TimeNull())
+                MarkLyricLine(element, time);
+        MarkFrame(element);
+        return;
     case ET_TEMPO:
         MarkFrame(element);
         return;

@@ -116,6 +116,10 @@ void CAutoNote::AddByType([[maybe_unused]] CCAdd* command, ECBase* element, [[ma
     case ET_LYRIC:
         AddLyric(command, element, parent);
         break;
+    case ET_DYNAMIC:
+        if (const MCTime* time = element->GetTime())
+            MarkLyricLine(element->GetAncestor(ET_STAFF, -1) ? element : parent, *time);
+        break;
     default:   // a turn and every other type: nothing to prepare
         break;
     }
@@ -152,6 +156,10 @@ void CAutoNote::RemoveByType([[maybe_unused]] CCRemove* command, ECBase* element
         break;
     case ET_LYRIC:
         RemoveLyric(command, element, nullptr);
+        break;
+    case ET_DYNAMIC:
+        if (const MCTime* time = element->GetTime())
+            MarkLyricLine(element, *time);
         break;
     default:
         break;

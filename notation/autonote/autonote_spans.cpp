@@ -9,6 +9,7 @@
 #include "model/measure.h"
 #include "model/performance.h"
 #include "notation/autonote/buildrulers.h"
+#include "notation/display/lyric.h"
 
 #include <mutex>
 
@@ -86,6 +87,16 @@ int CAutoNote::AddLyric(CCBase*, ECBase* element, ECBase*) {
     to += kLyricReach;
     AddEventWindow(TrackOf(element), from, to, from, to, PAGENATE_MEASURES);
     return 0;
+}
+
+void CAutoNote::MarkLyricLine(ECBase* where, const MCTime& time) {
+    ECBase* staff = where && where->GetClassType() == ET_STAFF ? where : where ? where->GetAncestor(ET_STAFF, -1) : nullptr;
+    if (!staff)
+        return;
+    MCEventList syllables;
+    DCctLyric::FindLine(GetConductor(), staff, time, syllables);
+    for (POSITION pos = syllables.GetHeadPosition(); pos;)
+        MarkFrame(syllables.GetNext(pos));
 }
 
 int CAutoNote::RemoveLyric(CCBase*, ECBase* element, ECBase*) {

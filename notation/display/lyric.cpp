@@ -19,6 +19,7 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_SERIAL(DCctLyric, DCctText, VERSIONABLE_SCHEMA | 2)
 
@@ -30,8 +31,8 @@ DCctLyric::~DCctLyric() = default;
 
 namespace {
 
-// ACFindTime: both ends of the range included.
-constexpr int kBothEndsIncluded = 0;
+// ACFindTime: the range's start included, its end not.
+constexpr int kStartIncluded = 3;
 
 // The measure a lyric stands in: its parent, or, for a lyric that an older
 // document keeps under its note, the note's measure.
@@ -41,7 +42,52 @@ ECMeasure* MeasureOfLyric(ECBase* lyric) {
     return lyric ? static_cast<ECMeasure*>(lyric->GetAncestor(ET_MEASURE, -1)) : nullptr;
 }
 
+// The times a system spans: from the start of the first measure of the
+// system holding `time` to the start of the next system (or the end of the
+// last measure). False without the column's display.
+bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTime* to) {
+    const auto head = [&](int number) {
+        auto* display = dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(conductor->GetMeasure(0, number)));
+        return display && display->IsHeadOfSystem();
+    };
+    const int number = conductor->GetMeasureNumberAtTime(time);
+    ECMeasure* column = conductor->GetMeasure(0, number);
+    if (!column || !NotationDisplayOf(column))
+        return false;
+    int first = number;
+    while (first > 1 && !head(first))
+        --first;
+    int next = number + 1;
+    const int last = conductor->GetMaxMeasureNumber();
+    while (next <= last && !head(next))
+        ++next;
+    ECMeasure* start = conductor->GetMeasure(0, first);
+    ECMeasure* end = next <= last ? conductor->GetMeasure(0, next) : nullptr;
+    if (!start || !start->GetTime())
+        return false;
+    *from = *start->GetTime();
+    *to = end && end->GetTime() ? *end->GetTime() : conductor->GetMaxMeasureEndTime();
+    return true;
+}
+
+// The syllables of the staff within the finder's times.
+void LineSyllables(ECBase* staff, ACFindTime& find) {
+    find.AddEvtType(ET_LYRIC);
+    find.SetDepth(3);   // under a measure, or under a note in an older document
+    find.Apply(staff);
+}
+
 }  // namespace
+
+void DCctLyric::FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables) {
+    MCTime from, to;
+    if (!conductor || !staff || !SystemTimes(conductor, time, &from, &to))
+        return;
+    ACFindTime find(from, to, kStartIncluded);
+    LineSyllables(staff, find);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
+        syllables.AddEvent(find.GetEvents().GetNext(pos), UNSORTED);
+}
 
 ECMeasure* DCctLyric::FindMeasureParent() {
     return MeasureOfLyric(GetOwner());
@@ -75,17 +121,13 @@ void DCctLyric::SetSize(CDC* dc) {
     SetFrameDirty(0);
 }
 
-int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, ECBase*) {
-    if (!measure)
-        measure = FindMeasureParent();
-    if (!conductor)
-        conductor = GetConductor();
+bool DCctLyric::LinePoint(ECConductor* conductor, ECMeasure* measure, CPoint* at) {
     if (!measure || !conductor || !measure->GetTime())
-        return 0;
+        return false;
     ECMeasure* column = conductor->GetMeasure(0, *measure->GetTime(), 0, 1);
     auto* columnDisplay = dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column));
     if (!columnDisplay)
-        return 0;
+        return false;
     MCRuler& ruler = columnDisplay->GetRuler();
     WORD mark = 0;
     WORD pulse = 0;
@@ -93,41 +135,70 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
     SetSize(nullptr);
     // Centred under the head, which starts at the mark's x.
     const int head = MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT);
-    const int x = ruler.GetCurrentX(mark, pulse) + head / 2 - GetWidth() / 2;
-    SetPosition(x, columnDisplay->GetYOffsetForLyric(measure));
-    ClearDynamicsAbove(conductor, measure);
+    *at = CPoint(ruler.GetCurrentX(mark, pulse) + head / 2 - GetWidth() / 2, columnDisplay->GetYOffsetForLyric(measure));
+    return true;
+}
+
+int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, ECBase*) {
+    if (!measure)
+        measure = FindMeasureParent();
+    if (!conductor)
+        conductor = GetConductor();
+    CPoint at;
+    if (!LinePoint(conductor, measure, &at))
+        return 0;
+    SetPosition(at);
+    const int drop = LineDrop(conductor, measure);
+    if (drop > 0)
+        SetPosition(at - CSize(0, drop));
     return 1;
 }
 
-void DCctLyric::ClearDynamicsAbove(ECConductor* conductor, ECMeasure* measure) {
+int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {
     ECBase* staff = measure->GetAncestor(ET_STAFF, -1);
-    const MCTime* time = GetOwner() ? GetOwner()->GetTime() : nullptr;
-    if (!staff || !time)
-        return;
-    CRect frame;
-    GetVirtualFrame(&frame, 0);
-    frame.NormalizeRect();   // y grows upwards: bottom is the top of the text
+    MCTime from, to;
+    if (!staff || !SystemTimes(conductor, *measure->GetTime(), &from, &to))
+        return 0;
+    ACFindTime dynamics(from, to, kStartIncluded);
+    dynamics.AddEvtType(ET_DYNAMIC);
+    dynamics.SetDepth(1);   // the staff's own marks
+    dynamics.Apply(staff);
+    if (dynamics.GetEvents().IsEmpty())
+        return 0;
+    // Every syllable of the line, where it stands before any drop.
+    std::vector<CRect> syllables;
+    ACFindTime lyrics(from, to, kStartIncluded);
+    LineSyllables(staff, lyrics);
+    for (POSITION pos = lyrics.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* event = lyrics.GetEvents().GetNext(pos);
+        auto* lyric = dynamic_cast<DCctLyric*>(NotationDisplayOf(event));
+        CPoint at;
+        if (!lyric || lyric->IsHidden() || !lyric->LinePoint(conductor, MeasureOfLyric(event), &at))
+            continue;
+        CRect frame;
+        lyric->GetVirtualFrame(&frame, 0);
+        frame.OffsetRect(at - lyric->GetPosition());
+        frame.NormalizeRect();   // y grows upwards: bottom is the top of the text
+        syllables.push_back(frame);
+    }
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
-    ACFindTime find(*time, *time, kBothEndsIncluded);
-    find.AddEvtType(ET_DYNAMIC);
-    find.SetDepth(1);   // the staff's own marks
-    find.Apply(staff);
-    int lower = 0;
-    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        auto* dynamic = dynamic_cast<DCctDynamic*>(NotationDisplayOf(find.GetEvents().GetNext(pos)));
+    int drop = 0;
+    for (POSITION pos = dynamics.GetEvents().GetHeadPosition(); pos;) {
+        auto* dynamic = dynamic_cast<DCctDynamic*>(NotationDisplayOf(dynamics.GetEvents().GetNext(pos)));
         if (!dynamic || dynamic->IsRange() || dynamic->IsHidden())
             continue;
-        // Placed now, so that the syllable goes under where it stands.
+        // Placed now, so that the line goes under where it stands.
         dynamic->Position(conductor, static_cast<ECStaff*>(staff), nullptr, nullptr);
         CRect mark;
         dynamic->GetVirtualFrame(&mark, 0);
         mark.NormalizeRect();
-        if (mark.IsRectEmpty() || mark.right <= frame.left || mark.left >= frame.right)
+        if (mark.IsRectEmpty())
             continue;
-        lower = std::max(lower, frame.bottom - (mark.top - clearance));
+        for (const CRect& frame : syllables)
+            if (mark.right > frame.left && mark.left < frame.right)
+                drop = std::max(drop, frame.bottom - (mark.top - clearance));
     }
-    if (lower > 0)
-        SetPosition(GetPosition() - CSize(0, lower));
+    return drop;
 }
 
 int DCctLyric::Draw(CDC* dc, CPoint point, CRect*) {

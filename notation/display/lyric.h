@@ -15,6 +15,9 @@
 
 #include "notation/display/text.h"
 
+class MCEventList;
+class MCTime;
+
 class DCctLyric : public DCctText {
     DECLARE_SERIAL(DCctLyric)
 public:
@@ -26,11 +29,15 @@ public:
     int Draw(CDC* dc, CPoint point, CRect* clip) override;
     // Centred under the head at the ruler mark nearest its time, on the
     // measure's lyric line; 0 without a measure, its conductor measure or
-    // that one's display.
+    // that one's display. Where a dynamic under the staff (lowered under a
+    // low note) reaches down onto a syllable of the line, the whole line of
+    // the staff across the system goes down clear of it, so that the verse
+    // still reads on one level.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
-    // A syllable under a dynamic of its time (lowered under a note below the
-    // staff) goes down clear of it.
-    void ClearDynamicsAbove(ECConductor* conductor, ECMeasure* measure);
+    // Adds the syllables of the lyric line of `staff` across the system
+    // holding `time` to `syllables`: what moves when a dynamic there comes,
+    // goes or moves. None while the system is not laid out.
+    static void FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables);
     // The text's extent in the lyric font.
     void SetSize(CDC* dc) override;
 
@@ -41,6 +48,13 @@ public:
     void SetTickStart(WORD) {}
 
 protected:
+    // Where the syllable stands on the lyric line before any drop, in its
+    // measure's coordinates (sized first); false as Position's 0.
+    bool LinePoint(ECConductor* conductor, ECMeasure* measure, CPoint* at);
+    // How far the lyric line of the measure's staff goes down across its
+    // system: the most any of the line's syllables needs to clear a dynamic
+    // over it; 0 when none does.
+    int LineDrop(ECConductor* conductor, ECMeasure* measure);
     // The first measure among the owner's parents, else the measure its
     // note parent stands in; null when neither.
     ECMeasure* FindMeasureParent();

@@ -344,6 +344,73 @@ TEST_F(SpanToolTest, ADynamicUnderALowNoteStandsClearOfItsHeadAndOfTheSyllableBe
                                                << la.top << ".." << la.bottom;
 }
 
+// Two staves of two measures, a syllable under every note. An "f" under
+// the low C4 of the first staff takes its syllable down, and with it the
+// whole line of that staff across the system: the verse reads on one level,
+// under the "f". The other staff's line stays where it was; without the
+// "f" the line is back on its level.
+TEST_F(SpanToolTest, ASyllableLoweredUnderADynamicTakesItsWholeLyricLineDown) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    std::vector<smf_support::Track> staves(2);
+    for (smf_support::Track& staff : staves) {
+        for (int key : {60, 62, 64, 65, 67, 65, 64, 62})
+            staff.NoteOn(0, 0, key, 90).NoteOff(tool_test::kDivision, 0, key);
+        staff.End(tool_test::kDivision);
+        file.Add(staff);
+    }
+    UsePrototype([] { return static_cast<ECBase*>(new ECDynamic(kForte, MCTime())); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file.GetBytes()));
+    ASSERT_NE(Column(2), nullptr);
+    ASSERT_FALSE(Column(2)->IsHeadOfSystem()) << "both measures on one system";
+    std::vector<std::vector<ECBase*>> lines(2);
+    for (int staff : {1, 2})
+        for (int number : {1, 2}) {
+            ECMeasure* measure = Conductor()->GetMeasure(staff, number);
+            ASSERT_NE(measure, nullptr);
+            ACFindEvents find;
+            find.AddEvtType(ET_NOTE);
+            find.Apply(measure);
+            ASSERT_EQ(find.GetEvents().GetCount(), 4);
+            for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+                auto* syllable = new ECLyric("la");
+                syllable->SetTime(find.GetEvents().GetNext(pos)->GetTime());
+                (new CCAdd(syllable, measure))->Apply(performance);
+                lines[staff - 1].push_back(syllable);
+            }
+        }
+    Settle();
+    const CRect band = ColumnBand(1);
+    Click(CPoint(BeatX(1, 0), band.bottom + band.Height() / 2));
+    Settle();
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+
+    const std::vector<ECBase*> dynamics = Marks(Staff(), ET_DYNAMIC);
+    ASSERT_EQ(dynamics.size(), 1u);
+    const CRect f = FrameOf(dynamics[0]);
+    ASSERT_FALSE(f.IsRectEmpty());
+    const int plainLine = Column(1)->GetYOffsetForLyric(Measure(1));
+    const int otherLine = Column(1)->GetYOffsetForLyric(Conductor()->GetMeasure(2, 1));
+    // y grows upwards: a frame's bottom is the top of its ink.
+    const int level = FrameOf(lines[0][0]).bottom;
+    EXPECT_LE(level, f.top) << "the line under the f";
+    EXPECT_LT(PositionOf(lines[0][0]).y, plainLine) << "the line went down";
+    for (size_t i = 0; i < lines[0].size(); ++i)
+        EXPECT_EQ(FrameOf(lines[0][i]).bottom, level) << "syllable " << i << " of the first staff";
+    for (size_t i = 0; i < lines[1].size(); ++i)
+        EXPECT_EQ(PositionOf(lines[1][i]).y, otherLine) << "syllable " << i << " of the second staff";
+
+    // The f taken away, the line comes back up.
+    (new CCRemove(dynamics[0]))->Apply(performance);
+    Settle();
+    const int line = Column(1)->GetYOffsetForLyric(Measure(1));
+    for (size_t i = 0; i < lines[0].size(); ++i)
+        EXPECT_EQ(PositionOf(lines[0][i]).y, line) << "syllable " << i << " without the f";
+}
+
 TEST_F(SpanToolTest, ATempoPlacedWhereOneStandsReplacesIt) {
     UsePrototype(&Tempo90);
     ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));

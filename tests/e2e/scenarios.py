@@ -1375,7 +1375,7 @@ class Scenarios(unittest.TestCase):
         return {"note": (image.left + left, image.left + right), "stem": tallest,
                 "ruler": (image.top + round(above[-2]), image.top + round(above[-1]))}
 
-    def test_a_waltzs_tempo_mark_and_chord_symbol_stand_under_the_ruler_at_100_and_150(self):
+    def test_a_waltzs_first_half_note_has_its_stem_and_its_tempo_and_chord_stand_under_the_ruler(self):
         midi = self.path("waltz.mid")
         # G4 half, B4 quarter | C5 half, D5 quarter | E5 dotted half | C5 half, G4 quarter
         melody_file(midi, [(67, 960), (71, 480), (72, 960), (74, 480), (76, 1440), (72, 960), (67, 480)], beats=3)
@@ -1400,6 +1400,7 @@ class Scenarios(unittest.TestCase):
 
         def judge(zoom, image, top, space):
             shown = self.first_measure(image, top, space)
+            self.assertGreaterEqual(shown["stem"], 2.5 * space, f"{zoom}: the half note's stem is inked ({shown})")
             ruler_top, ruler_bottom = shown["ruler"]
             staff_top = image.top + round(top)
             # From the clef to past the first note: the tempo mark and the chord stand there.
@@ -1414,6 +1415,8 @@ class Scenarios(unittest.TestCase):
                                               round(top - space))).ink() > 0 and now)(self.screen().crop(area)), 10)
         time.sleep(0.5)
         shown = self.screen("at-100").crop(area)
+        # The chord symbol may have made room over the staff: read it again.
+        top = shown.staves()[0]
         judge("100 %", shown, top, space)
 
         # The score bar's zoom-in button: the fifth thing in the bar ("Zoom",

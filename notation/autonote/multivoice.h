@@ -134,7 +134,26 @@ private:
     // where the notes stop sounding (SoundingEnd); a note struck before it
     // is weighed as notated, a later part of a chain begun in the measure as
     // that chain's first note, and the elements in `leaving` not at all.
+    // The file must also sound the note (and those struck with it) through
+    // the notes struck at `at` (SoundsThrough).
     bool HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*>& leaving) const;
+    // How the file plays a note: its chain's head, where that is notated to
+    // start (normal ticks from the measure under way's start), its length
+    // as the file plays it and as the duration gate reads it back. No
+    // measure when the chain has no played head.
+    struct Played {
+        ECBase* measure = nullptr;   // the head's measure
+        int start = 0;
+        int length = 0;              // as played
+        int read = 0;                // through the duration gate
+    };
+    Played PlayedOf(ECBase* note) const;
+    // The grid the time correction put the measure's notes on (0: none).
+    int Grid() const;
+    // Whether every note of `held` is released, as the file plays it, at the
+    // end of every note of `struck` (within one step of the grid, and not
+    // before that note's middle).
+    bool SoundsThrough(const std::vector<ECBase*>& held, const std::vector<ECBase*>& struck) const;
     // Where a note stops sounding, normal ticks from the measure's start, so
     // that a renotation weighs it as a fresh notation does: a note of this
     // measure (or a later part of its chain) by its played length on the

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -238,11 +239,34 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
     }
 }
 
+ANMultivoice::Played ANMultivoice::PlayedOf(ECBase* note) const {
+    Played played;
+    if (note->GetClassType() != ET_NOTE || !m_pMeasure || !m_pMeasure->GetTime())
+        return played;
+    auto* asNote = static_cast<ECNote*>(note);
+    CTie ties;
+    // Its chain's head, from where it is notated to start.
+    ECNote* head = IsPlayed(note) ? asNote : ties.GetHeadOfTie(asNote);
+    played.measure = head && IsPlayed(head) ? head->GetAncestor(ET_MEASURE, -1) : nullptr;
+    DCBase* headDisplay = played.measure && played.measure->GetTime() ? GetNotateData(head) : nullptr;
+    if (!headDisplay)
+        return played;
+    played.start = played.measure->GetTime()->GetTicks(TICKS_PER_QUARTER) + NotateTickStart(headDisplay, NORMAL_SCALE) -
+                   m_pMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER);
+    played.length = head->GetDuration()->GetTicks(TICKS_PER_QUARTER);
+    played.read = ECNote::ScaleDuration(head->GetDuration(), 1).GetTicks(TICKS_PER_QUARTER);
+    return played;
+}
+
+int ANMultivoice::Grid() const {
+    auto* measureDisplay = m_pMeasure ? dynamic_cast<DCctMeasure*>(m_pMeasure->GetData(DK_NOTATION, 0)) : nullptr;
+    return measureDisplay ? measureDisplay->GetRuler().GetResolution(MCRuler::ACTIVE_GROUP) : 0;
+}
+
 int ANMultivoice::SoundingEnd(ECBase* note, const Span& span) const {
     const int own = span.start + span.duration;
     if (note->GetClassType() != ET_NOTE || !m_pMeasure || !m_pMeasure->GetTime())
         return own;
-    const int measureAt = m_pMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER);
     auto* asNote = static_cast<ECNote*>(note);
     CTie ties;
     // As notated: to the end of its chain when it is tied on.
@@ -251,32 +275,51 @@ int ANMultivoice::SoundingEnd(ECBase* note, const Span& span) const {
         MCTime start;
         MCTime end = *m_pMeasure->GetTime();
         ties.GetTieRange(asNote, start, end);
-        notated = end.GetTicks(TICKS_PER_QUARTER) - measureAt;
+        notated = end.GetTicks(TICKS_PER_QUARTER) - m_pMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER);
     }
-    // As played: its chain's head, from where it is notated to start, for
-    // its played length on the grid the time correction put it on.
-    ECNote* head = IsPlayed(note) ? asNote : ties.GetHeadOfTie(asNote);
-    ECBase* headMeasure = head && IsPlayed(head) ? head->GetAncestor(ET_MEASURE, -1) : nullptr;
-    DCBase* headDisplay = headMeasure && headMeasure->GetTime() ? GetNotateData(head) : nullptr;
-    const MCTime performed = headDisplay ? ECNote::ScaleDuration(head->GetDuration(), 1) : MCTime::TimeZero();
-    if (performed <= MCTime::TimeZero())
+    // As played: its chain's head for its played length as the gate reads
+    // it, on the grid the time correction put it on.
+    const Played head = PlayedOf(note);
+    if (!head.measure || head.read <= 0)
         return notated;   // entered without a length of its own
-    auto* measureDisplay = dynamic_cast<DCctMeasure*>(m_pMeasure->GetData(DK_NOTATION, 0));
-    const int grid = measureDisplay ? measureDisplay->GetRuler().GetResolution(MCRuler::ACTIVE_GROUP) : 0;
-    const int ticks = performed.GetTicks(TICKS_PER_QUARTER);
-    const int length = grid > 0 ? std::max(grid, (ticks + grid / 2) / grid * grid) : ticks;
-    const int played = headMeasure->GetTime()->GetTicks(TICKS_PER_QUARTER) + NotateTickStart(headDisplay, NORMAL_SCALE) +
-                       length - measureAt;
+    const int grid = Grid();
+    const int length = grid > 0 ? std::max(grid, (head.read + grid / 2) / grid * grid) : head.read;
+    const int played = head.start + length;
     // A note of this measure is weighed as played: the overlap removal may
     // have shortened it, or the value pass cut it at the bar line where its
     // later part then gave way, and a fresh notation weighs it before that.
     // A chain from an earlier measure is settled there, and only where it
     // reaches this measure's end may its later part have given way.
-    if (headMeasure == m_pMeasure)
+    if (head.measure == m_pMeasure)
         return played;
     ECMeter* meter = m_pConductor ? m_pConductor->GetMeterAtTime(*m_pMeasure->GetTime()) : nullptr;
     const int measureLength = meter ? static_cast<int>(meter->GetTicksPerMeasure(TICKS_PER_QUARTER)) : 0;
     return meter && notated >= measureLength ? played : notated;
+}
+
+bool ANMultivoice::SoundsThrough(const std::vector<ECBase*>& held, const std::vector<ECBase*>& struck) const {
+    // Where the file releases the notes, not where the duration gate reads
+    // them to end: a note released well before a shorter note struck after
+    // it would otherwise read as ending with it. A held note must sound to
+    // the end of each struck note, within one step of the grid and never
+    // released before that note's middle. Notes without a played length of
+    // their own are weighed by their notes alone.
+    const int grid = Grid();
+    int release = std::numeric_limits<int>::max();
+    for (ECBase* note : held) {
+        const Played played = PlayedOf(note);
+        if (played.measure && played.length > 0)
+            release = std::min(release, played.start + played.length);
+    }
+    for (ECBase* note : struck) {
+        const Played played = PlayedOf(note);
+        if (!played.measure || played.length <= 0)
+            continue;
+        const int slack = std::min(grid, (played.length - 1) / 2);
+        if (release < played.start + played.length - std::max(slack, 0))
+            return false;
+    }
+    return true;
 }
 
 bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*>& leaving) const {
@@ -287,7 +330,8 @@ bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*
         return false;
     const int end = SoundingEnd(note, held);
     const int key = GetNoteKey(note);
-    bool struck = false;
+    std::vector<ECBase*> heldWith = {note};
+    std::vector<ECBase*> struck;
     for (ECBase* other : m_voiceList) {
         if (other == note || std::find(leaving.begin(), leaving.end(), other) != leaving.end())
             continue;
@@ -312,12 +356,14 @@ bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*
             // The same key struck again ends the held note.
             if (GetNoteKey(other) == key)
                 return false;
-            struck = true;
+            struck.push_back(other);
         } else if (o.start != held.start || until != end) {
             return false;   // a note released or struck in between: the overlap is shortened
+        } else {
+            heldWith.push_back(other);
         }
     }
-    return struck;
+    return !struck.empty() && SoundsThrough(heldWith, struck);
 }
 
 bool ANMultivoice::HoldIntoChord(ECBase* note, int at) {

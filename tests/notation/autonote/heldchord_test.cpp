@@ -3,7 +3,9 @@
 // continuation tied on into their chord; every other overlap is shortened
 // as before. Over the bar line and inside a bar; on a file's load, after the
 // held notes are added by command and after they are recorded; on one staff
-// and on the two staves of a piano part. Read back from the dump.
+// and on the two staves of a piano part. Through the view's duration gate,
+// only a note the file sounds through the chord is held into it. Read back
+// from the dump.
 #include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
@@ -12,6 +14,7 @@
 #include "model/states.h"
 #include "sequencer/enginestates.h"
 #include "tests/interface/document/doc_support.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/notation_fixture.h"
 
@@ -207,6 +210,64 @@ TEST_F(HeldChordTest, OnlyAnOverlapBeginningAndEndingWithALaterNoteIsHeld) {
         EXPECT_EQ(Brief(dump, 1, 1), c.bar1) << dump;
         if (c.bar2)
             EXPECT_EQ(Brief(dump, 1, 2), c.bar2) << dump;
+    }
+}
+
+// Through the view's duration gate (66 %) a note is read longer than the
+// file plays it. A line of an eighth and two sixteenths a beat, played
+// legato or a little detached, then reads each eighth as ending with the
+// sixteenth after it, though the file releases the eighth before that
+// sixteenth's middle: it is not held into a chord with it, but ends where
+// the sixteenth starts. The held notes of the piece above, played through
+// the downbeat's quarter at the gate's lengths (and released with it or a
+// little before), are still tied into every downbeat's chord.
+TEST_F(HeldChordTest, ThroughTheGateOnlyANoteTheFileSoundsThroughTheChordIsHeld) {
+    constexpr int GATE = CCantrel::kDefaultDurationGate;   // 66
+    notation_test::DurationGate gate(GATE);
+    // How long a note is played to read back as `length`: the quarters before
+    // its last one whole, and the gate's share of the rest.
+    const auto gated = [](int length) {
+        const int whole = (length - 1) / Q * Q;
+        return whole + (length - whole) * GATE / 100;
+    };
+    const struct {
+        const char* how;
+        int eighth, sixteenth;   // played lengths
+    } lines[] = {
+        {"legato, the eighth overlapping the sixteenth's start", 140, 60},
+        {"legato", 120, 60},
+        {"a little detached", 110, 54},
+    };
+    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
+    const char* bar = "C4 1/8 D4 1/16 E4 1/16 F4 1/8 G4 1/16 A4 1/16 B4 1/8 C5 1/16 D5 1/16 E5 1/8 F5 1/16 G5 1/16";
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.how);
+        std::vector<PlayedNote> notes;
+        for (int at = 0; at < 2 * BAR; at += Q) {
+            const int* key = &keys[(at % BAR) / Q * 3];
+            notes.push_back({key[0], at, line.eighth});
+            notes.push_back({key[1], at + Q / 2, line.sixteenth});
+            notes.push_back({key[2], at + 3 * Q / 4, line.sixteenth});
+        }
+        ASSERT_EQ(LoadMidi(notation_test::MelodyFile(notes, Q, {4, 2})), 1);
+        const std::string dump = Dump();
+        EXPECT_EQ(CountTies(Performance()), 0) << dump;
+        EXPECT_EQ(Brief(dump, 1, 1), bar) << dump;
+        EXPECT_EQ(Brief(dump, 1, 2), bar) << dump;
+    }
+
+    // Released with the downbeat's quarter, or a little before it (well
+    // within the sixteenths' grid).
+    for (const int early : {0, Q / 16}) {
+        SCOPED_TRACE("held notes released " + std::to_string(early) + " ticks early");
+        std::vector<PlayedNote> held;
+        for (const PlayedNote& note : Downbeats(0))
+            held.push_back({note.key, note.start, gated(note.length)});
+        for (const PlayedNote& note : HeldNotes(0))
+            held.push_back({note.key, note.start, gated(note.length) - early});
+        ASSERT_EQ(LoadMidi(notation_test::MelodyFile(held, Q, {4, 2})), 1);
+        EXPECT_EQ(CountTies(Performance()), BARS - 1);
+        ExpectHeldIntoEveryDownbeat(1, "G4", "C5");
     }
 }
 

@@ -210,9 +210,10 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         return 0;
     }
 
-    // A note played from before the gap into it keeps its length: once the
-    // gap closes it sounds as far again past the measure that follows, and
-    // the measures it then reaches are notated again with it.
+    // A note held from before the gap over it loses the gap's length and
+    // still ends where it did in the music after the gap: the window after
+    // the gap reaches past that end (by the gap's length, which costs only
+    // time), so the measures it reaches are notated again with it.
     MCTime reach = wideHi;
     reach += regionEnd;
     reach -= regionStart;

@@ -118,15 +118,6 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
             if (!SoundsPast(note, windowStart, noteStart))
                 continue;
             RevalueNote(command, note, reachStart, reachEnd);
-            // The notes it cut short, or held into a chord with it, are
-            // valued again with it: removed measures shorten what was
-            // played into them, which changes how it meets them.
-            for (POSITION at = notes.GetHeadPosition(); at;) {
-                auto* other = static_cast<ECNote*>(notes.GetNext(at));
-                MCTime otherStart;
-                if (other != note && SoundsPast(other, noteStart, otherStart) && otherStart < noteStart)
-                    RevalueNote(command, other, reachStart, reachEnd);
-            }
         }
         // A beam over the notes valued again is made again with them.
         if (reachStart < windowStart) {

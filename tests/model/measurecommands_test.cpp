@@ -457,7 +457,7 @@ TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
         return event;
     };
     ECTempo* ritardando = Tempo(4.0f);
-    ASSERT_EQ(ritardando->SetTempoType(21, MCTime(8.0f)), 1);
+    ASSERT_EQ(ritardando->SetTempoType(ECTempo::TEMPO_RIT, MCTime(8.0f)), 1);
     const struct { const char* name; ECBase* event; float time, length; } cases[] = {
         {"over the run", held(1, 4.0f, 9.0f), 4.0f, 5.0f},
         {"into the run", held(2, 6.0f, 4.0f), 6.0f, 2.0f},

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -135,15 +137,21 @@ void CRemoveMeasuresDlg::LinkFields() {
         to = m_nLastMeasure;
     if (from > to)
         std::swap(from, to);
+    // Any number fits a field, the largest among them: the sums are taken
+    // wide and held to what a field can show.
+    const auto held = [](int64_t value) {
+        return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
+    };
     switch (m_editOrder[2]) {
     case IDC_REMMEAS_COUNT:
-        count = to - from + 1;
+        count = held(int64_t{to} - from + 1);
         break;
     case IDC_REMMEAS_FROM:
-        from = to - count + 1;
+        from = held(int64_t{to} - count + 1);
         break;
     default:
-        to = from + count - 1;
+        to = held(int64_t{from} + count - 1);
         break;
     }
     const std::pair<int, int> values[] = {{IDC_REMMEAS_COUNT, count}, {IDC_REMMEAS_FROM, from}, {IDC_REMMEAS_TO, to}};

@@ -14,7 +14,9 @@
 #include "model/staff.h"
 #include "model/tempo.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <unordered_set>
 
 namespace {
 
@@ -433,6 +435,7 @@ void CCRemoveMeasure::DoRemove() {
     DetachAll(m_keptEvents);
     staff->RemoveMeasures(m_nRemoveIndex, m_nRemoveCount);
     RemoveFromParents(GetRemoveList());
+    ShortenHeldEvents();
     // Closing the gap rebuilds the clef, key, meter and tempo caches.
     ShiftMusic(GetTarget(), conductor, staff, m_regionStart - m_regionEnd, m_regionStart);
 
@@ -447,6 +450,38 @@ void CCRemoveMeasure::DoRemove() {
         }
     }
     m_keptEvents.RemoveAll();
+}
+
+void CCRemoveMeasure::ShortenHeldEvents() {
+    ECConductor* conductor = ConductorOf(*this);
+    if (!conductor || !(m_regionStart < m_regionEnd))
+        return;
+    // Only what starts before the run: its events are gone, the rest follows
+    // it. A note is reached through its measure and through its groups, so
+    // each event is shortened once.
+    ACFindTime find(MCTime::TimeZero(), m_regionStart, kStartOnly);
+    for (int type : {ET_NOTE, ET_GRACENOTE, ET_DYNAMIC, ET_PEDAL, ET_TRANSPOSE, ET_TEMPO})
+        find.AddEvtType(type);
+    find.Apply(conductor);
+    std::unordered_set<ECBase*> done;
+    MCEventList& found = find.GetEvents();
+    for (POSITION pos = found.GetHeadPosition(); pos;) {
+        ECBase* event = found.GetNext(pos);
+        const MCTime* time = event->GetTime();
+        const MCTime* duration = event->GetDuration();
+        if (!time || !duration || !done.insert(event).second)
+            continue;
+        MCTime end = *time;
+        end += *duration;
+        if (!(end > m_regionStart))
+            continue;
+        // The part held inside the run.
+        MCTime inside = std::min(end, m_regionEnd);
+        inside -= m_regionStart;
+        MCTime shorter = *duration;
+        shorter -= inside;
+        event->SetDuration(&shorter);
+    }
 }
 
 int CCRemoveMeasure::Finish() {

@@ -29,7 +29,10 @@
 // command, so the music after the run keeps its bar lines while the run
 // goes; once the run is gone, a nested meter removal takes the copy away
 // again, and the music after the gap is re-barred into the meter in force
-// before it. A remove index below 0 deletes the last measures, one past the
+// before it. A note or span that starts before the run and is held into it
+// loses the part inside the run (one held over the whole run ends as far
+// past the gap as it did past the run), so what is played matches what the
+// page shows. A remove index below 0 deletes the last measures, one past the
 // last measure deletes the last one; a count running past the last measure
 // is cut to the measures there are, and a count below 1 deletes nothing.
 //
@@ -153,9 +156,16 @@ protected:
     // stays (see the top of this file). A measure at time zero goes; its
     // clefs and keys that stay are listed as kept.
     int CheckTimeZeroEvent(ECBase* event);
-    // Takes the measures and events out, closes the gap and attaches the kept
-    // clefs and keys again.
+    // Takes the measures and events out, shortens what was held into the
+    // run, closes the gap and attaches the kept clefs and keys again.
     void DoRemove();
+    // Every note and span (notes, grace notes, spanning dynamics, pedal and
+    // transposition marks, tempos with a duration) starting before the run
+    // and held into it loses the part of its duration inside the run: one
+    // reaching into it ends where the run began, one held over it is
+    // shorter by the run's length. Wave clips keep the length of their
+    // file. The events of the run must be out of the tree already.
+    void ShortenHeldEvents();
     // Takes the meter copy away again (a nested CCRemoveMeter).
     void CheckMeterRemove();
 

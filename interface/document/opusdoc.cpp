@@ -188,14 +188,17 @@ CFrameWnd* MCOpusDoc::GetViewFrame(unsigned viewId, int show) {
 
 namespace {
 
-// Whether a finished batch of commands removed measures.
-bool RemovesMeasures(SCCommand* done) {
+// Whether a finished batch of commands removed measures or staves, which
+// take their music with them.
+bool RemovesMeasuresOrStaves(SCCommand* done) {
     if (!done)
         return false;
     MCPtrList& commands = done->GetCommands();
-    for (POSITION pos = commands.GetHeadPosition(); pos;)
-        if (static_cast<CCBase*>(commands.GetNext(pos))->GetCommandId() == CMD_REMOVEMEASURE)
+    for (POSITION pos = commands.GetHeadPosition(); pos;) {
+        const int id = static_cast<CCBase*>(commands.GetNext(pos))->GetCommandId();
+        if (id == CMD_REMOVEMEASURE || id == CMD_REMOVETRACK)
             return true;
+    }
     return false;
 }
 
@@ -244,9 +247,10 @@ void MCOpusDoc::OnUpdate(long code, CObject* state) {
     }
     m_sequence.OnUpdate(code, base);
     UpdateAllViews(nullptr, code, state);
-    // Removed measures take their notes out of the piece. Left selected, they
-    // would be nudged by Ctrl+Up and brought back by a copy and a paste.
-    if (code == STATE_COMMANDS_DONE && RemovesMeasures(dynamic_cast<SCCommand*>(state)))
+    // Removed measures and staves take their notes out of the piece. Left
+    // selected, they would be nudged by Ctrl+Up and brought back by a copy
+    // and a paste.
+    if (code == STATE_COMMANDS_DONE && RemovesMeasuresOrStaves(dynamic_cast<SCCommand*>(state)))
         DropSelectedOutsidePiece();
 }
 

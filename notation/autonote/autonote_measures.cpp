@@ -11,8 +11,10 @@
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/markings.h"
 #include "model/measurecommands.h"
+#include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/autonote/clearing.h"
@@ -38,6 +40,29 @@ bool MeasureSpanAt(ECConductor* conductor, const MCTime& time, MCTime& start, MC
         return false;
     CAutoNote::GetRangeForMeasures(conductor, measure, start, end);
     return true;
+}
+
+// The start of the earliest note played from before `time` on past it, or
+// `time` when none is. Removed measures starting at `time` shorten such
+// notes, which changes how they meet the notes around them.
+MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
+    ACFindTime find(MCTime::TimeZero(), time, 3);   // the start counts, the end not
+    find.AddEvtType(ET_NOTE);
+    find.Apply(conductor);
+    MCTime earliest = time;
+    MCEventList& notes = find.GetEvents();
+    for (POSITION pos = notes.GetHeadPosition(); pos;) {
+        ECBase* note = notes.GetNext(pos);
+        const MCTime* start = note->GetTime();
+        const MCTime* duration = note->GetDuration();
+        if (!start || !duration)
+            continue;
+        MCTime end = *start;
+        end += *duration;
+        if (end > time)
+            earliest = std::min(earliest, *start);
+    }
+    return earliest;
 }
 
 // Clears the derived notation of staff `track` around the window [start,
@@ -194,6 +219,14 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         return 0;
     MCTime wideLo = lo;
     MCTime wideHi = hi;
+    // The notes played into the run lose what they held in it: from the
+    // measure where the first of them begins, the music before the gap is
+    // notated afresh.
+    MCTime heldStart;
+    MCTime heldEnd;
+    if (const MCTime held = EarliestPlayedPast(conductor, regionStart);
+        held < lo && MeasureSpanAt(conductor, held, heldStart, heldEnd))
+        wideLo = heldStart;
     for (int track = 1; track <= staves; ++track)
         ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
     m_notateInfo.SetTimeStart(wideLo);
@@ -210,9 +243,10 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         return 0;
     }
 
-    // A note played from before the gap into it keeps its length: once the
-    // gap closes it sounds as far again past the measure that follows, and
-    // the measures it then reaches are notated again with it.
+    // A note held from before the gap over it loses the gap's length and
+    // still ends where it did in the music after the gap: the window after
+    // the gap reaches past that end (by the gap's length, which costs only
+    // time), so the measures it reaches are notated again with it.
     MCTime reach = wideHi;
     reach += regionEnd;
     reach -= regionStart;

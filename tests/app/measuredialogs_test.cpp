@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -293,6 +294,39 @@ TEST_F(RemoveMeasures, OkNeverRemovesEveryMeasure) {
     }), IDOK);
     EXPECT_EQ(RanCommands(1), (std::vector<SeenCommand>{{CMD_REMOVEMEASURE, 7, 1}}));
     ASSERT_TRUE(messaging_test::PumpUntil([&] { return Measures() == 1; }));
+}
+
+// The largest number a field takes, in the count with "to" derived, and its
+// negative in the count with "from" derived: the derived field is held to
+// what a field shows instead of running over, and OK still removes a run
+// inside the piece, or nothing.
+TEST_F(RemoveMeasures, TheLargestCountsDeriveWithoutRunningOver) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, const char*>> typed;
+        Fields3 fields;
+        std::vector<SeenCommand> ran;
+    } cases[] = {
+        {"to derived", {{IDC_REMMEAS_FROM, "3"}, {IDC_REMMEAS_COUNT, "2147483647"}},
+         {"2147483647", "3", "2147483647"}, {{CMD_REMOVEMEASURE, 6, 2}}},
+        {"from derived", {{IDC_REMMEAS_TO, "8"}}, {"-2147483648", "2147483647", "8"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMeasures(8);
+        Fields3 fields;
+        EXPECT_EQ(RunWith([&](CWnd& dlg) {
+            if (c.ran.empty())   // pasted where no key could type it
+                Script::SetText(dlg, IDC_REMMEAS_COUNT, "-2147483648");
+            for (const auto& [field, text] : c.typed)
+                Type(dlg, field, text);
+            fields = Fields(dlg);
+            Script::Click(dlg, IDOK);
+        }), IDOK);
+        EXPECT_EQ(fields, c.fields);
+        messaging_test::PumpPending();
+        EXPECT_EQ(RanCommands(c.ran.size()), c.ran);
+    }
 }
 
 TEST_F(RemoveMeasures, HoldRunKeepsTheRunInThePiece) {

@@ -9,6 +9,7 @@
 #include "model/measurecommands.h"
 
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/midievents.h"
 #include "tests/model/rebar_support.h"
 
@@ -427,6 +428,55 @@ TEST_F(MeasureCommands, ClefsAtTheEndsOfADeletedRun) {
     ASSERT_TRUE(InTree(starting));
     EXPECT_EQ(Seconds(starting), 4.0f);
     EXPECT_EQ(MeasureOf(starting), 2);
+    EXPECT_EQ(Check(), "");
+}
+
+// Measure 3 (8 to 12) goes from under what is held into it: a note or span
+// reaching into it ends where it began, one held over it is shorter by its
+// length, so it still ends where it did in the music after the gap; one
+// ending at its start, or starting after it, keeps its length. A note tied
+// into the run is reached through its measure and its tie, and shortened
+// once. The hairpin, the pedal mark and the ritardando count as notes do.
+TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
+    MakeStaves(2);
+    MakeMeasures(5);
+    const auto held = [&](int track, float time, float length) {
+        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
+    };
+    ECNote* tied = held(2, 2.0f, 7.0f);
+    ECNote* continued = held(2, 8.0f, 0.0f);   // measure 3's
+    auto* tie = new rebar::Live<ECTie>;
+    piece::Place(tie, 2.0f, 1, 2);
+    tie->AddChild(tied, SORTED);
+    tie->AddChild(continued, SORTED);
+    PutInto(tie, Staff(2));
+    // Hairpins and pedal marks are the staff's.
+    const auto span = [&](ECBase* event, int track, float time) {
+        piece::Place(event, time, 1, track);
+        PutInto(event, Staff(track));
+        return event;
+    };
+    ECTempo* ritardando = Tempo(4.0f);
+    ASSERT_EQ(ritardando->SetTempoType(ECTempo::TEMPO_RIT, MCTime(8.0f)), 1);
+    const struct { const char* name; ECBase* event; float time, length; } cases[] = {
+        {"over the run", held(1, 4.0f, 9.0f), 4.0f, 5.0f},
+        {"into the run", held(2, 6.0f, 4.0f), 6.0f, 2.0f},
+        {"to its start", held(2, 5.0f, 3.0f), 5.0f, 3.0f},
+        {"after it", held(1, 13.0f, 2.0f), 9.0f, 2.0f},
+        {"tied into it", tied, 2.0f, 6.0f},
+        {"hairpin over it", span(new rebar::Live<ECDynamic>(10, MCTime(8.0f)), 1, 6.0f), 6.0f, 4.0f},
+        {"pedal into it", span(new rebar::Live<ECPedal>(1, MCTime(3.0f)), 2, 7.0f), 7.0f, 1.0f},
+        {"ritardando to its end", ritardando, 4.0f, 4.0f},
+    };
+    ECNote* inside = held(2, 9.0f, 1.0f);
+
+    Run(new CCRemoveMeasure(1, 2));
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 12, 16}));
+    for (const auto& c : cases) {
+        EXPECT_EQ(Seconds(c.event), c.time) << c.name;
+        EXPECT_EQ(c.event->GetDuration()->GetSeconds(), c.length) << c.name;
+    }
+    EXPECT_FALSE(InTree(inside));
     EXPECT_EQ(Check(), "");
 }
 

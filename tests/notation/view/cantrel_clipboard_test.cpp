@@ -2,15 +2,18 @@
 // Paste at the pointer in another, where Paste is offered, and Cut; a slur
 // cut or copied with its notes, a note's grace note pasted with it, and
 // data the tools refuse.
+#include "app/removestaffdlg.h"
 #include "interface/document/oledata.h"
 #include "interface/document/oledatainfo.h"
 #include "model/basiccommands.h"
 #include "model/frame.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "notation/autonote/notekey.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
@@ -58,6 +61,24 @@ std::vector<uint8_t> TwoNotesFile(int sharps = 0) {
     smf_support::File file(1, tool_test::kDivision);
     file.Add(conductor);
     file.Add(staff);
+    return file.GetBytes();
+}
+
+// Two treble staves in 4/4: measure 2 holds C4 on beat 1 of the upper one
+// and E4 on beat 1 of the lower one.
+std::vector<uint8_t> TwoStavesFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    const uint32_t bar = 4 * tool_test::kDivision;
+    smf_support::Track upper;
+    upper.NoteOn(bar, 0, kC4, 90).NoteOff(tool_test::kDivision, 0, kC4).End(10 * tool_test::kDivision);
+    smf_support::Track lower;
+    lower.NoteOn(bar, 0, tool_test::kE4, 90).NoteOff(tool_test::kDivision, 0, tool_test::kE4);
+    lower.End(10 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(upper);
+    file.Add(lower);
     return file.GetBytes();
 }
 
@@ -327,6 +348,38 @@ TEST_F(ClipboardTest, APastedNoteTakesItsGraceNoteAlong) {
     EXPECT_NE(pastedGrace, grace);
     EXPECT_EQ(*pastedGrace->GetTime(), MCTime(9.9375f)) << "played just before its note, not in measure 2";
     EXPECT_EQ(*grace->GetTime(), MCTime(4.9375f)) << "the original stays";
+}
+
+// Music > Remove Staff takes the lower staff with its selected note: the
+// note leaves the selection, so Copy and Paste bring nothing back.
+TEST_F(ClipboardTest, ANoteOfARemovedStaffLeavesTheSelectionAndIsNeverPastedBack) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoStavesFile()));
+    ASSERT_EQ(Conductor()->GetMaxTrackNumber(TRACK_STAFF), 2);
+    ECBase* lower = Conductor()->GetTrack(TRACK_STAFF, 2, 0);
+    const std::vector<ECBase*> lowerNotes = doc_support::FindEvents(lower, ET_NOTE);
+    ASSERT_EQ(lowerNotes.size(), 1u);
+    Select({lowerNotes[0]});
+
+    CDialogScript script;
+    script.Queue(IDD_REMOVESTAFF, [](CWnd& dialog) {
+        auto* list = DYNAMIC_DOWNCAST(MCCheckList, dialog.GetDlgItem(IDC_REMOVESTAFF_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        list->SetCheck(1, 1);
+        CDialogScript::Click(dialog, IDOK);
+    });
+    CRemoveStaffDlg dialog;
+    ASSERT_EQ(dialog.Run(document), IDOK);
+    Settle();
+    ASSERT_EQ(Conductor()->GetMaxTrackNumber(TRACK_STAFF), 1);
+    ASSERT_FALSE(CCAdd::IsInPiece(lowerNotes[0]));
+    EXPECT_TRUE(Selected().empty());
+
+    CtrlKey('C');
+    Click(StaffPoint(3, 0));
+    CtrlKey('V');
+    EXPECT_TRUE(Notes(3).empty()) << "nothing pasted";
+    EXPECT_EQ(doc_support::FindEvents(Conductor(), ET_NOTE).size(), 1u);
 }
 
 // The bytes the heap holds in use.

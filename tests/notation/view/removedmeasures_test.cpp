@@ -1,0 +1,210 @@
+// Music > Remove Measures in a score window, where notes are held from
+// before the removed measures into them and over them: what the page shows
+// and what the piece plays (the MIDI file saved from it) agree, note for
+// note.
+#include "app/removemeasuresdlg.h"
+#include "interface/document/midiwrite.h"
+#include "model/notes.h"
+#include "model/staff.h"
+#include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
+#include "platform/ui/dialog_script.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/tools/toolview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_REMOVED_MAIN = 29991;
+constexpr UINT IDR_REMOVED_DOC = 29992;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_REMOVED_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_REMOVED_DOC, kDocMenu);
+
+using tool_test::kDivision;
+constexpr int kC3 = 48, kE3 = 52, kG3 = 55, kG4 = 67, kC5 = 72;
+
+// A note by staff, key, start and length, in quarters.
+struct HeldNote {
+    int staff = 0;
+    int key = 0;
+    double start = 0, length = 0;
+    auto operator<=>(const HeldNote&) const = default;
+};
+
+void PrintTo(const HeldNote& note, std::ostream* out) {
+    *out << "{staff " << note.staff << ", key " << note.key << ", at " << note.start << ", for " << note.length
+         << "}";
+}
+
+// Two staves in 4/4, five measures (quarters from 0; measure 3 is 8 to 12).
+// Upper: C5 on beat 1 of measure 1, G4 held nine quarters from measure 2
+// (over measure 3, to beat 2 of measure 4), where C5 takes over for three.
+// Lower: C3 held four quarters from beat 3 of measure 2 (into measure 3),
+// E3 on the last beat of measure 3, G3 through measure 4, C3 through
+// measure 5.
+std::vector<uint8_t> HeldNotesFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    const uint32_t q = kDivision;
+    smf_support::Track upper;
+    upper.NoteOn(0, 0, kC5, 90).NoteOff(q, 0, kC5);
+    upper.NoteOn(3 * q, 0, kG4, 90).NoteOff(9 * q, 0, kG4);
+    upper.NoteOn(0, 0, kC5, 90).NoteOff(3 * q, 0, kC5);
+    upper.End(4 * q);
+    smf_support::Track lower;
+    lower.NoteOn(6 * q, 0, kC3, 90).NoteOff(4 * q, 0, kC3);
+    lower.NoteOn(q, 0, kE3, 90).NoteOff(q, 0, kE3);
+    lower.NoteOn(0, 0, kG3, 90).NoteOff(4 * q, 0, kG3);
+    lower.NoteOn(0, 0, kC3, 90).NoteOff(4 * q, 0, kC3);
+    lower.End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(upper);
+    file.Add(lower);
+    return file.GetBytes();
+}
+
+// ---- reading a MIDI file's notes back ---------------------------------------------------
+
+uint32_t ReadVarLen(const std::vector<uint8_t>& bytes, size_t& at) {
+    uint32_t value = 0;
+    while (at < bytes.size()) {
+        const uint8_t byte = bytes[at++];
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
+uint32_t Read32(const std::vector<uint8_t>& bytes, size_t at) {
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+}
+
+// Every note of a type 1 file: its track chunk after the first is its staff.
+std::vector<HeldNote> NotesOfFile(const std::vector<uint8_t>& file) {
+    std::vector<HeldNote> notes;
+    if (file.size() < 14)
+        return notes;
+    const double division = (file[12] << 8) | file[13];
+    size_t chunk = 14;
+    for (int track = 0; chunk + 8 <= file.size(); ++track) {
+        const size_t end = std::min(file.size(), chunk + 8 + Read32(file, chunk + 4));
+        size_t at = chunk + 8;
+        uint32_t now = 0;
+        uint8_t status = 0;
+        std::map<int, uint32_t> sounding;   // key -> start
+        while (at < end) {
+            now += ReadVarLen(file, at);
+            if (file[at] & 0x80)
+                status = file[at++];
+            if (status == 0xFF) {
+                ++at;   // the meta type
+                at += ReadVarLen(file, at);
+                status = 0;
+            } else if (status == 0xF0 || status == 0xF7) {
+                at += ReadVarLen(file, at);
+                status = 0;
+            } else {
+                const int kind = status & 0xF0;
+                const int key = file[at];
+                const int velocity = kind == 0xC0 || kind == 0xD0 ? 0 : file[at + 1];
+                at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+                if (kind == 0x90 && velocity > 0) {
+                    sounding[key] = now;
+                } else if ((kind == 0x80 || kind == 0x90) && sounding.count(key)) {
+                    notes.push_back({track, key, sounding[key] / division, (now - sounding[key]) / division});
+                    sounding.erase(key);
+                }
+            }
+        }
+        chunk = end;
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+class RemovedMeasuresTest : public tool_test::ToolView {
+protected:
+    RemovedMeasuresTest() : ToolView(IDR_REMOVED_MAIN, IDR_REMOVED_DOC) {}
+
+    // Music > Remove Measures, from measure `from`, one measure.
+    void RemoveMeasure(int from) {
+        CDialogScript script;
+        script.Queue(IDD_REMOVE_MEASURES, [from](CWnd& dlg) {
+            dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
+            dlg.GetDlgItem(IDCANCEL)->SetFocus();
+            CDialogScript::Click(dlg, IDOK);
+        });
+        CRemoveMeasuresDlg dialog;
+        ASSERT_EQ(dialog.Run(document), IDOK);
+        Settle();
+    }
+
+    // The piece saved as a type 1 MIDI file, its notes read back.
+    std::vector<HeldNote> Played() {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        MCMidiWrite writer;
+        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, kDivision), 1);
+        ar.Close();
+        return NotesOfFile(file.Detach());
+    }
+
+    // Every played note as the page shows it: from its head to the end of
+    // the last note tied to it, in notated values.
+    std::vector<HeldNote> Notated() {
+        std::vector<HeldNote> notes;
+        for (int staff = 1; staff <= Conductor()->GetMaxTrackNumber(TRACK_STAFF); ++staff) {
+            ACFindEvents find;
+            find.AddEvtType(ET_NOTE);
+            find.Apply(Conductor()->GetTrack(TRACK_STAFF, staff, 0));
+            std::vector<ECBase*> seen;
+            for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+                auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+                const int key = GetPlayedKey(note);
+                if (key < 0 || std::find(seen.begin(), seen.end(), note) != seen.end())
+                    continue;   // a tied continuation, or met again through its tie
+                seen.push_back(note);
+                CTie chain;
+                MCTime start, end;
+                chain.GetTieRange(note, start, end);
+                notes.push_back({staff, key, start.GetSeconds(), (end - start).GetSeconds()});
+            }
+        }
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+};
+
+// Measure 3 goes: G4, held over it, sounds and shows five quarters, under
+// no later note; C3, held into it, ends at the bar line; E3, inside it,
+// goes; the rest moves four quarters earlier.
+TEST_F(RemovedMeasuresTest, NotesHeldIntoRemovedMeasuresSoundAsThePageShowsThem) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldNotesFile()));
+    ASSERT_EQ(Played(), Notated()) << "the piece as opened";
+
+    RemoveMeasure(3);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    std::vector<HeldNote> expected = {
+        {1, kC5, 0, 1}, {1, kG4, 4, 5}, {1, kC5, 9, 3}, {2, kC3, 6, 2}, {2, kG3, 8, 4}, {2, kC3, 12, 4},
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Played(), expected);
+    EXPECT_EQ(Notated(), expected);
+}
+
+}  // namespace

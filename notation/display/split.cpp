@@ -114,6 +114,15 @@ CRect DCctSplit::PieceFrame(const SplitOffset& piece) const {
     return frame;
 }
 
+CRect DCctSplit::GetPieceFrame(int index) const {
+    if (index < 0 || index >= GetSplitCount())
+        return CRect(0, 0, 0, 0);
+    CRect frame = PieceFrame(m_splits[static_cast<size_t>(index)]);
+    if (frame.top < frame.bottom)
+        std::swap(frame.top, frame.bottom);
+    return frame;
+}
+
 void DCctSplit::GetFrame(CRect* rect, int) {
     CRect frame(0, 0, 0, 0);
     for (const SplitOffset& piece : m_splits) {

@@ -102,6 +102,9 @@ public:
     // The end points of piece `index`; left as they were for an index out of
     // range.
     void GetEndPoints(CPoint& left, CPoint& right, int index) const;
+    // The frame of piece `index` alone (top is the larger y), as GetFrame
+    // unites them; the null rectangle for an index out of range.
+    CRect GetPieceFrame(int index) const;
 
 protected:
     // Where DrawGlyphInRect's one piece runs: a point at the glyph, or

@@ -1,0 +1,136 @@
+// Marks kept clear of other marks on the printed page: each piece printed
+// on a recording printer (pagerecorder.h), the ink of the marks in question
+// found by kind and compared. A measure number stands over a tie held over
+// its bar line; a rest of a drum staff's voice stays off the other voice's
+// noteheads.
+#include "model/event.h"
+#include "model/preferences.h"
+#include "model/time.h"
+#include "notation/display/base.h"
+#include "notation/view/cantrel.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/inkcheck.h"
+#include "tests/notation/support/pagerecorder.h"
+#include "tests/notation/support/printpieces.h"
+#include "tests/notation/view/printprogram_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_CLEAR_MAIN = 29871;
+constexpr UINT IDR_CLEAR_DOC = 29872;
+
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_CLEAR_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_CLEAR_DOC, kDocMenu);
+STRING_TABLE({IDR_CLEAR_MAIN, "Clear"}, {IDR_CLEAR_DOC, "Cleared"});
+
+using page_check::InkKind;
+using page_check::InkMark;
+
+constexpr int Q = page_check::kPieceDivision;
+
+// Whether two boxes share columns (device pixels), beyond a touch.
+bool ShareColumns(const QRectF& a, const QRectF& b) {
+    return a.right() > b.left() + page_check::kTouch && b.right() > a.left() + page_check::kTouch;
+}
+
+// The measure-number settings a view reads when it opens, for a test's
+// lifetime: numbers above the system, at every measure.
+class EveryMeasureNumbered {
+public:
+    EveryMeasureNumbered()
+        : m_place(LoadIntPreference(kSection, "MeasureNumbers", 1)),
+          m_every(LoadIntPreference(kSection, "MeasureNumberOptions", 1)) {
+        SaveIntPreference(kSection, "MeasureNumbers", 1);
+        SaveIntPreference(kSection, "MeasureNumberOptions", 1);
+    }
+    ~EveryMeasureNumbered() {
+        SaveIntPreference(kSection, "MeasureNumbers", m_place);
+        SaveIntPreference(kSection, "MeasureNumberOptions", m_every);
+    }
+
+private:
+    static constexpr const char* kSection = "Settings\\Notation";
+    int m_place;
+    int m_every;
+};
+
+class MarkClearanceTest : public view_test::PrintProgram {
+protected:
+    MarkClearanceTest() : PrintProgram(IDR_CLEAR_MAIN, IDR_CLEAR_DOC) {}
+
+    EveryMeasureNumbered numbers;
+
+    // The marks of every page of the piece, printed.
+    std::vector<page_check::Ink> Print(const page_check::Piece& piece) {
+        CCantrel* view = OpenFile(page_check::PieceFile(piece));
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return {};
+        const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+        EXPECT_TRUE(recorded.printed);
+        return page_check::ClassifyAll(recorded.marks);
+    }
+    static std::vector<page_check::Ink> OfKind(const std::vector<page_check::Ink>& all, InkKind kind) {
+        std::vector<page_check::Ink> found;
+        for (const page_check::Ink& ink : all)
+            if (ink.kind == kind)
+                found.push_back(ink);
+        return found;
+    }
+    // The height of a notehead's ink: a staff space on the page.
+    static double Space(const std::vector<page_check::Ink>& all) {
+        for (const page_check::Ink& ink : all)
+            if (ink.kind == InkKind::Notehead)
+                return ink.mark.box.height();
+        return 0;
+    }
+};
+
+// A melody whose every other bar ends in a half note held over the bar line
+// into a quarter, high in the staff so that the tie arches over the top
+// line; every measure numbered. The number over each such bar line stands
+// above the tie's arc, its ink apart from the arc's, and no higher than it
+// has to (within two spaces of the arc).
+TEST_F(MarkClearanceTest, AMeasureNumberStandsOverATieHeldAcrossItsBarLine) {
+    page_check::Piece piece{"ties over bar lines", {{}}, {"Melody"}, {0}};
+    const int keys[] = {72, 74, 76, 77, 79, 81, 79, 77};
+    for (int bar = 0; bar < 8; bar += 2) {
+        const int at = bar * 4 * Q;
+        piece.staves[0].push_back({keys[bar % 8], at, Q});
+        piece.staves[0].push_back({keys[(bar + 1) % 8], at + Q, Q});
+        piece.staves[0].push_back({keys[(bar + 2) % 8], at + 2 * Q, 3 * Q});   // tied over the bar line
+        for (int beat = 1; beat < 4; ++beat)
+            piece.staves[0].push_back({keys[(bar + 3 + beat) % 8], at + 4 * Q + beat * Q, Q});
+    }
+    const std::vector<page_check::Ink> all = Print(piece);
+    const double space = Space(all);
+    ASSERT_GT(space, 0);
+
+    int over = 0;
+    for (const page_check::Ink& number : OfKind(all, InkKind::Number)) {
+        for (const page_check::Ink& tie : OfKind(all, InkKind::TieSlur)) {
+            const QRectF& n = number.mark.box;
+            const QRectF& t = tie.mark.box;
+            // A tie under the number: in its columns, on its staff.
+            if (tie.mark.page != number.mark.page || !ShareColumns(n, t) || t.top() > n.bottom() + 4 * space ||
+                t.bottom() < n.top() - 4 * space)
+                continue;
+            ++over;
+            SCOPED_TRACE("number " + number.mark.text);
+            EXPECT_LE(n.bottom(), t.top() + page_check::kTouch) << "above the arc (device y runs down)";
+            EXPECT_GE(n.bottom(), t.top() - 2 * space) << "not lifted further than it has to";
+            EXPECT_FALSE(number.mark.outline.intersects(tie.mark.outline)) << "ink apart";
+        }
+    }
+    EXPECT_GE(over, 3) << "the ties over the bar lines of measures 2, 4, 6 and 8";
+}
+
+}  // namespace

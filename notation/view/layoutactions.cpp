@@ -8,6 +8,7 @@
 #include "model/mirror.h"
 #include "model/staff.h"
 #include "notation/display/base.h"
+#include "notation/display/rest.h"
 
 namespace {
 
@@ -158,10 +159,16 @@ int ACPosition::DoAction(ECBase* event) {
     // own: it stays dirty until the walk meets it there.
     if (placed == 1 && !throughMirror)
         display->SetPositionDirty(0);
+    if (placed == 1 && shown->GetClassType() == ET_REST)
+        m_rests.AddEvent(shown, UNSORTED);
     return AC_CONTINUE;
 }
 
 int ACPosition::PositionDeferred() {
+    for (POSITION pos = m_rests.GetHeadPosition(); pos;)
+        if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos))))
+            rest->ClearVoices();
+    m_rests.RemoveAll();
     m_pStaff = nullptr;
     m_pMeasure = nullptr;
     m_pElement = nullptr;

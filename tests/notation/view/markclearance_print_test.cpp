@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ protected:
         EXPECT_TRUE(recorded.printed);
         return page_check::ClassifyAll(recorded.marks);
     }
+    // The voice of the event a mark was drawn for; -1 outside the walk.
+    static int VoiceOf(const InkMark& mark) {
+        auto* display = dynamic_cast<const DCctBase*>(mark.element);
+        ECBase* owner = display ? const_cast<DCctBase*>(display)->GetOwner() : nullptr;
+        MCVoiceTrack* word = owner ? owner->GetVoiceTrack() : nullptr;
+        return word ? word->GetVoice() : -1;
+    }
     static std::vector<page_check::Ink> OfKind(const std::vector<page_check::Ink>& all, InkKind kind) {
         std::vector<page_check::Ink> found;
         for (const page_check::Ink& ink : all)
@@ -131,6 +139,43 @@ TEST_F(MarkClearanceTest, AMeasureNumberStandsOverATieHeldAcrossItsBarLine) {
         }
     }
     EXPECT_GE(over, 3) << "the ties over the bar lines of measures 2, 4, 6 and 8";
+}
+
+// A drum staff's two voices: hi-hat eighths and a snare on each beat's
+// second sixteenth over bass drum sixteenths on the beat's first, third and
+// fourth, struck short. The bass drum's voice rests on each second
+// sixteenth, inside its beam below the staff, where its rest would meet the
+// beam; stepped up clear of the beam it stood on the snare's head. The rest
+// keeps to its voice's side: under the snare, its ink apart from the head's.
+TEST_F(MarkClearanceTest, ARestOfTheLowerDrumVoiceStaysOffTheUpperVoicesHead) {
+    constexpr int kBassDrum = 36, kSnare = 38, kClosedHat = 42;
+    constexpr int S = Q / 4;
+    page_check::Piece piece{"two drum voices", {{}}, {"Drums"}, {9}};
+    for (int beat = 0; beat < 8; ++beat) {
+        const int at = beat * Q;
+        for (int sixteenth : {0, 2, 3})
+            piece.staves[0].push_back({kBassDrum, at + sixteenth * S, S / 3});
+        piece.staves[0].push_back({kSnare, at + S, S});
+        piece.staves[0].push_back({kClosedHat, at, Q / 2});
+        piece.staves[0].push_back({kClosedHat, at + Q / 2, Q / 2});
+    }
+    const std::vector<page_check::Ink> all = Print(piece);
+
+    int under = 0;
+    for (const page_check::Ink& rest : OfKind(all, InkKind::Rest)) {
+        for (const page_check::Ink& head : OfKind(all, InkKind::Notehead)) {
+            const QRectF& r = rest.mark.box;
+            const QRectF& n = head.mark.box;
+            if (head.mark.page != rest.mark.page || VoiceOf(head.mark) == VoiceOf(rest.mark) || !ShareColumns(r, n) ||
+                std::abs(r.center().y() - n.center().y()) > 8 * n.height())
+                continue;
+            ++under;
+            EXPECT_GT(r.center().y(), n.center().y()) << "on its voice's side, under the upper voice";
+            EXPECT_GE(r.top(), n.bottom() - page_check::kTouch) << "the rest's ink apart from the head's";
+            EXPECT_FALSE(rest.mark.outline.intersects(head.mark.outline));
+        }
+    }
+    EXPECT_GE(under, 8) << "a rest under the snare on every beat";
 }
 
 }  // namespace

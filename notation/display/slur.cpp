@@ -341,8 +341,12 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         PositionSlurEnds(left, right, NotateOf(inSystem.GetHead()), NotateOf(inSystem.GetTail()), adjust);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.
-        if (GetSplitCount() > 0)
-            left.x = leftEdge.x;
+        if (GetSplitCount() > 0) {
+            // Carried on past the system's clef and key.
+            const MCTime* time = run.GetHead()->GetTime();
+            const int start = time ? CarriedStartAtTime(conductor, *time, leftEdge.x) : leftEdge.x;
+            left.x = std::max(leftEdge.x, std::min(start, right.x));
+        }
         if (pos)
             right.x = rightEdge.x;
         AddSplitOffset(left, right);

@@ -261,6 +261,18 @@ void DCctSplit::AddPiecesAcross(const std::vector<SystemEdges>& systems, CPoint 
     AddSplitOffset(CPoint(systems.back().left.x, end.y), end);
 }
 
+void DCctSplit::StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems) {
+    ECConductor* conductor = GetConductor();
+    for (size_t i = 1; i < m_splits.size() && i < systems.size(); ++i) {
+        const MCTime* time = systems[i].head ? systems[i].head->GetTime() : nullptr;
+        if (!time)
+            continue;
+        SplitOffset& piece = m_splits[i];
+        const int x = CarriedStartAtTime(conductor, *time, piece.left.x);
+        piece.left.x = std::max(piece.left.x, std::min(x, piece.right.x));
+    }
+}
+
 void DCctSplit::AddPiecesOverSystems(MCEventList& measures, CPoint start, CPoint end, DCctBase* endMeasure,
                                      int raise) {
     if (measures.IsEmpty()) {
@@ -301,6 +313,11 @@ CPoint DCctSplit::GetStaffPointAtTime(ECConductor* conductor, int track, const M
         *staffMeasure = measureDisplay;
     return CPoint(columnDisplay->GetX() + columnDisplay->GetXForTime(time),
                   measureDisplay->GetY());
+}
+
+int DCctSplit::CarriedStartAtTime(ECConductor* conductor, const MCTime& time, int fallback) {
+    const int x = ClipXAtTime(conductor, time);
+    return x == 0 ? fallback : x;
 }
 
 int DCctSplit::ClipXAtTime(ECConductor* conductor, const MCTime& time) {

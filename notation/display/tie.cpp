@@ -93,7 +93,9 @@ int DCctTie::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBase
         // The first piece runs from the first note to its system's end, the
         // last from its system's start to the last note, any other across
         // its system, at the notes' heights.
-        AddPiecesAcross(GetSystemEdges(measures), left, right, CSize(0, last->GetY()));
+        const std::vector<SystemEdges> systems = GetSystemEdges(measures);
+        AddPiecesAcross(systems, left, right, CSize(0, last->GetY()));
+        StartCarriedPiecesPastProlog(systems);
         if (lastMeasure->GetTime())
             SetClipX(ClipXAtTime(conductor, *lastMeasure->GetTime()));
     }

@@ -15,6 +15,8 @@
 #include "tests/notation/support/printpieces.h"
 #include "tests/notation/view/printprogram_support.h"
 
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +81,32 @@ protected:
         EXPECT_TRUE(recorded.printed);
         return page_check::ClassifyAll(recorded.marks);
     }
+    // A melody of 8 bars whose every other bar ends in a half note held over
+    // the bar line into a quarter, high in the staff (the tie arches over
+    // the top line); three bars a system, so one tie is carried over a
+    // system's end.
+    static page_check::Piece TiesOverBarLines() {
+        page_check::Piece piece{"ties over bar lines", {{}}, {"Melody"}, {0}};
+        const int keys[] = {72, 74, 76, 77, 79, 81, 79, 77};
+        for (int bar = 0; bar < 8; bar += 2) {
+            const int at = bar * 4 * Q;
+            piece.staves[0].push_back({keys[bar % 8], at, Q});
+            piece.staves[0].push_back({keys[(bar + 1) % 8], at + Q, Q});
+            piece.staves[0].push_back({keys[(bar + 2) % 8], at + 2 * Q, 3 * Q});   // tied over the bar line
+            for (int beat = 1; beat < 4; ++beat)
+                piece.staves[0].push_back({keys[(bar + 3 + beat) % 8], at + 4 * Q + beat * Q, Q});
+        }
+        return piece;
+    }
+    // The box of the ink of `mark` in the columns of `box` from `from` to
+    // `to` (fractions of its width).
+    static QRectF InkIn(const InkMark& mark, double from, double to) {
+        const QRectF& box = mark.box;
+        QPainterPath band;
+        band.addRect(QRectF(box.left() + from * box.width(), box.top() - 1, (to - from) * box.width(), box.height() + 2));
+        return mark.outline.intersected(band).boundingRect();
+    }
+
     // The voice of the event a mark was drawn for; -1 outside the walk.
     static int VoiceOf(const InkMark& mark) {
         auto* display = dynamic_cast<const DCctBase*>(mark.element);
@@ -102,23 +130,11 @@ protected:
     }
 };
 
-// A melody whose every other bar ends in a half note held over the bar line
-// into a quarter, high in the staff so that the tie arches over the top
-// line; every measure numbered. The number over each such bar line stands
-// above the tie's arc, its ink apart from the arc's, and no higher than it
-// has to (within two spaces of the arc).
+// Notes held over the bar lines, every measure numbered: the number over
+// each such bar line stands above the tie's arc, its ink apart from the
+// arc's, and no higher than it has to (within two spaces of the arc).
 TEST_F(MarkClearanceTest, AMeasureNumberStandsOverATieHeldAcrossItsBarLine) {
-    page_check::Piece piece{"ties over bar lines", {{}}, {"Melody"}, {0}};
-    const int keys[] = {72, 74, 76, 77, 79, 81, 79, 77};
-    for (int bar = 0; bar < 8; bar += 2) {
-        const int at = bar * 4 * Q;
-        piece.staves[0].push_back({keys[bar % 8], at, Q});
-        piece.staves[0].push_back({keys[(bar + 1) % 8], at + Q, Q});
-        piece.staves[0].push_back({keys[(bar + 2) % 8], at + 2 * Q, 3 * Q});   // tied over the bar line
-        for (int beat = 1; beat < 4; ++beat)
-            piece.staves[0].push_back({keys[(bar + 3 + beat) % 8], at + 4 * Q + beat * Q, Q});
-    }
-    const std::vector<page_check::Ink> all = Print(piece);
+    const std::vector<page_check::Ink> all = Print(TiesOverBarLines());
     const double space = Space(all);
     ASSERT_GT(space, 0);
 
@@ -139,6 +155,36 @@ TEST_F(MarkClearanceTest, AMeasureNumberStandsOverATieHeldAcrossItsBarLine) {
         }
     }
     EXPECT_GE(over, 3) << "the ties over the bar lines of measures 2, 4, 6 and 8";
+}
+
+// The tie carried over a system's end begins its piece in the next system
+// past the clef: a whole arc of its own, both its ends at one height, not
+// the tail of an arc cut off where the clef ends (which starts high, on the
+// clef, and falls to the note).
+TEST_F(MarkClearanceTest, ATieCarriedToTheNextSystemBeginsPastTheClef) {
+    const std::vector<page_check::Ink> all = Print(TiesOverBarLines());
+    const double space = Space(all);
+    ASSERT_GT(space, 0);
+    int carried = 0;
+    for (const page_check::Ink& clef : OfKind(all, InkKind::Clef)) {
+        for (const page_check::Ink& tie : OfKind(all, InkKind::TieSlur)) {
+            const QRectF& c = clef.mark.box;
+            const QRectF& t = tie.mark.box;
+            // A piece beginning within a few spaces of a system's clef, at its height.
+            if (tie.mark.page != clef.mark.page || t.left() < c.left() || t.left() > c.right() + 3 * space ||
+                t.bottom() < c.top() || t.top() > c.bottom())
+                continue;
+            ++carried;
+            EXPECT_GE(t.left(), c.right() + page_check::kTouch) << "the piece begins past the clef's ink";
+            const QRectF leftEnd = InkIn(tie.mark, 0.0, 0.2);
+            const QRectF rightEnd = InkIn(tie.mark, 0.8, 1.0);
+            ASSERT_FALSE(leftEnd.isEmpty());
+            ASSERT_FALSE(rightEnd.isEmpty());
+            EXPECT_LE(std::abs(leftEnd.center().y() - rightEnd.center().y()), 0.35 * t.height())
+                << "both ends at one height: a whole arc";
+        }
+    }
+    EXPECT_GE(carried, 1) << "the tie from measure 3 into measure 4, the next system's first";
 }
 
 // A drum staff's two voices: hi-hat eighths and a snare on each beat's

@@ -88,6 +88,7 @@ bool ACPosition::IsDeferredType(int type) {
     case ET_LYRIC:
     case ET_ORNAMENT:
     case ET_SLUR:
+    case ET_TEMPO:   // over the staff, clear of the ink of the notes and their marks
     case ET_TEXT:
     case ET_TIE:
     case ET_TRANSPOSE:

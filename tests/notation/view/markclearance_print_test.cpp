@@ -3,10 +3,19 @@
 // found by kind and compared. A measure number stands over a tie held over
 // its bar line; a rest of a drum staff's voice stays off the other voice's
 // noteheads.
+#include "model/basiccommands.h"
+#include "model/conductor.h"
 #include "model/event.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
+#include "model/measure.h"
+#include "model/modifiers.h"
+#include "model/notes.h"
 #include "model/preferences.h"
+#include "model/tempo.h"
 #include "model/time.h"
 #include "notation/display/base.h"
+#include "notation/display/tempo.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
@@ -222,6 +231,57 @@ TEST_F(MarkClearanceTest, ARestOfTheLowerDrumVoiceStaysOffTheUpperVoicesHead) {
         }
     }
     EXPECT_GE(under, 8) << "a rest under the snare on every beat";
+}
+
+// A high note with an accent over it and a fermata over the system at its
+// time: the fermata stands over the accent, its ink apart from the
+// accent's (no higher than it has to, within two spaces).
+TEST_F(MarkClearanceTest, AFermataStandsOverTheAccentOfTheNoteUnderIt) {
+    page_check::Piece piece{"accent under a fermata", {{}}, {"Melody"}, {0}};
+    const int keys[] = {72, 76, 79, 84, 79, 76, 74, 72};
+    for (int i = 0; i < 8; ++i)
+        piece.staves[0].push_back({keys[i], i * Q, Q});
+    CCantrel* view = OpenFile(page_check::PieceFile(piece));
+    ASSERT_NE(view, nullptr);
+    // The C6 on beat 4 of bar 1: an accent above it, a fermata at its time.
+    ECConductor* conductor = Conductor(view);
+    ECMeasure* bar = conductor->GetMeasure(1, 1);
+    ECBase* high = nullptr;
+    ACFindEvents notes;
+    notes.AddEvtType(ET_NOTE);
+    notes.Apply(bar);
+    for (POSITION pos = notes.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* note = notes.GetEvents().GetNext(pos);
+        if (!high || NotationDisplayOf(note)->GetY() > NotationDisplayOf(high)->GetY())
+            high = note;
+    }
+    ASSERT_NE(high, nullptr);
+    constexpr unsigned char kAccent = 2;
+    auto* fermata = new ECTempo(DCctTempo::TEMPO_FERMATA, MCTime(0.0f));
+    fermata->SetTime(high->GetTime());
+    ASSERT_EQ(drivers.back()->RunBatch({new CCAddNoteModifier(new ECAccent(kAccent), high),
+                                        new CCAdd(fermata, conductor->GetDescendant(ET_CONDUCTORSTAFF, -1))}),
+              1);
+    ASSERT_TRUE(LayOut(view));
+    const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+    const std::vector<page_check::Ink> all = page_check::ClassifyAll(recorded.marks);
+    const double space = Space(all);
+    ASSERT_GT(space, 0);
+
+    const std::vector<page_check::Ink> accents = OfKind(all, InkKind::Articulation);
+    std::vector<page_check::Ink> pauses;
+    for (const page_check::Ink& mark : OfKind(all, InkKind::TempoMark))
+        if (mark.mark.element == NotationDisplayOf(fermata))
+            pauses.push_back(mark);
+    ASSERT_EQ(accents.size(), 1u);
+    ASSERT_FALSE(pauses.empty());
+    const QRectF& a = accents.front().mark.box;
+    for (const page_check::Ink& pause : pauses) {
+        const QRectF& f = pause.mark.box;
+        ASSERT_TRUE(ShareColumns(a, f)) << "the fermata over the note's time";
+        EXPECT_LE(f.bottom(), a.top() - page_check::kTouch) << "above the accent, apart (device y runs down)";
+        EXPECT_FALSE(pause.mark.outline.intersects(accents.front().mark.outline));
+    }
 }
 
 }  // namespace

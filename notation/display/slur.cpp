@@ -2,6 +2,8 @@
 // slurs and ties share (DCctCurve).
 #include "notation/display/slur.h"
 
+#include "notation/display/accent.h"
+
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
@@ -299,10 +301,55 @@ void DCctSlur::PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, 
         else
             atLast = last->GetPosition() + CSize(-h / 2, -h);
     }
+    // A staccato, tenuto or accent on the slur's side of an end note stands
+    // inside the slur: the end goes past it.
+    const bool above = GetSlurDirection() == CURVE_ABOVE;
+    const int clearance = h / 4;
+    if (const int reach = AccentReach(first, above); reach != kNoReach)
+        atFirst.y = above ? std::max(atFirst.y, reach + clearance) : std::min(atFirst.y, reach - clearance);
+    if (const int reach = AccentReach(last, above); reach != kNoReach)
+        atLast.y = above ? std::max(atLast.y, reach + clearance) : std::min(atLast.y, reach - clearance);
     left += atFirst - CPoint();
     right += atLast - CPoint();
     left.y += adjust;
     right.y += adjust;
+}
+
+int DCctSlur::AccentReach(DCctNotate* note, bool above) {
+    ECBase* owner = note ? note->GetOwner() : nullptr;
+    if (!owner)
+        return kNoReach;
+    // A chord's signs hang on its notes (shown at the one with the stem).
+    MCEventList holders;
+    holders.AddTail(owner);
+    if (owner->GetClassType() == ET_CHORD && owner->GetChildren())
+        holders.AddTail(owner->GetChildren());
+    int reach = kNoReach;
+    for (POSITION pos = holders.GetHeadPosition(); pos;) {
+        ECBase* holder = holders.GetNext(pos);
+        auto* holderDisplay = dynamic_cast<DCctBase*>(NotationDisplayOf(holder));
+        MCEventList* children = holder->GetChildren();
+        for (POSITION at = children && holderDisplay ? children->GetHeadPosition() : nullptr; at;) {
+            ECBase* child = children->GetNext(at);
+            auto* accent = child->GetClassType() == ET_ACCENT ? dynamic_cast<DCctAccent*>(NotationDisplayOf(child)) : nullptr;
+            if (!accent)
+                continue;
+            // Marks are placed after the notes; one not placed yet is placed
+            // now, against its note.
+            if (accent->PositionDirty() && accent->Position(nullptr, nullptr, nullptr, holder) == 1)
+                accent->SetPositionDirty(0);
+            if (accent->IsHidden() || accent->PositionDirty() || (accent->GetLocation() != 0) == above)
+                continue;
+            CRect frame;
+            accent->GetFrame(&frame, 0);
+            // In the note's frame of reference, as the slur's end points are
+            // (a chord's notes count from the measure, as the chord does).
+            frame.OffsetRect(holderDisplay->GetPosition().x, holderDisplay->GetPosition().y);
+            const int edge = above ? std::max(frame.top, frame.bottom) : std::min(frame.top, frame.bottom);
+            reach = reach == kNoReach ? edge : above ? std::max(reach, edge) : std::min(reach, edge);
+        }
+    }
+    return reach;
 }
 
 void DCctSlur::PositionSingle(MCEventList& children, MCEventList& measures, ECConductor* conductor, ECStaff* staff) {

@@ -8,6 +8,7 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/modifiers.h"
 #include "model/notes.h"
@@ -28,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,67 @@ TEST_F(MarkClearanceTest, AFermataStandsOverTheAccentOfTheNoteUnderIt) {
         ASSERT_TRUE(ShareColumns(a, f)) << "the fermata over the note's time";
         EXPECT_LE(f.bottom(), a.top() - page_check::kTouch) << "above the accent, apart (device y runs down)";
         EXPECT_FALSE(pause.mark.outline.intersects(accents.front().mark.outline));
+    }
+}
+
+// Measure 2 opens with a note marked tenuto (above it) and a slur from it
+// to the next note, under the measure's number: the slur begins outside the
+// tenuto, and the number stands over both, each mark's ink apart from the
+// others'.
+TEST_F(MarkClearanceTest, ASlurFromANoteMarkedTenutoUnderTheMeasureNumberCrossesNeither) {
+    page_check::Piece piece{"tenuto under a number", {{}}, {"Melody"}, {0}};
+    const int keys[] = {72, 74, 76, 74, 76, 77, 79, 77};
+    for (int i = 0; i < 8; ++i)
+        piece.staves[0].push_back({keys[i], i * Q, Q});
+    CCantrel* view = OpenFile(page_check::PieceFile(piece));
+    ASSERT_NE(view, nullptr);
+    ECConductor* conductor = Conductor(view);
+    ACFindEvents found;
+    found.AddEvtType(ET_NOTE);
+    found.Apply(conductor->GetMeasure(1, 2));
+    std::vector<ECBase*> notes;
+    for (POSITION pos = found.GetEvents().GetHeadPosition(); pos;)
+        notes.push_back(found.GetEvents().GetNext(pos));
+    std::sort(notes.begin(), notes.end(), [](ECBase* a, ECBase* b) { return *a->GetTime() < *b->GetTime(); });
+    ASSERT_EQ(notes.size(), 4u);
+    constexpr unsigned char kTenuto = 3;
+    auto* slur = new ECSlur;
+    slur->SetTime(notes[0]->GetTime());
+    *slur->GetVoiceTrack() = *notes[0]->GetVoiceTrack();
+    slur->AddChild(notes[0], SORTED);
+    slur->AddChild(notes[1], SORTED);
+    ASSERT_EQ(drivers.back()->RunBatch({new CCAddNoteModifier(new ECAccent(kTenuto), notes[0]),
+                                        new CCAdd(slur, notes[0]->GetAncestor(ET_STAFF, -1))}),
+              1);
+    ASSERT_TRUE(LayOut(view));
+    const std::vector<page_check::Ink> all =
+        page_check::ClassifyAll(page_check::RecordPrint(*view).marks);
+
+    const std::vector<page_check::Ink> tenutos = OfKind(all, InkKind::Articulation);
+    ASSERT_EQ(tenutos.size(), 1u);
+    std::optional<page_check::Ink> number;
+    for (const page_check::Ink& mark : OfKind(all, InkKind::Number))
+        if (mark.mark.text == "2")
+            number = mark;
+    ASSERT_TRUE(number.has_value());
+    std::vector<page_check::Ink> curves;
+    for (const page_check::Ink& mark : OfKind(all, InkKind::TieSlur))
+        if (mark.mark.element == NotationDisplayOf(slur))
+            curves.push_back(mark);
+    ASSERT_FALSE(curves.empty());
+    const page_check::Ink& tenuto = tenutos.front();
+    ASSERT_TRUE(ShareColumns(number->mark.box, tenuto.mark.box)) << "the fixture's tenuto stands under the number";
+    EXPECT_FALSE(number->mark.outline.intersects(tenuto.mark.outline)) << "number on the tenuto";
+    for (const page_check::Ink& curve : curves) {
+        EXPECT_FALSE(curve.mark.outline.intersects(tenuto.mark.outline)) << "slur through the tenuto";
+        EXPECT_FALSE(curve.mark.outline.intersects(number->mark.outline)) << "slur through the number";
+        // Over the tenuto's columns the slur's ink stands above the tenuto's.
+        const QRectF& t = tenuto.mark.box;
+        QPainterPath columns;
+        columns.addRect(QRectF(t.left(), curve.mark.box.top() - 1, t.width(), curve.mark.box.height() + 2));
+        const QRectF over = curve.mark.outline.intersected(columns).boundingRect();
+        if (!over.isEmpty())
+            EXPECT_LE(over.bottom(), t.top() + page_check::kTouch) << "the slur begins outside the tenuto (over it)";
     }
 }
 

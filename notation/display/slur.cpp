@@ -103,6 +103,12 @@ void DCctCurve::FinishPosition() {
     SetSize(nullptr);
 }
 
+void DCctCurve::KeepCarriedPiecesWhole() {
+    const std::vector<SplitOffset>& pieces = Splits();
+    for (size_t i = 1; i < pieces.size(); ++i)
+        m_nClipX = std::min<int32_t>(m_nClipX, pieces[i].left.x);
+}
+
 void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape) {
     const int s = MCMusicFont::GetMusicFont().GetStemWidth(FONT_CURRENT);
     const COLORREF color = GetColor(dc);
@@ -392,7 +398,7 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
             // Carried on past the system's clef and key.
             const MCTime* time = run.GetHead()->GetTime();
             const int start = time ? CarriedStartAtTime(conductor, *time, leftEdge.x) : leftEdge.x;
-            left.x = std::max(leftEdge.x, std::min(start, right.x));
+            left.x = std::max(leftEdge.x, std::min(start, right.x - MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT)));
         }
         if (pos)
             right.x = rightEdge.x;
@@ -400,6 +406,7 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
     }
     if (lastSystemStart && lastSystemStart->GetTime())
         SetClipX(ClipXAtTime(conductor, *lastSystemStart->GetTime()));
+    KeepCarriedPiecesWhole();
 }
 
 void DCctSlur::PositionGrace(MCEventList& children, MCEventList& measures) {

@@ -55,6 +55,9 @@ public:
 
     void SetClipX(int x) { m_nClipX = x; }
     int GetClipX() const { return m_nClipX; }
+    // Moves the clip x left to where the pieces after the first begin, so
+    // that a clipped drawing draws them whole.
+    void KeepCarriedPiecesWhole();
 
 protected:
     DCctCurve() = default;

@@ -261,7 +261,7 @@ void DCctSplit::AddPiecesAcross(const std::vector<SystemEdges>& systems, CPoint 
     AddSplitOffset(CPoint(systems.back().left.x, end.y), end);
 }
 
-void DCctSplit::StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems) {
+void DCctSplit::StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems, int shortest) {
     ECConductor* conductor = GetConductor();
     for (size_t i = 1; i < m_splits.size() && i < systems.size(); ++i) {
         const MCTime* time = systems[i].head ? systems[i].head->GetTime() : nullptr;
@@ -269,7 +269,8 @@ void DCctSplit::StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& sys
             continue;
         SplitOffset& piece = m_splits[i];
         const int x = CarriedStartAtTime(conductor, *time, piece.left.x);
-        piece.left.x = std::max(piece.left.x, std::min(x, piece.right.x));
+        // A note right after the prologue would leave a speck of an arc.
+        piece.left.x = std::max(systems[i].left.x, std::min(x, piece.right.x - shortest));
     }
 }
 

@@ -173,9 +173,10 @@ protected:
                                       DCctMeasure** staffMeasure = nullptr);
     // Moves the left end of every piece after the first (one a system of
     // `systems`, in order) past its system's clef and key, to
-    // CarriedStartAtTime, never past the piece's right end: a tie or slur
-    // carried on is drawn whole from there, not from the system's edge.
-    void StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems);
+    // CarriedStartAtTime: a tie or slur carried on is drawn whole from
+    // there, not from the system's edge. A piece stays at least `shortest`
+    // long where its system's left edge leaves the room.
+    void StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems, int shortest);
     // Builds the pieces of a mark that keeps one level (`raise` above each
     // system's measure y) from `start` to `end` over `measures`, its staff's
     // measures in order, each with its display object: within one system one

@@ -5,9 +5,12 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
+#include "model/time.h"
 #include "notation/display/base.h"
+#include "notation/display/split.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -37,8 +40,70 @@ bool CInkReach::Walk(ECMeasure* measure, int prologEnd) {
     if (!display)
         return false;
     m_prologEnd = prologEnd;
-    Children(measure, display->GetVirtualPosition(), kInkDepth);
+    // A span's ends count from the measure's parent, as the measure's own
+    // position does.
+    const CPoint at = display->GetVirtualPosition();
+    m_pageOrigin = CPoint(at.x - display->GetPosition().x, at.y - display->GetPosition().y);
+    Children(measure, at, kInkDepth);
     return true;
+}
+
+bool CInkReach::WalkSpans(ECMeasure* measure) {
+    auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+    if (!display || !measure->GetTime())
+        return false;
+    const CPoint at = display->GetVirtualPosition();
+    m_pageOrigin = CPoint(at.x - display->GetPosition().x, at.y - display->GetPosition().y);
+    const MCTime& time = *measure->GetTime();
+    MCEventList* parents = measure->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        ECBase* staff = parents->GetNext(pos);
+        MCEventList* children = staff && staff->GetClassType() == ET_STAFF ? staff->GetChildren() : nullptr;
+        for (POSITION next = children ? children->GetHeadPosition() : nullptr; next;) {
+            ECBase* child = children->GetNext(next);
+            const int type = child ? child->GetClassType() : -1;
+            if (type != ET_TIE && type != ET_SLUR)
+                continue;
+            // Only a span over this measure stands in its system; the staff
+            // holds those of every system, at the same columns.
+            MCEventList* members = child->GetChildren();
+            if (!members || members->IsEmpty())
+                continue;
+            ECBase* first = members->GetHead()->GetAncestor(ET_MEASURE, -1);
+            ECBase* last = members->GetTail()->GetAncestor(ET_MEASURE, -1);
+            if (!first || !last || !first->GetTime() || !last->GetTime() || *first->GetTime() > time ||
+                *last->GetTime() < time || !m_seen.insert(child).second)
+                continue;
+            auto* span = dynamic_cast<DCctSplit*>(child->GetData(DK_NOTATION, 0));
+            if (!span || span->IsHidden() || span->GetSplitCount() == 0)
+                continue;
+            // Its piece in this measure's system: the one nearest its staff.
+            int nearest = 0;
+            for (int i = 1; i < span->GetSplitCount(); ++i) {
+                CPoint left, right, bestLeft, bestRight;
+                span->GetEndPoints(left, right, i);
+                span->GetEndPoints(bestLeft, bestRight, nearest);
+                if (std::abs(left.y - display->GetPosition().y) < std::abs(bestLeft.y - display->GetPosition().y))
+                    nearest = i;
+            }
+            CRect frame = span->GetPieceFrame(nearest);
+            frame.OffsetRect(m_pageOrigin);
+            Take(frame);
+        }
+    }
+    return true;
+}
+
+void CInkReach::TakePieces(DCctBase* display) {
+    // A span inside one measure lies in its system alone.
+    auto* split = dynamic_cast<DCctSplit*>(display);
+    if (!split)
+        return;
+    for (int i = 0; i < split->GetSplitCount(); ++i) {
+        CRect frame = split->GetPieceFrame(i);
+        frame.OffsetRect(m_pageOrigin);
+        Take(frame);
+    }
 }
 
 void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
@@ -52,6 +117,12 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
         auto* display = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
         if (!display || display->IsHidden())
             continue;
+        if (dynamic_cast<DCctSplit*>(display)) {
+            // Its pieces are page points, not offsets from the measure; its
+            // members are the measure's children too.
+            TakePieces(display);
+            continue;
+        }
         CRect frame;
         display->GetFrame(&frame, 0);
         if (child->GetClassType() == ET_MIRROR) {

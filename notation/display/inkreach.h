@@ -4,7 +4,9 @@
 // what stands under it (a dynamic) of the lowest.
 //
 // Columns [left, right) and the answers are in the measure's layout
-// coordinates moved by `shift`. A mirror (the clef and key repeated at a
+// coordinates moved by `shift`. Ties and slurs count by their pieces, each
+// the box its arc bows into; those that cross bar lines hang from the
+// staff, not from a measure, and are taken by WalkSpans. A mirror (the clef and key repeated at a
 // system's start) is taken in the measure's prologue, `prologEnd` wide, at
 // the height its element has in its own measure. Syllables are left out:
 // they stand on the lyric line below everything else. UI thread, under the
@@ -16,6 +18,7 @@
 #include <climits>
 #include <unordered_set>
 
+class DCctBase;
 class ECBase;
 class ECMeasure;
 
@@ -25,6 +28,9 @@ public:
 
     // Walks the measure's elements; false when it has no display.
     bool Walk(ECMeasure* measure, int prologEnd);
+    // Takes the ties and slurs that the measure's staff holds (those from
+    // one measure into another); false when the measure has no display.
+    bool WalkSpans(ECMeasure* measure);
     // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
@@ -36,11 +42,14 @@ private:
     // positions.)
     void Children(ECBase* parent, CPoint origin, int depth);
     void Take(const CRect& frame);
+    // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
+    void TakePieces(DCctBase* display);
 
     int m_left;
     int m_right;
     CSize m_shift;
     int m_prologEnd = 0;
+    CPoint m_pageOrigin;   // where the page points of spans lie in the walk's frame
     int m_top = INT_MIN;
     int m_bottom = INT_MAX;
     std::unordered_set<ECBase*> m_seen;

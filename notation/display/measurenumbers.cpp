@@ -107,11 +107,13 @@ int DCctConductorMeasure::NumberFrame(CDC* dc, CRect* frame) {
     }
     // Above the first staff: standing on its top line, or raised clear of
     // what reaches higher under the number (the clef at a system's start,
-    // stems, flags and beams at the bar line), never lowered into the staff.
+    // stems, flags and beams at the bar line, a tie or slur over it),
+    // never lowered into the staff.
     const int right = left + extent.cx;
     const CPoint virtualAt = GetVirtualPosition();
     CInkReach ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
     ink.Walk(GetMeasureForTrack(1), m_ruler.GetPrologX(MCRuler::PROLOG_END));
+    ink.WalkSpans(GetMeasureForTrack(1));
     // A number over its bar line reaches back into the measure before it.
     if (left < barline && !m_bHeadOfSystem)
         if (DCctConductorMeasure* before = MeasureBefore())

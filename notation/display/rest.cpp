@@ -13,6 +13,7 @@
 #include "model/staff.h"
 #include "notation/display/measure.h"
 #include "notation/display/measurelinks.h"
+#include "notation/display/note.h"
 #include "notation/layout/rulerruler.h"
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
@@ -39,6 +40,46 @@ constexpr WORD kQuarterTicks = 256;
 constexpr WORD kHalfTicks = 512;
 constexpr WORD kWholeTicks = 1024;
 constexpr WORD kDoubleWholeTicks = 2048;
+
+// The placed beam a rest belongs to, or null.
+DCctBeam* PlacedBeamOf(ECBase* rest) {
+    MCEventList* parents = rest ? rest->GetParents() : nullptr;
+    const POSITION pos = parents ? parents->FindEvent(ET_BEAM) : nullptr;
+    auto* beam = pos ? dynamic_cast<DCctBeam*>(parents->GetAt(pos)->GetData(DK_NOTATION, 0)) : nullptr;
+    return beam && !beam->PositionDirty() ? beam : nullptr;
+}
+
+// The voice of an event's voice/track word; -1 without one.
+int VoiceOf(ECBase* event) {
+    MCVoiceTrack* word = event ? event->GetVoiceTrack() : nullptr;
+    return word ? word->GetVoice() : -1;
+}
+
+// The noteheads (measure coordinates) of the notes under `parent` (a
+// measure, or a chord or tuplet in it) that belong to another voice than
+// `voice`, in the voice's half of a grand staff.
+void OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<CRect>& heads, int depth) {
+    MCEventList* children = parent->GetChildren();
+    if (!children || depth == 0)
+        return;
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        const int type = child ? child->GetClassType() : -1;
+        if (type == ET_CHORD || type == ET_TUPLET) {
+            OtherVoicesHeads(child, voice, grand, heads, depth - 1);
+            continue;
+        }
+        const int other = VoiceOf(child);
+        if (type != ET_NOTE || other == voice || (grand && (other > 3) != (voice > 3)))
+            continue;
+        auto* note = dynamic_cast<DCctNote*>(child->GetData(DK_NOTATION, 0));
+        if (!note || note->IsHidden() || note->PositionDirty())
+            continue;
+        CRect head;
+        note->GetNoteheadFrame(&head);
+        heads.push_back(head);
+    }
+}
 
 }  // namespace
 
@@ -178,6 +219,13 @@ int DCctRest::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measur
     SetY(measureDisplay->GetYPositionForRest(voice, GetConsolidated()));
     ClearBeam();
 
+    if (!staff && word)
+        staff = static_cast<ECStaff*>(conductor->GetTrack(1, word->GetTrack(), 0));
+    PlaceLedgerLine(staff, *measureDisplay);
+    return 1;
+}
+
+void DCctRest::PlaceLedgerLine(ECStaff* staff, DCctMeasure& measure) {
     const WORD value = GetValue();
     if (value != kHalfTicks && value != kWholeTicks && value != kDoubleWholeTicks) {
         // Only a half or whole rest touches a line of its own. The stem pass
@@ -185,33 +233,27 @@ int DCctRest::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measur
         // default pitch included, and a quarter or shorter rest drew that
         // stray line over itself.
         m_nLedgerLines = 0;
-        return 1;
+        return;
     }
-    if (!staff && word)
-        staff = static_cast<ECStaff*>(conductor->GetTrack(1, word->GetTrack(), 0));
     if (!staff)
-        return 1;
+        return;
     // A grand staff's voices rest between its two staves: no ledger line.
     if (staff->GetStaffType() == DCctMeasure::STAFF_GRAND) {
         m_nLedgerLines = 0;
     } else if (GetY() > 0) {
         m_nLedgerLines = 1;
         SetBit(BIT_LEDGER_ABOVE, 1);
-    } else if (GetY() < -measureDisplay->GetHeight()) {
+    } else if (GetY() < -measure.GetHeight()) {
         m_nLedgerLines = 1;
         SetBit(BIT_LEDGER_ABOVE, 0);
     } else {
         m_nLedgerLines = 0;
     }
-    return 1;
 }
 
 void DCctRest::ClearBeam() {
-    ECBase* owner = GetOwner();
-    MCEventList* parents = owner ? owner->GetParents() : nullptr;
-    const POSITION pos = parents ? parents->FindEvent(ET_BEAM) : nullptr;
-    auto* beam = pos ? dynamic_cast<DCctBeam*>(parents->GetAt(pos)->GetData(DK_NOTATION, 0)) : nullptr;
-    if (!beam || beam->PositionDirty())
+    DCctBeam* beam = PlacedBeamOf(GetOwner());
+    if (!beam)
         return;
     const std::vector<DCctBeam::Level>& levels = beam->GetLevels();
     if (levels.empty() || levels.front().columns.size() < 2)
@@ -248,6 +290,80 @@ void DCctRest::ClearBeam() {
         if (under > 0)
             SetY(GetY() + (under + h - 1) / h * h);
     }
+}
+
+bool DCctRest::ClearOfBeam(const CRect& frame) {
+    DCctBeam* beam = PlacedBeamOf(GetOwner());
+    if (!beam)
+        return true;
+    const std::vector<DCctBeam::Level>& levels = beam->GetLevels();
+    if (levels.empty() || levels.front().columns.size() < 2)
+        return true;
+    const CPoint from = levels.front().columns.front().point;
+    const CPoint to = levels.front().columns.back().point;
+    const int left = std::min(frame.left, frame.right);
+    const int right = std::max(frame.left, frame.right);
+    if (right <= from.x || left >= to.x)
+        return true;
+    const int top = std::max(frame.top, frame.bottom);
+    const int bottom = std::min(frame.top, frame.bottom);
+    const double slope = levels.front().slope;
+    auto line = [&](int x) { return from.y + static_cast<int>((x - from.x) * slope); };
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize) / 2;
+    // The band: from the line through the stem ends toward the noteheads.
+    const int depth = beam->GetBandDepth();
+    const bool above = beam->GetDirection() == 0;
+    const int high = std::max(line(left), line(right)) + (above ? 0 : depth);
+    const int low = std::min(line(left), line(right)) - (above ? depth : 0);
+    return top + clearance <= low || bottom - clearance >= high;
+}
+
+void DCctRest::ClearVoices() {
+    ECBase* owner = GetOwner();
+    ECBase* measure = owner ? owner->GetAncestor(ET_MEASURE, -1) : nullptr;
+    auto* measureDisplay = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+    const int voice = VoiceOf(owner);
+    if (!measureDisplay || voice < 0)
+        return;
+    const bool grand = measureDisplay->GetType() == DCctMeasure::STAFF_GRAND;
+    if (measureDisplay->IsSingleVoice(grand && voice > 3 ? 1 : 0))
+        return;
+    // Its voice's side of the staff: where its rests stand from the middle
+    // line (the place of a rest shown for several voices).
+    const int side = measureDisplay->GetYPositionForRest(voice, 0) - measureDisplay->GetYPositionForRest(voice, 1);
+    if (side == 0)
+        return;
+    const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize);
+    const int step = side > 0 ? h : -h;
+    std::vector<CRect> heads;
+    OtherVoicesHeads(measure, voice, grand, heads, 3);
+    SetSize(nullptr);
+    auto onAHead = [&] {
+        CRect frame;
+        GetFrame(&frame, 0);
+        const int left = std::min(frame.left, frame.right);
+        const int right = std::max(frame.left, frame.right);
+        const int top = std::max(frame.top, frame.bottom) + h / 4;
+        const int bottom = std::min(frame.top, frame.bottom) - h / 4;
+        return std::any_of(heads.begin(), heads.end(), [&](const CRect& head) {
+            return std::max(head.left, head.right) > left && std::min(head.left, head.right) < right &&
+                   std::max(head.top, head.bottom) > bottom && std::min(head.top, head.bottom) < top;
+        });
+    };
+    if (h <= 0 || !onAHead())
+        return;
+    // Far enough for any head of the staff and its ledger lines.
+    constexpr int kMostSteps = 12;
+    for (int i = 0; i < kMostSteps; ++i) {
+        SetY(GetY() + step);
+        CRect frame;
+        GetFrame(&frame, 0);
+        if (!onAHead() && ClearOfBeam(frame))
+            break;
+    }
+    MCEventList* parents = measure->GetParents();
+    const POSITION at = parents ? parents->FindEvent(ET_STAFF) : nullptr;
+    PlaceLedgerLine(at ? static_cast<ECStaff*>(parents->GetAt(at)) : nullptr, *measureDisplay);
 }
 
 // ---- drawing -----------------------------------------------------------------------------

@@ -23,6 +23,10 @@
 
 #include "notation/display/notate.h"
 
+class DCctBeam;
+class DCctMeasure;
+class ECStaff;
+
 class DCctRest : public DCctNotate {
     DECLARE_SERIAL(DCctRest)
 public:
@@ -69,11 +73,28 @@ public:
     // Nothing when the rest is in no beam, lies beside the beam's span, or
     // the beam is not placed yet (it places its rests when it is).
     void ClearBeam();
+    // A rest in a staff (or a grand staff's half) of several voices that
+    // stands on a notehead of another voice moves off it by whole staff
+    // spaces, the way its voice's rests lie from the staff's middle (an upper
+    // voice's up, a lower voice's down), until it is a quarter space clear
+    // of those heads and clear of its own beam (past it, when the beam lies
+    // that way). Nothing for a rest that touches no such head, or a voice
+    // that rests on the middle line. Called once the measure's notes are
+    // placed: their heads are read where they stand.
+    void ClearVoices();
 
     void SetConsolidated(int on) { SetBit(BIT_CONSOLIDATED, on); }
     int GetConsolidated() const { return Bit(BIT_CONSOLIDATED); }
 
 protected:
+    // Whether `frame` (the rest's, measure coordinates) stands clear of its
+    // beam: half a space outside the beam's band, on either side of it.
+    // True without a placed beam, or beside the beam's span.
+    bool ClearOfBeam(const CRect& frame);
+    // The ledger line of a half, whole or double whole rest outside the
+    // staff, for its y.
+    void PlaceLedgerLine(ECStaff* staff, DCctMeasure& measure);
+
     // The right edge (less a barline width) on stem side 1, the left edge on
     // side 0, at the rest's y.
     void AttachStem() override;

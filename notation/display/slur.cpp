@@ -2,6 +2,8 @@
 // slurs and ties share (DCctCurve).
 #include "notation/display/slur.h"
 
+#include "notation/display/accent.h"
+
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
@@ -99,6 +101,12 @@ void DCctCurve::FinishPosition() {
     SetPositionDirty(0);
     SetFrameDirty(1);
     SetSize(nullptr);
+}
+
+void DCctCurve::KeepCarriedPiecesWhole() {
+    const std::vector<SplitOffset>& pieces = Splits();
+    for (size_t i = 1; i < pieces.size(); ++i)
+        m_nClipX = std::min<int32_t>(m_nClipX, pieces[i].left.x);
 }
 
 void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape) {
@@ -299,10 +307,55 @@ void DCctSlur::PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, 
         else
             atLast = last->GetPosition() + CSize(-h / 2, -h);
     }
+    // A staccato, tenuto or accent on the slur's side of an end note stands
+    // inside the slur: the end goes past it.
+    const bool above = GetSlurDirection() == CURVE_ABOVE;
+    const int clearance = h / 4;
+    if (const int reach = AccentReach(first, above); reach != kNoReach)
+        atFirst.y = above ? std::max(atFirst.y, reach + clearance) : std::min(atFirst.y, reach - clearance);
+    if (const int reach = AccentReach(last, above); reach != kNoReach)
+        atLast.y = above ? std::max(atLast.y, reach + clearance) : std::min(atLast.y, reach - clearance);
     left += atFirst - CPoint();
     right += atLast - CPoint();
     left.y += adjust;
     right.y += adjust;
+}
+
+int DCctSlur::AccentReach(DCctNotate* note, bool above) {
+    ECBase* owner = note ? note->GetOwner() : nullptr;
+    if (!owner)
+        return kNoReach;
+    // A chord's signs hang on its notes (shown at the one with the stem).
+    MCEventList holders;
+    holders.AddTail(owner);
+    if (owner->GetClassType() == ET_CHORD && owner->GetChildren())
+        holders.AddTail(owner->GetChildren());
+    int reach = kNoReach;
+    for (POSITION pos = holders.GetHeadPosition(); pos;) {
+        ECBase* holder = holders.GetNext(pos);
+        auto* holderDisplay = dynamic_cast<DCctBase*>(NotationDisplayOf(holder));
+        MCEventList* children = holder->GetChildren();
+        for (POSITION at = children && holderDisplay ? children->GetHeadPosition() : nullptr; at;) {
+            ECBase* child = children->GetNext(at);
+            auto* accent = child->GetClassType() == ET_ACCENT ? dynamic_cast<DCctAccent*>(NotationDisplayOf(child)) : nullptr;
+            if (!accent)
+                continue;
+            // Marks are placed after the notes; one not placed yet is placed
+            // now, against its note.
+            if (accent->PositionDirty() && accent->Position(nullptr, nullptr, nullptr, holder) == 1)
+                accent->SetPositionDirty(0);
+            if (accent->IsHidden() || accent->PositionDirty() || (accent->GetLocation() != 0) == above)
+                continue;
+            CRect frame;
+            accent->GetFrame(&frame, 0);
+            // In the note's frame of reference, as the slur's end points are
+            // (a chord's notes count from the measure, as the chord does).
+            frame.OffsetRect(holderDisplay->GetPosition().x, holderDisplay->GetPosition().y);
+            const int edge = above ? std::max(frame.top, frame.bottom) : std::min(frame.top, frame.bottom);
+            reach = reach == kNoReach ? edge : above ? std::max(reach, edge) : std::min(reach, edge);
+        }
+    }
+    return reach;
 }
 
 void DCctSlur::PositionSingle(MCEventList& children, MCEventList& measures, ECConductor* conductor, ECStaff* staff) {
@@ -341,14 +394,19 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         PositionSlurEnds(left, right, NotateOf(inSystem.GetHead()), NotateOf(inSystem.GetTail()), adjust);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.
-        if (GetSplitCount() > 0)
-            left.x = leftEdge.x;
+        if (GetSplitCount() > 0) {
+            // Carried on past the system's clef and key.
+            const MCTime* time = run.GetHead()->GetTime();
+            const int start = time ? CarriedStartAtTime(conductor, *time, leftEdge.x) : leftEdge.x;
+            left.x = std::max(leftEdge.x, std::min(start, right.x - MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT)));
+        }
         if (pos)
             right.x = rightEdge.x;
         AddSplitOffset(left, right);
     }
     if (lastSystemStart && lastSystemStart->GetTime())
         SetClipX(ClipXAtTime(conductor, *lastSystemStart->GetTime()));
+    KeepCarriedPiecesWhole();
 }
 
 void DCctSlur::PositionGrace(MCEventList& children, MCEventList& measures) {

@@ -55,6 +55,9 @@ public:
 
     void SetClipX(int x) { m_nClipX = x; }
     int GetClipX() const { return m_nClipX; }
+    // Moves the clip x left to where the pieces after the first begin, so
+    // that a clipped drawing draws them whole.
+    void KeepCarriedPiecesWhole();
 
 protected:
     DCctCurve() = default;
@@ -147,6 +150,11 @@ protected:
     // Moves `left` and `right` (the places F and L are relative to) to the
     // slur's ends at F and L, then both by `adjust`.
     void PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, DCctNotate* last, int adjust);
+    // How far the shown signs (staccato, tenuto, accent ...) on one side of
+    // an end note reach: the highest top above, the lowest bottom below, in
+    // the coordinates the note's position counts in; kNoReach without any.
+    static constexpr int kNoReach = INT32_MIN;
+    static int AccentReach(DCctNotate* note, bool above);
 
 private:
     void PositionSingle(MCEventList& children, MCEventList& measures, ECConductor* conductor, ECStaff* staff);

@@ -114,6 +114,15 @@ CRect DCctSplit::PieceFrame(const SplitOffset& piece) const {
     return frame;
 }
 
+CRect DCctSplit::GetPieceFrame(int index) const {
+    if (index < 0 || index >= GetSplitCount())
+        return CRect(0, 0, 0, 0);
+    CRect frame = PieceFrame(m_splits[static_cast<size_t>(index)]);
+    if (frame.top < frame.bottom)
+        std::swap(frame.top, frame.bottom);
+    return frame;
+}
+
 void DCctSplit::GetFrame(CRect* rect, int) {
     CRect frame(0, 0, 0, 0);
     for (const SplitOffset& piece : m_splits) {
@@ -252,6 +261,19 @@ void DCctSplit::AddPiecesAcross(const std::vector<SystemEdges>& systems, CPoint 
     AddSplitOffset(CPoint(systems.back().left.x, end.y), end);
 }
 
+void DCctSplit::StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems, int shortest) {
+    ECConductor* conductor = GetConductor();
+    for (size_t i = 1; i < m_splits.size() && i < systems.size(); ++i) {
+        const MCTime* time = systems[i].head ? systems[i].head->GetTime() : nullptr;
+        if (!time)
+            continue;
+        SplitOffset& piece = m_splits[i];
+        const int x = CarriedStartAtTime(conductor, *time, piece.left.x);
+        // A note right after the prologue would leave a speck of an arc.
+        piece.left.x = std::max(systems[i].left.x, std::min(x, piece.right.x - shortest));
+    }
+}
+
 void DCctSplit::AddPiecesOverSystems(MCEventList& measures, CPoint start, CPoint end, DCctBase* endMeasure,
                                      int raise) {
     if (measures.IsEmpty()) {
@@ -292,6 +314,11 @@ CPoint DCctSplit::GetStaffPointAtTime(ECConductor* conductor, int track, const M
         *staffMeasure = measureDisplay;
     return CPoint(columnDisplay->GetX() + columnDisplay->GetXForTime(time),
                   measureDisplay->GetY());
+}
+
+int DCctSplit::CarriedStartAtTime(ECConductor* conductor, const MCTime& time, int fallback) {
+    const int x = ClipXAtTime(conductor, time);
+    return x == 0 ? fallback : x;
 }
 
 int DCctSplit::ClipXAtTime(ECConductor* conductor, const MCTime& time) {

@@ -102,6 +102,9 @@ public:
     // The end points of piece `index`; left as they were for an index out of
     // range.
     void GetEndPoints(CPoint& left, CPoint& right, int index) const;
+    // The frame of piece `index` alone (top is the larger y), as GetFrame
+    // unites them; the null rectangle for an index out of range.
+    CRect GetPieceFrame(int index) const;
 
 protected:
     // Where DrawGlyphInRect's one piece runs: a point at the glyph, or
@@ -168,6 +171,12 @@ protected:
     // null display without the staff measure or either display object.
     static CPoint GetStaffPointAtTime(ECConductor* conductor, int track, const MCTime& time,
                                       DCctMeasure** staffMeasure = nullptr);
+    // Moves the left end of every piece after the first (one a system of
+    // `systems`, in order) past its system's clef and key, to
+    // CarriedStartAtTime: a tie or slur carried on is drawn whole from
+    // there, not from the system's edge. A piece stays at least `shortest`
+    // long where its system's left edge leaves the room.
+    void StartCarriedPiecesPastProlog(const std::vector<SystemEdges>& systems, int shortest);
     // Builds the pieces of a mark that keeps one level (`raise` above each
     // system's measure y) from `start` to `end` over `measures`, its staff's
     // measures in order, each with its display object: within one system one
@@ -184,6 +193,11 @@ protected:
     // conductor measure at `time` (its x plus its ruler's prolog end, less
     // w/2), clear of the clef, key and meter. 0 without that measure.
     static int ClipXAtTime(ECConductor* conductor, const MCTime& time);
+    // Where a piece that carries a span on at the start of the system whose
+    // first measure lies at `time` begins: at ClipXAtTime, past the clef,
+    // key and meter, drawn whole from there rather than cut from an arc
+    // that would start on the clef. `fallback` without that measure.
+    static int CarriedStartAtTime(ECConductor* conductor, const MCTime& time, int fallback);
     // Draws every piece with `drawPiece` (left end, right end, both with
     // their offsets): when a clip rectangle is given and the element is
     // split, each piece inside its own clip region (the first cut at its

@@ -171,8 +171,19 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
     const BYTE type = GetType();
     if (IsPause(type)) {
         x -= GetWidth() / 2;
-        if (GetLocation() == LOCATION_BELOW)
+        if (GetLocation() == LOCATION_BELOW) {
             y = columnDisplay->GetYPositionForMeasure(-1) + staffRuler.GetSpaceBelow(staffRuler.GetLastShownStaff());
+        } else {
+            // A fermata over the system stands clear of the ink under it (a
+            // high note, the accent over it), its glyph's foot on that level.
+            SetPosition(x, y);
+            CRect frame;
+            GetFrame(&frame, 0);
+            const int foot = std::min(frame.top, frame.bottom) - y;
+            y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y + foot, static_cast<int>(m_metrics.GetHeight()),
+                            m_crowded) -
+                foot;
+        }
     }
     // A mark over the staff stands on the level above it, or clear above
     // the notes reaching higher.

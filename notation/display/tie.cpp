@@ -87,17 +87,25 @@ int DCctTie::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBase
     const CPoint left = first->GetPosition() + (NotationDisplayOf(firstMeasure)->GetPosition() - CPoint());
     const CPoint right = last->GetPosition() + (NotationDisplayOf(lastMeasure)->GetPosition() - CPoint());
 
+    std::vector<SystemEdges> systems;
     if (!IsSplit(measures)) {
         AddSplitOffset(left, right);
     } else {
         // The first piece runs from the first note to its system's end, the
         // last from its system's start to the last note, any other across
         // its system, at the notes' heights.
-        AddPiecesAcross(GetSystemEdges(measures), left, right, CSize(0, last->GetY()));
+        systems = GetSystemEdges(measures);
+        AddPiecesAcross(systems, left, right, CSize(0, last->GetY()));
         if (lastMeasure->GetTime())
             SetClipX(ClipXAtTime(conductor, *lastMeasure->GetTime()));
     }
     PositionTieEnds(left, right, first, last);
+    // Its ends placed, a piece carried into a later system begins past the
+    // clef and key there.
+    if (!systems.empty()) {
+        StartCarriedPiecesPastProlog(systems, MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT));
+        KeepCarriedPiecesWhole();
+    }
     FinishPosition();
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "model/mirror.h"
 #include "model/staff.h"
 #include "notation/display/base.h"
+#include "notation/display/rest.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool ACPosition::IsDeferredType(int type) {
     case ET_LYRIC:
     case ET_ORNAMENT:
     case ET_SLUR:
+    case ET_TEMPO:   // over the staff, clear of the ink of the notes and their marks
     case ET_TEXT:
     case ET_TIE:
     case ET_TRANSPOSE:
@@ -158,10 +160,16 @@ int ACPosition::DoAction(ECBase* event) {
     // own: it stays dirty until the walk meets it there.
     if (placed == 1 && !throughMirror)
         display->SetPositionDirty(0);
+    if (placed == 1 && shown->GetClassType() == ET_REST)
+        m_rests.AddEvent(shown, UNSORTED);
     return AC_CONTINUE;
 }
 
 int ACPosition::PositionDeferred() {
+    for (POSITION pos = m_rests.GetHeadPosition(); pos;)
+        if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos))))
+            rest->ClearVoices();
+    m_rests.RemoveAll();
     m_pStaff = nullptr;
     m_pMeasure = nullptr;
     m_pElement = nullptr;

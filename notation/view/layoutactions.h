@@ -9,9 +9,13 @@
 //                    as a new zoom needs; it has no time window;
 //   ACPosition       places every position-dirty display object, children
 //                    before their parent, and the elements hung on others
-//                    (accents, lyrics, ornaments, slurs, texts, ties,
-//                    transpositions, trills) only in PositionDeferred, once
-//                    the notes and measures they are drawn against stand.
+//                    (accents, lyrics, ornaments, slurs, tempo marks,
+//                    texts, ties, transpositions, trills) only in
+//                    PositionDeferred, once
+//                    the notes and measures they are drawn against stand;
+//                    there too the rests placed in the walk step off the
+//                    heads of other voices (DCctRest::ClearVoices), once
+//                    every note of their measures stands.
 //
 // Pagination applies them to the conductor (with a time window), to one
 // element or to the update list's elements; the view applies ACSetSize and
@@ -90,8 +94,9 @@ public:
     // The conductor placed against when the action is applied to a list.
     void SetConductor(ECConductor* conductor);
 
-    // Places the elements put aside, in the order they were met, against
-    // the conductor alone, and forgets them. 1.
+    // Clears the rests placed so far of other voices' heads, then places
+    // the elements put aside, in the order they were met, against the
+    // conductor alone, and forgets both. 1.
     int PositionDeferred();
 
     // The elements put aside so far (for the callers' checks).
@@ -106,6 +111,7 @@ private:
     ECMeasure* m_pMeasure = nullptr;       // borrowed
     ECBase* m_pElement = nullptr;          // borrowed
     MCEventList m_deferred{10};            // holds a reference on each element
+    MCEventList m_rests{10};               // the rests placed; a reference on each
     MCTime m_start;
     MCTime m_end;
     int m_rangeOn = 0;

@@ -573,6 +573,7 @@ void CPagenate::Update(CDC* dc, ECBase* element) {
     size.Apply(element);
     ACPosition position;
     position.Apply(element);
+    position.PositionDeferred();
     ACClearCollision clear;
     clear.Apply(element);
 }

@@ -1,12 +1,14 @@
 // Slurs and ties across system ends, on measures laid out as pagination lays
-// them: a piece per system, cut at the systems' edges, drawn in each
-// system's band, clipped at a later system's prolog; and after a reflow into
+// them: a piece per system, cut at the systems' edges (a later one begun
+// past its system's prolog), drawn in each system's band; and after a reflow into
 // one system, one piece that a clipped drawing no longer cuts.
+#include "notation/display/conductormeasure.h"
 #include "platform/gdi/gdiobj.h"
 #include "tests/notation/display/span_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +35,15 @@ protected:
     void SetUp() override {
         Load(kFiveBars);
         h = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+    }
+
+    // Where a tie or slur carried on into `system` begins: half a notehead
+    // before the end of its first measure's prolog (the clip x), past the
+    // clef and key, and never left of the system's edge.
+    int CarriedStart(int system) const {
+        DCctConductorMeasure* column = layout->Column(layout->FirstMeasure(system));
+        const int w = MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT);
+        return std::max(layout->LeftEdge(system), column->GetX() + column->GetRuler().GetPrologX(MCRuler::PROLOG_END) - w / 2);
     }
 
     // The band of rows a system's spans draw in: from two spaces above its
@@ -78,7 +89,7 @@ TEST_P(SpanSystemsTest, ATieAcrossASystemEndHasAPieceInEach) {
         ASSERT_EQ(tie->GetSplitCount(), 2) << "measure " << first.measure;
         EXPECT_EQ(tie->GetSplit(), 1);
         EXPECT_EQ(Right(tie, 0).x, layout->RightEdge(firstSystem));
-        EXPECT_EQ(Left(tie, 1).x, layout->LeftEdge(lastSystem));
+        EXPECT_EQ(Left(tie, 1).x, CarriedStart(lastSystem)) << "past the clef";
         // Both pieces 3h/4 off the heads, at both of their ends.
         EXPECT_EQ(Left(tie, 0).y, PagePoint(first).y + side * d);
         EXPECT_EQ(Right(tie, 0).y, PagePoint(first).y + side * d);
@@ -100,11 +111,11 @@ TEST_P(SpanSystemsTest, ASlurOverEverySystemHasAPieceInEachInSystemOrder) {
     ASSERT_EQ(slur->GetSplitCount(), systems);
     EXPECT_EQ(slur->GetSplit(), 1);
     for (int k = 0; k < systems; ++k) {
-        // Each piece at its system's staff, from its left edge (after the
+        // Each piece at its system's staff, from past its clef (after the
         // first) to its right edge (before the last).
         EXPECT_LT(std::abs(Left(slur, k).y - layout->StaffTop(k, 1)), 8 * h) << k;
         if (k > 0) {
-            EXPECT_EQ(Left(slur, k).x, layout->LeftEdge(k)) << k;
+            EXPECT_EQ(Left(slur, k).x, CarriedStart(k)) << k;
         }
         if (k < systems - 1) {
             EXPECT_EQ(Right(slur, k).x, layout->RightEdge(k)) << k;
@@ -120,11 +131,12 @@ TEST_P(SpanSystemsTest, ASlurOverEverySystemHasAPieceInEachInSystemOrder) {
     for (int k = 0; k < systems; ++k)
         EXPECT_FALSE(InkInSystem(whole, k).Empty()) << "system " << k;
 
-    // Clipped: the first piece ends at its own right end, the later ones
-    // start at the clip x after their system's prolog.
+    // The later pieces begin at the clip x after their system's prolog,
+    // drawn whole from there, clipped or not; the first ends at its own
+    // right end.
     const int clipX = slur->GetClipX();
     const InkBox uncut = InkInSystem(whole, systems - 1);
-    ASSERT_LT(uncut.left, Col(clipX) - 1) << "the piece starts left of the prolog";
+    EXPECT_GE(uncut.left, Col(clipX) - 1) << "the piece starts past the prolog";
     CRect clip(0, 0, 14000, -12000);
     const QImage cut = Draw(slur, &clip);
     for (int k = 1; k < systems; ++k) {
@@ -167,7 +179,7 @@ TEST_P(SpanSystemsTest, ASlurGetsAPieceOnlyInSystemsHoldingItsNotes) {
     ASSERT_EQ(slur->GetSplitCount(), 2);
     EXPECT_EQ(slur->GetSplit(), 1);
     EXPECT_EQ(Right(slur, 0).x, layout->RightEdge(firstSystem));
-    EXPECT_EQ(Left(slur, 1).x, layout->LeftEdge(lastSystem));
+    EXPECT_EQ(Left(slur, 1).x, CarriedStart(lastSystem));
     EXPECT_LT(std::abs(Left(slur, 1).y - layout->StaffTop(lastSystem, 1)), 8 * h) << "in the last system";
 }
 

@@ -68,6 +68,8 @@ public:
     int Top(int system) const { return m_systems.at(system).top; }
     int LeftEdge(int system) const { return m_systems.at(system).left; }
     int RightEdge(int system) const { return m_systems.at(system).right; }
+    // The number of a system's first measure.
+    int FirstMeasure(int system) const { return m_systems.at(system).first; }
     // The y of a staff's (from 1) top line in a system.
     int StaffTop(int system, int staff) const;
 

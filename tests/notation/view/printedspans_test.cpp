@@ -311,28 +311,30 @@ TEST_F(PrintedSpansTest, ATieOverASystemOrPageEndPrintsAPieceInEachSystem) {
     const std::vector<PdfPath> curves = pdf_support::ReadPdfFilledCurves(pdf);
     EXPECT_EQ(curves.size(), pieces);
 
-    // A piece that goes on from the system before is cut just before its
-    // system's first note, clear of the clef that opens the system.
+    // A piece that goes on from the system before begins just before its
+    // system's first note, past the clef that opens the system (a tie that
+    // starts in a system starts at beat 3, far from the clef).
     const char32_t clef = pdf_support::MusicGlyphCode("clefs.G");
     if (clef != 0) {
         std::vector<PdfWord> clefs;
         for (const PdfWord& word : pdf_support::ReadPdfWords(pdf))
             if (QString::fromStdString(word.text).toUcs4().value(0) == clef)
                 clefs.push_back(word);
+        constexpr double kNearTheClef = 20;   // points: less than half a bar
         int continued = 0;
         for (const PdfPath& piece : curves) {
-            if (piece.clipLeft <= piece.left)
-                continue;   // not cut: the tie's first piece, or one in a single system
-            ++continued;
             const PdfWord* opening = nullptr;   // the clef of the piece's system
             for (const PdfWord& word : clefs)
                 if (word.page == piece.page &&
                     (!opening || std::abs(word.bottom - piece.top) < std::abs(opening->bottom - piece.top)))
                     opening = &word;
             ASSERT_NE(opening, nullptr);
-            EXPECT_GE(piece.clipLeft, opening->right) << "page " << piece.page << " at " << piece.top;
+            if (piece.left > opening->right + kNearTheClef)
+                continue;   // the tie's first piece, or one in a single system
+            ++continued;
+            EXPECT_GE(piece.left, opening->right) << "page " << piece.page << " at " << piece.top;
         }
-        EXPECT_EQ(continued, static_cast<int>(pieces) - (BARS - 1)) << "every later piece is cut";
+        EXPECT_EQ(continued, static_cast<int>(pieces) - (BARS - 1)) << "every later piece begins by its clef";
     }
 
     // On the screen, with page 2 alone in view (its top margin at the top of

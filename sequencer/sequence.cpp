@@ -342,7 +342,12 @@ void CSequence::OnMasterState(long code, SCMaster* master) {
                     track->SetTrackGain(track->GetTrackGain());
         }
     } else if (code == STATE_MASTER_SPEED) {
+        // The speed is saved with the piece, as the mix is: a change of it
+        // modifies the document.
+        const double before = GetPlaybackSpeed();
         SetPlaybackSpeed(master->GetSpeed());
+        if (GetPlaybackSpeed() != before)
+            ApplyToPerformance(new SCFile(STATE_FILE_MODIFIED));
     }
 }
 

@@ -202,6 +202,9 @@ void CSequence::Detach() {
     m_forgotten.clear();
     m_pPerformance = nullptr;
     m_pConductor = nullptr;
+    // The performers stay with their events, no longer in a list of this.
+    for (DCsqBase* performer = m_pHead; performer; performer = performer->GetNext())
+        performer->SetList(nullptr);
     m_pHead = nullptr;
     m_pTail = nullptr;
     m_pRecordPosition = nullptr;

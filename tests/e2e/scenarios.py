@@ -853,6 +853,8 @@ class Scenarios(unittest.TestCase):
         self.wait_gone(dialog)
         desktop.wait_until(f"{renamed} on disk", lambda: os.path.exists(renamed) and os.path.getsize(renamed) > 0)
         self.wait_main_name(r"renamed\.mmm")
+        with open(renamed, "rb") as file:
+            self.assertEqual(file.read(8), b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", "saved in the native format")
         with open(native, "rb") as file:
             self.assertEqual(file.read(), older, "the file of that name after the save elsewhere")
 

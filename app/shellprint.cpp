@@ -14,7 +14,9 @@
 #include "platform/ui/prompt.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -46,6 +48,13 @@ public:
 private:
     ProgramPrinter m_previous;
 };
+
+// Whether `target` names the file `source` itself, however either is
+// spelled (relative, through a link, with "..").
+bool IsSameFile(const std::string& source, const std::string& target) {
+    std::error_code error;
+    return std::filesystem::equivalent(source, target, error) && !error;
+}
 
 int Fail(const std::string& file, const char* reason) {
     std::fprintf(stderr, "Staffwright: %s: %s\n", file.c_str(), reason);
@@ -96,6 +105,9 @@ int PrintFromShell(CWinApp& app, const CCommandLineInfo& command) {
     const std::string& file = command.m_strFileName;
     if (command.m_nShellCommand == CCommandLineInfo::FilePrintTo && command.m_strPrinterName.empty())
         return Fail(file, "no printer or PDF file was named to print to");
+    // The PDF would be written over the music it prints.
+    if (command.m_nShellCommand == CCommandLineInfo::FilePrintTo && IsSameFile(file, command.m_strPrinterName))
+        return Fail(file, "the file to print to is the file printed; it is left as it is");
     CUnattendedPrompts prompts;
     std::unique_ptr<CPrinterSwitch> printer;
     if (command.m_nShellCommand == CCommandLineInfo::FilePrintTo)

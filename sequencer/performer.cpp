@@ -5,6 +5,7 @@
 #include "model/performance.h"
 #include "model/plugin.h"
 #include "platform/core/archive.h"
+#include "sequencer/sequence.h"
 
 IMPLEMENT_SERIAL(DCsqBase, DCBase, VERSIONABLE_SCHEMA | 2)
 
@@ -12,7 +13,10 @@ DCsqBase::DCsqBase() = default;
 
 DCsqBase::DCsqBase(const DCsqBase& other) : DCBase(other), m_pPrev(other.m_pPrev), m_pNext(other.m_pNext) {}
 
-DCsqBase::~DCsqBase() = default;
+DCsqBase::~DCsqBase() {
+    if (m_pList)
+        m_pList->ForgetPerformer(this);
+}
 
 void DCsqBase::Serialize(CArchive& ar) {
     DCBase::Serialize(ar);

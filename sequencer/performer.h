@@ -65,8 +65,11 @@ class DCsqBase : public DCBase {
     DECLARE_SERIAL(DCsqBase)
 public:
     DCsqBase();
-    // Copies the flags and both links; the owner stays null.
+    // Copies the flags and both links; the owner and the list stay null.
     DCsqBase(const DCsqBase& other);
+    // A performer freed with its event's data while a list still holds it
+    // leaves the list: neither the player nor a writer walking the list may
+    // meet it once it is gone.
     ~DCsqBase() override;
 
     // DCBase's part only.
@@ -85,8 +88,8 @@ public:
     DCsqBase* GetNext() const { return m_pNext; }
     void SetPrev(DCsqBase* prev) { m_pPrev = prev; }
     void SetNext(DCsqBase* next) { m_pNext = next; }
-    // Joins its neighbours to each other and clears its own links; the
-    // list's ends and cursors are the list holder's to move.
+    // Joins its neighbours to each other and clears its own links and its
+    // list; the list's ends and cursors are the list holder's to move.
     void Unlink() {
         if (m_pPrev)
             m_pPrev->m_pNext = m_pNext;
@@ -94,7 +97,12 @@ public:
             m_pNext->m_pPrev = m_pPrev;
         m_pPrev = nullptr;
         m_pNext = nullptr;
+        m_pList = nullptr;
     }
+    // The sequence whose list holds the performer; null when none does. Set
+    // by the sequence as it takes the performer in.
+    CSequence* GetList() const { return m_pList; }
+    void SetList(CSequence* list) { m_pList = list; }
 
     // The event's performer (its view data of kind DK_SEQUENCER, made on
     // demand when `create` is set), or null when it has none or the data is
@@ -114,4 +122,5 @@ protected:
 private:
     DCsqBase* m_pPrev = nullptr;   // borrowed: the sequence's list
     DCsqBase* m_pNext = nullptr;   // borrowed: the sequence's list
+    CSequence* m_pList = nullptr;  // borrowed: the sequence holding the list
 };

@@ -202,6 +202,9 @@ void CSequence::Detach() {
     m_forgotten.clear();
     m_pPerformance = nullptr;
     m_pConductor = nullptr;
+    // The performers stay with their events, no longer in a list of this.
+    for (DCsqBase* performer = m_pHead; performer; performer = performer->GetNext())
+        performer->SetList(nullptr);
     m_pHead = nullptr;
     m_pTail = nullptr;
     m_pRecordPosition = nullptr;
@@ -342,7 +345,12 @@ void CSequence::OnMasterState(long code, SCMaster* master) {
                     track->SetTrackGain(track->GetTrackGain());
         }
     } else if (code == STATE_MASTER_SPEED) {
+        // The speed is saved with the piece, as the mix is: a change of it
+        // modifies the document.
+        const double before = GetPlaybackSpeed();
         SetPlaybackSpeed(master->GetSpeed());
+        if (GetPlaybackSpeed() != before)
+            ApplyToPerformance(new SCFile(STATE_FILE_MODIFIED));
     }
 }
 

@@ -232,6 +232,9 @@ public:
     // The performer list. The caller holds the performance's lock.
     void InsertData(DCsqBase* performer);
     void RemoveData(DCsqBase* performer);
+    // A performer of this list being freed leaves it (~DCsqBase); takes the
+    // performance's lock itself.
+    void ForgetPerformer(DCsqBase* performer);
     // 0 before the head, 1 before the record position, 2 after it, 3 after
     // the tail.
     int FindInsertPosition(DCsqBase* performer);

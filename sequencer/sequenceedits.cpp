@@ -95,6 +95,7 @@ void CSequence::InsertData(DCsqBase* performer) {
         const MCTime zero(0.0f);
         event->SetTime(&zero);
     }
+    performer->SetList(this);
     if (!m_pHead) {
         RecalibrateStartTime(*time);
         m_pHead = m_pTail = performer;
@@ -186,6 +187,12 @@ void CSequence::RemoveData(DCsqBase* performer) {
     // The player's queues may still name the event, which may go soon.
     if (ECBase* event = performer->GetOwner(); event && m_pPlayer->GetState() != PLAYER_STOPPED)
         m_forgotten.push_back(event);
+}
+
+void CSequence::ForgetPerformer(DCsqBase* performer) {
+    auto tree = LockTree();
+    RemoveData(performer);
+    performer->SetList(nullptr);
 }
 
 void CSequence::CheckEventOrder(ECBase* event) {
@@ -385,10 +392,12 @@ int CSequence::ProcessAddMeter(CCAddMeter* command) {
     if (!command)
         return 0;
     // A meter that replaced another takes its place in the list too.
-    if (ECMeter* replaced = command->GetMeter(2))
+    if (ECMeter* replaced = command->GetMeter(2); replaced && replaced->GetParents()->IsEmpty())
         RemoveData(DCsqBase::GetPerformer(replaced, 0));
+    // A meter the tree refused (another command of the batch put one at its
+    // time first) gets no performer: it goes with the command.
     ECMeter* meter = command->GetMeter(0);
-    if (!meter || !m_pScoreMgr->AddEventData(meter, FCMidi::MidiNull()))
+    if (!meter || meter->GetParents()->IsEmpty() || !m_pScoreMgr->AddEventData(meter, FCMidi::MidiNull()))
         return 0;
     return 1;
 }
@@ -486,6 +495,8 @@ void CSequence::Serialize(CArchive& ar) {
     m_pConductor = conductor ? conductor : (performance ? performance->GetConductor() : nullptr);
     m_pHead = head;
     m_pTail = tail;
+    for (DCsqBase* performer = head; performer; performer = performer->GetNext())
+        performer->SetList(this);
     m_pRecordPosition = nullptr;
     m_pPlayPosition = nullptr;
     m_dPlaybackSpeed = std::isfinite(speed) ? (speed > 0.0 ? speed : 0.1) : 1.0;

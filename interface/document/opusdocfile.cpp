@@ -20,6 +20,7 @@
 #include "platform/core/resources.h"
 #include "platform/storage/storage.h"
 #include "platform/storage/streamfile.h"
+#include "platform/ui/commondlg.h"
 #include "platform/ui/prompt.h"
 
 #include <algorithm>
@@ -31,6 +32,13 @@ const char* const MCOpusDoc::kMidiType2NotSupported = "Saving of MIDI files is n
 namespace {
 
 constexpr const char* kContents = "Contents";
+// "%s is damaged and cannot be opened." (strings.cpp); "%s": the file's name.
+constexpr unsigned IDS_DAMAGED_FILE = 11576;
+
+// Thrown by the load of a compound file that holds other elements but no
+// "Contents": the document is gone from it (a damaged name, say), and an
+// empty piece in its place would be saved beside what is left.
+class CDamagedDocument : public CUserException {};
 
 // The status of the file under an archive (empty when it has none).
 CFileStatus StatusOf(CArchive& ar) {
@@ -199,6 +207,9 @@ void MCOpusDoc::LoadFromStorage() {
     CStreamFile stream;
     CFileException error;
     if (!stream.OpenStream(*m_pRootStorage, kContents, CFile::modeRead | CFile::shareExclusive, &error)) {
+        // Only a storage with nothing in it stands for an empty piece.
+        if (error.m_cause == CFileException::fileNotFound && !m_pRootStorage->EnumElements().empty())
+            throw CDamagedDocument();
         CFileException created;
         if (!stream.CreateStream(*m_pRootStorage, kContents,
                                  CFile::modeReadWrite | CFile::shareExclusive | CFile::modeCreate, &created)) {
@@ -234,6 +245,12 @@ int MCOpusDoc::OnOpenDocument(const char* path) {
         CreateRootStorage(path);
         LoadFromStorage();
         SetModifiedFlag(0);
+    } catch (const CDamagedDocument&) {
+        DeleteContents();
+        ReleaseRootStorage();
+        ShowPrompt(Format(LoadString(IDS_DAMAGED_FILE).c_str(), MCGetFileName(path ? path : "").c_str()),
+                   MB_ICONEXCLAMATION | MB_OK);
+        return 0;
     } catch (const CException& e) {
         DeleteContents();
         ReleaseRootStorage();
@@ -308,26 +325,27 @@ bool MCOpusDoc::ChooseNativePath(std::string& target, int& format) {
         target = native;
         return true;
     }
-    // Another file is in the way.
-    const std::string question =
-        Format(LoadString(IDS_REPLACE_NATIVE_QUESTION).c_str(), MCGetFileName(native).c_str());
-    switch (ShowPrompt(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDYES:
+    // Another file is in the way: asked about as Save As asks (a place that
+    // cannot be written is told instead).
+    if (MayWriteFile(native, {})) {
         target = native;
         return true;
-    case IDNO: {
-        std::string chosen = native;
-        if (!GetSavePath(chosen, 1) || chosen.empty())
-            return false;
-        // As the dialog decides itself: a "mid" name typed for the native
-        // type saves a type 1 MIDI file.
-        format = MCSaveDialog::CorrectFormat(DF_NATIVE, chosen);
-        target = chosen;
-        return true;
     }
-    default:
+    // No: the Save As dialog offers that name, in the native type answered
+    // for. The header takes a format only once the save succeeded.
+    std::string chosen = native;
+    const int former = m_header.GetFormat();
+    m_header.SetFormat(DF_NATIVE);
+    const bool named = GetSavePath(chosen, 1) && !chosen.empty();
+    const int picked = m_header.GetFormat();   // the dialog's type, when it set one
+    m_header.SetFormat(former);
+    if (!named)
         return false;
-    }
+    // As the dialog decides itself: a "mid" name typed for the native type
+    // saves a type 1 MIDI file.
+    format = MCSaveDialog::CorrectFormat(picked, chosen);
+    target = chosen;
+    return true;
 }
 
 int MCOpusDoc::OnSaveDocument(const char* path) {

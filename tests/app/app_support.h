@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,3 +49,24 @@ private:
     FreshProfile m_profile;
     QTemporaryDir m_dir;
 };
+
+// The bytes of the file at `path` (none when it cannot be read).
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Damages the compound file at `path` as one changed byte does: the first
+// letter of its entry "Contents" (a UTF-16 name in the directory) becomes a
+// "D", so the stream is there under another name. False when no such entry
+// was found.
+inline bool DamageContentsName(const std::string& path) {
+    std::string bytes = ReadFileBytes(path);
+    static const char kName[] = "C\0o\0n\0t\0e\0n\0t\0s\0";
+    const std::size_t at = bytes.find(std::string(kName, sizeof kName - 1));
+    if (at == std::string::npos)
+        return false;
+    bytes[at] = 'D';
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return true;
+}

@@ -7,6 +7,7 @@
 #include "model/performance.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/listctrl.h"
+#include "tests/app/app_support.h"
 #include "tests/app/docs_support.h"
 
 #include <QAbstractItemView>
@@ -184,6 +185,41 @@ TEST_F(DocManagerTest, AFileThatDoesNotOpenGivesNullAndNoDocument) {
     EXPECT_EQ(OpenDocumentCount(), 0);
     EXPECT_EQ(MCOpusDoc::GetActiveDoc(), nullptr);
     EXPECT_GE(prompts.GetCount(), 1u);   // the document told the user
+}
+
+// File > Open of a document whose "Contents" lost its name (one byte of it
+// changed) refuses it as damaged, opens nothing and writes nothing to it;
+// the file as the program made it, an empty piece, opens.
+TEST_F(DocManagerTest, ADocumentThatLostItsContentsIsRefusedAsDamaged) {
+    const std::string empty = MusicPath("empty.mmm");
+    const std::string damaged = MusicPath("damaged.mmm");
+    {
+        auto made = MakeDocument();
+        made->OnNewDocument();
+        made->GetHeader()->SetFormat(DF_NATIVE);
+        ASSERT_TRUE(made->OnSaveDocument(empty.c_str()));
+    }
+    std::filesystem::copy_file(empty, damaged);
+    ASSERT_TRUE(DamageContentsName(damaged));
+    const std::string bytes = ReadFileBytes(damaged);
+    const auto open = [&](const std::string& path) {
+        CDialogScript script;
+        script.Queue(RUNTIME_CLASS(COpenDialog), [&](CWnd& dlg) {
+            CDialogScript::SetText(dlg, edt1, path);
+            CDialogScript::Click(dlg, IDOK);
+        });
+        Manager().OnFileOpen();
+    };
+
+    open(damaged);
+    EXPECT_EQ(OpenDocumentCount(), 0);
+    ASSERT_EQ(prompts.GetCount(), 1u);
+    EXPECT_EQ(prompts.GetLast().text, "damaged.mmm is damaged and cannot be opened.");
+    EXPECT_EQ(ReadFileBytes(damaged), bytes);
+
+    open(empty);
+    EXPECT_EQ(OpenDocumentCount(), 1);
+    EXPECT_EQ(prompts.GetCount(), 1u);
 }
 
 // The New dialog over a "Templates" folder holding the named templates.

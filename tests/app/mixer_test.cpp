@@ -140,6 +140,38 @@ TEST_F(MixerInTheProgram, MasterSpeedPresetPlaysTheSequenceFaster) {
     EXPECT_NEAR(static_cast<double>(flute[4].time - flute[0].time), kBarMs / 2.0, 5.0);
 }
 
+// The speed is saved with the piece: a preset that changes it modifies the
+// document, so File > Close asks to save it, and the file saved has it.
+TEST_F(MixerInTheProgram, AMasterSpeedSetIsAskedAboutOnCloseAndSaved) {
+    Click(Master().GetSpeedButton(2));   // "NORMAL": the speed it has
+    Pump();
+    EXPECT_FALSE(doc->IsModified());
+    Click(Master().GetSpeedButton(3));   // "DOUBLE"
+    Pump();
+    ASSERT_NEAR(doc->GetSequence()->GetPlaybackSpeed(), 2.0, 1e-5);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(0);
+    Click(Master().GetSpeedButton(3));   // again: nothing changes
+    Pump();
+    EXPECT_FALSE(doc->IsModified());
+    Click(Master().GetSpeedButton(1));   // "HALF"
+    Pump();
+    EXPECT_TRUE(doc->IsModified());
+
+    // Save the changes? Yes; save in the program's own format? Yes.
+    prompts.Answer({IDYES, IDYES});
+    frame->SendMessage(WM_COMMAND, ID_FILE_CLOSE);
+    Pump();
+    doc = nullptr;
+    ASSERT_EQ(prompts.GetCount(), 2u);
+    ASSERT_EQ(MCOpusDoc::GetActiveDoc(), nullptr) << "closed";
+    doc = dynamic_cast<MCOpusDoc*>(app.OpenDocumentFile(folder.Path("three.mmm").c_str()));
+    ASSERT_NE(doc, nullptr) << prompts.GetLast().text;
+    Pump();
+    EXPECT_NEAR(doc->GetSequence()->GetPlaybackSpeed(), 0.5, 1e-5);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(MixerInTheProgram, ThruSwitchSetsTheFlagAndThePreference) {
     MCButton& thru = Master().GetThruSwitch();
     const int first = thru.GetButtonState();

@@ -9,6 +9,7 @@
 #include "platform/core/resources.h"
 #include "platform/gdi/dc.h"
 #include "platform/storage/storage.h"
+#include "platform/storage/streamfile.h"
 #include "platform/ui/commands.h"
 #include "platform/ui/document.h"
 #include "platform/ui/frame.h"
@@ -236,4 +237,75 @@ TEST(ShellPrint, AFileOpenElsewherePrintsAndTwoPrintsOfItAtOnceBothPrint) {
     EXPECT_EQ(WaitProgram(second), 0);
     for (const std::string& pdf : pdfs)
         EXPECT_TRUE(StartsAsPdf(pdf)) << pdf;
+}
+
+// A target that is the file printed, however it is named, is refused with a
+// word and status 1, and the file keeps its bytes; another file that stands
+// at the target is replaced by the PDF.
+TEST(ShellPrint, TheFilePrintedIsNoTargetHoweverItIsNamed) {
+    CPluginView::AddPlugin(&s_printingRecord);
+    AppTestFolder folder;
+    const std::string song = folder.WriteMidiFile("song.mid");
+    const std::string native = folder.WriteMidiFile("piece.mmm");   // opened by its bytes
+    std::filesystem::create_directory(folder.Path("sub"));
+    std::filesystem::create_symlink(song, folder.Path("link.pdf"));
+    const std::string songBytes = ReadFileBytes(song);
+    const std::string nativeBytes = ReadFileBytes(native);
+    std::error_code none;
+    const std::filesystem::path before = std::filesystem::current_path(none);   // may be gone
+    std::filesystem::current_path(folder.Path(""));
+    const struct {
+        const char* what;
+        std::string source;
+        std::string target;
+    } cases[] = {
+        {"itself, relative", "./song.mid", "./song.mid"},
+        {"itself, as given and relative", song, "song.mid"},
+        {"through \"..\"", "song.mid", folder.Path("sub/../song.mid")},
+        {"through a link", song, folder.Path("link.pdf")},
+        {"a native file by another path", native, "sub/../piece.mmm"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunCommand({"--print-to", c.source, c.target}), 1) << c.what;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("the file to print to is the file printed"), std::string::npos) << c.what << ": " << said;
+    }
+    if (!before.empty())
+        std::filesystem::current_path(before, none);
+    EXPECT_EQ(ReadFileBytes(song), songBytes);
+    EXPECT_EQ(ReadFileBytes(native), nativeBytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("link.pdf")));
+
+    // Another file at the target: replaced as before.
+    const std::string other = folder.WriteMidiFile("other.pdf");
+    EXPECT_EQ(RunCommand({"--print-to", song, other}), 0);
+    EXPECT_TRUE(StartsAsPdf(other));
+    EXPECT_EQ(ReadFileBytes(song), songBytes);
+}
+
+// A document whose "Contents" lost its name (one byte of it changed) is
+// refused as damaged, with status 1 and no PDF, and nothing is written to it.
+TEST(ShellPrint, ADocumentThatLostItsContentsIsRefusedAsDamaged) {
+    CPluginView::AddPlugin(&s_printingRecord);
+    AppTestFolder folder;
+    const std::string damaged = folder.Path("damaged.mmm");
+    {
+        const std::string midi = ReadFileBytes(folder.WriteMidiFile("song.mid"));
+        std::unique_ptr<CRootStorage> root = CRootStorage::Create(damaged);
+        CStreamFile stream;
+        ASSERT_TRUE(stream.CreateStream(*root, "Contents"));
+        stream.Write(midi.data(), midi.size());
+        stream.Close();
+        root->Commit();
+    }
+    ASSERT_TRUE(DamageContentsName(damaged));
+    const std::string bytes = ReadFileBytes(damaged);
+    const std::string pdf = folder.Path("out.pdf");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunCommand({"--print-to", damaged, pdf}), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("damaged.mmm is damaged and cannot be opened."), std::string::npos) << said;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+    EXPECT_EQ(ReadFileBytes(damaged), bytes);
 }

@@ -814,6 +814,50 @@ class Scenarios(unittest.TestCase):
         self.wait_main_name(r"renamed\.mmm")
         self.screen("saved")
 
+    def test_saving_a_midi_file_natively_where_a_native_file_of_its_name_stands_asks_first(self):
+        midi = self.path("scale.mid")
+        midi_file(midi)
+        native = self.path("scale.mmm")
+        with open(native, "wb") as file:
+            file.write(b"an older piece of that name")
+        with open(native, "rb") as file:
+            older = file.read()
+        self.start()
+        self.open_changed(midi)
+        # Ctrl+S: the question whether to save in the program's own format, Yes.
+        before = set(self.display.visible_windows())
+        self.display.key("ctrl+s")
+        native_question = self.new_window(before, "the question whether to save in the native format")
+        self.screen("native-question", native_question)
+        before = set(self.display.visible_windows())
+        self.display.key("alt+y")
+        # scale.mmm is there: the question whether to replace it, before anything is written.
+        replace_question = self.new_window(before, "the question whether to replace scale.mmm")
+        self.screen("replace-question", replace_question)
+        with open(native, "rb") as file:
+            self.assertEqual(file.read(), older, "nothing written while the question stands")
+        self.assertRegex(self.main_name(), r"scale\.mid")
+        # No: the Save As dialog, offering that name; another name typed there.
+        before = set(self.display.visible_windows())
+        self.display.key("alt+n")
+        self.wait_gone(replace_question)
+        dialog = self.new_window(before, "the Save As dialog")
+        self.assertRegex(self.display.window_name(dialog), r"(?i)save as")
+        self.screen("save-as", dialog)
+        with open(native, "rb") as file:
+            self.assertEqual(file.read(), older, "No keeps the file of that name")
+        renamed = self.path("renamed.mmm")
+        self.display.key("ctrl+a")
+        self.display.type(renamed)
+        self.display.key("Return")
+        self.wait_gone(dialog)
+        desktop.wait_until(f"{renamed} on disk", lambda: os.path.exists(renamed) and os.path.getsize(renamed) > 0)
+        self.wait_main_name(r"renamed\.mmm")
+        with open(renamed, "rb") as file:
+            self.assertEqual(file.read(8), b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", "saved in the native format")
+        with open(native, "rb") as file:
+            self.assertEqual(file.read(), older, "the file of that name after the save elsewhere")
+
     def print_both_ways(self):
         """A MIDI file printed to PDF by --print-to and through File › Print
         with the score showing; the two files' paths."""

@@ -523,7 +523,6 @@ TEST_F(DocumentFileTest, AnotherDocumentInTheWayIsReplacedOnlyWhenTheUserAgrees)
         {"yes", IDYES, nullptr, "piece.mmm"},
         {"no, then a path", IDNO, "elsewhere.mmm", "elsewhere.mmm"},
         {"no, then cancel", IDNO, nullptr, nullptr},
-        {"cancel", IDCANCEL, nullptr, nullptr},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -537,8 +536,10 @@ TEST_F(DocumentFileTest, AnotherDocumentInTheWayIsReplacedOnlyWhenTheUserAgrees)
         std::unique_ptr<MCOpusDoc> document = Open(mid);
 
         std::vector<std::string> offered;
-        auto previous = CDocument::SetSavePathHook([&](CDocument*, std::string& p, int) {
+        int offeredFormat = -1;
+        auto previous = CDocument::SetSavePathHook([&](CDocument* asking, std::string& p, int) {
             offered.push_back(p);
+            offeredFormat = static_cast<MCOpusDoc*>(asking)->GetHeader()->GetFormat();
             if (!c.chosen)
                 return 0;
             p = dir + "/" + c.chosen;
@@ -551,8 +552,13 @@ TEST_F(DocumentFileTest, AnotherDocumentInTheWayIsReplacedOnlyWhenTheUserAgrees)
 
         const std::vector<PromptRequest> asked = prompts.GetRequests();
         ASSERT_GE(asked.size(), 2u);
-        EXPECT_EQ(asked[1].text, Format(LoadString(MCOpusDoc::IDS_REPLACE_NATIVE_QUESTION).c_str(), "piece.mmm"));
+        // As Save As asks.
+        EXPECT_EQ(asked[1].text, mmm + " already exists.\nDo you want to replace it?");
+        EXPECT_EQ(asked[1].flags & 0xF, unsigned{MB_YESNO});
         EXPECT_EQ(offered, c.answer == IDNO ? std::vector<std::string>{mmm} : std::vector<std::string>{});
+        if (c.answer == IDNO) {
+            EXPECT_EQ(offeredFormat, DF_NATIVE) << "the dialog offers the type answered for";
+        }
         EXPECT_EQ(ReadBytes(mid), SmallPiece());
         EXPECT_EQ(saved, c.savedAs != nullptr);
         if (c.savedAs) {

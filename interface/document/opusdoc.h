@@ -129,7 +129,6 @@ public:
     // The texts of the file flows, by string id.
     enum : unsigned {
         IDS_SAVE_NATIVE_QUESTION = 11570,
-        IDS_REPLACE_NATIVE_QUESTION = 11571,   // "%s": the file in the way
         IDS_CANNOT_OPEN = 11575,
     };
     static const char* const kMidiType2NotSupported;

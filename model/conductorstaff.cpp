@@ -324,11 +324,26 @@ int ECConductorStaff::AddChild(ECBase* child, int sorted) {
 }
 
 int ECConductorStaff::RemoveChild(ECBase* child, int deep) {
-    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child)) {
-        if (ECConductor* conductor = GetConductor())
-            conductor->UncacheEvent(child);
+    // The child may be freed by its removal: what is needed after is read first.
+    ECConductor* conductor = nullptr;
+    MCTime time;
+    const bool tempo = child && child->GetClassType() == ET_TEMPO;
+    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child) && child->GetTime()) {
+        conductor = GetConductor();
+        time = *child->GetTime();
+        if (conductor && !conductor->UncacheEvent(child))
+            conductor = nullptr;   // it held no place: none to hand on
     }
-    return ECStaff::RemoveChild(child, deep);
+    const int removed = ECStaff::RemoveChild(child, deep);
+    // A pause sign that stood beside the tempo gone takes its place.
+    if (conductor && tempo)
+        for (POSITION pos = m_children.GetHeadPosition(); pos;) {
+            ECBase* other = m_children.GetNext(pos);
+            if (other->GetClassType() == ET_TEMPO && other->GetTime() && *other->GetTime() == time &&
+                conductor->CacheEvent(other))
+                break;
+        }
+    return removed;
 }
 
 int ECConductorStaff::RemoveChildren(int deep) {

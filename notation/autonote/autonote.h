@@ -226,7 +226,9 @@ public:
     // its time with the value it comes with, it takes the place of the rests
     // of its voice it overlaps, and the measure's rests are made again
     // around it (the rest pass walks it as a note), so that the measure's
-    // values fill its meter.
+    // values fill its meter. A rest in a tuplet or a beam, one that does not
+    // fit in its measure, and one added while recording are left as they
+    // come.
     int PlaceRest(CCBase* command, ECBase* rest, ECBase* parent);
     // A removed note: its ties, the notes it overlaps, and the chords, dots,
     // beams and rests around it are unmade for renotation. A note already

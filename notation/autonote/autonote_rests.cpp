@@ -19,9 +19,10 @@ constexpr int kStored = 1;
 
 int CAutoNote::PlaceRest(CCBase* command, ECBase* rest, ECBase* parent) {
     ECConductor* conductor = GetConductor();
-    // A rest the user puts in a tuplet or a beam is notated as it comes.
+    // A rest put in a tuplet or a beam, or while recording, is notated as it
+    // comes.
     if (!command || !rest || !conductor || !parent || parent->GetClassType() != ET_MEASURE || !parent->GetTime() ||
-        !rest->GetTime())
+        !rest->GetTime() || m_notateInfo.IsRealTimeRecording())
         return 0;
     auto* display = dynamic_cast<DCctNotate*>(NotationDisplayOf(rest));
     ECMeter* meter = conductor->GetMeterAtTime(*parent->GetTime());
@@ -31,7 +32,9 @@ int CAutoNote::PlaceRest(CCBase* command, ECBase* rest, ECBase* parent) {
     const int length = display->GetTickDuration(kStored) ? display->GetTickDuration(kStored) : display->GetValue();
     const int start = (*rest->GetTime() - *parent->GetTime()).GetTicks(ANBase::TICKS_PER_QUARTER);
     const int bar = meter->GetTicksPerMeasure(ANBase::TICKS_PER_QUARTER);
-    if (length <= 0 || start < 0 || start >= bar)
+    // One that does not fit in the bar (the tool refuses such a rest) is
+    // notated as it comes too.
+    if (length <= 0 || start < 0 || start + length > bar)
         return 0;
     const auto unit = static_cast<WORD>(m_rest.GetBase(meter));
     display->SetTickStart(static_cast<WORD>(start));

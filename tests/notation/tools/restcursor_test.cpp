@@ -5,6 +5,7 @@
 // refused with a message and nothing changes.
 #include "notation/display/notate.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/voicecheck.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
@@ -130,6 +131,7 @@ TEST_F(RestToolTest, APlacedRestTakesThePlaceOfTheRestsItCoversAndTheBarStaysFul
         Settle();
         const std::vector<Value> after = Values(c.bar);
         EXPECT_EQ(Filled(after), kBar) << "the values add up to the bar: " << Show(after);
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
         EXPECT_NE(std::find(after.begin(), after.end(), Value{c.tick, c.length, true}), after.end())
             << "the rest placed at its beat with its value: " << Show(after);
         // The notes stay where they were.

@@ -113,8 +113,20 @@ int MCConductorCache::CacheEvent(ECBase* event) {
     if (!time || time->GetMode() != TM_NORMAL)
         return 0;
     auto* held = static_cast<ECBase*>(GetObjectForTime(*time, slot));
-    if (held && (!held->GetTime() || *held->GetTime() == *time))
-        return 0;
+    if (held && (!held->GetTime() || *held->GetTime() == *time)) {
+        if (slot != SLOT_TEMPO)
+            return 0;
+        // A pause sign and a tempo of another kind share their time: the
+        // tempo map keeps the tempo, the pause stands beside it uncached.
+        auto* heldTempo = static_cast<ECTempo*>(held);
+        auto* tempo = static_cast<ECTempo*>(event);
+        if (!tempo->MayShareTimeWith(*heldTempo))
+            return 0;
+        if (tempo->IsPause())
+            return 1;
+        if (!UncacheObject(held, *time, slot))
+            return 0;
+    }
     if (!CacheObject(event, *time, slot))
         return 0;
 

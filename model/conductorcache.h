@@ -86,8 +86,12 @@ public:
     int EventIsCached(ECBase* event) const;
     // Caches a meter or tempo at its (musical) time. 0 for another event, an
     // event without a musical time, and when a meter (tempo) already starts
-    // at exactly that time. A relative tempo takes the value of the tempo in
-    // force before it. The derived times from that point on are dropped.
+    // at exactly that time, except that a pause sign and a tempo of another
+    // kind share a time (ECTempo::MayShareTimeWith): the tempo takes the
+    // slot (a pause held there leaves it) and the pause is accepted (1)
+    // without a place in the cache. A relative tempo takes the value of the
+    // tempo in force before it. The derived times from that point on are
+    // dropped.
     int CacheEvent(ECBase* event);
     // Takes a meter or tempo out at its time (0 as MCCache::UncacheObject);
     // the derived times from there on are dropped.

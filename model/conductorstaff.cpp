@@ -10,6 +10,7 @@
 #include "model/findactions.h"
 #include "model/meter.h"
 #include "model/performance.h"
+#include "model/tempo.h"
 #include "model/voicetrackactions.h"
 #include "platform/core/archive.h"
 
@@ -309,12 +310,31 @@ ECPerformance* ECConductorStaff::GetPerformance() {
     return conductor ? conductor->GetPerformance() : nullptr;
 }
 
+namespace {
+
+// Whether a tempo of the list other than `tempo` stands at its time that it
+// may not stand beside (the cache holds only one of a pair that may).
+bool TempoInTheWay(const MCEventList& children, ECBase* tempo) {
+    auto* placed = DYNAMIC_DOWNCAST(ECTempo, tempo);
+    if (!placed || !placed->GetTime())
+        return false;
+    for (POSITION pos = children.GetHeadPosition(); pos;) {
+        auto* other = DYNAMIC_DOWNCAST(ECTempo, children.GetNext(pos));
+        if (other && other != placed && other->GetTime() && *other->GetTime() == *placed->GetTime() &&
+            !placed->MayShareTimeWith(*other))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int ECConductorStaff::AddChild(ECBase* child, int sorted) {
     if (!ECStaff::AddChild(child, sorted))
         return 0;
     if (MCConductorCache::IsCacheEvent(child)) {
         ECConductor* conductor = GetConductor();
-        if (conductor && !conductor->CacheEvent(child)) {
+        if (conductor && (TempoInTheWay(m_children, child) || !conductor->CacheEvent(child))) {
             // A meter or tempo already starts at that time.
             child->RemoveFromParents();
             return 0;
@@ -324,11 +344,26 @@ int ECConductorStaff::AddChild(ECBase* child, int sorted) {
 }
 
 int ECConductorStaff::RemoveChild(ECBase* child, int deep) {
-    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child)) {
-        if (ECConductor* conductor = GetConductor())
-            conductor->UncacheEvent(child);
+    // The child may be freed by its removal: what is needed after is read first.
+    ECConductor* conductor = nullptr;
+    MCTime time;
+    const bool tempo = child && child->GetClassType() == ET_TEMPO;
+    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child) && child->GetTime()) {
+        conductor = GetConductor();
+        time = *child->GetTime();
+        if (conductor && !conductor->UncacheEvent(child))
+            conductor = nullptr;   // it held no place: none to hand on
     }
-    return ECStaff::RemoveChild(child, deep);
+    const int removed = ECStaff::RemoveChild(child, deep);
+    // A pause sign that stood beside the tempo gone takes its place.
+    if (conductor && tempo)
+        for (POSITION pos = m_children.GetHeadPosition(); pos;) {
+            ECBase* other = m_children.GetNext(pos);
+            if (other->GetClassType() == ET_TEMPO && other->GetTime() && *other->GetTime() == time &&
+                conductor->CacheEvent(other))
+                break;
+        }
+    return removed;
 }
 
 int ECConductorStaff::RemoveChildren(int deep) {

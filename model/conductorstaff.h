@@ -134,10 +134,12 @@ public:
     void PostSerialize(CArchive& ar) override;
 
     // Meters and tempos enter the conductor's cache as they are added; one
-    // the cache refuses (a meter or tempo already starts at that time) is
-    // detached again (and freed when nothing else holds it) and 0 returned.
+    // the cache refuses (a meter or tempo already starts at that time; a
+    // pause sign and a tempo of another kind may share one) is detached
+    // again (and freed when nothing else holds it) and 0 returned.
     int AddChild(ECBase* child, int sorted) override;
-    // A meter or tempo leaves the conductor's cache first.
+    // A meter or tempo leaves the conductor's cache first; a pause sign that
+    // stood uncached beside a tempo removed takes its place there.
     int RemoveChild(ECBase* child, int deep) override;
     // Empties the conductor's cache, then the staff removal; the grid, whose
     // columns were children, is empty afterwards.

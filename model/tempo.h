@@ -33,10 +33,12 @@ public:
         TEMPO_ACCEL = 21,          // 21-23 take their duration from SetTempoType
         TEMPO_RALL = 22,
         TEMPO_RIT = 23,
+        TEMPO_FERMATA = 24,        // a pause sign over the music
         TEMPO_GP = 25,             // 21-26 span a duration
         TEMPO_LP = 26,
         TEMPO_A_TEMPO = 27,        // 21-27 are relative to the tempo before
         TEMPO_RUBATO = 28,
+        TEMPO_CAESURA = 29,        // a pause sign over the music
         TEMPO_TYPE_COUNT = 30,
     };
 
@@ -82,6 +84,12 @@ public:
     // Types 21-26 span their duration; types 21-27 are relative.
     int HasDuration() const { return HasDuration(m_type); }
     int IsRelativeTempo() const { return m_type >= TEMPO_ACCEL && m_type <= TEMPO_A_TEMPO; }
+    // The pause signs drawn over the music (a fermata, a caesura): they hold
+    // the music up where they stand and set no tempo of their own.
+    int IsPause() const { return m_type == TEMPO_FERMATA || m_type == TEMPO_CAESURA; }
+    // A pause sign and a tempo of any other kind may stand at one time; two
+    // pause signs, or two tempi that are not pauses, may not.
+    bool MayShareTimeWith(const ECTempo& other) const { return (IsPause() != 0) != (other.IsPause() != 0); }
 
     // The text when it is not empty, else the type's name.
     std::string GetText() const;

@@ -222,6 +222,14 @@ public:
     int RecordNote(CCBase* command, ECBase* element, ECBase* parent);
     // A note of an added tuplet: the rests of its measures go.
     int AddNote(CCBase* command, ECBase* element, ECBase* parent);
+    // A rest the user places in a measure (autonote_rests.cpp): notated at
+    // its time with the value it comes with, it takes the place of the rests
+    // of its voice it overlaps, and the measure's rests are made again
+    // around it (the rest pass walks it as a note), so that the measure's
+    // values fill its meter. A rest in a tuplet or a beam, one that does not
+    // fit in its measure, and one added while recording are left as they
+    // come.
+    int PlaceRest(CCBase* command, ECBase* rest, ECBase* parent);
     // A removed note: its ties, the notes it overlaps, and the chords, dots,
     // beams and rests around it are unmade for renotation. A note already
     // value- and time-dirty was handled earlier in the batch: nothing.

@@ -107,6 +107,9 @@ void CAutoNote::AddByType([[maybe_unused]] CCAdd* command, ECBase* element, [[ma
     case ET_TUPLET:
         AddTuplet(command, element, parent);
         break;
+    case ET_REST:
+        PlaceRest(command, element, parent);
+        break;
     case ET_TIE:
         AddTie(command, element, parent);
         break;

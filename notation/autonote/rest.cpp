@@ -121,9 +121,10 @@ void ANRest::DoMeasure(ECStaff* staff, ECMeasure* measure, ECMeter* meter) {
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
         const int type = child->GetClassType();
-        if (type == ET_NOTE || type == ET_TUPLET || type == ET_CHORD)
+        if (type == ET_NOTE || type == ET_TUPLET || type == ET_CHORD || (type == ET_REST && m_placed.Find(child)))
             elements.AddEvent(child, UNSORTED);
     }
+    ForgetPlacedRests(measure);
     // A copy: the table is read while rests are added below.
     const std::vector<BYTE> voices = display->GetVoiceTable();
     if (!voices.empty())
@@ -162,6 +163,21 @@ void ANRest::DoMeasure(ECStaff* staff, ECMeasure* measure, ECMeter* meter) {
     if (voices.size() > 1)
         ConsolidateRests(staff, measure);
     display->SetRestDirty(0);
+}
+
+void ANRest::HoldPlacedRest(ECBase* rest) {
+    if (rest && !m_placed.Find(rest))
+        m_placed.AddEvent(rest, UNSORTED);
+}
+
+void ANRest::ForgetPlacedRests(ECBase* measure) {
+    for (POSITION pos = m_placed.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        ECBase* rest = m_placed.GetNext(pos);
+        MCEventList* parents = rest->GetParents();
+        if (!parents || parents->IsEmpty() || parents->Find(measure))
+            m_placed.RemoveAt(at);
+    }
 }
 
 int ANRest::DoRest(int position, ECBase* element, ECBase* parent, ECMeter* meter, int voice) {

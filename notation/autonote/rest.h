@@ -24,6 +24,9 @@
 // and new rests fill only what lies before the first; without one (a file
 // being loaded) rests are only added.
 //
+// A rest the user just placed (HoldPlacedRest) is walked as a note is: it
+// keeps its place and length, and the gaps before and after it are filled.
+//
 // Elements without a notation display are passed over: the walk stays where
 // it was. A measure is done only while its display object is rest-dirty;
 // the flag is cleared after.
@@ -53,6 +56,12 @@ public:
     // The pass over one staff measure with its meter. A missing measure or
     // meter, or a measure without a rest-dirty display object, is left alone.
     void DoMeasure(ECStaff* staff, ECMeasure* measure, ECMeter* meter);
+
+    // A rest the user placed: the next pass over its measure walks it as it
+    // walks a note, keeping its place and length and filling the gaps on
+    // either side of it, instead of sharing a gap out to it. Held until that
+    // pass, or until a pass finds it out of the tree.
+    void HoldPlacedRest(ECBase* rest);
 
     // The walk of one voice: fills the gap before a note or chord (from
     // `position` to its start, in its parent's scale) and answers the
@@ -92,9 +101,12 @@ private:
     // Cuts a rest into proper values (`parent` its measure or tuplet).
     void DivideRest(DCctNotate* display, ECMeter* meter, ECBase* parent, MCTime& measureTime);
     static ECBase* MeasureOf(ECBase* parent);
+    // Lets go of the placed rests of the measure and of those no longer in the tree.
+    void ForgetPlacedRests(ECBase* measure);
 
     ANNote m_division;            // the note value pass's division walk
     uint16_t m_runStart = 0;      // scaled start and duration of the run
     uint16_t m_runDuration = 0;
     MCEventList m_run;            // holds the run's rests
+    MCEventList m_placed;         // holds the rests the user placed, until their pass
 };

@@ -12,8 +12,10 @@
 #include "model/performance.h"
 #include "model/tempo.h"
 #include "notation/tools/toolhost.h"
+#include "platform/core/resources.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/prompt.h"
 
 #include <memory>
 #include <mutex>
@@ -27,6 +29,10 @@ const std::vector<int> kStaffParent = {ET_STAFF};
 const std::vector<int> kConductorStaffParent = {ET_CONDUCTORSTAFF};
 
 }  // namespace
+
+STRING_TABLE({CTempoCursor::IDS_TEMPO_PAUSE_TAKEN,
+              "The pause sign cannot be placed: another pause sign stands at this time, and only one can stand "
+              "at a time. Remove that one first."});
 
 CSpanCursor::CSpanCursor(CToolHost* view, const std::vector<int>* parentTypes, int hasDuration)
     : CInsertCursor(view, parentTypes), m_bHasDuration(hasDuration ? 1 : 0) {}
@@ -196,19 +202,31 @@ CTempoCursor::CTempoCursor(CToolHost* view, ECTempo* prototype)
 int CTempoCursor::Insert(ECBase* element, CCAdd* command) {
     if (!element || !m_pParent)
         return 0;
+    auto* placed = dynamic_cast<ECTempo*>(element);
     std::unique_ptr<CCRemove> remove;
+    bool refused = false;
     if (m_pPerformance) {
         std::lock_guard lock(m_pPerformance->GetLock());
         ACFindTime find(m_time, m_time, kBoundsIncluded);
         find.AddEvtType(ET_TEMPO);
         find.Apply(m_pParent);
-        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-            ECBase* tempo = find.GetEvents().GetNext(pos);
-            if (!remove)
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos && !refused;) {
+            auto* tempo = dynamic_cast<ECTempo*>(find.GetEvents().GetNext(pos));
+            if (!tempo || (placed && placed->MayShareTimeWith(*tempo)))
+                continue;   // stays beside the new one
+            // A pause sign takes the place of its own sign only.
+            if (placed && placed->IsPause() && tempo->GetTempoType() != placed->GetTempoType()) {
+                refused = true;
+            } else if (!remove) {
                 remove = std::make_unique<CCRemove>(tempo);
-            else
+            } else {
                 remove->Remove(tempo);
+            }
         }
+    }
+    if (refused) {
+        ShowPrompt(IDS_TEMPO_PAUSE_TAKEN, MB_OK | MB_ICONINFORMATION);
+        return 0;
     }
     // Posted like the add that follows, and so applied before it.
     if (remove)

@@ -100,11 +100,17 @@ class CTempoCursor : public CSpanCursor {
 public:
     CTempoCursor(CToolHost* view, ECTempo* prototype);
 
-    // The tempo changes standing at the tool's time leave first, by one
-    // remove command applied ahead of the add (the conductor staff holds
-    // one tempo at a time); then the insert tool's. 0 without an element or
-    // a parent.
+    // A tempo placed where others stand takes the place of those of its own
+    // kind: a tempo replaces the tempi that are not pause signs, a pause sign
+    // one of its own type; these leave first, by one remove command applied
+    // ahead of the add. A pause sign and a tempo of another kind stay side by
+    // side (ECTempo::MayShareTimeWith). A pause sign of another type in the
+    // way refuses the insert: a message box says why and nothing changes
+    // (0). Then the insert tool's. 0 without an element or a parent.
     int Insert(ECBase* element, CCAdd* command) override;
+
+    // The message text (string table) of the refusal.
+    static constexpr unsigned IDS_TEMPO_PAUSE_TAKEN = 14240;
 };
 
 // Pedal and transposition marks, under the parents the view gives. They

@@ -22,6 +22,7 @@
 #include "notation/tools/musiccursor.h"
 #include "notation/tools/notecursor.h"
 #include "notation/tools/playcursor.h"
+#include "notation/tools/restcursor.h"
 #include "notation/tools/selectcursor.h"
 #include "notation/tools/signaturecursors.h"
 #include "notation/tools/spancursor.h"
@@ -131,6 +132,8 @@ CMusicCursor* CCantrel::CreateInsertCursor(ECBase& prototype) {
         return new CSlurCursor(this, &parentTypes);
     case ET_TIE:
         return new CTieCursor(this, &parentTypes);
+    case ET_REST:
+        return new CRestCursor(this, &parentTypes);
     case ET_NOTE:
     case ET_TUPLET:
         return CreateNoteCursor(prototype, parentTypes);

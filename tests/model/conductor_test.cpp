@@ -144,6 +144,51 @@ TEST_F(ECConductorTest, ConductorStaffCachesMetersAndTemposAndRefusesASecondAtOn
     EXPECT_EQ(m_conductor->GetCache()->GetTempoAtTime(MCTime(1.0f)), nullptr);
 }
 
+// A pause sign (a fermata, a caesura) and a tempo of another kind stand at
+// one time, whichever comes first: the tempo map takes the tempo, the pause
+// stands beside it; a second pause sign or a second tempo there is refused.
+// The tempo removed, the pause takes its place; a rebuild from the staff's
+// list reads the same, in either order.
+TEST_F(ECConductorTest, APauseSignAndATempoShareATimeAndTheMapReadsTheTempo) {
+    for (const bool pauseFirst : {true, false}) {
+        SCOPED_TRACE(pauseFirst ? "the pause first" : "the tempo first");
+        ConductorStaff()->RemoveChildren(1);
+        ECTempo* opening = AddTempo(0.0f, 120.0f);
+        const auto addPause = [&](unsigned char type) {
+            auto* pause = new ECTempo(type, MCTime());
+            Place(pause, 4.0f, 14, 0);
+            pause->Ref();
+            const int added = ConductorStaff()->AddChild(pause, SORTED);
+            pause->Unref(1);
+            return added ? pause : nullptr;
+        };
+        ECTempo* fermata = pauseFirst ? addPause(ECTempo::TEMPO_FERMATA) : nullptr;
+        ECTempo* mark = AddTempo(4.0f, 60.0f);
+        if (!pauseFirst)
+            fermata = addPause(ECTempo::TEMPO_FERMATA);
+        ASSERT_TRUE(opening && fermata && mark);
+        EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), mark);
+        // 4 quarters at two a second, then 2 at one a second.
+        EXPECT_EQ(m_conductor->TranslateTime(MCTime(6.0f)), MCTime(4.0f));
+
+        EXPECT_EQ(addPause(ECTempo::TEMPO_CAESURA), nullptr) << "a second pause sign";
+        EXPECT_EQ(AddTempo(4.0f, 90.0f), nullptr) << "a second tempo";
+
+        // Built again from the staff's list, whatever its order.
+        m_conductor->GetCache()->BuildCacheFromList(ConductorStaff()->GetChildren());
+        EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), mark);
+        EXPECT_EQ(m_conductor->TranslateTime(MCTime(6.0f)), MCTime(4.0f));
+
+        // The tempo gone, the pause is the tempo event there, carrying on at
+        // the opening's pace.
+        mark->Ref();
+        ConductorStaff()->RemoveChild(mark, 0);
+        mark->Unref(1);
+        EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), fermata);
+        EXPECT_EQ(m_conductor->TranslateTime(MCTime(6.0f)), MCTime(3.0f));
+    }
+}
+
 TEST_F(ECConductorTest, MovingAMeterOrTempoKeepsTheCacheInOrder) {
     ECMeter* first = AddMeter(0.0f, 4);
     ECMeter* second = AddMeter(8.0f, 3);

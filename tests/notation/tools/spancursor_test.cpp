@@ -3,7 +3,9 @@
 // quarters and shows; a click opens the stretch (a solid line at its first
 // end, both ends in the status bar) and a second click closes it; marks
 // that do not last go in at once; a tempo placed where one stands
-// replaces it.
+// replaces it, while a fermata and a tempo mark placed at one time from the
+// palette stand side by side (the tempo map reads the mark, a save keeps
+// both), and a pause sign where another stands is refused with a message.
 #include "notation/tools/spancursor.h"
 
 #include "interface/controls/timeedit.h"
@@ -15,9 +17,12 @@
 #include "model/basiccommands.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -35,6 +40,9 @@ constexpr int kQuarter = 256;   // display ticks
 constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
 constexpr unsigned char kMezzoForte = 5;
 constexpr unsigned char kForte = 6;
+// The palette's buttons.
+constexpr UINT kFermataButton = 31958;
+constexpr UINT kTempoButton = 31998;
 
 ECBase* Crescendo() { return new ECDynamic(kCrescendo, MCTime(1.0f)); }
 ECBase* MezzoForte() { return new ECDynamic(kMezzoForte, MCTime()); }
@@ -437,6 +445,135 @@ TEST_F(SpanToolTest, ATempoPlacedWhereOneStandsReplacesIt) {
     tempi = Marks(ConductorStaff(), ET_TEMPO);
     ASSERT_EQ(tempi.size(), 2u);
     EXPECT_EQ(*tempi[1]->GetTime(), third);
+}
+
+// The tempo events standing at a time, in the conductor staff's order.
+std::vector<ECTempo*> TempiAt(ECBase* conductorStaff, const MCTime& time) {
+    std::vector<ECTempo*> found;
+    for (ECBase* tempo : doc_support::FindEvents(conductorStaff, ET_TEMPO))
+        if (*tempo->GetTime() == time)
+            found.push_back(static_cast<ECTempo*>(tempo));
+    return found;
+}
+
+// A fermata placed from the palette where a tempo mark stands (beat 3 of
+// bar 2), and a tempo mark where a fermata stands (beat 3 of bar 3): both
+// stay, nothing is asked, the tempo map takes the marks' tempo (the file's
+// half second a quarter before the first, the palette mark's second a
+// quarter after it), and a saved copy opens with both and the same map.
+TEST_F(SpanToolTest, AFermataAndATempoMarkPlacedAtOneTimeBothStay) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT));
+    tool_test::PaletteBeside palette;
+    const struct {
+        const char* name;
+        int bar;
+        UINT first, second;
+    } cases[] = {
+        {"fermata on the tempo mark", 2, kTempoButton, kFermataButton},
+        {"tempo mark on the fermata", 3, kFermataButton, kTempoButton},
+    };
+    std::vector<MCTime> times;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPoint third = StaffPoint(c.bar, 2 * kQuarter);
+        // Each tool chosen on the palette, then clicked: a fermata lasts,
+        // and both its ends are clicked at one place.
+        for (UINT button : {c.first, c.second}) {
+            palette.Choose(main, document, button);
+            ASSERT_NE(Tool(), nullptr);
+            if (button == c.first)
+                times.push_back(TimeAt(third));
+            Click(third);
+            if (Tool()->HasDuration())
+                Click(third);
+            Settle();
+        }
+        EXPECT_EQ(prompts.GetCount(), 0u) << prompts.GetLast().text;
+        const std::vector<ECTempo*> tempi = TempiAt(ConductorStaff(), times.back());
+        ASSERT_EQ(tempi.size(), 2u) << "both at beat 3";
+        ECTempo* mark = tempi[0]->IsPause() ? tempi[1] : tempi[0];
+        ECTempo* fermata = tempi[0]->IsPause() ? tempi[0] : tempi[1];
+        EXPECT_EQ(fermata->GetTempoType(), ECTempo::TEMPO_FERMATA);
+        EXPECT_FALSE(mark->IsPause());
+        EXPECT_FLOAT_EQ(mark->GetTempo(1.0f), 60.0f);
+        EXPECT_EQ(Conductor()->GetTempoAtTime(times.back()), mark);
+    }
+    ASSERT_EQ(times.size(), 2u);
+
+    // Real time: half a second a quarter up to the first mark, a second a
+    // quarter after it; the second mark keeps that pace.
+    const auto checkMap = [&](ECConductor* conductor) {
+        const auto seconds = [&](const MCTime& time) { return conductor->TranslateTime(time).GetSeconds(); };
+        const float first = times[0].GetSeconds(), second = times[1].GetSeconds();
+        EXPECT_NEAR(seconds(times[0]), first * 0.5f, 1e-3);
+        EXPECT_NEAR(seconds(times[1]), first * 0.5f + (second - first), 1e-3);
+        MCTime later = times[1];
+        later += MCTime(2.0f);
+        EXPECT_NEAR(seconds(later), first * 0.5f + (second - first) + 2.0f, 1e-3);
+    };
+    checkMap(Conductor());
+
+    file_test::TempFolder folder;
+    const std::string path = folder.File("both.mmm");
+    document->GetHeader()->SetFormat(DF_NATIVE);
+    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
+    const std::string copy = folder.File("copy.mmm");
+    std::filesystem::copy_file(path, copy);
+    std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
+    ASSERT_TRUE(reopened->OnOpenDocument(copy.c_str())) << prompts.GetLast().text;
+    ECConductor* conductor = reopened->GetBaseEvent()->GetConductor();
+    for (const MCTime& time : times) {
+        const std::vector<ECTempo*> kept = TempiAt(conductor->GetDescendant(ET_CONDUCTORSTAFF, -1), time);
+        ASSERT_EQ(kept.size(), 2u);
+        ASSERT_NE(kept[0]->IsPause(), kept[1]->IsPause());
+        EXPECT_EQ(conductor->GetTempoAtTime(time), kept[0]->IsPause() ? kept[1] : kept[0]);
+    }
+    checkMap(conductor);
+}
+
+// A fermata placed where another pause sign (a caesura) stands cannot stand
+// beside it: a message says why and both the caesura and the document stay
+// as they were. A fermata on a fermata takes its place.
+TEST_F(SpanToolTest, APauseSignWhereAnotherStandsIsRefusedWithAMessage) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT));
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kFermataButton);
+    const CPoint third = StaffPoint(1, 2 * kQuarter);
+    const MCTime at = TimeAt(third);
+    auto* caesura = new ECTempo(ECTempo::TEMPO_CAESURA, MCTime());
+    caesura->SetTime(&at);
+    caesura->Ref();
+    ASSERT_TRUE((new CCAdd(caesura, ConductorStaff()))->Apply(performance));
+    Settle();
+    ASSERT_EQ(TempiAt(ConductorStaff(), at).size(), 1u);
+    document->SetModifiedFlag(FALSE);
+    log.Clear();
+
+    prompts.Answer(IDOK);
+    Click(third);
+    Click(third);
+    Settle();
+    ASSERT_EQ(prompts.GetCount(), 1u);
+    EXPECT_NE(prompts.GetLast().text.find("another pause sign stands at this time"), std::string::npos)
+        << prompts.GetLast().text;
+    EXPECT_EQ(TempiAt(ConductorStaff(), at), std::vector<ECTempo*>{caesura});
+    EXPECT_FALSE(caesura->GetParents()->IsEmpty());
+    EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 0);
+    EXPECT_FALSE(document->IsModified());
+    caesura->Unref(1);
+
+    // Fermata on fermata: the second takes the first's place, unasked.
+    const CPoint later = StaffPoint(1, 3 * kQuarter);
+    const MCTime fourth = TimeAt(later);
+    for (int i = 0; i < 2; ++i) {
+        Click(later);
+        Click(later);
+        Settle();
+    }
+    EXPECT_EQ(prompts.GetCount(), 1u);
+    const std::vector<ECTempo*> fermatas = TempiAt(ConductorStaff(), fourth);
+    ASSERT_EQ(fermatas.size(), 1u);
+    EXPECT_EQ(fermatas[0]->GetTempoType(), ECTempo::TEMPO_FERMATA);
 }
 
 TEST_F(SpanToolTest, TheEarlierEndBecomesTheToolsTimeAndBarPulseTickEndsGiveNoLength) {

@@ -206,15 +206,6 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
 
 namespace {
 
-// The chord the note stands in, or null.
-ECBase* ChordOf(ECBase* note) {
-    MCEventList* parents = note->GetParents();
-    for (POSITION pos = parents->GetHeadPosition(); pos;)
-        if (ECBase* parent = parents->GetNext(pos); parent->GetClassType() == ET_CHORD)
-            return parent;
-    return nullptr;
-}
-
 // Where carried marks go: the one chord all the placed notes stand in, or
 // else the first of them; null when none was placed.
 ECBase* PlaceForMarks(MCEventList& notes) {
@@ -225,7 +216,7 @@ ECBase* PlaceForMarks(MCEventList& notes) {
         ECBase* note = notes.GetNext(pos);
         if (!CCAdd::IsInPiece(note))
             continue;
-        ECBase* own = ChordOf(note);
+        ECBase* own = note->GetAncestor(ET_CHORD, 1);
         if (!first) {
             first = note;
             chord = own;

@@ -91,46 +91,19 @@ void CollapseToCopied(MCEventList& elements) {
     }
 }
 
-// The chord a note stands in, or null.
-ECBase* ChordOf(ECBase* element) {
-    MCEventList* parents = element->GetClassType() == ET_NOTE ? element->GetParents() : nullptr;
-    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;)
-        if (ECBase* parent = parents->GetNext(pos); parent->GetClassType() == ET_CHORD)
-            return parent;
-    return nullptr;
-}
-
-// Whether an ancestor of the element, through any of its parents, is one
-// of `chords`.
-bool UnderOneOf(ECBase* element, const std::unordered_set<ECBase*>& chords) {
-    std::vector<ECBase*> pending{element};
-    std::unordered_set<ECBase*> seen{element};
-    while (!pending.empty()) {
-        MCEventList* parents = pending.back()->GetParents();
-        pending.pop_back();
-        for (POSITION pos = parents->GetHeadPosition(); pos;) {
-            ECBase* parent = parents->GetNext(pos);
-            if (chords.count(parent))
-                return true;
-            if (seen.insert(parent).second)
-                pending.push_back(parent);
-        }
-    }
-    return false;
-}
-
 // A chord all of whose notes are copied is copied whole in their place, so
 // that its own marks (an arpeggio, a trill) travel with them; what it holds
-// leaves the list. A chord only some of whose notes go stays behind.
+// leaves the copy. A chord only some of whose notes go stays behind. The
+// list has been collapsed (CollapseToCopied) and keeps its order.
 void TakeWholeChords(MCEventList& copied) {
     std::unordered_set<ECBase*> listed;
     for (POSITION pos = copied.GetHeadPosition(); pos;)
         listed.insert(copied.GetNext(pos));
     std::unordered_set<ECBase*> whole;
-    std::vector<std::pair<POSITION, ECBase*>> firsts;   // each whole chord's first listed note
     for (POSITION pos = copied.GetHeadPosition(); pos;) {
         const POSITION at = pos;
-        ECBase* chord = ChordOf(copied.GetNext(pos));
+        ECBase* note = copied.GetNext(pos);
+        ECBase* chord = note->GetClassType() == ET_NOTE ? note->GetAncestor(ET_CHORD, 1) : nullptr;
         if (!chord || whole.count(chord))
             continue;
         bool all = true;
@@ -138,18 +111,24 @@ void TakeWholeChords(MCEventList& copied) {
         for (POSITION in = children ? children->GetHeadPosition() : nullptr; in && all;)
             if (ECBase* child = children->GetNext(in); child->GetClassType() == ET_NOTE)
                 all = listed.count(child) != 0;
-        if (!all)
-            continue;
-        whole.insert(chord);
-        firsts.emplace_back(at, chord);
+        if (all && whole.insert(chord).second)
+            copied.InsertBefore(at, chord);   // where its first copied note stood
     }
     if (whole.empty())
         return;
-    for (const auto& [at, chord] : firsts)
-        copied.InsertBefore(at, chord);
+    // What a whole chord holds goes: the chords collapse the copy once more,
+    // the marks that join notes left aside as CollapseToCopied leaves them.
+    MCEventList kept;
+    for (POSITION pos = copied.GetHeadPosition(); pos;)
+        if (ECBase* element = copied.GetNext(pos); !JoinsNotes(element))
+            kept.AddTail(element);
+    kept.CollapseToAncestors();
+    std::unordered_set<ECBase*> staying;
+    for (POSITION pos = kept.GetHeadPosition(); pos;)
+        staying.insert(kept.GetNext(pos));
     for (POSITION pos = copied.GetHeadPosition(); pos;) {
         const POSITION at = pos;
-        if (UnderOneOf(copied.GetNext(pos), whole))
+        if (ECBase* element = copied.GetNext(pos); !JoinsNotes(element) && !staying.count(element))
             copied.RemoveAt(at);
     }
 }

@@ -215,6 +215,7 @@ TEST_F(DragTest, AGroupDraggedByAnyOfItsNotesMovesByThePointersTravel) {
     const struct {
         const char* name;
         bool chord;          // the chord file, else the piece
+        bool other;          // dropped in a second view of the document
         size_t grabbed;      // of measure 2's notes by key: the one pressed
         int onto;            // the pitch line it is dropped on
         int tick;            // in measure 3
@@ -222,11 +223,12 @@ TEST_F(DragTest, AGroupDraggedByAnyOfItsNotesMovesByThePointersTravel) {
     } cases[] = {
         // G4 (beat 1) and B4 (beat 2), pressed on the B4, dropped on the B4
         // line at beat 2: the group moves one measure, unchanged.
-        {"pair by its second note", false, 1, kB4, 256, {{8.0f, kG4}, {9.0f, kB4}}},
+        {"pair by its second note", false, false, 1, kB4, 256, {{8.0f, kG4}, {9.0f, kB4}}},
+        {"into another view", false, true, 1, kB4, 256, {{8.0f, kG4}, {9.0f, kB4}}},
         // The B4 onto C5 a beat later: a semitone up, both a beat later.
-        {"pair a semitone higher", false, 1, 72, 512, {{9.0f, 68}, {10.0f, 72}}},
-        {"chord by its middle note", true, 1, kE4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
-        {"chord by its top note", true, 2, kG4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
+        {"pair a semitone higher", false, false, 1, 72, 512, {{9.0f, 68}, {10.0f, 72}}},
+        {"chord by its middle note", true, false, 1, kE4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
+        {"chord by its top note", true, false, 2, kG4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,8 +243,10 @@ TEST_F(DragTest, AGroupDraggedByAnyOfItsNotesMovesByThePointersTravel) {
         std::sort(group.begin(), group.end(),
                   [](ECBase* a, ECBase* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
         ASSERT_GT(group.size(), c.grabbed);
+        CCantrel* over = c.other ? OpenOtherView() : view;
+        ASSERT_NE(over, nullptr);
         CDragScript drag;
-        DragSelected(drag, group, group[c.grabbed], view, PitchPoint(3, c.tick, c.onto), 0);
+        DragSelected(drag, group, group[c.grabbed], over, PitchPointIn(over, 3, c.tick, c.onto), 0);
         EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
         EXPECT_EQ(TimesAndKeys(Notes(3)), c.landed);
         EXPECT_EQ(Notes(2).size(), notes.size() - group.size()) << "moved, not copied";

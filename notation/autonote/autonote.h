@@ -42,7 +42,9 @@
 #include "notation/display/dirtyrect.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CCAdd;
 class CCAddMeasure;
@@ -358,7 +360,20 @@ public:
     // Pasted or dropped elements made ready to be notated afresh: beams and
     // ties out, chords replaced by their notes, notes without length out,
     // dots and accidentals taken off the notes, tuplets of rests only out.
+    // A chord's own marks (all it holds but notes and dots) are kept aside
+    // with its notes: once those notes are in the piece and renotated, the
+    // marks go onto the chord they form (SettleCarriedMarks).
     void PrepareEventList(MCEventList& elements);
+    // The notes of `refused` will never be placed: they leave the marks kept
+    // aside, and marks left without a note are let go.
+    void ForgetCarriedMarks(const MCEventList& refused);
+    // After a batch's renotation, the marks kept aside whose notes are in the
+    // piece now go onto the chord those notes stand in, at its time and in
+    // its voice; when the notes formed no one chord, onto the first of them
+    // where a note may hold the mark. A mark whose place already holds one
+    // of its type, or no place may hold, is let go. Marks whose notes have
+    // not arrived yet wait.
+    void SettleCarriedMarks();
     // A clef's or key's span: from its time to the next clef (key) of its
     // hand on the staff, or MCTime::TimeMax (autonote_clefs.cpp,
     // autonote_keys.cpp).
@@ -518,8 +533,15 @@ private:
     void PrepareRemovedMark(CCRemoveMeasure* command, ECConductor* conductor, ECBase* mark,
                             const MCTime& measureEnd);
 
+    // A released chord's marks and the notes they wait for.
+    struct CarriedMarks {
+        MCEventList notes;
+        MCEventList marks;
+    };
+
     uint8_t m_flags = 0;
     int m_chunkSize = DEFAULT_CHUNK_SIZE;
+    std::vector<std::unique_ptr<CarriedMarks>> m_carried;   // owned, in the order they came
     // Set when a run met a measure without display data: its staff walks
     // then go on to the piece's end (cleared when a run starts and ends).
     int m_walkToPieceEnd = 0;

@@ -1,13 +1,17 @@
 // The engine's preparation of pasted or dropped elements: what the passes
 // derive (beams, ties, chords, dots, accidentals, tied continuations, tuplets
 // of rests) is taken away so that the renotation makes it afresh for the
-// place the material lands in.
+// place the material lands in. A chord's own marks are kept aside meanwhile
+// and given to the chord its notes form there.
 #include "notation/autonote/autonote.h"
 
+#include "model/basiccommands.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/notes.h"
 #include "model/performance.h"
+#include "notation/autonote/displaydata.h"
+#include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 
 #include <mutex>
@@ -73,21 +77,27 @@ bool StripTuplet(ECBase* tuplet, ECPerformance* performance) {
     return true;
 }
 
-// The chord's notes leave it and are appended to the list; what else the
-// chord holds (its dots, arpeggio, marks) goes with it. A note losing its
-// last parent loses its children too, so each note's own children (grace
-// notes, marks, lyrics) are held across the move and given back.
-void ReleaseChordNotes(ECBase* chord, MCEventList& elements, ECPerformance* performance) {
+// The chord's notes leave it and are appended to the list and to `notes`;
+// its own marks (what it holds but notes and dots) leave it into `marks`.
+// What else it holds (its dots) goes with it. A note losing its last parent
+// loses its children too, so each note's own children (grace notes, marks,
+// lyrics) are held across the move and given back.
+void ReleaseChordNotes(ECBase* chord, MCEventList& elements, MCEventList& notes, MCEventList& marks,
+                       ECPerformance* performance) {
     MCEventList* children = chord->GetChildren();
     if (!children)
         return;
-    MCEventList notes;
     for (POSITION pos = children->GetHeadPosition(); pos;) {
         ECBase* child = children->GetNext(pos);
-        if (child->GetClassType() == ET_NOTE)
+        const int type = child->GetClassType();
+        if (type == ET_NOTE)
             notes.AddEvent(child, UNSORTED);
+        else if (type != ET_DOT)
+            marks.AddEvent(child, UNSORTED);
     }
     auto lock = LockTree(performance);
+    for (POSITION pos = marks.GetHeadPosition(); pos;)
+        chord->RemoveChild(marks.GetNext(pos), 0);
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
         MCEventList kept;
@@ -134,11 +144,16 @@ void CAutoNote::PrepareEventList(MCEventList& elements) {
         case ET_TIE:
             drop = true;
             break;
-        case ET_CHORD:
-            // Its notes stand on their own; the chord pass groups them again.
-            ReleaseChordNotes(element, elements, performance);
+        case ET_CHORD: {
+            // Its notes stand on their own; the chord pass groups them again,
+            // and its marks wait for that chord.
+            auto carried = std::make_unique<CarriedMarks>();
+            ReleaseChordNotes(element, elements, carried->notes, carried->marks, performance);
+            if (!carried->notes.IsEmpty() && !carried->marks.IsEmpty())
+                m_carried.push_back(std::move(carried));
             drop = true;
             break;
+        }
         case ET_NOTE:
             if (HasNoLength(element)) {
                 drop = true;
@@ -174,5 +189,76 @@ void CAutoNote::PrepareEventList(MCEventList& elements) {
             elements.RemoveAt(at);
             pos = next;
         }
+    }
+}
+
+void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
+    for (auto it = m_carried.begin(); it != m_carried.end();) {
+        MCEventList& notes = (*it)->notes;
+        for (POSITION pos = notes.GetHeadPosition(); pos;) {
+            const POSITION at = pos;
+            if (refused.Find(notes.GetNext(pos)))
+                notes.RemoveAt(at);
+        }
+        it = notes.IsEmpty() ? m_carried.erase(it) : it + 1;
+    }
+}
+
+namespace {
+
+// Where carried marks go: the one chord all the placed notes stand in, or
+// else the first of them; null when none was placed.
+ECBase* PlaceForMarks(MCEventList& notes) {
+    ECBase* first = nullptr;
+    ECBase* chord = nullptr;
+    bool oneChord = true;
+    for (POSITION pos = notes.GetHeadPosition(); pos;) {
+        ECBase* note = notes.GetNext(pos);
+        if (!CCAdd::IsInPiece(note))
+            continue;
+        ECBase* own = note->GetAncestor(ET_CHORD, 1);
+        if (!first) {
+            first = note;
+            chord = own;
+        } else if (own != chord) {
+            oneChord = false;
+        }
+    }
+    return oneChord && chord ? chord : first;
+}
+
+}  // namespace
+
+void CAutoNote::SettleCarriedMarks() {
+    ECPerformance* performance = GetBaseEvent();
+    ACUpdateDisplayData display;
+    display.SetConductor(GetConductor());
+    display.SetResolution(m_resolution);
+    display.SetCreateAll(1);
+    for (auto it = m_carried.begin(); it != m_carried.end();) {
+        ECBase* place = PlaceForMarks((*it)->notes);
+        if (!place) {
+            ++it;   // its notes are still on their way
+            continue;
+        }
+        MCEventList& marks = (*it)->marks;
+        for (POSITION pos = marks.GetHeadPosition(); pos;) {
+            ECBase* mark = marks.GetNext(pos);
+            if (!CCAdd::CanHold(place, mark) || place->GetDescendant(mark->GetClassType(), 1))
+                continue;
+            if (mark->GetTime())
+                mark->SetTime(place->GetTime());
+            if (mark->GetVoiceTrack() && place->GetVoiceTrack())
+                mark->SetVoiceTrack(place->GetVoiceTrack());
+            {
+                auto lock = LockTree(performance);
+                place->AddChild(mark, SORTED);
+            }
+            display.Apply(mark);
+            display.Reset();
+            MarkFrame(mark);
+        }
+        MarkFrame(place);
+        it = m_carried.erase(it);
     }
 }

@@ -305,6 +305,9 @@ int CAutoNote::BatchProcess(MCCommandList& batch) {
             break;
         }
     }
+    // Chords formed by now take the marks their pasted notes brought.
+    if (!m_carried.empty())
+        SettleCarriedMarks();
     return 1;
 }
 

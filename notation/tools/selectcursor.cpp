@@ -215,7 +215,7 @@ void CSelectCursor::OnMouseDragBegin(UINT flags, CPoint& point) {
         ApplySelection(m_pPerformance, control ? STATE_SELECTION_ADD : STATE_SELECTION_REPLACE, &hits, 0);
         m_pView->SetFocus();
     }
-    m_pHost->DoDrag(point);
+    m_pHost->DoDrag(point, hits.GetHead());
 }
 
 void CSelectCursor::OnMouseDragContinue(UINT flags, CPoint& point) {

@@ -73,6 +73,15 @@ void CSelectionOrigin::AddList(MCEventList& list) {
         Add(list.GetNext(pos));
 }
 
+void CSelectionOrigin::MoveTo(const CSelectionOrigin& anchor) {
+    if (anchor.m_time != MCTime::TimeNull())
+        m_time = anchor.m_time;
+    if (anchor.m_nPitch != -1)
+        m_nPitch = anchor.m_nPitch;
+    if (anchor.m_nVoice != -1)
+        m_nVoice = anchor.m_nVoice;
+}
+
 int CSelectionOrigin::GetOffset(ECBase* element, CSelectionOffset& offset) const {
     if (!element)
         return 1;

@@ -3,7 +3,8 @@
 //
 // CSelectionOrigin is the group's reference: its earliest time, the pitch
 // and voice of its first note (in list order) and the display position of
-// its first element (frames widen it to the rectangle they span).
+// its first element (frames widen it to the rectangle they span). A drag
+// moves the time, pitch and voice to those of the element it was pressed on.
 // CSelectionOffset is one element's distance from that reference: time,
 // semitones, voices and display units (view coordinates, y up). The view
 // hands each offset with the insertion point to the insert tool, which
@@ -49,6 +50,10 @@ public:
     void Add(ECBase* element);
     // Add for each element, in list order.
     void AddList(MCEventList& list);
+    // The reference moved to `anchor`'s time, pitch and voice, each where
+    // `anchor` knows it (a drag's pressed element: the group then moves by
+    // the pointer's travel from it). The rectangle stays.
+    void MoveTo(const CSelectionOrigin& anchor);
     // The element's distances from the reference into `offset`; what the
     // element has no value for keeps what `offset` held. Always 1.
     int GetOffset(ECBase* element, CSelectionOffset& offset) const;

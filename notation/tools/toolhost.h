@@ -55,9 +55,9 @@ public:
     virtual void HighlightEvent(ECBase* element, CDC* dc, int kind) = 0;
     // Takes out of the list every element the voice and track filters hide.
     virtual void FilterSelection(MCEventList& list) = 0;
-    // The select tool's press on the selection: the selection dragged (or a
-    // single selected frame resized).
-    virtual void DoDrag(CPoint& point) = 0;
+    // The select tool's press on the selection, on `pressed` (may be null):
+    // the selection dragged (or a single selected frame resized).
+    virtual void DoDrag(CPoint& point, ECBase* pressed) = 0;
     // Edit > Delete: the selection removed.
     virtual void OnEditDelete() = 0;
     // How long a note of the notated length plays.

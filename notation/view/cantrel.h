@@ -48,6 +48,7 @@
 #include "model/time.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/findactions.h"
+#include "notation/tools/selectionoffset.h"
 #include "notation/tools/toolhost.h"
 #include "notation/view/droptarget.h"
 #include "notation/view/marginview.h"
@@ -152,7 +153,8 @@ public:
     void SetMouseDrag(int dragging) override;
     // The drag flag: set while a drag starts in this view or something is
     // dragged over it; what is dropped then keeps its pitch and voice
-    // distances from the group's first note.
+    // distances from the element the drag was pressed on (a drag from
+    // elsewhere: the group's first note).
     void SetDragging(int dragging) { m_bDragging = dragging != 0; }
     int IsDragging() const { return m_bDragging; }
 
@@ -204,9 +206,12 @@ public:
     // the selection. InsertEvents's answer, or InsertEventFromData's: on 0
     // the score and the selection are as they were.
     int DoPaste(DWORD flags, COleDataIn* reader);
-    // The select tool's press on the selection: a handle of a single selected
-    // frame resizes it; otherwise the selection is dragged (OnEditCopy).
-    void DoDrag(CPoint& point) override;
+    // The select tool's press on the selection (on `pressed`, may be null):
+    // a handle of a single selected frame resizes it; otherwise the
+    // selection is dragged (OnEditCopy), and wherever it is dropped in the
+    // program the pressed element lands under the pointer, the rest at their
+    // distances from it.
+    void DoDrag(CPoint& point, ECBase* pressed) override;
     // The drop target's calls (droptarget.h): whatever is dragged over the
     // view is shown by the tool made for its type; the effect answered is
     // link with Ctrl+Shift, copy with Ctrl, else move, when it can be pasted.
@@ -525,6 +530,9 @@ private:
     int m_bDragSource = 0;                   // the running drag started here
     int m_bDroppedHere = 0;                  // the running drag dropped here
     CPoint m_dragPressed;                    // where the running drag of ours was pressed (client)
+    // The pressed element's time, pitch and voice while a drag of ours runs,
+    // for whichever view of the program it is dropped on (UI thread).
+    static std::optional<CSelectionOrigin> s_dragAnchor;
     std::array<CLIPFORMAT, 3> m_clipFormats{};
     // Built after the margin view, before the engines; gone in the reverse order.
     CCTDropTarget m_dropTarget;              // registered with the window in Create

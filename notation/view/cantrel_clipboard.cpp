@@ -91,14 +91,64 @@ void CollapseToCopied(MCEventList& elements) {
     }
 }
 
-// What a copy says it holds: its elements' type (-2 when mixed), the
-// marks that join copied notes left aside: they go where the notes go.
-int CopiedType(MCEventList& copied) {
-    MCEventList described;
+// A chord all of whose notes are copied is copied whole in their place, so
+// that its own marks (an arpeggio, a trill) travel with them; what it holds
+// leaves the copy. A chord only some of whose notes go stays behind. The
+// list has been collapsed (CollapseToCopied) and keeps its order.
+void TakeWholeChords(MCEventList& copied) {
+    std::unordered_set<ECBase*> listed;
+    for (POSITION pos = copied.GetHeadPosition(); pos;)
+        listed.insert(copied.GetNext(pos));
+    std::unordered_set<ECBase*> whole;
+    for (POSITION pos = copied.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        ECBase* note = copied.GetNext(pos);
+        ECBase* chord = note->GetClassType() == ET_NOTE ? note->GetAncestor(ET_CHORD, 1) : nullptr;
+        if (!chord || whole.count(chord))
+            continue;
+        bool all = true;
+        MCEventList* children = chord->GetChildren();
+        for (POSITION in = children ? children->GetHeadPosition() : nullptr; in && all;)
+            if (ECBase* child = children->GetNext(in); child->GetClassType() == ET_NOTE)
+                all = listed.count(child) != 0;
+        if (all && whole.insert(chord).second)
+            copied.InsertBefore(at, chord);   // where its first copied note stood
+    }
+    if (whole.empty())
+        return;
+    // What a whole chord holds goes: the chords collapse the copy once more,
+    // the marks that join notes left aside as CollapseToCopied leaves them.
+    MCEventList kept;
     for (POSITION pos = copied.GetHeadPosition(); pos;)
         if (ECBase* element = copied.GetNext(pos); !JoinsNotes(element))
-            described.AddTail(element);
-    return described.IsEmpty() ? copied.GetEventType() : described.GetEventType();
+            kept.AddTail(element);
+    kept.CollapseToAncestors();
+    std::unordered_set<ECBase*> staying;
+    for (POSITION pos = kept.GetHeadPosition(); pos;)
+        staying.insert(kept.GetNext(pos));
+    for (POSITION pos = copied.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (ECBase* element = copied.GetNext(pos); !JoinsNotes(element) && !staying.count(element))
+            copied.RemoveAt(at);
+    }
+}
+
+// What a copy says it holds: its elements' type (-2 when mixed), the
+// marks that join copied notes left aside: they go where the notes go. A
+// whole chord is described as its notes.
+int CopiedType(MCEventList& copied) {
+    int type = -1;
+    for (POSITION pos = copied.GetHeadPosition(); pos;) {
+        ECBase* element = copied.GetNext(pos);
+        if (JoinsNotes(element))
+            continue;
+        const int own = element->GetClassType() == ET_CHORD ? ET_NOTE : element->GetClassType();
+        if (type == -1)
+            type = own;
+        else if (type != own)
+            return -2;
+    }
+    return type == -1 ? copied.GetEventType() : type;
 }
 
 }  // namespace
@@ -126,6 +176,9 @@ void CCantrel::OnEditCopy() {
     MCEventList elements;
     elements.AddTail(&document->GetSelection(0).GetEvents(1));
     CollapseToCopied(elements);
+    MCEventList dragged;   // what a move to another window takes away
+    dragged.AddTail(&elements);
+    TakeWholeChords(elements);
     SCSelection selection(STATE_SELECTION_CLEAR, &elements);
     const int type = CopiedType(selection.GetEvents(1));
     auto info = std::make_unique<COleDataInfo>();   // borrowed by the source while it lives
@@ -154,7 +207,7 @@ void CCantrel::OnEditCopy() {
             // Moved to another window: what was dragged goes. Not the
             // selection: a drop into another view of this document has
             // made the copies the selection by now.
-            DoCut(0, source->GetEvents());
+            DoCut(0, &dragged);
         }
         m_bDragSource = 0;
         m_bDroppedHere = 0;
@@ -246,11 +299,16 @@ int CCantrel::DoPaste(DWORD flags, COleDataIn* reader) {
     return result;
 }
 
-void CCantrel::DoDrag(CPoint& point) {
+std::optional<CSelectionOrigin> CCantrel::s_dragAnchor;
+
+void CCantrel::DoDrag(CPoint& point, ECBase* pressed) {
     if (TrackFrameHandle(point))
         return;
     m_bDragging = 1;
     m_dragPressed = point;
+    s_dragAnchor.emplace();
+    s_dragAnchor->Add(pressed);
     OnEditCopy();
+    s_dragAnchor.reset();
     m_bDragging = 0;
 }

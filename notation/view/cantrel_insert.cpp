@@ -1,6 +1,7 @@
 // The notation view places elements that come from elsewhere (a paste, a
 // drop) through its insert tools: one element where the tool stands, or a
-// group at the same distances from the tool as from the group's start.
+// group at the same distances from the tool as from the group's start (for
+// a drag of ours, from the element the drag was pressed on).
 #include "notation/view/cantrel.h"
 
 #include "interface/document/opusdoc.h"
@@ -130,6 +131,10 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     m_autoNote.PrepareEventList(list);
     CSelectionOrigin origin;
     origin.AddList(list);
+    // A drag of ours moves by the pointer's travel: the element it was
+    // pressed on lands under the pointer. A paste puts its start there.
+    if (m_bDragging && s_dragAnchor)
+        origin.MoveTo(*s_dragAnchor);
     auto command = std::make_unique<CCAdd>();
     CPoint point = ToolPoint(*this, *m_pCursor);
     // A frame dragged here keeps the grab point and size the drag's frame
@@ -181,6 +186,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         }
     }
     TakeApartRefused(refused, &list, m_pBaseEvent);
+    m_autoNote.ForgetCarriedMarks(refused);
     if (!placed)
         return 0;
     if (!replaced.IsEmpty())

@@ -12,6 +12,7 @@
 
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
+#include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
@@ -57,6 +58,24 @@ inline std::vector<uint8_t> PieceFile(int sharps = 0) {
     // Measures 4 to 6: a note held nine quarters from beat 1.
     staff.NoteOn(bar, 0, kG4, 90).NoteOff(9 * kDivision, 0, kG4);
     staff.End(3 * kDivision);
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+inline constexpr int kC4 = 60;
+
+// One treble staff in 4/4 whose measure 2 holds a C4-E4-G4 chord, a quarter
+// on beat 1; measure 3 is empty.
+inline std::vector<uint8_t> ChordFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    const uint32_t bar = 4 * kDivision;
+    staff.NoteOn(bar, 0, kC4, 90).NoteOn(0, 0, kE4, 90).NoteOn(0, 0, kG4, 90);
+    staff.NoteOff(kDivision, 0, kC4).NoteOff(0, 0, kE4).NoteOff(0, 0, kG4);
+    staff.End(10 * kDivision);
     smf_support::File file(1, kDivision);
     file.Add(conductor);
     file.Add(staff);
@@ -142,6 +161,28 @@ protected:
         find.Apply(Measure(number));
         return static_cast<int>(find.GetEvents().GetCount());
     }
+    // The first chord of a measure, or null.
+    ECBase* ChordIn(int number) {
+        ACFindEvents find;
+        find.AddEvtType(ET_CHORD);
+        find.Apply(Measure(number));
+        return find.GetEvents().IsEmpty() ? nullptr : find.GetEvents().GetHead();
+    }
+    // `mark` put on the first chord of a measure as the note-modifier tool
+    // puts it there: at the chord's time, in its voice and track.
+    void MarkChord(int number, ECBase* mark) {
+        ECBase* chord = ChordIn(number);
+        if (!chord)
+            return;
+        if (mark->GetTime())
+            mark->SetTime(chord->GetTime());
+        if (mark->GetVoiceTrack())
+            mark->SetVoiceTrack(chord->GetVoiceTrack());
+        (new CCAddNoteModifier(mark, chord))->Apply(performance);
+        Settle();
+    }
+    // The elements of a type in the whole piece.
+    size_t CountInPiece(int type) { return doc_support::FindEvents(Conductor(), type).size(); }
     std::vector<ECBase*> Selected() {
         std::vector<ECBase*> selected;
         MCEventList& events = document->GetSelection(0).GetEvents(0);

@@ -328,6 +328,52 @@ TEST_F(ClipboardTest, AHeldNoteCutWithItsTiesIsPastedWhole) {
     EXPECT_EQ(Members(pastedTies[0]), (std::vector<ECBase*>{Notes(3)[0], on[0]})) << "tied from the pasted head";
 }
 
+TEST_F(ClipboardTest, AChordsMarksGoWithItsNotesWhenTheyAreCutOrCopiedTogether) {
+    const struct {
+        const char* name;
+        int type;
+        ECBase* (*make)();
+        UINT key;
+    } cases[] = {
+        {"arpeggio, cut", ET_ARPEGGIO, [] { return static_cast<ECBase*>(new ECArpeggio); }, 'X'},
+        {"trill, cut", ET_TRILL, [] { return static_cast<ECBase*>(new ECTrill); }, 'X'},
+        {"mordent, copied", ET_MORDENT, [] { return static_cast<ECBase*>(new ECMordent); }, 'C'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
+        MarkChord(2, c.make());
+        ASSERT_EQ(CountInPiece(c.type), 1u);
+        std::vector<ECNote*> notes = Notes(2);
+        ASSERT_EQ(notes.size(), 3u);
+        // The notes picked by a band, as a hand picks them.
+        Band(notes.front(), notes.back());
+        ASSERT_GE(Selected().size(), 3u);
+        CtrlKey(c.key);
+        Click(StaffPoint(3, kQuarter));
+        CtrlKey('V');
+
+        ECBase* chord = ChordIn(3);
+        ASSERT_NE(chord, nullptr) << "the notes form a chord again";
+        const std::vector<std::pair<float, int>> landed = {{9.0f, kC4}, {9.0f, tool_test::kE4}, {9.0f, tool_test::kG4}};
+        std::vector<std::pair<float, int>> placed = Placed(3);
+        std::sort(placed.begin(), placed.end());
+        EXPECT_EQ(placed, landed);
+        ECBase* mark = chord->GetDescendant(c.type, 1);
+        EXPECT_NE(mark, nullptr) << "the mark is on the chord the notes formed";
+        if (mark) {
+            EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "and is shown";
+            if (const MCTime* time = mark->GetTime())
+                EXPECT_EQ(*time, MCTime(9.0f)) << "at the chord's time";
+        }
+        EXPECT_EQ(CountInPiece(c.type), c.key == 'X' ? 1u : 2u) << "once more for a copy, else once";
+        if (c.key == 'C') {
+            ASSERT_NE(ChordIn(2), nullptr);
+            EXPECT_NE(ChordIn(2)->GetDescendant(c.type, 1), nullptr) << "the original keeps its own";
+        }
+    }
+}
+
 TEST_F(ClipboardTest, APastedNoteTakesItsGraceNoteAlong) {
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
     ECNote* note = Notes(2)[1];   // E4 on beat 2: 5.0

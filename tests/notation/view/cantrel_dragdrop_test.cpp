@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,6 @@ protected:
     // play over `over`, the last one at `target`, and the drop.
     void DragSelected(CDragScript& drag, const std::vector<ECBase*>& selected, ECBase* pressed, CCantrel* over,
                       CPoint target, DWORD keys) {
-        const CPoint head = HeadPoint(pressed);
         // Selected beforehand: a press on an element not yet selected
         // selects it and starts a drag at once, which would take the script.
         MCEventList selection;
@@ -53,6 +53,11 @@ protected:
         (new SCSelection(STATE_SELECTION_REPLACE, &selection))->Apply(performance);
         Settle();
         ASSERT_EQ(Selected().size(), selected.size());
+        DragSelection(drag, pressed, over, target, keys);
+    }
+    // The selection, as it stands, dragged by `pressed` to `target`.
+    void DragSelection(CDragScript& drag, ECBase* pressed, CCantrel* over, CPoint target, DWORD keys) {
+        const CPoint head = HeadPoint(pressed);
         drag.Move(over, CPoint(target.x + 3, target.y), MK_LBUTTON | keys);
         drag.Move(over, target, MK_LBUTTON | keys);
         drag.Drop();
@@ -191,6 +196,80 @@ TEST_F(DragTest, ASlurredGroupDraggedToAnotherMeasureMovesThereSlurred) {
     const std::vector<ECBase*> slurs = Marks(ET_SLUR);
     ASSERT_EQ(slurs.size(), 1u);
     EXPECT_EQ(Members(slurs[0]), std::vector<ECBase*>(moved.begin(), moved.end()));
+}
+
+// The notes' times and keys, by time and then key.
+std::vector<std::pair<float, int>> TimesAndKeys(const std::vector<ECNote*>& notes) {
+    std::vector<std::pair<float, int>> placed;
+    for (ECNote* note : notes)
+        placed.emplace_back(note->GetTime()->GetSeconds(), GetPlayedKey(note));
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
+
+TEST_F(DragTest, AGroupDraggedByAnyOfItsNotesMovesByThePointersTravel) {
+    using tool_test::kB4;
+    using tool_test::kC4;
+    using tool_test::kE4;
+    using tool_test::kG4;
+    const struct {
+        const char* name;
+        bool chord;          // the chord file, else the piece
+        bool other;          // dropped in a second view of the document
+        size_t grabbed;      // of measure 2's notes by key: the one pressed
+        int onto;            // the pitch line it is dropped on
+        int tick;            // in measure 3
+        std::vector<std::pair<float, int>> landed;   // measure 3's notes
+    } cases[] = {
+        // G4 (beat 1) and B4 (beat 2), pressed on the B4, dropped on the B4
+        // line at beat 2: the group moves one measure, unchanged.
+        {"pair by its second note", false, false, 1, kB4, 256, {{8.0f, kG4}, {9.0f, kB4}}},
+        {"into another view", false, true, 1, kB4, 256, {{8.0f, kG4}, {9.0f, kB4}}},
+        // The B4 onto C5 a beat later: a semitone up, both a beat later.
+        {"pair a semitone higher", false, false, 1, 72, 512, {{9.0f, 68}, {10.0f, 72}}},
+        {"chord by its middle note", true, false, 1, kE4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
+        {"chord by its top note", true, false, 2, kG4, 0, {{8.0f, kC4}, {8.0f, kE4}, {8.0f, kG4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, c.chord ? tool_test::ChordFile() : tool_test::PieceFile()));
+        std::vector<ECNote*> notes = Notes(2);
+        std::sort(notes.begin(), notes.end(),
+                  [](ECNote* a, ECNote* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
+        std::vector<ECBase*> group;
+        for (ECNote* note : notes)
+            if (c.chord || GetPlayedKey(note) != kE4)   // the piece's G4 and B4
+                group.push_back(note);
+        std::sort(group.begin(), group.end(),
+                  [](ECBase* a, ECBase* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
+        ASSERT_GT(group.size(), c.grabbed);
+        CCantrel* over = c.other ? OpenOtherView() : view;
+        ASSERT_NE(over, nullptr);
+        CDragScript drag;
+        DragSelected(drag, group, group[c.grabbed], over, PitchPointIn(over, 3, c.tick, c.onto), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        EXPECT_EQ(TimesAndKeys(Notes(3)), c.landed);
+        EXPECT_EQ(Notes(2).size(), notes.size() - group.size()) << "moved, not copied";
+    }
+}
+
+TEST_F(DragTest, AChordDraggedWholeKeepsItsArpeggio) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
+    MarkChord(2, new ECArpeggio);
+    ASSERT_EQ(CountInPiece(ET_ARPEGGIO), 1u);
+    std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 3u);
+    Band(notes.front(), notes.back());
+    ASSERT_GE(Selected().size(), 3u);
+    CDragScript drag;
+    DragSelection(drag, notes.front(), view, PitchPoint(3, 0, GetPlayedKey(notes.front())), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(Notes(2).empty());
+    ECBase* chord = ChordIn(3);
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(Notes(3).size(), 3u);
+    EXPECT_NE(chord->GetDescendant(ET_ARPEGGIO, 1), nullptr) << "the arpeggio moved with its chord";
+    EXPECT_EQ(CountInPiece(ET_ARPEGGIO), 1u);
 }
 
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {

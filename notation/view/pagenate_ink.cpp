@@ -77,7 +77,9 @@ private:
         // spans the systems between.
         if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
             return;
-        if (measure.column >= m_ink.size())
+        // An element the layout could not place (a text at a time no
+        // measure holds) has no place in the system to make room for.
+        if (measure.column >= m_ink.size() || display.PositionDirty())
             return;
         CRect frame;
         display.GetVirtualFrame(&frame, 0);

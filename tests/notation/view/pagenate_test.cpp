@@ -56,6 +56,7 @@ struct Piece {
     int to = 0;
     int played = 100;   // how long each note is held, in percent
     int perBeat = 1;    // notes a beat
+    bool endText = false;   // staff 1 ends in a text at the piece's end, in no measure
 };
 
 std::vector<uint8_t> PieceFile(const Piece& piece) {
@@ -81,6 +82,10 @@ std::vector<uint8_t> PieceFile(const Piece& piece) {
                 track.NoteOn(pending, channel, pitch, 90).NoteOff(held, channel, pitch);
                 pending = length - held;
             }
+        if (piece.endText && staff == 1) {
+            track.Text(pending, 1, "fine");
+            pending = 0;
+        }
         track.End(pending);
         file.Add(track);
     }
@@ -651,6 +656,25 @@ TEST_F(PagenateTest, DeepInkInOneBarWidensOnlyItsOwnSystem) {
     const int staffHeight = StaffMeasure(1, 1)->GetHeight();
     EXPECT_GE(gaps[3] - staffHeight, ink[2].below + CPagenate::GetSetRoom());
     EXPECT_GE(head->GetPosition().y - head->GetYPositionForMeasure(1), ink[0].above);
+}
+
+// A text the layout cannot place (at the piece's end, in no measure) is no
+// ink of its staff: the staves stand as they do without it.
+TEST_F(PagenateTest, ATextInNoMeasureTakesNoRoom) {
+    std::vector<std::vector<int>> offsets[2];
+    for (int withText = 0; withText < 2; ++withText) {
+        Piece piece{4, 12};
+        piece.endText = withText != 0;
+        ASSERT_NO_FATAL_FAILURE(Load(piece));
+        ASSERT_EQ(Run(PAGENATE_ALL), 1);
+        for (const auto& system : Systems()) {
+            DCctConductorMeasure* head = ColumnDisplay(system.front().number);
+            offsets[withText].push_back({head->GetPosition().y});
+            for (int staff = 1; staff <= 4; ++staff)
+                offsets[withText].back().push_back(head->GetYOffsetForMeasure(staff));
+        }
+    }
+    EXPECT_EQ(offsets[1], offsets[0]);
 }
 
 // Multi-measure rests form only when one staff alone is shown: staff 2,

@@ -229,7 +229,8 @@ protected:
     void Pagenate();
     void LayOutPages();
     // The units to the inch that fit staves `height` tall on a page (below
-    // the first page's indent), within the readable limit.
+    // the first page's indent), within the readable limit: at their set
+    // rooms, or once measured at the rooms the piece's deepest ink needs.
     void ChooseUnitsPerInch(int height);
     // The height of the shown staves of the system beginning at `column`,
     // each with rooms `above` and `below` it (by staff index).

@@ -133,17 +133,19 @@ void CPagenate::Pagenate() {
     LayOutPages();
     if (!MeasureStaffInk())
         return;
-    // The tallest system with the rooms its ink needs: rooms that make it
-    // taller than the page draw the score smaller until it fits (down to
-    // the readable limit); a score whose systems fit keeps the size it had.
+    // The staves with the rooms the deepest ink of the piece needs: rooms
+    // that make them taller than the page draw the score smaller until they
+    // fit (down to the readable limit), so that every system fits at that
+    // size; a score whose staves fit keeps the size it had.
     std::vector<LaidSystem> systems = CollectSystems();
-    int tallest = 0;
-    for (const LaidSystem& system : systems) {
-        std::vector<int> above;
-        std::vector<int> below;
-        SystemRooms(system.columns, above, below);
-        tallest = std::max(tallest, StavesHeight(system.columns.front(), above, below));
+    const int b = GetSetRoom();
+    std::vector<int> above(m_staffInk.size(), b);
+    std::vector<int> below(m_staffInk.size(), b);
+    for (size_t i = 0; i < m_staffInk.size(); ++i) {
+        above[i] = std::max(b, m_staffInk[i].above);
+        below[i] = std::max(b, m_staffInk[i].below);
     }
+    const int tallest = StavesHeight(MeasureAt(GetStartPosition()), above, below);
     const int units = m_nUnitsPerInch;
     ChooseUnitsPerInch(tallest);
     if (units == m_nUnitsPerInch) {

@@ -586,9 +586,9 @@ page_check::Piece BandPiece(bool deep) {
             notes.push_back({key, quarter * Q, Q});
         }
         if (deep && staff == 0)
-            notes[19 * 4 + 1].key = 108;   // C8
+            notes[19 * 4 + 1].key = 120;   // C9
         if (deep && staff == 2)
-            notes[19 * 4 + 2].key = 14;    // D0
+            notes[19 * 4 + 2].key = 2;     // D-1
         piece.staves.push_back(std::move(notes));
         piece.channels.push_back(staff == 3 ? 9 : staff);
     }

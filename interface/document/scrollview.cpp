@@ -292,7 +292,14 @@ void MCScrollView::TileViews(BOOL bRedraw) {
     UpdateScrollBars();
     CPoint position(0, 0);
     GetScrollBarPos(&position, SCROLL_BOTH);
-    m_scrollPos = position;
+    // The bars move in 32,768 steps of the view: a position they hold
+    // within a step stays exact (a layout again of the same view does not
+    // creep); one they moved (the view grew shorter) is theirs.
+    const auto step = [](int extent) { return std::abs(extent) / 32767 + 1; };
+    if (std::abs(position.x - m_scrollPos.x) > step(m_viewRect.Width()))
+        m_scrollPos.x = position.x;
+    if (std::abs(position.y - m_scrollPos.y) > step(m_viewRect.Height()))
+        m_scrollPos.y = position.y;
     m_flags |= SV_NEEDS_DRAW;
     SetRedraw(TRUE);
     if (bRedraw) {

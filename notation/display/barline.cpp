@@ -176,12 +176,13 @@ int DCctBarline::DrawThroughStaves(CDC* dc, CPoint p, CPoint point, int parentY,
     if (GetBarlineType() == BARLINE_SYSTEM) {
         // On each page the system stands on, from its first staff there to its last.
         int drawn = 0;
-        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(0, lastShown)) {
+        const MCSystemStaves* system = GetSystemStavesAt(staff, time);
+        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(0, lastShown, system)) {
             int height = 0;
             if (!heightOfMeasure(lower + 1, height))
                 return drawn;
-            const int top = p.y + staffRuler.GetStaffY(upper);
-            const int length = staffRuler.GetStaffY(upper) - staffRuler.GetStaffY(lower) + height;
+            const int top = p.y + staffRuler.GetStaffY(upper, system);
+            const int length = staffRuler.GetStaffY(upper, system) - staffRuler.GetStaffY(lower, system) + height;
             VerticalLine(dc, p.x, top, length, MCMusicFont::GetMusicFont().GetBarlineWidth(FONT_CURRENT), color);
             drawn = 1;
         }

@@ -26,8 +26,15 @@ const MCStaffRuler* GetStaffRulerOf(ECConductorStaff* staff) {
     return display ? &display->GetRuler() : nullptr;
 }
 
+const MCSystemStaves* GetSystemStavesAt(ECConductorStaff* staff, const MCTime& time) {
+    ECBase* column = staff ? staff->GetMeasure(0, time, 0, 1) : nullptr;
+    auto* display = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+    return display ? display->GetSystemStaves() : nullptr;
+}
+
 std::vector<StaffSpan> GetGroupSpans(ECConductorStaff* staff, const MCStaffRuler& staffRuler, const MCTime& time) {
     std::vector<StaffSpan> spans;
+    const MCSystemStaves* system = GetSystemStavesAt(staff, time);
     const int lastShown = staffRuler.GetLastShownStaff();
     for (const MCGroup::tag_group& group : staff->GetGroup()->GetPrimaryGroup()) {
         if (!group.IsInUse())
@@ -37,12 +44,12 @@ std::vector<StaffSpan> GetGroupSpans(ECConductorStaff* staff, const MCStaffRuler
         if (lastShown + 1 < first)
             break;
         // A group broken over pages is a span on each.
-        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(first - 1, last - 1)) {
+        for (const auto& [upper, lower] : staffRuler.RunsOnOnePage(first - 1, last - 1, system)) {
             DCctBase* bottom = NotationDisplayOf(staff->GetMeasure(lower + 1, time, 0, 1));
             if (!bottom)
                 continue;
-            const int top = staffRuler.GetStaffY(upper);
-            spans.push_back({top, top - staffRuler.GetStaffY(lower) + bottom->GetHeight()});
+            const int top = staffRuler.GetStaffY(upper, system);
+            spans.push_back({top, top - staffRuler.GetStaffY(lower, system) + bottom->GetHeight()});
         }
     }
     return spans;

@@ -11,6 +11,7 @@
 class ECConductorMeasure;
 class ECConductorStaff;
 class MCStaffRuler;
+struct MCSystemStaves;
 class MCTime;
 
 struct ConductorMeasureLayout {
@@ -24,6 +25,9 @@ struct ConductorMeasureLayout {
 bool GetConductorMeasureLayout(ECConductorMeasure* measure, ConductorMeasureLayout& layout);
 // The staff ruler of the conductor staff's display object; null when missing.
 const MCStaffRuler* GetStaffRulerOf(ECConductorStaff* staff);
+// The staves of the system holding the conductor measure at `time` (their
+// offsets and page breaks there); null when it has no record of its own.
+const MCSystemStaves* GetSystemStavesAt(ECConductorStaff* staff, const MCTime& time);
 
 // One stretch of a line through the system: from `top`, a staff's top line
 // relative to the system's staff ruler, down by `length`.
@@ -34,7 +38,8 @@ struct StaffSpan {
 
 // The stretches of a line through the system at `time`: one for each group
 // in use of the conductor staff's primary grouping, in table order, from its
-// first staff's top line to its last staff's bottom line (every staff keeps
+// first staff's top line to its last staff's bottom line in the system at
+// `time` (every staff keeps
 // at least its own plain group, so every staff is met; a free slot gives
 // nothing). The walk stops at the first group that starts below the last
 // shown staff; a group whose last staff has no measure display at the time

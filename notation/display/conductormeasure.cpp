@@ -274,7 +274,25 @@ int DCctConductorMeasure::StaffOffset(int staff) {
     } else if (staff == 0) {
         i = 1;
     }
-    return ruler.IsSingleStaff() ? ruler.GetStaffY(ruler.GetLastShownStaff()) : ruler.GetStaffY(i - 1);
+    const MCSystemStaves* system = GetSystemStaves();
+    return ruler.IsSingleStaff() ? ruler.GetStaffY(ruler.GetLastShownStaff(), system)
+                                 : ruler.GetStaffY(i - 1, system);
+}
+
+bool DCctConductorMeasure::GetStaffRoom(int i, bool below, int& room) const {
+    const MCSystemStaves* system = GetSystemStaves();
+    if (!system || i < 0 || i >= system->StaffCount())
+        return false;
+    room = (below ? system->roomBelow[static_cast<size_t>(i)] : system->roomAbove[static_cast<size_t>(i)]) +
+           system->extra;
+    return true;
+}
+
+bool DCctConductorMeasure::GetStaffRoom(ECMeasure* measure, bool below, int& room) {
+    if (!GetSystemStaves())
+        return false;
+    const int track = TrackIndexOf(measure);
+    return track > 0 && GetStaffRoom(track - 1, below, room);
 }
 
 int DCctConductorMeasure::GetYPositionForMeasure(ECMeasure* measure) {

@@ -35,12 +35,15 @@
 #include "notation/display/base.h"
 #include "notation/layout/rulerruler.h"
 
+#include <memory>
+
 class ECConductorMeasure;
 class ECMeasure;
 class ECMeter;
 class ECStaff;
 class MCRuler;
 class MCStaffRuler;
+struct MCSystemStaves;
 class MCTime;
 class DCctConductorStaff;
 
@@ -122,6 +125,18 @@ public:
     int GetDisplayOffset() const { return m_nDisplayOffset; }
 
     // ---- vertical layout (0 without a conductor staff display) ----
+
+    // The staves of the system this measure stands in, as pagination placed
+    // them (shared by the system's measures): staff offsets, rooms and page
+    // breaks are read from it. Null (never laid out): the staff ruler's.
+    void SetSystemStaves(std::shared_ptr<const MCSystemStaves> staves) { m_pSystemStaves = std::move(staves); }
+    const MCSystemStaves* GetSystemStaves() const { return m_pSystemStaves.get(); }
+    const std::shared_ptr<const MCSystemStaves>& GetSharedSystemStaves() const { return m_pSystemStaves; }
+    // The room above (below) staff i (from 0) in this measure's system, in
+    // `room`; false without a record holding the staff.
+    bool GetStaffRoom(int i, bool below, int& room) const;
+    // The same for one of the owner's staff measures.
+    bool GetStaffRoom(ECMeasure* measure, bool below, int& room);
 
     int GetYPositionForMeasure(ECMeasure* measure);
     int GetYPositionForMeasure(int staff);
@@ -210,4 +225,5 @@ private:
     int32_t m_bMediate = 1;
     WORD m_wDisplayPulse = NO_BORROWED_PULSE;
     int32_t m_bHeadOfSystem = 0;
+    std::shared_ptr<const MCSystemStaves> m_pSystemStaves;   // not archived: every layout sets it
 };

@@ -433,7 +433,8 @@ int DCctFlowControl::DrawBracket(CDC* dc, CPoint point) {
         // One staff of several shown: its bar and dots alone.
         ECMeasure* measure = conductorStaff->GetMeasure(lastShown + 1, t, 0, 1);
         if (DCctBase* display = NotationDisplayOf(measure)) {
-            DrawRepeatBar(dc, p.x, tw, staffRuler->GetStaffY(lastShown) + p.y, display->GetHeight(), color);
+            DrawRepeatBar(dc, p.x, tw, staffRuler->GetStaffY(lastShown, GetSystemStavesAt(conductorStaff, t)) + p.y,
+                          display->GetHeight(), color);
             DrawDotsForMeasure(dc, point, dotX, measure, conductorStaff);
         }
     } else {

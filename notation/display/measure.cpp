@@ -108,16 +108,27 @@ void DCctMeasure::SetLegerSpacesBelow(int spaces) {
     m_nLegerBelow = static_cast<int16_t>(spaces * NoteheadHeight());
 }
 
-int DCctMeasure::GetLegerHeightAbove() {
+int DCctMeasure::StaffRoom(int below) {
+    // The room of the staff in its system where the system has its own;
+    // else the staff's.
+    const MeasureLinks& links = GetMeasureLinks();
+    int room = 0;
+    if (links.staffRoom && links.staffRoom(FindConductorMeasureDisplay(), static_cast<ECMeasure*>(GetOwner()), below,
+                                           room))
+        return room;
     ECStaff* staff = FindStaffParent();
     auto* display = staff ? dynamic_cast<DCctStaff*>(staff->GetData(DK_NOTATION, 0)) : nullptr;
-    return display ? display->GetLegerHeightAbove() : 0;
+    if (!display)
+        return 0;
+    return below ? display->GetLegerHeightBelow() : display->GetLegerHeightAbove();
+}
+
+int DCctMeasure::GetLegerHeightAbove() {
+    return StaffRoom(0);
 }
 
 int DCctMeasure::GetLegerHeightBelow() {
-    ECStaff* staff = FindStaffParent();
-    auto* display = staff ? dynamic_cast<DCctStaff*>(staff->GetData(DK_NOTATION, 0)) : nullptr;
-    return display ? display->GetLegerHeightBelow() : 0;
+    return StaffRoom(1);
 }
 
 void DCctMeasure::CopyRuler(MCRuler& other) {

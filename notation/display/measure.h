@@ -159,6 +159,8 @@ public:
 private:
     // The display object of the conductor measure at the owner's time, or null.
     DCBase* FindConductorMeasureDisplay();
+    // The room above (below != 0) the staff: its system's, or the staff's.
+    int StaffRoom(int below);
     // The top line's y of the staff half `voice` belongs to, from GetY.
     int StaffTopFor(int voice);
     // Draws "n" in small digits and the bar of a collapsed measure.

@@ -29,6 +29,10 @@ struct MeasureLinks {
     // 1 with `y` the y that the conductor measure's display gives `measure`
     // within its system; 0 when `display` is not a conductor measure's.
     int (*measureY)(DCBase* display, ECMeasure* measure, int& y) = nullptr;
+    // 1 with `room` the room above (below: `below` non-zero) `measure`'s
+    // staff in the system of the conductor measure `display`; 0 when that
+    // system has no record of its own (the staff's rooms then hold).
+    int (*staffRoom)(DCBase* display, ECMeasure* measure, int below, int& room) = nullptr;
 
     // The clef's top-, middle- and bottom-line MIDI pitches; -1 when the clef
     // has no display object.

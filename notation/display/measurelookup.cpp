@@ -94,6 +94,10 @@ const bool s_displayLinks = [] {
         y = column->GetYPositionForMeasure(measure);
         return 1;
     };
+    links.staffRoom = [](DCBase* display, ECMeasure* measure, int below, int& room) {
+        auto* column = dynamic_cast<DCctConductorMeasure*>(display);
+        return column && column->GetStaffRoom(measure, below != 0, room) ? 1 : 0;
+    };
 
     DCctConductorMeasure::ExternalLinks& column = DCctConductorMeasure::Links();
     column.measureRuler = [](DCctBase* display) -> MCRuler* {

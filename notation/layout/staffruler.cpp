@@ -35,13 +35,21 @@ void MCStaffRuler::Update(int staffCount) {
     m_shown.resize(count, m_singleStaff ? 0 : 1);
 }
 
-std::vector<std::pair<int, int>> MCStaffRuler::RunsOnOnePage(int first, int last) const {
+int MCStaffRuler::GetStaffY(int i, const MCSystemStaves* system) const {
+    return system && i >= 0 && i < system->StaffCount() ? system->staffY[static_cast<size_t>(i)] : GetStaffY(i);
+}
+
+int MCStaffRuler::IsNewPage(int i, const MCSystemStaves* system) const {
+    return system && i >= 0 && i < system->StaffCount() ? system->newPage[static_cast<size_t>(i)] : IsNewPage(i);
+}
+
+std::vector<std::pair<int, int>> MCStaffRuler::RunsOnOnePage(int first, int last, const MCSystemStaves* system) const {
     std::vector<std::pair<int, int>> runs;
     if (last < first)
         return runs;
     runs.emplace_back(first, last);
     for (int i = first + 1; i <= last; ++i) {
-        if (IsNewPage(i)) {
+        if (IsNewPage(i, system)) {
             runs.back().second = i - 1;
             runs.emplace_back(i, last);
         }

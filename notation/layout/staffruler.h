@@ -14,10 +14,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class ECConductor;
+
+// The staves of one system as the page layout placed them, by staff index:
+// each staff's offset from the system's top, its rooms above and below its
+// lines (what the system's own ink needs, and the system's share of its
+// page's spare height), and 1 where a system taller than a page goes on
+// from that staff on the next page. Systems differ; the conductor measures
+// of one system share its record (it is not changed once shared).
+struct MCSystemStaves {
+    std::vector<int> staffY;
+    std::vector<int> roomAbove;   // what the system's ink needs, at least the set room
+    std::vector<int> roomBelow;
+    std::vector<int> newPage;
+    std::vector<int> staffHeight;   // the staff's own height (0: not shown)
+    int extra = 0;        // of each room, the page's share (not in roomAbove, roomBelow)
+    int height = 0;       // from the system's top to its last staff's room's foot, over its pages
+    int baseHeight = 0;   // the same without the page's share
+    int pages = 1;    // the pages it stands on
+
+    int StaffCount() const { return static_cast<int>(staffY.size()); }
+};
 
 class MCStaffRuler {
 public:
@@ -26,6 +47,7 @@ public:
     struct SystemInfo {
         int reserved = 0;
         int y = 0;           // the system's top
+        std::shared_ptr<const MCSystemStaves> staves;   // its staves; null before a layout
     };
 
     struct StaffSpacing {
@@ -78,7 +100,12 @@ public:
     int IsNewPage(int i) const { return Get(i, &StaffSpacing::newPage); }
     // The runs of the staves first..last (indices, both included) that
     // stand on one page; one run but where a system goes on over pages.
-    std::vector<std::pair<int, int>> RunsOnOnePage(int first, int last) const;
+    // With a system's record, its own breaks; without one the ruler's.
+    std::vector<std::pair<int, int>> RunsOnOnePage(int first, int last, const MCSystemStaves* system = nullptr) const;
+    // Staff i's offset and page break in a system's record; the ruler's own
+    // where there is no record or the staff is past it.
+    int GetStaffY(int i, const MCSystemStaves* system) const;
+    int IsNewPage(int i, const MCSystemStaves* system) const;
 
     void SetSystemHeight(int v) { m_systemHeight = v; }
     int GetSystemHeight() const { return m_systemHeight; }

@@ -48,6 +48,9 @@ void CCantrel::MakeEventVisible(ECBase* element) {
         return;
     CRect rect;
     display->GetFrame(&rect, 0);
+    // Normalised, its bottom is its upper edge: the view scrolls to its top,
+    // not to where it ends.
+    rect.NormalizeRect();
     ScrollRectToVisible(rect);
 }
 

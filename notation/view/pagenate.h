@@ -5,11 +5,12 @@
 // measures, dropping measures from the end when even squeezing cannot make
 // them fit), adds the items a system start repeats and an end announces
 // (clef, key, meter mirrors), the system's barlines and staff-group braces,
-// gives each staff the room its ink needs above and below it, stacks
-// systems on pages by two position templates (page 1 and every later page;
-// a system taller than a page goes on over as many pages as it needs, its
-// staves after a break standing where the system began on its page),
-// records each page's start time and keeps the page count and the
+// gives each staff of each system the room its ink in that system needs
+// above and below it, stacks systems on pages (as many as fit; a page's
+// spare height widens the rooms of its staves by up to half a staff each,
+// the rest left at the page's foot; a system taller than a page goes on
+// over as many pages as it needs, its staves after a break standing where
+// the system began on its page), records each page's start time and keeps the page count and the
 // view's size in step. The page count and start times are this layout's
 // own (each view lays out its own score); the paper is the program's.
 // After an edit it repairs: the changed measure is refitted in place, then
@@ -41,6 +42,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CDC;
@@ -57,6 +60,7 @@ class ECPerformance;
 class MCPageLayout;
 class MCRulerRuler;
 class MCStaffRuler;
+struct MCSystemStaves;
 
 class CPagenate {
 public:
@@ -143,12 +147,15 @@ public:
 
     int GetCurrentPage() const { return m_nCurrentPage; }
     int GetSystemIndex() const { return m_nSystemIndex; }
+    // The tallest system's height, its rooms and pages included.
     int GetSystemHeight() const { return m_nSystemHeight; }
-    // Each staff's ink as the last full layout measured it (by staff index;
-    // empty before one, or without a view to place the elements).
+    // Each staff's ink as the last full layout measured it, the deepest of
+    // the piece (by staff index; empty before one, or without a view to
+    // place the elements).
     const std::vector<StaffInk>& GetStaffInk() const { return m_staffInk; }
-    const std::vector<CPoint>& GetFirstPageTemplate() const { return m_firstTemplate; }
-    const std::vector<CPoint>& GetNextPageTemplate() const { return m_nextTemplate; }
+    // The room a staff is set above and below its lines (three spaces):
+    // no staff of a system gets less.
+    static int GetSetRoom();
 
     // Reads the preferences (held to usable values).
     void LoadPreferences();
@@ -192,6 +199,11 @@ protected:
 
     // ---- barlines and groups (pagenate_groups.cpp) ----
     void GroupSystem();
+    // The braces and brackets of the staff groups at the head of the system
+    // beginning at `first` (on each page it stands on).
+    void BraceSystem(ECConductorMeasure* first);
+    // Takes the braces out of the system's head again (its staves moved).
+    void UnbraceSystem(ECConductorMeasure* first);
     void AddGroup(ECConductorMeasure* first, int secondary, BYTE style, int firstStaff, int lastStaff, int index);
     void PositionBarlines(MCEventList& list);
 
@@ -211,23 +223,51 @@ protected:
 
     // ---- pages (pagenate_pages.cpp) ----
     // Lays the score out; when the ink of a staff outgrows the room the
-    // layout gave it, again with the room grown to hold it.
+    // layout gave it, the systems it stands in get the rooms it needs and
+    // are stacked on the pages again (laid out again when the score is
+    // drawn at another size for it, or a system breaks over pages anew).
     void Pagenate();
     void LayOutPages();
-    // The units to the inch that fit the system's staves on a page, within the readable
-    // limit: at their least rooms, or at the rooms their ink needs once measured.
-    void ChooseUnitsPerInch();
-    // The height of the shown staves of the system beginning at the first
-    // measure, each with rooms `above` and `below` it (by staff index).
-    int StavesHeight(const std::vector<int>& above, const std::vector<int>& below);
-    void CalculateSystemHeight();
-    void InitPageTemplates();
-    void CalculatePageLayout(int page, std::vector<CPoint>& pageTemplate, CPoint indent);
+    // The units to the inch that fit staves `height` tall on a page (below
+    // the first page's indent), within the readable limit: at their set
+    // rooms, or once measured at the rooms the piece's deepest ink needs.
+    void ChooseUnitsPerInch(int height);
+    // The height of the shown staves of the system beginning at `column`,
+    // each with rooms `above` and `below` it (by staff index).
+    int StavesHeight(ECConductorMeasure* column, const std::vector<int>& above, const std::vector<int>& below);
+    // The staves' spacing every system shares (spaces for texts and lyrics).
+    void SetStaffSpacing();
+    // The rooms the staves of a system of `columns` need: the set room,
+    // or what their ink in those columns needs.
+    void SystemRooms(const std::vector<ECConductorMeasure*>& columns, std::vector<int>& above,
+                     std::vector<int>& below) const;
+    // The staves of a system of `columns`: their rooms (grown only as far
+    // as a page allows when the system at the set rooms fits one), where
+    // it breaks over pages, and their offsets without a page's share.
+    std::shared_ptr<const MCSystemStaves> MakeSystemStaves(const std::vector<ECConductorMeasure*>& columns);
+    // The system being built (m_system) takes its staves.
+    void SetStavesForSystem();
+    // The systems laid out, in order: their columns and shared staves.
+    struct LaidSystem {
+        std::vector<ECConductorMeasure*> columns;
+        std::shared_ptr<const MCSystemStaves> staves;
+    };
+    std::vector<LaidSystem> CollectSystems() const;
+    void StackSystems(std::vector<LaidSystem> systems);
+    // Puts the systems on pages, from page 1: as many to a page as fit
+    // (and the page limit allows), each page's spare height shared among
+    // its staves' rooms up to half a staff each, the rest at the page's
+    // foot; moves their measures there, records the systems in the staff
+    // ruler and each page's start time, and sets the current page to the
+    // last.
+    void StackSystems();
     // Where a system taller than a page breaks, given each staff's height
     // with its rooms (0: not shown): 1 for a staff that begins a further
     // page. A page takes up to `limit`; a staff group that fits on a page
     // is not broken.
     std::vector<int> PageBreaks(const std::vector<int>& heights, int limit) const;
+    // After a system: the next one's start, under it until the systems are
+    // stacked on pages.
     void IncrementYPosition();
     void SetCurrentPage(POSITION position);
     void SetStartMeasureXY(CPoint point);
@@ -235,8 +275,9 @@ protected:
     CRect PrintableRect(int page) const;
 
     // ---- ink (pagenate_ink.cpp) ----
-    // Places every element and measures each shown staff's ink into
-    // m_staffInk; 1 when some staff's reaches beyond the room it has.
+    // Places every element and measures each shown staff's ink in each
+    // conductor measure into m_columnInk (the deepest of the piece into
+    // m_staffInk); 1 when some staff's reaches beyond the set room.
     int MeasureStaffInk();
 
     // ---- walking the conductor staff (pagenate_systems.cpp) ----
@@ -288,10 +329,7 @@ protected:
     CCantrel* m_pView = nullptr;                    // borrowed
     ECConductorStaff* m_pConductorStaff = nullptr;  // borrowed, refreshed by GetConductorStaffChildren
     MCEventList* m_pMeasures = nullptr;             // the conductor staff's children (borrowed)
-    std::vector<CPoint> m_firstTemplate;
-    std::vector<CPoint> m_nextTemplate;
     int m_nSystemHeight = 0;
-    int m_nSystemPages = 1;   // the pages a system stands on (more when taller than one)
     DirtyRect* m_pDirtyRect = nullptr;      // not owned
     CNotateInfo* m_pNotateInfo = nullptr;   // not owned
     MCPageLayout* m_pPageLayout = nullptr;  // borrowed
@@ -299,4 +337,9 @@ protected:
     mutable std::unique_ptr<MCPageLayout> m_pScaledPages;   // the pages when scaled, made on request
     MCScorePages m_pages;
     std::vector<StaffInk> m_staffInk;
+    // Each conductor measure's ink by staff index (as measured by the last
+    // full layout; a measure added since has none: the set rooms).
+    std::unordered_map<const ECBase*, std::vector<StaffInk>> m_columnInk;
+    // The heads of the systems laid out whose braces wait for StackSystems.
+    std::unordered_set<const ECBase*> m_unbraced;
 };

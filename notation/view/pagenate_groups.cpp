@@ -38,6 +38,49 @@ constexpr uint32_t GROUP_IN_USE = 0x40000;
 
 }  // namespace
 
+void CPagenate::BraceSystem(ECConductorMeasure* first) {
+    MCStaffRuler* staffRuler = GetStaffRuler();
+    if (!first || !staffRuler || !m_pConductorStaff)
+        return;
+    if (staffRuler->GetShownStaffCount() > 1) {
+        DCctConductorMeasure* head = ColumnDisplay(first);
+        const MCSystemStaves* system = head ? head->GetSystemStaves() : nullptr;
+        const MCGroup* group = m_pConductorStaff->GetGroup();
+        const MCGroup::GroupTable* tables[] = {&group->GetPrimaryGroup(), &group->GetSecondaryGroup()};
+        for (int secondary = 0; secondary < 2; ++secondary) {
+            const auto& table = *tables[secondary];
+            for (size_t i = 0; i < table.size(); ++i) {
+                const uint32_t word = table[i].GetWord();
+                if (!(word & GROUP_IN_USE))
+                    continue;
+                // A group broken over pages is braced on each.
+                for (const auto& [upper, lower] :
+                     staffRuler->RunsOnOnePage(table[i].GetFirst() - 1, table[i].GetLast() - 1, system))
+                    AddGroup(first, secondary, static_cast<BYTE>(table[i].GetKind()), upper + 1, lower + 1,
+                             static_cast<int>(i));
+            }
+        }
+    } else {
+        const int s = staffRuler->GetLastShownStaff() + 1;
+        ECStaff* staff = m_pConductorStaff->GetStaff(s, 0);
+        if (staff && staff->GetStaffType() == KEYBOARD_STAFF)
+            AddGroup(first, 0, GROUP_BRACKET, s, s, s);
+    }
+}
+
+void CPagenate::UnbraceSystem(ECConductorMeasure* first) {
+    ECPerformance* performance = GetBaseEvent();
+    MCEventList* children = first ? first->GetChildren() : nullptr;
+    if (!performance || !children)
+        return;
+    std::lock_guard lock(performance->GetLock());
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (child->GetClassType() == ET_BRAC)
+            first->RemoveChild(child, 1);
+    }
+}
+
 void CPagenate::GroupSystem() {
     auto* first = static_cast<ECConductorMeasure*>(m_system.GetHead());
     MCStaffRuler* staffRuler = GetStaffRuler();
@@ -62,29 +105,10 @@ void CPagenate::GroupSystem() {
         }
     };
 
-    if (staffRuler->GetShownStaffCount() > 1) {
+    if (staffRuler->GetShownStaffCount() > 1)
         addBarline(first, BARLINE_SYSTEM_START, AT_MEASURE_START);
-        const MCGroup* group = m_pConductorStaff->GetGroup();
-        const MCGroup::GroupTable* tables[] = {&group->GetPrimaryGroup(), &group->GetSecondaryGroup()};
-        for (int secondary = 0; secondary < 2; ++secondary) {
-            const auto& table = *tables[secondary];
-            for (size_t i = 0; i < table.size(); ++i) {
-                const uint32_t word = table[i].GetWord();
-                if (!(word & GROUP_IN_USE))
-                    continue;
-                // A group broken over pages is braced on each.
-                for (const auto& [upper, lower] :
-                     staffRuler->RunsOnOnePage(table[i].GetFirst() - 1, table[i].GetLast() - 1))
-                    AddGroup(first, secondary, static_cast<BYTE>(table[i].GetKind()), upper + 1, lower + 1,
-                             static_cast<int>(i));
-            }
-        }
-    } else {
-        const int s = staffRuler->GetLastShownStaff() + 1;
-        ECStaff* staff = m_pConductorStaff->GetStaff(s, 0);
-        if (staff && staff->GetStaffType() == KEYBOARD_STAFF)
-            AddGroup(first, 0, GROUP_BRACKET, s, s, s);
-    }
+    // Braced once the system stands on its page with its staves' rooms.
+    m_unbraced.insert(first);
 
     ECConductor* conductor = GetConductor();
     for (POSITION pos = m_system.GetHeadPosition(); pos;) {

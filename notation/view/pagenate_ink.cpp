@@ -24,19 +24,22 @@
 
 namespace {
 
-// The staff's measures by time: the ink of an element is measured from the
-// lines of the measure it stands in.
+// The staff's measures by time, each with the conductor measure it stands
+// in (by its place in the piece): the ink of an element is measured from
+// the lines of the measure it stands in, and counts for that column.
 struct MeasureStart {
     MCTime time;
     DCctMeasure* display;
+    size_t column;
 };
 
 class InkWalk {
 public:
-    InkWalk(std::vector<MeasureStart> measures, CPagenate::StaffInk& ink)
+    // `ink` holds one entry per conductor measure.
+    InkWalk(std::vector<MeasureStart> measures, std::vector<CPagenate::StaffInk>& ink)
         : m_measures(std::move(measures)), m_ink(ink) {}
 
-    void Visit(ECBase* element, DCctMeasure* measure) {
+    void Visit(ECBase* element, const MeasureStart* measure) {
         if (!element || !m_seen.insert(element).second)
             return;
         const int type = element->GetClassType();
@@ -45,7 +48,8 @@ public:
             return;
         if (type == ET_MEASURE) {
             // Its lines are the staff; its children stand in it.
-            measure = dynamic_cast<DCctMeasure*>(display);
+            if (const MCTime* time = element->GetTime())
+                measure = MeasureFor(*time);
         } else if (type == ET_MIRROR) {
             // The clef, key and meter a system repeats stand on the lines; its
             // frame is the element's it mirrors, where that one stands.
@@ -62,16 +66,20 @@ public:
     }
 
 private:
-    DCctMeasure* MeasureFor(const MCTime& time) const {
+    const MeasureStart* MeasureFor(const MCTime& time) const {
         const auto after = std::upper_bound(m_measures.begin(), m_measures.end(), time,
                                             [](const MCTime& t, const MeasureStart& m) { return t < m.time; });
-        return after == m_measures.begin() ? nullptr : std::prev(after)->display;
+        return after == m_measures.begin() ? nullptr : &*std::prev(after);
     }
 
-    void Measure(DCctBase& display, DCctMeasure& measure) {
+    void Measure(DCctBase& display, const MeasureStart& measure) {
         // A span over a system end has a piece in each system: its frame
         // spans the systems between.
         if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
+            return;
+        // An element the layout could not place (a text at a time no
+        // measure holds) has no place in the system to make room for.
+        if (measure.column >= m_ink.size() || display.PositionDirty())
             return;
         CRect frame;
         display.GetVirtualFrame(&frame, 0);
@@ -79,14 +87,15 @@ private:
             return;
         const int high = std::max(frame.top, frame.bottom);
         const int low = std::min(frame.top, frame.bottom);
-        const int top = measure.GetVirtualPosition().y;
-        const int bottom = top - measure.GetHeight();
-        m_ink.above = std::max(m_ink.above, high - top);
-        m_ink.below = std::max(m_ink.below, bottom - low);
+        const int top = measure.display->GetVirtualPosition().y;
+        const int bottom = top - measure.display->GetHeight();
+        CPagenate::StaffInk& ink = m_ink[measure.column];
+        ink.above = std::max(ink.above, high - top);
+        ink.below = std::max(ink.below, bottom - low);
     }
 
     std::vector<MeasureStart> m_measures;
-    CPagenate::StaffInk& m_ink;
+    std::vector<CPagenate::StaffInk>& m_ink;
     std::unordered_set<ECBase*> m_seen;
 };
 
@@ -108,9 +117,29 @@ int CPagenate::MeasureStaffInk() {
     }
     m_pView->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
 
+    // The conductor measures in order, with their times.
+    std::vector<ECConductorMeasure*> columns;
+    std::vector<MCTime> columnTimes;
+    for (POSITION pos = GetStartPosition(); pos; GetNextPosition(pos)) {
+        ECConductorMeasure* column = MeasureAt(pos);
+        if (column && column->GetTime()) {
+            columns.push_back(column);
+            columnTimes.push_back(*column->GetTime());
+        }
+    }
+    const auto columnAt = [&](const MCTime& time) {
+        const auto after = std::upper_bound(columnTimes.begin(), columnTimes.end(), time);
+        return after == columnTimes.begin() ? columns.size() : static_cast<size_t>(after - columnTimes.begin() - 1);
+    };
+
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+    const int setRoom = GetSetRoom();
+    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
     int outgrown = 0;
-    m_staffInk.assign(static_cast<size_t>(ruler->GetStaffCount()), StaffInk());
+    m_staffInk.assign(staves, StaffInk());
+    // By column, then staff: each column's list holds every staff.
+    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
+    std::vector<StaffInk> ink(columns.size());
     for (int i = 0; i < ruler->GetStaffCount(); ++i) {
         auto* staff = static_cast<ECStaff*>(m_pConductorStaff->GetStaff(i + 1, 0));
         MCEventList* children = staff ? staff->GetChildren() : nullptr;
@@ -122,9 +151,9 @@ int CPagenate::MeasureStaffInk() {
             auto* display = child->GetClassType() == ET_MEASURE ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(child))
                                                                 : nullptr;
             if (display && child->GetTime())
-                measures.push_back({*child->GetTime(), display});
+                measures.push_back({*child->GetTime(), display, columnAt(*child->GetTime())});
         }
-        StaffInk& ink = m_staffInk[static_cast<size_t>(i)];
+        ink.assign(columns.size(), StaffInk());
         InkWalk walk(std::move(measures), ink);
         for (POSITION pos = children->GetHeadPosition(); pos;)
             walk.Visit(children->GetNext(pos), nullptr);
@@ -139,11 +168,20 @@ int CPagenate::MeasureStaffInk() {
                         walk.Visit(mark, nullptr);
                 }
         // Half a space apart from the ink of the next staff.
-        ink.above += clearance;
-        ink.below += clearance;
-        auto* display = dynamic_cast<DCctStaff*>(NotationDisplayOf(staff));
-        if (display && (ink.above > display->GetLegerHeightAbove() || ink.below > display->GetLegerHeightBelow()))
+        const size_t at = static_cast<size_t>(i);
+        StaffInk& deepest = m_staffInk[at];
+        for (size_t c = 0; c < columns.size(); ++c) {
+            StaffInk reach = ink[c];
+            reach.above += clearance;
+            reach.below += clearance;
+            byColumn[c][at] = reach;
+            deepest.above = std::max(deepest.above, reach.above);
+            deepest.below = std::max(deepest.below, reach.below);
+        }
+        if (deepest.above > setRoom || deepest.below > setRoom)
             outgrown = 1;
     }
+    for (size_t c = 0; c < columns.size(); ++c)
+        m_columnInk.emplace(columns[c], std::move(byColumn[c]));
     return outgrown;
 }

@@ -1,12 +1,15 @@
-// Systems on pages: a system's height and the spacing of its staves (each
-// staff's room holding its ink), how many systems a page holds and where
-// each stands (a template for page 1 and one for every later page), where a
-// system taller than a page breaks onto the next, the step from one system
-// to the next and the start of each new page.
+// Systems on pages: the staves of each system with the rooms its own ink
+// needs (each staff's room holding its ink in that system, never less than
+// the set room), where a system taller than a page breaks onto the next,
+// how the systems are stacked on pages (as many as fit; a page's spare
+// height widens its staves' rooms up to a limit, the rest stays at the
+// page's foot), the step from one system to the next and the start of
+// each page.
 #include "notation/view/pagenate.h"
 
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
+#include "model/eventtypes.h"
 #include "model/group.h"
 #include "model/staff.h"
 #include "notation/display/conductormeasure.h"
@@ -37,13 +40,79 @@ constexpr int SMALLEST_PERCENT = 60;
 constexpr int SMALLEST_STAFF_TWIPS = 5 * 1440 * 10 / 254;   // 5 mm
 // A staff's lines span four notehead heights.
 constexpr int STAFF_SPACES = 4;
+// The room set above and below a staff, in notehead heights.
+constexpr int SET_ROOM_SPACES = 3;
+// What a room takes at most of its page's spare height: half a staff, so
+// that the gap between two staves (one's room below, the next one's above)
+// grows by a staff's height at most; a wider gap reads as a break.
+constexpr int MOST_SHARE_SPACES = STAFF_SPACES / 2;
 
 DCctMeasure* StaffMeasureDisplay(ECConductorMeasure* column, int index) {
     ECMeasure* measure = column ? column->GetMeasureOnTrack(index + 1) : nullptr;
     return measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 1)) : nullptr;
 }
 
+int NoteheadHeight() {
+    return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+}
+
+// Sets the staves' offsets of `system` from its rooms, each widened by
+// `extra`: from the system's top down, a staff after a page break standing
+// where the system began, a page further down (`pageStep`).
+void PlaceStaves(MCSystemStaves& system, int extra, int pageStep) {
+    system.extra = extra;
+    int y = 0;
+    int pieceTop = 0;
+    int base = 0;
+    system.pages = 1;
+    for (size_t i = 0; i < system.staffY.size(); ++i) {
+        if (system.newPage[i]) {
+            pieceTop += pageStep;
+            y = pieceTop;
+            ++system.pages;
+        }
+        const int h = system.staffHeight[i];
+        if (h == 0) {
+            system.staffY[i] = y;   // not shown: takes no room
+            continue;
+        }
+        y -= system.roomAbove[i] + extra;
+        system.staffY[i] = y;
+        y -= h + system.roomBelow[i] + extra;
+        base += system.roomAbove[i] + h + system.roomBelow[i];
+    }
+    system.height = -y;
+    if (system.pages == 1)
+        system.baseHeight = base;
+    else
+        system.baseHeight = system.height;
+}
+
+// The barlines of a conductor measure span its system's staves: they are
+// placed again once the staves have their rooms.
+void PlaceBarlines(ECConductorMeasure* column) {
+    MCEventList* children = column->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (child->GetClassType() != ET_BARLINE)
+            continue;
+        if (DCctBase* display = NotationDisplayOf(child)) {
+            display->Position(nullptr, nullptr, column, nullptr);
+            display->SetPositionDirty(0);
+        }
+    }
+}
+
+int ShownStaves(const MCSystemStaves& system) {
+    return static_cast<int>(std::count_if(system.staffHeight.begin(), system.staffHeight.end(),
+                                          [](int h) { return h != 0; }));
+}
+
 }  // namespace
+
+int CPagenate::GetSetRoom() {
+    return SET_ROOM_SPACES * NoteheadHeight();
+}
 
 CRect CPagenate::PrintableRect(int page) const {
     return GetPageLayout().GetPageRect(page, GetPageLayout().GetPrintableRect());
@@ -51,18 +120,54 @@ CRect CPagenate::PrintableRect(int page) const {
 
 void CPagenate::Pagenate() {
     m_staffInk.clear();
-    ChooseUnitsPerInch();
+    m_columnInk.clear();
+    if (!m_pConductorStaff && !GetConductorStaffChildren())
+        return;
+    {
+        // The first system's staves at the set rooms.
+        const int b = GetSetRoom();
+        const size_t count = GetStaffRuler() ? static_cast<size_t>(GetStaffRuler()->GetStaffCount()) : 0;
+        ChooseUnitsPerInch(StavesHeight(MeasureAt(GetStartPosition()), std::vector<int>(count, b),
+                                        std::vector<int>(count, b)));
+    }
     LayOutPages();
     if (!MeasureStaffInk())
         return;
-    // Rooms grown for the ink that make the system taller than the page
-    // draw the score smaller until they fit (down to the readable limit);
-    // a score whose ink fits keeps the size it had.
-    ChooseUnitsPerInch();
-    // The same systems, their staves further apart.
+    // The staves with the rooms the deepest ink of the piece needs: rooms
+    // that make them taller than the page draw the score smaller until they
+    // fit (down to the readable limit), so that every system fits at that
+    // size; a score whose staves fit keeps the size it had.
+    std::vector<LaidSystem> systems = CollectSystems();
+    const int b = GetSetRoom();
+    std::vector<int> above(m_staffInk.size(), b);
+    std::vector<int> below(m_staffInk.size(), b);
+    for (size_t i = 0; i < m_staffInk.size(); ++i) {
+        above[i] = std::max(b, m_staffInk[i].above);
+        below[i] = std::max(b, m_staffInk[i].below);
+    }
+    const int tallest = StavesHeight(MeasureAt(GetStartPosition()), above, below);
+    const int units = m_nUnitsPerInch;
+    ChooseUnitsPerInch(tallest);
+    if (units == m_nUnitsPerInch) {
+        // The same systems on the same pages: each takes its rooms, and they
+        // are stacked again; unless one now breaks over pages where it did
+        // not (its braces and barlines stand on each page).
+        bool sameBreaks = true;
+        for (LaidSystem& system : systems) {
+            std::shared_ptr<const MCSystemStaves> staves = MakeSystemStaves(system.columns);
+            if (!system.staves || staves->newPage != system.staves->newPage) {
+                sameBreaks = false;
+                break;
+            }
+            system.staves = std::move(staves);
+        }
+        if (sameBreaks) {
+            StackSystems(std::move(systems));
+            return;
+        }
+    }
+    // Laid out again: on pages of another size the systems are others.
     PrepareForRepagenate(GetStartPosition());
-    m_firstTemplate.clear();
-    m_nextTemplate.clear();
     const int busy = m_bBusy;
     m_bBusy = BUSY_LAYING_OUT_AGAIN;
     LayOutPages();
@@ -78,27 +183,27 @@ void CPagenate::LayOutPages() {
     m_nCurrentX = m_nIndentX;
     m_nCurrentY = m_nIndentY;
     m_posNextSystem = GetStartPosition();
-    CalculateSystemHeight();
-    InitPageTemplates();
+    SetStaffSpacing();
     const CRect printable = PrintableRect(1);
-    const CPoint start(printable.left + m_firstTemplate[0].x, printable.top + m_firstTemplate[0].y);
+    const CPoint start(printable.left + m_nIndentX, printable.top + m_nIndentY);
     SetStartMeasureXY(start);
     if (MCStaffRuler* ruler = GetStaffRuler())
         ruler->GetSystem(0).y = start.y;
     PagenateSystems();
+    StackSystems();
     NumberMeasures();
 }
 
-int CPagenate::StavesHeight(const std::vector<int>& above, const std::vector<int>& below) {
+int CPagenate::StavesHeight(ECConductorMeasure* column, const std::vector<int>& above,
+                            const std::vector<int>& below) {
     MCStaffRuler* ruler = GetStaffRuler();
     if (!ruler)
         return 0;
-    ECConductorMeasure* first = MeasureAt(GetStartPosition());
     int height = 0;
     for (int i = 0; i < ruler->GetStaffCount(); ++i) {
         if (!ruler->IsStaffShown(i))
             continue;
-        DCctMeasure* measure = StaffMeasureDisplay(first, i);
+        DCctMeasure* measure = StaffMeasureDisplay(column, i);
         const size_t at = static_cast<size_t>(i);
         height += (measure ? measure->GetHeight() : 0) + (at < above.size() ? above[at] : 0) +
                   (at < below.size() ? below[at] : 0);
@@ -106,22 +211,14 @@ int CPagenate::StavesHeight(const std::vector<int>& above, const std::vector<int
     return height;
 }
 
-void CPagenate::ChooseUnitsPerInch() {
+void CPagenate::ChooseUnitsPerInch(int height) {
     m_nUnitsPerInch = MCPageLayout::UNITS_PER_INCH;
     if (!m_pConductorStaff && !GetConductorStaffChildren())
         return;
     MCStaffRuler* ruler = GetStaffRuler();
     if (ruler && m_pConductorStaff && m_pConductorStaff->GetMaxStaffNumber() > 0) {
-        // The staves with the least rooms they take: the margin above and
-        // below each, or what its ink needs once that has been measured.
-        const int nh = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
-        std::vector<int> above(static_cast<size_t>(ruler->GetStaffCount()), 3 * nh);
-        std::vector<int> below = above;
-        for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
-            above[i] = std::max(above[i], m_staffInk[i].above);
-            below[i] = std::max(below[i], m_staffInk[i].below);
-        }
-        const int staves = StavesHeight(above, below) - std::min(m_nIndentY, 0);
+        const int nh = NoteheadHeight();
+        const int staves = height - std::min(m_nIndentY, 0);
         const CRect printable = PrintableRect(1);
         const int P = printable.top - printable.bottom;
         if (P > 0 && staves > P) {
@@ -149,125 +246,244 @@ void CPagenate::ChooseUnitsPerInch() {
         ruler->SetUnitsPerInch(m_nUnitsPerInch);
 }
 
-void CPagenate::CalculateSystemHeight() {
-    m_nSystemPages = 1;
+void CPagenate::SetStaffSpacing() {
     MCStaffRuler* ruler = GetStaffRuler();
     if (!ruler || !m_pConductorStaff)
         return;
-    const int nh = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
-    int a = 2 * nh;        // the room for lyrics below a staff
-    const int b = 3 * nh;  // the staff's margin above and below
-    const CRect printable = PrintableRect(1);
-    const int P = printable.top - printable.bottom;
+    // The room for lyrics below a staff; a space more when the pages share
+    // their spare height among the rooms.
+    const int nh = NoteheadHeight();
+    const int a = m_nSystemsPerPage == NO_SYSTEM_LIMIT ? 2 * nh : 3 * nh;
     ECConductorMeasure* first = MeasureAt(GetStartPosition());
-    const int n = m_pConductorStaff->GetMaxStaffNumber();
-    if (n == 0)
-        return;
-
-    // Every staff's room above and below it before the spare height of the
-    // page is shared out: the margin, or what its ink needs.
-    const int count = ruler->GetStaffCount();
-    std::vector<int> above(static_cast<size_t>(count), b);
-    std::vector<int> below(static_cast<size_t>(count), b);
-    int S = 0;
-    int extra = 0;
-    const auto share = [&]() {
-        S = StavesHeight(above, below);
-        if (S == 0)
-            return;
-        int fit = P / S;
-        if (m_nSystemsPerPage < fit)
-            fit = m_nSystemsPerPage;
-        extra = 0;
-        if (fit > 0 && S * fit <= P + m_nIndentY)
-            extra = (P + m_nIndentY - S * fit) / (n * fit * 2);
-    };
-    share();
-    if (S == 0)
-        return;
-    // A staff whose ink outgrows the margin and its share takes the room
-    // the ink needs, and the page is shared out again.
-    bool outgrown = false;
-    for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
-        if (m_staffInk[i].above > b + extra || m_staffInk[i].below > b + extra) {
-            outgrown = true;
-            break;
-        }
-    }
-    if (outgrown) {
-        const int fitting = S;
-        for (size_t i = 0; i < m_staffInk.size() && i < above.size(); ++i) {
-            above[i] = std::max(b, m_staffInk[i].above);
-            below[i] = std::max(b, m_staffInk[i].below);
-        }
-        share();
-        // A staff's room is what its deepest ink anywhere in the piece needs.
-        // The score is drawn smaller for such rooms to fit the page; past the
-        // readable limit a system that fitted a page keeps fitting it: the
-        // rooms grow only as far as the page allows, each by the same part
-        // of its growth, rather than breaking every system over two pages.
-        const int limit = P + std::min(m_nIndentY, 0);
-        if (S > limit && fitting <= limit) {
-            const double part = static_cast<double>(limit - fitting) / (S - fitting);
-            for (size_t i = 0; i < above.size(); ++i) {
-                above[i] = b + static_cast<int>((above[i] - b) * part);
-                below[i] = b + static_cast<int>((below[i] - b) * part);
-            }
-            share();
-        }
-    }
-    for (int staffNumber = 1; staffNumber <= n; ++staffNumber) {
-        ECStaff* staff = m_pConductorStaff->GetStaff(staffNumber, 0);
-        const size_t i = static_cast<size_t>(staffNumber - 1);
-        if (auto* display = dynamic_cast<DCctStaff*>(staff ? staff->GetData(DK_NOTATION, 1) : nullptr)) {
-            display->SetLegerHeightAbove((i < above.size() ? above[i] : b) + extra);
-            display->SetLegerHeightBelow((i < below.size() ? below[i] : b) + extra);
-        }
-    }
-    if (b + extra > a + nh)
-        a += nh;
-
-    // Each shown staff's height with its rooms, and where the system breaks
-    // when it is taller than a page.
-    std::vector<int> heights(static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        DCctMeasure* measure = ruler->IsStaffShown(i) ? StaffMeasureDisplay(first, i) : nullptr;
-        if (measure)
-            heights[static_cast<size_t>(i)] =
-                measure->GetHeight() + measure->GetLegerHeightAbove() + measure->GetLegerHeightBelow();
-    }
-    const std::vector<int> breaks = PageBreaks(heights, P + std::min(m_nIndentY, 0));
-    // The staves after a break stand where the system began, a page further down.
-    const CRect& page = GetPageLayout().GetPageRect();
-    const int pageStep = page.bottom - page.top;
-
-    int y = 0;
-    int pieceTop = 0;
-    m_nSystemPages = 1;
-    for (int i = 0; i < count; ++i) {
-        ruler->SetNewPage(i, breaks[static_cast<size_t>(i)]);
+    for (int i = 0; i < ruler->GetStaffCount(); ++i) {
         if (!ruler->IsStaffShown(i))
             continue;
-        if (breaks[static_cast<size_t>(i)]) {
-            pieceTop += pageStep;
-            y = pieceTop;
-            ++m_nSystemPages;
-        }
         DCctMeasure* measure = StaffMeasureDisplay(first, i);
         const int h = measure ? measure->GetHeight() : 0;
-        const int roomAbove = measure ? measure->GetLegerHeightAbove() : 0;
-        const int roomBelow = measure ? measure->GetLegerHeightBelow() : 0;
-        y -= roomAbove;
-        ruler->SetStaffY(i, y);
         ruler->SetSpaceBelow(i, -(h + a));
         ruler->SetSpaceAbove(i, a);
         ECStaff* staff = m_pConductorStaff->GetStaff(i + 1, 0);
         ruler->SetLyricY(i, staff && staff->GetStaffType() == KEYBOARD_STAFF ? -h / 2 : -(h + a));
-        y -= h + roomBelow;
     }
-    // From the system's top to its last staff's room, over its pages.
-    m_nSystemHeight = -y;
-    ruler->SetSystemHeight(-y);
+}
+
+void CPagenate::SystemRooms(const std::vector<ECConductorMeasure*>& columns, std::vector<int>& above,
+                            std::vector<int>& below) const {
+    const MCStaffRuler* ruler = const_cast<CPagenate*>(this)->GetStaffRuler();
+    const size_t count = ruler ? static_cast<size_t>(ruler->GetStaffCount()) : 0;
+    above.assign(count, GetSetRoom());
+    below.assign(count, GetSetRoom());
+    for (ECConductorMeasure* column : columns) {
+        const auto found = m_columnInk.find(column);
+        if (found == m_columnInk.end())
+            continue;
+        for (size_t i = 0; i < count && i < found->second.size(); ++i) {
+            above[i] = std::max(above[i], found->second[i].above);
+            below[i] = std::max(below[i], found->second[i].below);
+        }
+    }
+}
+
+std::shared_ptr<const MCSystemStaves> CPagenate::MakeSystemStaves(const std::vector<ECConductorMeasure*>& columns) {
+    auto system = std::make_shared<MCSystemStaves>();
+    MCStaffRuler* ruler = GetStaffRuler();
+    if (!ruler || columns.empty())
+        return system;
+    const int count = ruler->GetStaffCount();
+    const size_t n = static_cast<size_t>(count);
+    const int b = GetSetRoom();
+    std::vector<int> above;
+    std::vector<int> below;
+    SystemRooms(columns, above, below);
+    std::vector<int> heights(n, 0);
+    for (int i = 0; i < count; ++i)
+        if (DCctMeasure* measure = ruler->IsStaffShown(i) ? StaffMeasureDisplay(columns.front(), i) : nullptr)
+            heights[static_cast<size_t>(i)] = measure->GetHeight();
+    int fitting = 0;
+    int grown = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (heights[i] != 0) {
+            fitting += heights[i] + 2 * b;
+            grown += heights[i] + above[i] + below[i];
+        }
+    // Past the readable limit a system that fits a page at the set rooms
+    // keeps fitting it: its rooms grow only as far as the page allows, each
+    // by the same part of its growth, rather than breaking it over two pages.
+    const CRect printable = PrintableRect(1);
+    const int limit = printable.top - printable.bottom + std::min(m_nIndentY, 0);
+    if (grown > limit && fitting <= limit) {
+        const double part = static_cast<double>(limit - fitting) / (grown - fitting);
+        for (size_t i = 0; i < n; ++i) {
+            above[i] = b + static_cast<int>((above[i] - b) * part);
+            below[i] = b + static_cast<int>((below[i] - b) * part);
+        }
+    }
+    std::vector<int> full(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (heights[i] != 0)
+            full[i] = heights[i] + above[i] + below[i];
+    system->newPage = PageBreaks(full, limit);
+    system->staffHeight = std::move(heights);
+    system->roomAbove = std::move(above);
+    system->roomBelow = std::move(below);
+    system->staffY.assign(n, 0);
+    const CRect& page = GetPageLayout().GetPageRect();
+    PlaceStaves(*system, 0, page.bottom - page.top);
+    return system;
+}
+
+void CPagenate::SetStavesForSystem() {
+    std::vector<ECConductorMeasure*> columns;
+    for (POSITION pos = m_system.GetHeadPosition(); pos;)
+        columns.push_back(static_cast<ECConductorMeasure*>(m_system.GetNext(pos)));
+    std::shared_ptr<const MCSystemStaves> staves = MakeSystemStaves(columns);
+    for (ECConductorMeasure* column : columns)
+        if (DCctConductorMeasure* display = ColumnDisplay(column))
+            display->SetSystemStaves(staves);
+}
+
+std::vector<CPagenate::LaidSystem> CPagenate::CollectSystems() const {
+    std::vector<LaidSystem> systems;
+    for (POSITION pos = GetStartPosition(); pos; GetNextPosition(pos)) {
+        ECConductorMeasure* column = MeasureAt(pos);
+        DCctConductorMeasure* display = ColumnDisplay(column);
+        if (!display)
+            continue;
+        const std::shared_ptr<const MCSystemStaves>& staves = display->GetSharedSystemStaves();
+        // A measure the layout gave no staves goes with the system before it.
+        if (systems.empty() || (staves && staves != systems.back().staves)) {
+            systems.emplace_back();
+            systems.back().staves = staves;
+        }
+        systems.back().columns.push_back(column);
+    }
+    return systems;
+}
+
+void CPagenate::StackSystems() {
+    StackSystems(CollectSystems());
+}
+
+void CPagenate::StackSystems(std::vector<LaidSystem> systems) {
+    MCStaffRuler* ruler = GetStaffRuler();
+    if (!ruler)
+        return;
+    const CRect& pageRect = GetPageLayout().GetPageRect();
+    const int pageStep = pageRect.bottom - pageRect.top;
+    const int most = MOST_SHARE_SPACES * NoteheadHeight();
+    m_pages.SetPageTimeCount(1);
+    m_nSystemHeight = 0;
+
+    int page = 1;
+    size_t index = 0;   // the system the staff ruler records next
+    // The page's room from its top (page 1: below the indent) to its foot.
+    const auto roomOf = [&](int p) {
+        const CRect q = PrintableRect(p);
+        return q.top - q.bottom + (p == 1 ? m_nIndentY : 0);
+    };
+    // Puts systems [from, to) on `page`, each room widened by `extra`.
+    const auto place = [&](size_t from, size_t to, int extra) {
+        const CRect q = PrintableRect(page);
+        int y = q.top + (page == 1 ? m_nIndentY : 0);
+        for (size_t k = from; k < to; ++k) {
+            LaidSystem& system = systems[k];
+            if (system.staves && system.staves->extra != extra) {
+                auto widened = std::make_shared<MCSystemStaves>(*system.staves);
+                PlaceStaves(*widened, extra, pageStep);
+                system.staves = std::move(widened);
+            }
+            DCctConductorMeasure* head = ColumnDisplay(system.columns.front());
+            const bool moved = head && head->GetSharedSystemStaves() != system.staves;
+            const bool unbraced = m_unbraced.erase(system.columns.front()) != 0;
+            for (ECConductorMeasure* column : system.columns)
+                if (DCctConductorMeasure* display = ColumnDisplay(column)) {
+                    display->SetSystemStaves(system.staves);
+                    display->SetPosition(display->GetPosition().x, y);
+                    if (moved)
+                        PlaceBarlines(column);
+                }
+            if (moved || unbraced) {
+                // Its braces span its staves where they now stand.
+                if (!unbraced)
+                    UnbraceSystem(system.columns.front());
+                BraceSystem(system.columns.front());
+            }
+            if (page > 1 && k == from)
+                if (const MCTime* time = system.columns.front()->GetTime())
+                    m_pages.AddPageStartTime(page, *time);
+            MCStaffRuler::SystemInfo& info = ruler->GetSystem(static_cast<int>(index++));
+            info.y = y;
+            info.staves = system.staves;
+            const int height = system.staves ? system.staves->height : 0;
+            m_nSystemHeight = std::max(m_nSystemHeight, height);
+            y -= height;
+        }
+    };
+
+    size_t first = 0;   // the first system of the page being filled
+    int used = 0;
+    int staves = 0;
+    // Closes the page of systems [first, k): its spare height widens its
+    // staves' rooms, up to the most a room takes; the rest stays at its foot.
+    const auto closePage = [&](size_t k) {
+        if (k == first)
+            return;
+        int extra = 0;
+        if (m_nSystemsPerPage != NO_SYSTEM_LIMIT && staves > 0)
+            extra = std::clamp((roomOf(page) - used) / (2 * staves), 0, most);
+        place(first, k, extra);
+        ++page;
+        first = k;
+        used = 0;
+        staves = 0;
+    };
+    for (size_t k = 0; k < systems.size(); ++k) {
+        const MCSystemStaves* system = systems[k].staves.get();
+        const int height = system ? system->baseHeight : 0;
+        const int pages = system ? system->pages : 1;
+        const size_t count = k - first;
+        const bool full = count > 0 && (used + height > roomOf(page) ||
+                                        (m_nSystemsPerPage != NO_SYSTEM_LIMIT && count >= static_cast<size_t>(m_nSystemsPerPage)));
+        // A system without height, or taller than a page, stands alone.
+        const bool alone = height <= 0 || pages > 1;
+        if (full || (count > 0 && alone))
+            closePage(k);
+        if (alone) {
+            place(k, k + 1, 0);
+            // The pages it goes on over begin where it does.
+            if (const MCTime* time = systems[k].columns.front()->GetTime())
+                for (int more = 1; more < pages; ++more)
+                    m_pages.AddPageStartTime(page + more, *time);
+            page += pages;
+            first = k + 1;
+            continue;
+        }
+        used += height;
+        staves += ShownStaves(*system);
+    }
+    closePage(systems.size());
+    m_unbraced.clear();
+    m_nCurrentPage = static_cast<uint16_t>(std::max(page - 1, 1));
+    m_nSystemIndex = static_cast<uint16_t>(systems.empty() ? 0 : systems.size() - 1);
+
+    // The staff ruler's own staves and the staves' rooms: the first
+    // system's (read where a measure has no system of its own).
+    const MCSystemStaves* head = systems.empty() ? nullptr : systems.front().staves.get();
+    if (!head)
+        return;
+    for (int i = 0; i < ruler->GetStaffCount() && i < head->StaffCount(); ++i) {
+        const size_t at = static_cast<size_t>(i);
+        ruler->SetNewPage(i, head->newPage[at]);
+        if (!ruler->IsStaffShown(i))
+            continue;
+        ruler->SetStaffY(i, head->staffY[at]);
+        ECStaff* staff = m_pConductorStaff ? m_pConductorStaff->GetStaff(i + 1, 0) : nullptr;
+        if (auto* display = dynamic_cast<DCctStaff*>(staff ? staff->GetData(DK_NOTATION, 1) : nullptr)) {
+            display->SetLegerHeightAbove(head->roomAbove[at] + head->extra);
+            display->SetLegerHeightBelow(head->roomBelow[at] + head->extra);
+        }
+    }
+    ruler->SetSystemHeight(m_nSystemHeight);
 }
 
 std::vector<int> CPagenate::PageBreaks(const std::vector<int>& heights, int limit) const {
@@ -311,85 +527,16 @@ std::vector<int> CPagenate::PageBreaks(const std::vector<int>& heights, int limi
     return breaks;
 }
 
-void CPagenate::InitPageTemplates() {
-    CalculatePageLayout(1, m_firstTemplate, CPoint(m_nIndentX, m_nIndentY));
-    CalculatePageLayout(2, m_nextTemplate, CPoint(0, 0));
-}
-
-void CPagenate::CalculatePageLayout(int page, std::vector<CPoint>& pageTemplate, CPoint indent) {
-    pageTemplate.clear();
-    const MCPageLayout& layout = GetPageLayout();
-    const CRect R = layout.GetPageRect(page, layout.GetPageRect());
-    const CRect Q = PrintableRect(page);
-    const int H = Q.top - Q.bottom;
-    const int h = m_nSystemHeight;
-    const int ix = indent.x;
-    const int iy = indent.y;
-
-    if (h - iy <= H) {
-        // As many systems as fit; a system without height (no staff shown)
-        // takes a page of its own.
-        int count = h > 0 ? std::max(1, (H + iy) / h) : 1;
-        if (m_nSystemsPerPage != NO_SYSTEM_LIMIT && m_nSystemsPerPage < count)
-            count = m_nSystemsPerPage;
-        const int spare = H - (count * h - iy);
-        int y = iy + R.top;
-        int gap = 0;
-        if (page == 1) {
-            if (count < 2) {
-                y -= spare / 2;   // one system stands centred
-            } else {
-                gap = spare / count;
-                y -= gap;
-            }
-        } else {
-            gap = count < 2 ? 0 : spare / (count - 1);
-        }
-        for (int i = 0; i < count; ++i) {
-            pageTemplate.emplace_back(i == 0 ? R.left + ix : R.left, y);
-            y -= h + gap;
-        }
-        return;
-    }
-
-    // One system is taller than the page: it stands alone, from the top of
-    // its first page over as many pages as it needs.
-    pageTemplate.emplace_back(R.left + ix, iy + R.top);
-}
-
 void CPagenate::IncrementYPosition() {
-    // A system over several pages: the pages it goes on over begin where it does.
-    const int lastPage = m_nCurrentPage + m_nSystemPages - 1;
-    if (auto* head = m_system.IsEmpty() ? nullptr : m_system.GetHead(); head && head->GetTime())
-        for (int page = m_nCurrentPage + 1; page <= lastPage; ++page)
-            m_pages.AddPageStartTime(page, *head->GetTime());
-    const CRect Q = PrintableRect(lastPage);
     ++m_nSystemIndex;
-    MCStaffRuler* ruler = GetStaffRuler();
-    const int x = Q.left;
-    int y = Q.top;
-    const int firstCount = static_cast<int>(m_firstTemplate.size());
-    const int nextCount = static_cast<int>(m_nextTemplate.size());
-    if (m_nSystemIndex < firstCount) {
-        y = Q.top + m_firstTemplate[m_nSystemIndex].y;
-    } else if (nextCount > 0) {
-        const int k = (m_nSystemIndex - firstCount) % nextCount;
-        if (k == 0)
-            y = Q.top + m_nextTemplate[0].y;   // the template lies one page down: the next page
-        else
-            y = PrintableRect(m_nCurrentPage - 1).top + m_nextTemplate[k].y;
-    }
-    if (ruler)
-        ruler->GetSystem(m_nSystemIndex).y = y;
-    m_nCurrentX = x;
-    m_nCurrentY = y;
-    if (y < Q.bottom && m_posNextSystem) {
-        m_nCurrentPage = static_cast<uint16_t>(lastPage + 1);
-        if (ECConductorMeasure* next = MeasureAt(m_posNextSystem))
-            m_pages.AddPageStartTime(m_nCurrentPage, *next->GetTime());
-    } else if (!m_posNextSystem) {
-        m_nCurrentPage = static_cast<uint16_t>(lastPage);   // the score's last page
-    }
+    // Under the system just laid out, for now: StackSystems puts the
+    // systems on pages once all are known.
+    DCctConductorMeasure* head = m_system.IsEmpty() ? nullptr : ColumnDisplay(m_system.GetHead());
+    const MCSystemStaves* staves = head ? head->GetSystemStaves() : nullptr;
+    m_nCurrentX = PrintableRect(1).left;
+    m_nCurrentY -= (staves ? staves->height : 0) + 1;
+    if (MCStaffRuler* ruler = GetStaffRuler())
+        ruler->GetSystem(m_nSystemIndex).y = m_nCurrentY;
 }
 
 void CPagenate::SetCurrentPage(POSITION position) {

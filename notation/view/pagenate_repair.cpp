@@ -32,8 +32,6 @@ void CPagenate::RepagenateAll() {
     if (!first)
         return;
     PrepareForRepagenate(first);
-    m_firstTemplate.clear();
-    m_nextTemplate.clear();
     if (MCStaffRuler* ruler = GetStaffRuler())
         m_bSingleStaff = ruler->IsSingleStaff();
     Pagenate();
@@ -188,9 +186,15 @@ void CPagenate::RepagenateFrom(ECConductor* conductor, ECConductorMeasure* measu
     m_posNextSystem = start;
     m_nCurrentX = at.x;
     m_nCurrentY = at.y;
+    // The systems before it on its page share the page with it: they may
+    // move when the systems are stacked again.
+    MCTime from = m_pages.GetPageStartTime(m_nCurrentPage);
+    if (*measure->GetTime() < from)
+        from = *measure->GetTime();
     PagenateSystems();
+    StackSystems();
     if (m_pNotateInfo) {
-        m_pNotateInfo->SetPagenateStart(*measure->GetTime());
+        m_pNotateInfo->SetPagenateStart(from);
         m_pNotateInfo->SetPagenateEnd(MCTime::TimeMax());
     }
     m_pages.SetPageCount(m_nCurrentPage);

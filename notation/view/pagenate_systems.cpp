@@ -171,6 +171,7 @@ void CPagenate::PagenateSystems() {
         if (!CompressOrExpandSystem(next))
             RemovePostlogFromMeasure(next);
         SetNextSystemStart(next);
+        SetStavesForSystem();
         GroupSystem();
         IncrementYPosition();
         // A layout done again for the staves' rooms has shown its steps.

@@ -214,9 +214,9 @@ TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {
     CtrlKey('C');
     Click(StaffPoint(3, 0));
     EXPECT_TRUE(Enabled()[ID_EDIT_PASTE]) << "in a measure";
-    // Left of the page's first system, below the staff: no measure there.
+    // Left of the page's first system, in its indent: no measure there.
     const CRect first = FrameOf(Measure(1));
-    const CPoint outside = ToDevice(CPoint(first.left - 400, first.bottom - 3 * std::abs(first.Height())));
+    const CPoint outside = ToDevice(CPoint(first.left - 400, (first.top + first.bottom) / 2));
     Click(outside);
     ASSERT_EQ(view->GetMusicCursor()->GetParent(), nullptr);
     EXPECT_FALSE(Enabled()[ID_EDIT_PASTE]) << "off every measure";

@@ -56,6 +56,7 @@ struct Piece {
     int to = 0;
     int played = 100;   // how long each note is held, in percent
     int perBeat = 1;    // notes a beat
+    bool endText = false;   // staff 1 ends in a text at the piece's end, in no measure
 };
 
 std::vector<uint8_t> PieceFile(const Piece& piece) {
@@ -81,6 +82,10 @@ std::vector<uint8_t> PieceFile(const Piece& piece) {
                 track.NoteOn(pending, channel, pitch, 90).NoteOff(held, channel, pitch);
                 pending = length - held;
             }
+        if (piece.endText && staff == 1) {
+            track.Text(pending, 1, "fine");
+            pending = 0;
+        }
         track.End(pending);
         file.Add(track);
     }
@@ -344,43 +349,63 @@ TEST_F(PagenateTest, AStaffGroupIsBracedAtTheHeadOfEverySystem) {
     }
 }
 
-// Page templates: one system on page 1 stands centred below the indent;
-// later pages put their first system at the top and their last at the bottom.
-TEST_F(PagenateTest, PageTemplatesCentreOneSystemOnPageOneAndSpreadLaterPages) {
+// Systems on a page: the first at the top of the printable area (below
+// the indent on page 1), each next one right under the one before, at most
+// the page limit of them; the page's spare height widens the gaps between
+// its staves (and systems) by a staff's height at most, the rest is left at
+// the page's foot. A page of one system of four staves keeps its staves a
+// set room and a staff apart, not spread over the page.
+TEST_F(PagenateTest, SystemsStandFromThePageTopAndTheirGapsGrowByAStaffAtMost) {
     SetKey("MeasuresPerLine", 2);
-    ASSERT_NO_FATAL_FAILURE(Load({2, 16}));
-    const struct {
-        int perPage;
-    } cases[] = {{1}, {2}, {3}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.perPage);
-        SetKey("SystemsPerPage", c.perPage);
+    ASSERT_NO_FATAL_FAILURE(Load({4, 16}));
+    const int setRoom = CPagenate::GetSetRoom();
+    for (int perPage : {1, 2, 3, 5}) {
+        SCOPED_TRACE(perPage);
+        SetKey("SystemsPerPage", perPage);
         ASSERT_EQ(Run(PAGENATE_ALL), 1);
-        const int h = Pagenate().GetSystemHeight();
-        ASSERT_GT(h, 0);
         const int iy = Pagenate().GetIndent().y;
         const auto systems = Systems();
-        const int count = (MeasureCount() + 1) / 2;
-        ASSERT_EQ(static_cast<int>(systems.size()), count);
-        EXPECT_EQ(Pages().GetPageCount(), (count + c.perPage - 1) / c.perPage);
-
-        std::map<int, std::vector<int>> tops;   // page -> system tops
+        ASSERT_EQ(static_cast<int>(systems.size()), MeasureCount() / 2);
+        int staffHeight = 0;
+        std::map<int, std::vector<DCctConductorMeasure*>> onPage;
         for (const auto& system : systems)
-            tops[PageOf(system.front().at)].push_back(system.front().at.y);
-        for (const auto& [page, ys] : tops) {
+            onPage[PageOf(system.front().at)].push_back(ColumnDisplay(system.front().number));
+        EXPECT_EQ(Pages().GetPageCount(), static_cast<int>(onPage.size()));
+        for (const auto& [page, heads] : onPage) {
             SCOPED_TRACE(page);
             const CRect q = Printable(page);
-            ASSERT_LE(static_cast<int>(ys.size()), c.perPage);
-            if (page == 1 && c.perPage == 1) {
-                const int above = (q.top + iy) - ys[0];
-                const int below = (ys[0] - h) - q.bottom;
-                EXPECT_LE(std::abs(above - below), 1);
-            } else if (page > 1 && static_cast<int>(ys.size()) == c.perPage) {
-                EXPECT_EQ(ys.front(), q.top);
-                if (c.perPage > 1) {
-                    EXPECT_LE(std::abs((ys.back() - h) - q.bottom), c.perPage);
+            ASSERT_LE(static_cast<int>(heads.size()), perPage);
+            EXPECT_EQ(heads.front()->GetPosition().y, q.top + (page == 1 ? iy : 0));
+            int lastBottom = 0;   // the bottom line of the staff before
+            int lastRoom = 0;     // the room its ink needs below it
+            for (size_t k = 0; k < heads.size(); ++k) {
+                DCctConductorMeasure* head = heads[k];
+                const MCSystemStaves* staves = head->GetSystemStaves();
+                ASSERT_NE(staves, nullptr);
+                if (k > 0)
+                    EXPECT_EQ(head->GetPosition().y,
+                              heads[k - 1]->GetPosition().y - heads[k - 1]->GetSystemStaves()->height);
+                for (int staff = 1; staff <= 4; ++staff) {
+                    const int top = head->GetYPositionForMeasure(staff);
+                    staffHeight = StaffMeasure(staff, 1)->GetHeight();
+                    const size_t i = static_cast<size_t>(staff - 1);
+                    EXPECT_GE(staves->roomAbove[i], setRoom);
+                    EXPECT_GE(staves->roomBelow[i], setRoom);
+                    // Past what the two rooms need, a gap grows by a staff at most.
+                    const int needs = lastRoom + staves->roomAbove[i];
+                    if (k > 0 || staff > 1) {
+                        EXPECT_LE(lastBottom - top, needs + staffHeight) << "staff " << staff;
+                        EXPECT_GE(lastBottom - top, needs) << "staff " << staff;
+                    }
+                    lastBottom = top - staffHeight;
+                    lastRoom = staves->roomBelow[i];
                 }
             }
+            // The rest at the foot: a page of one system has most of it.
+            const int foot = heads.back()->GetPosition().y - heads.back()->GetSystemStaves()->height;
+            EXPECT_GE(foot, q.bottom);
+            if (perPage == 1)
+                EXPECT_GT(foot - q.bottom, (q.top - q.bottom) / 4);
         }
     }
 }
@@ -542,6 +567,114 @@ TEST_F(PagenateTest, RoomsTooTallForThePageDrawTheScoreSmaller) {
         if (i > 0)
             EXPECT_GE(ruler.GetStaffY(i - 1) - 4 * SPACE - ruler.GetStaffY(i), 10 * SPACE) << i;
     }
+}
+
+// A band of four staves (melody, harmony, bass, drums), 48 bars of
+// quarters; `deep`: bar 20 holds a melody note far over the treble staff
+// and a bass note far under the bass staff.
+page_check::Piece BandPiece(bool deep) {
+    constexpr int Q = page_check::kPieceDivision;
+    constexpr int BARS = 48;
+    page_check::Piece piece;
+    const int lows[] = {72, 64, 45, 0};
+    for (int staff = 0; staff < 4; ++staff) {
+        page_check::StaffNotes notes;
+        for (int quarter = 0; quarter < BARS * 4; ++quarter) {
+            // Drums: bass drum, hi-hat, snare, hi-hat.
+            const int drums[] = {36, 42, 38, 42};
+            const int key = staff == 3 ? drums[quarter % 4] : lows[staff] + quarter % 5;
+            notes.push_back({key, quarter * Q, Q});
+        }
+        if (deep && staff == 0)
+            notes[19 * 4 + 1].key = 120;   // C9
+        if (deep && staff == 2)
+            notes[19 * 4 + 2].key = 2;     // D-1
+        piece.staves.push_back(std::move(notes));
+        piece.channels.push_back(staff == 3 ? 9 : staff);
+    }
+    return piece;
+}
+
+// One very high and one very low note in one bar make only their own
+// system taller: the piece prints on the pages it prints without them (one
+// more at most), every other system keeps the rooms it had, and that system
+// holds the notes' ink in its rooms (nothing of one staff in another's).
+TEST_F(PagenateTest, DeepInkInOneBarWidensOnlyItsOwnSystem) {
+    struct Laid {
+        int pages = 0;
+        std::vector<std::vector<int>> staffY;   // by system, the staves' offsets
+        std::vector<int> firstBars;             // by system, its first bar
+    };
+    const auto layOut = [&](bool deep) {
+        Laid laid;
+        EXPECT_EQ(LoadMidi(page_check::PieceFile(BandPiece(deep))), 1);
+        EXPECT_EQ(Run(PAGENATE_ALL), 1);
+        laid.pages = Pages().GetPageCount();
+        for (const auto& system : Systems()) {
+            DCctConductorMeasure* head = ColumnDisplay(system.front().number);
+            std::vector<int> offsets;
+            for (int staff = 1; staff <= 4; ++staff)
+                offsets.push_back(head->GetYOffsetForMeasure(staff));
+            laid.staffY.push_back(offsets);
+            laid.firstBars.push_back(system.front().number);
+        }
+        return laid;
+    };
+    const Laid plain = layOut(false);
+    const Laid deep = layOut(true);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 48);
+    EXPECT_LE(deep.pages, plain.pages + 1);
+    EXPECT_GE(deep.pages, plain.pages);
+    ASSERT_EQ(deep.firstBars, plain.firstBars);
+    // The system of bar 20 and the others.
+    const auto holding = std::upper_bound(deep.firstBars.begin(), deep.firstBars.end(), 20) - deep.firstBars.begin() - 1;
+    std::vector<int> gaps(4, 0);
+    for (size_t k = 0; k < deep.staffY.size(); ++k) {
+        SCOPED_TRACE(k);
+        if (static_cast<std::ptrdiff_t>(k) != holding) {
+            // Widened by its page's share alone: as far apart as in the plain
+            // piece, give or take the shares of two pages.
+            for (int staff = 1; staff < 4; ++staff) {
+                const auto gap = [&](const Laid& l) { return l.staffY[k][staff - 1] - l.staffY[k][staff]; };
+                EXPECT_NEAR(gap(deep), gap(plain), 2 * 2 * 2 * 120) << staff;
+            }
+            continue;
+        }
+        for (int staff = 1; staff < 4; ++staff)
+            gaps[staff] = deep.staffY[k][staff - 1] - deep.staffY[k][staff];
+    }
+    // The deep system: the melody's ink over it, the bass's under it.
+    const std::vector<CPagenate::StaffInk>& ink = Pagenate().GetStaffInk();
+    ASSERT_EQ(ink.size(), 4u);
+    DCctConductorMeasure* head = ColumnDisplay(deep.firstBars[static_cast<size_t>(holding)]);
+    const MCSystemStaves* staves = head->GetSystemStaves();
+    ASSERT_NE(staves, nullptr);
+    EXPECT_GE(staves->roomAbove[0], ink[0].above);
+    EXPECT_GE(staves->roomBelow[2], ink[2].below);
+    EXPECT_GT(ink[0].above, 6 * 120);
+    EXPECT_GT(ink[2].below, 6 * 120);
+    const int staffHeight = StaffMeasure(1, 1)->GetHeight();
+    EXPECT_GE(gaps[3] - staffHeight, ink[2].below + CPagenate::GetSetRoom());
+    EXPECT_GE(head->GetPosition().y - head->GetYPositionForMeasure(1), ink[0].above);
+}
+
+// A text the layout cannot place (at the piece's end, in no measure) is no
+// ink of its staff: the staves stand as they do without it.
+TEST_F(PagenateTest, ATextInNoMeasureTakesNoRoom) {
+    std::vector<std::vector<int>> offsets[2];
+    for (int withText = 0; withText < 2; ++withText) {
+        Piece piece{4, 12};
+        piece.endText = withText != 0;
+        ASSERT_NO_FATAL_FAILURE(Load(piece));
+        ASSERT_EQ(Run(PAGENATE_ALL), 1);
+        for (const auto& system : Systems()) {
+            DCctConductorMeasure* head = ColumnDisplay(system.front().number);
+            offsets[withText].push_back({head->GetPosition().y});
+            for (int staff = 1; staff <= 4; ++staff)
+                offsets[withText].back().push_back(head->GetYOffsetForMeasure(staff));
+        }
+    }
+    EXPECT_EQ(offsets[1], offsets[0]);
 }
 
 // Multi-measure rests form only when one staff alone is shown: staff 2,
@@ -823,8 +956,6 @@ TEST_F(PagenateTest, ATempoTrackAloneLaysOut) {
     ASSERT_GE(MeasureCount(), 1);
     ASSERT_EQ(Run(PAGENATE_ALL), 1);
     EXPECT_EQ(Pagenate().GetSystemHeight(), 0);
-    EXPECT_EQ(Pagenate().GetFirstPageTemplate().size(), 1u);
-    EXPECT_EQ(Pagenate().GetNextPageTemplate().size(), 1u);
     const auto systems = Systems();
     ASSERT_EQ(systems.size(), 1u);
     EXPECT_EQ(systems[0].back().at.x + systems[0].back().width, Printable(1).right);

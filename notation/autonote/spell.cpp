@@ -409,7 +409,7 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
     auto onWrittenKey = [&written](MCPitch& pitch, int midi) {
         for (MCPitch& other : written) {
             if (other.GetMidiPitch() == midi) {
-                pitch = SetLikelyPitch(other, static_cast<uint8_t>(midi), kVertical);
+                pitch = SpellBesideUnison(other, midi);
                 return true;
             }
         }
@@ -461,6 +461,38 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
             Remember(pitch, keyDisplay);
         }
         keep(pitch);
+    }
+    SeparateUnisons(event);
+}
+
+void ANSpell::SeparateUnisons(ECBase* chord) {
+    // The notes the pass spelled and those a sign holds to theirs.
+    struct Member {
+        DCctNote* note;
+        bool held;
+    };
+    std::vector<Member> members;
+    MCEventList* children = chord->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        DCctNote* note = IsNoteType(child->GetClassType()) ? NoteDisplay(child) : nullptr;
+        if (note && GetPlayedKey(child) >= 0 && !note->GetSpelling().IsDirty())
+            members.push_back({note, AccidentalChild(child) != nullptr});
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        for (size_t j = i + 1; j < members.size(); ++j) {
+            MCPitch& first = members[i].note->GetSpelling();
+            MCPitch& second = members[j].note->GetSpelling();
+            if (first.GetMidiPitch() != second.GetMidiPitch() || first.GetDegree() != second.GetDegree() ||
+                members[i].held == members[j].held)
+                continue;
+            // A note spelled by the pass beside one its sign holds (the
+            // bottom note, spelled first, as the held one): it moves.
+            if (members[i].held)
+                second = SpellBesideUnison(first, first.GetMidiPitch());
+            else
+                first = SpellBesideUnison(second, second.GetMidiPitch());
+        }
     }
 }
 

@@ -119,6 +119,10 @@ public:
     // The spelling of a key off the key's scale (a null key: C major), its
     // accidental shown.
     static MCPitch SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings& around);
+    // A chord's second note on the key of `other`: on the letter above it,
+    // or below it when that needs a plainer sign (G sharp beside A flat, not
+    // B double flat; F flat beside E, not D double sharp).
+    static MCPitch SpellBesideUnison(const MCPitch& other, int key);
 
 protected:
     // The measure's notes and chords, its tuplets, their notes and chords,
@@ -127,6 +131,9 @@ protected:
     // `next`: the event's position in `voice`, where the next note is sought.
     void SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POSITION next);
     void SpellVertical(ECBase* chord, ECKey* key);
+    // Two notes of the chord on one key and one letter, one held by its
+    // sign: the other moves to a neighbouring letter.
+    void SeparateUnisons(ECBase* chord);
     void SpellPercussion(MCEventList& voice);
     void SpellByTiePartner(ECBase* event);
     void SpellByAccidentalChild(DCctNote* note, ECAccidental* accidental, ECKey* key);

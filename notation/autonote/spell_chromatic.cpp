@@ -112,6 +112,14 @@ int ChordScore(const MCPitch& pitch, const std::vector<MCPitch>& chord) {
     return score;
 }
 
+// How hard a sign is to read: none or a plain sharp or flat, a white key's
+// other name (E sharp, F flat ...), a double accidental.
+int Awkwardness(const MCPitch& pitch) {
+    if (std::abs(pitch.GetAccidental()) == 2)
+        return 2;
+    return IsAwkward(pitch) ? 1 : 0;
+}
+
 bool SameSpelling(const MCPitch& a, const MCPitch& b) {
     return a.GetDegree() == b.GetDegree() && a.GetAccidental() == b.GetAccidental();
 }
@@ -214,4 +222,16 @@ MCPitch ANSpell::SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings&
         return count;
     };
     return odd(other) < odd(common) ? other : common;
+}
+
+MCPitch ANSpell::SpellBesideUnison(const MCPitch& other, int key) {
+    const std::optional<MCPitch> above = OnLetter(key, (other.GetDegree() + 1) % LETTERS);
+    const std::optional<MCPitch> below = OnLetter(key, (other.GetDegree() + LETTERS - 1) % LETTERS);
+    if (above && (!below || Awkwardness(*above) <= Awkwardness(*below)))
+        return *above;
+    if (below)
+        return *below;
+    MCPitch plain;
+    plain.SetPitch(static_cast<uint8_t>(key), 0, 1);
+    return plain;
 }

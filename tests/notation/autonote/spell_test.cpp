@@ -375,6 +375,28 @@ TEST_F(SpellTest, ChordNotesAreSpelledAgainstTheNoteBelow) {
     EXPECT_EQ(names, (std::vector<std::string>{"E5", "Fb5b", "C5", "E5", "G5"}));
 }
 
+// Two notes of a chord on one key, one of them held to A flat by the sign a
+// run before gave it: the other stands a letter away, as G sharp (not B
+// double flat), whichever of the two is first or signed anew.
+TEST_F(SpellTest, ANoteBesideASignedUnisonOfItsChordTakesAnotherLetter) {
+    for (int variant = 0; variant < 4; ++variant) {
+        SCOPED_TRACE(variant);
+        Fresh();
+        ECChord* chord = PutChord({68, 68});
+        MCEventList* children = chord->GetChildren();
+        auto* first = static_cast<ECNote*>(children->GetHead());
+        auto* second = static_cast<ECNote*>(children->GetTail());
+        const bool firstSigned = variant & 1;
+        ECNote* held = firstSigned ? first : second;
+        ECNote* free = firstSigned ? second : first;
+        PitchOf(held) = Spelled(68, -1);
+        PutAccidental(held, ANSpell::ACC_FLAT, variant & 2 ? 1 : 0);
+        Run();
+        EXPECT_EQ(NameOf(held) + SignOf(held), "Ab5b");
+        EXPECT_EQ(NameOf(free) + SignOf(free), "G#5#");
+    }
+}
+
 TEST_F(SpellTest, ATiedContinuationCopiesItsHeadAndShowsNothing) {
     std::vector<ECNote*> first = PutLine({60, 62, 64, 66});
     // The last quarter is tied into the next bar's first quarter, unplayed.

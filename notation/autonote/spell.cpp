@@ -262,14 +262,21 @@ void ANSpell::SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surround
     Remember(pitch, keyDisplay);
 }
 
-int ANSpell::NextKey(MCEventList& voice, POSITION from, int key) {
+int ANSpell::NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written) {
+    *written = nullptr;
     for (POSITION pos = from; pos;) {
         ECBase* event = voice.GetNext(pos);
         std::vector<int> keys;
-        auto take = [&keys, key](ECBase* note) {
+        std::vector<const MCPitch*> signed_;
+        auto take = [&keys, &signed_, key](ECBase* note) {
             const int played = GetPlayedKey(note);
-            if (played >= 0 && played != key)
-                keys.push_back(played);
+            if (played < 0 || played == key)
+                return;
+            keys.push_back(played);
+            // A sign holds its note to the spelling it has.
+            DCctNote* display = NoteDisplay(note);
+            const bool held = display && AccidentalChild(note) && !display->GetSpelling().IsDirty();
+            signed_.push_back(held ? &display->GetSpelling() : nullptr);
         };
         if (IsNoteType(event->GetClassType())) {
             take(event);
@@ -283,19 +290,22 @@ int ANSpell::NextKey(MCEventList& voice, POSITION from, int key) {
         }
         if (keys.empty())
             continue;   // a repeated or held note: the line goes on after it
-        int nearest = keys.front();
+        size_t nearest = 0;
         bool even = false;
-        for (int other : keys) {
-            const int distance = std::abs(other - key);
-            const int best = std::abs(nearest - key);
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const int distance = std::abs(keys[i] - key);
+            const int best = std::abs(keys[nearest] - key);
             if (distance < best) {
-                nearest = other;
+                nearest = i;
                 even = false;
-            } else if (distance == best && other != nearest) {
+            } else if (distance == best && keys[i] != keys[nearest]) {
                 even = true;   // as near above as below: no direction
             }
         }
-        return even ? -1 : nearest;
+        if (even)
+            return -1;
+        *written = signed_[nearest];
+        return keys[nearest];
     }
     return -1;
 }
@@ -375,7 +385,7 @@ void ANSpell::SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POS
     }
     Surroundings around;
     around.previous = m_previous.IsDirty() ? nullptr : &m_previous;
-    around.nextKey = NextKey(voice, next, midi);
+    around.nextKey = NextKey(voice, next, midi, &around.nextWritten);
     if (type == ET_CHORD)
         around.chord = ScaleNotesOfChord(event, note, keyDisplay);
     MCPitch& pitch = note->GetSpelling();

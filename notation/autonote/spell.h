@@ -113,6 +113,7 @@ public:
     struct Surroundings {
         const MCPitch* previous = nullptr;   // the note before it in its voice, spelled; may be null
         int nextKey = -1;                    // the nearest key of the next note of another key; -1 none
+        const MCPitch* nextWritten = nullptr; // that note's spelling when a sign holds it; may be null
         const MCPitch* earlier = nullptr;    // its pitch class as written before in the measure; may be null
         std::vector<MCPitch> chord;          // the spelled notes sounding with it
     };
@@ -156,8 +157,9 @@ private:
     void SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surroundings& around);
     // The nearest key of the first event after `from` in the voice's list
     // that sounds another key than `key`; -1 none (or one a semitone above
-    // and one below, equally near).
-    static int NextKey(MCEventList& voice, POSITION from, int key);
+    // and one below, equally near). `written`: that note's spelling when a
+    // sign holds it, else null.
+    static int NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written);
     // The notes of a chord other than `except` that lie on the key's scale,
     // spelled so.
     static std::vector<MCPitch> ScaleNotesOfChord(ECBase* chord, DCctNote* except, DCctKey* keyDisplay);

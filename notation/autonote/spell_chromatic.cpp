@@ -21,7 +21,9 @@
 //      the line of fifths around the key (in C major: E flat, A flat and B
 //      flat, F sharp and C sharp; in A minor: B flat, and F, C, G and D
 //      sharp), unless the other makes fewer odd intervals (a diminished
-//      third, an augmented second ...) with the notes before and after.
+//      third, an augmented second ...) with the notes before and after
+//      (the next one as its sign holds it, else as the key usually
+//      writes it).
 #include "notation/autonote/spell.h"
 
 #include "notation/display/key.h"
@@ -210,10 +212,23 @@ MCPitch ANSpell::SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings&
     if (around.previous)
         neighbours.push_back(*around.previous);
     int alteration = 0;
-    if (around.nextKey >= 0 && IsMidiPitchInIntervalVector(major, around.nextKey, alteration)) {
+    if (around.nextWritten) {
+        neighbours.push_back(*around.nextWritten);
+    } else if (around.nextKey >= 0 && IsMidiPitchInIntervalVector(major, around.nextKey, alteration)) {
         MCPitch next;
         next.SetPitch(static_cast<uint8_t>(around.nextKey), static_cast<signed char>(alteration), 0);
         neighbours.push_back(next);
+    } else if (around.nextKey >= 0) {
+        // The next note off the scale too: as the key usually writes it (D
+        // sharp before F sharp in C major, not E flat an augmented second
+        // below it).
+        for (int letter = 0; letter < LETTERS; ++letter) {
+            const std::optional<MCPitch> next = OnLetter(around.nextKey, letter);
+            if (next && usual(*next)) {
+                neighbours.push_back(*next);
+                break;
+            }
+        }
     }
     auto odd = [&neighbours](const MCPitch& pitch) {
         int count = 0;

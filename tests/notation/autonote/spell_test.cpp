@@ -254,6 +254,7 @@ TEST_F(SpellTest, NotesOffTheScaleAreWrittenAsAMusicianWritesThem) {
         {"the same turn after a leap", 0, 0, {71, 66, 64, 63, 64, 66, 67, 66}, "B5 F#5# E5 D#5# E5 F#5 G5 F#5"},
         {"a scale note after a sharp stays itself", 0, 0, {60, 61, 65}, "C5 C#5# F5"},
         {"an arpeggio of E major in C", 0, 0, {64, 68, 71, 76}, "E5 G#5# B5 E6"},
+        {"a B major arpeggio in C, from its third", 0, 0, {63, 66, 71}, "D#5# F#5# B5"},
         {"two flats: lower neighbour", -2, 0, {67, 66, 67}, "G5 F#5# G5"},
         {"two flats: upper neighbour", -2, 0, {67, 68, 67}, "G5 Ab5b G5"},
         {"two flats: B natural, never C flat", -2, 0, {72, 71, 72, 71, 69}, "C6 B5n C6 B5 A5"},

@@ -12,8 +12,8 @@
 //   2. toward the next note when it lies a semitone away: the sharp going
 //      up, the flat going down; a neighbour note so stands a letter away
 //      from the note it leaves and returns to (F sharp between two Gs);
-//      but not a spelling that reads oddly after the note before when the
-//      other would not;
+//      but not a spelling the key does not usually write that reads oddly
+//      after the note before when the other would not;
 //   3. the one the same pitch had earlier in the measure (a pitch keeps its
 //      spelling unless the line turns, as step 2 lets it);
 //   4. a rising chromatic step keeps the letter of the note it leaves;
@@ -182,16 +182,17 @@ MCPitch ANSpell::SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings&
     const int loweredScore = ChordScore(*lowered, around.chord);
     if (raisedScore != loweredScore)
         return raisedScore > loweredScore ? *raised : *lowered;
-    // 2. The next note a semitone away, unless that spelling reads oddly
-    // after the note before and the other would not (E, F sharp, F: not G
-    // flat after the E).
+    // 2. The next note a semitone away. A spelling the key does not usually
+    // write is taken so only when it does not read oddly after the note
+    // before while the other would not (E, F sharp, F in C major: not G flat
+    // after the E; but E flat, F sharp, G in G minor: its raised seventh).
     auto oddAfterPrevious = [&around](const MCPitch& pitch) {
         return around.previous && Read(pitch, *around.previous) == ODD;
     };
     if (around.nextKey == key + 1 || around.nextKey == key - 1) {
         const MCPitch& toward = around.nextKey > key ? *raised : *lowered;
         const MCPitch& away = around.nextKey > key ? *lowered : *raised;
-        if (!oddAfterPrevious(toward) || oddAfterPrevious(away))
+        if (usual(toward) || !oddAfterPrevious(toward) || oddAfterPrevious(away))
             return toward;
     }
     // 3. The measure's earlier spelling.

@@ -263,6 +263,8 @@ TEST_F(SpellTest, NotesOffTheScaleAreWrittenAsAMusicianWritesThem) {
         {"one sharp: F natural, never E sharp", 1, 0, {67, 65, 64, 65, 66}, "G5 F5n E5 F5 F#5#"},
         {"A minor: the raised seventh", 0, MINOR, {69, 68, 69, 64, 68}, "A5 G#5# A5 E5 G#5"},
         {"A minor: the raised seventh alone", 0, MINOR, {68}, "G#5#"},
+        {"G minor: the raised seventh after the sixth", -2, MINOR, {63, 66, 67}, "Eb5 F#5# G5"},
+        {"C major: a turn, not a flat after E", 0, 0, {64, 66, 66, 65}, "E5 F#5# F#5 F5n"},
         {"D minor: the raised seventh and sixth", -1, MINOR, {69, 71, 73, 74}, "A5 B5n C#6# D6"},
     };
     for (const Case& c : cases) {

@@ -25,19 +25,9 @@
 
 namespace {
 
-// The letters' pitch classes in the plain major and minor scales on C; the
-// major one is also what alterations are measured from.
+// The letters' pitch classes in the plain major scale on C: what
+// alterations are measured from.
 constexpr signed char kMajorSeed[ANSpell::LETTERS] = {0, 2, 4, 5, 7, 9, 11};
-constexpr signed char kMinorSeed[ANSpell::LETTERS] = {0, 2, 3, 5, 7, 8, 10};
-// A parallel minor's accidentals stand two letters above the major's (F
-// sharp of G major is A sharp's place in the minor's list of three flats
-// more: the minor vector's letter i takes the major vector's letter i - 2).
-constexpr int kMinorLetterShift = 2;
-
-constexpr int LETTER_E = 2;
-constexpr int LETTER_F = 3;
-constexpr int PITCH_CLASS_E = 4;
-constexpr int PITCH_CLASS_F = 5;
 constexpr int SEMITONES = 12;
 constexpr int DIATONIC_STEPS = 7;
 
@@ -48,7 +38,6 @@ constexpr int kVoicesPerStaffHalf = 4;
 constexpr int kHorizontal = 0;
 constexpr int kVertical = 1;
 constexpr int kHidden = 0;
-constexpr int kShown = 1;
 
 // Appends the events a search from each of `from` finds (the starting
 // events themselves excluded); whether it found any.
@@ -125,6 +114,8 @@ void ANSpell::DoMeasure(ECStaff* staff, ECMeasure* measure) {
     const std::vector<BYTE> voices = display->GetVoiceTable();
     for (BYTE voice : voices) {
         m_previous.SetDirty(1);
+        for (MCPitch& spelled : m_offScale)
+            spelled.SetDirty(1);
         MCEventList events;
         GetDataByVoice(events, flat, voice);
         if (events.IsEmpty())
@@ -138,7 +129,7 @@ void ANSpell::DoMeasure(ECStaff* staff, ECMeasure* measure) {
         for (POSITION pos = events.GetHeadPosition(); pos;) {
             ECBase* event = events.GetNext(pos);
             if (InWindow(event))
-                SpellHorizontal(event, key);
+                SpellHorizontal(event, key, events, pos);
         }
         for (POSITION pos = events.GetHeadPosition(); pos;) {
             ECBase* event = events.GetNext(pos);
@@ -199,15 +190,6 @@ void ANSpell::CreateIntervalVector(IntervalVector out, DCctKey* key, int& tonic)
     tonic = key ? key->GetKeyDegree() : 0;
 }
 
-void ANSpell::CreateMinorIntervalVector(IntervalVector out, DCctKey* key, int& tonic) {
-    IntervalVector major;
-    CreateIntervalVector(major, key, tonic);
-    for (int letter = 0; letter < LETTERS; ++letter) {
-        const int from = (letter + LETTERS - kMinorLetterShift) % LETTERS;
-        out[letter] = static_cast<signed char>(kMinorSeed[letter] + major[from] - kMajorSeed[from]);
-    }
-}
-
 int ANSpell::IsMidiPitchInIntervalVector(const IntervalVector vector, int key, int& alteration) {
     const int pitchClass = key % SEMITONES;
     for (int letter = 0; letter < LETTERS; ++letter) {
@@ -222,27 +204,6 @@ int ANSpell::IsMidiPitchInIntervalVector(const IntervalVector vector, int key, i
         }
     }
     return 0;
-}
-
-void ANSpell::GetAlteredPitchFromExtension(const IntervalVector vector, int key, int tonic, int& alteration) {
-    const int pitchClass = key % SEMITONES;
-    int letter = tonic;
-    for (int tries = 0; tries < LETTERS; ++tries) {
-        letter = (letter + 2) % LETTERS;   // the next third up
-        const bool below = vector[letter] + 1 == pitchClass;
-        const bool above = vector[letter] - 1 == pitchClass;
-        if (!below && !above)
-            continue;
-        // E to F and F to E are letters of their own, not altered neighbours.
-        if ((below && letter == LETTER_E && pitchClass == PITCH_CLASS_F) ||
-            (above && letter == LETTER_F && pitchClass == PITCH_CLASS_E)) {
-            alteration = 0;
-            return;
-        }
-        const int altered = pitchClass - kMajorSeed[letter];
-        alteration = std::abs(altered) == 2 ? 0 : altered;
-        return;
-    }
 }
 
 MCPitch ANSpell::SetLikelyPitch(MCPitch& reference, uint8_t key, int vertical) {
@@ -285,64 +246,108 @@ MCPitch ANSpell::SetLikelyPitch(MCPitch& reference, uint8_t key, int vertical) {
     return MCPitchUtils().GetPitchFromInterval(reference, interval);
 }
 
-void ANSpell::CorrectBadInterval(MCPitch& reference, MCPitch& pitch, int vertical) {
-    const MCPitchUtils::INTERVAL interval = MCPitchUtils().UnorderedInterval(reference, pitch);
-    const uint8_t q = interval.quality;
-    bool kept = false;
-    switch (interval.size % DIATONIC_STEPS) {
-    case 0:
-        kept = (q == MCPitchUtils::PERFECT || q == MCPitchUtils::AUGMENTED || q == MCPitchUtils::DIMINISHED) &&
-               !(vertical == kVertical && interval.size == 0);
-        break;
-    case 1:
-    case 2:
-    case 6: kept = q == MCPitchUtils::MAJOR || q == MCPitchUtils::MINOR; break;
-    case 3: kept = q == MCPitchUtils::PERFECT || q == MCPitchUtils::AUGMENTED; break;
-    case 4:
-        kept = q == MCPitchUtils::PERFECT || q == MCPitchUtils::AUGMENTED || q == MCPitchUtils::DIMINISHED;
-        break;
-    default:
-        kept = q == MCPitchUtils::MAJOR || q == MCPitchUtils::MINOR || q == MCPitchUtils::AUGMENTED;
-        break;
-    }
-    if (!kept)
-        pitch = SetLikelyPitch(reference, pitch.GetMidiPitch(), vertical);
-}
-
 // ---- spelling -------------------------------------------------------------------
 
-void ANSpell::SpellAgainst(MCPitch& pitch, MCPitch* reference, int key, DCctKey* keyDisplay, int vertical,
-                           int userSpelled) {
+void ANSpell::SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surroundings& around) {
     IntervalVector major;
-    IntervalVector minor;
     int tonic = 0;
-    CreateMinorIntervalVector(minor, keyDisplay, tonic);
     CreateIntervalVector(major, keyDisplay, tonic);
-    const uint8_t midi = static_cast<uint8_t>(key);
     int alteration = 0;
-    if (!reference) {
-        // The first note of a voice: the key's scale, else the minor's, else
-        // the chain of thirds.
-        if (IsMidiPitchInIntervalVector(major, key, alteration)) {
-            pitch.SetPitch(midi, static_cast<signed char>(alteration), kHidden);
-            return;
-        }
-        if (!IsMidiPitchInIntervalVector(minor, key, alteration))
-            GetAlteredPitchFromExtension(major, key, tonic, alteration);
-        pitch.SetPitch(midi, static_cast<signed char>(alteration), kShown);
+    if (IsMidiPitchInIntervalVector(major, key, alteration)) {
+        pitch.SetPitch(static_cast<uint8_t>(key), static_cast<signed char>(alteration), kHidden);
         return;
     }
-    if (IsMidiPitchInIntervalVector(major, key, alteration))
-        pitch.SetPitch(midi, static_cast<signed char>(alteration), kHidden);
-    else if (IsMidiPitchInIntervalVector(minor, key, alteration))
-        pitch.SetPitch(midi, static_cast<signed char>(alteration), kShown);
-    else
-        pitch = SetLikelyPitch(*reference, midi, kHorizontal);
-    if (!userSpelled)
-        CorrectBadInterval(*reference, pitch, vertical);
+    around.earlier = Earlier(key);
+    pitch = SpellOffScale(key, keyDisplay, around);
+    Remember(pitch, keyDisplay);
 }
 
-void ANSpell::SpellHorizontal(ECBase* event, ECKey* key) {
+int ANSpell::NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written) {
+    *written = nullptr;
+    for (POSITION pos = from; pos;) {
+        ECBase* event = voice.GetNext(pos);
+        std::vector<int> keys;
+        std::vector<const MCPitch*> signed_;
+        auto take = [&keys, &signed_, key](ECBase* note) {
+            const int played = GetPlayedKey(note);
+            if (played < 0 || played == key)
+                return;
+            keys.push_back(played);
+            // A sign holds its note to the spelling it has.
+            DCctNote* display = NoteDisplay(note);
+            const bool held = display && AccidentalChild(note) && !display->GetSpelling().IsDirty();
+            signed_.push_back(held ? &display->GetSpelling() : nullptr);
+        };
+        if (IsNoteType(event->GetClassType())) {
+            take(event);
+        } else if (event->GetClassType() == ET_CHORD) {
+            MCEventList* children = event->GetChildren();
+            for (POSITION child = children ? children->GetHeadPosition() : nullptr; child;) {
+                ECBase* member = children->GetNext(child);
+                if (IsNoteType(member->GetClassType()))
+                    take(member);
+            }
+        }
+        if (keys.empty())
+            continue;   // a repeated or held note: the line goes on after it
+        size_t nearest = 0;
+        bool even = false;
+        for (size_t i = 1; i < keys.size(); ++i) {
+            const int distance = std::abs(keys[i] - key);
+            const int best = std::abs(keys[nearest] - key);
+            if (distance < best) {
+                nearest = i;
+                even = false;
+            } else if (distance == best && keys[i] != keys[nearest]) {
+                even = true;   // as near above as below: no direction
+            }
+        }
+        if (even)
+            return -1;
+        *written = signed_[nearest];
+        return keys[nearest];
+    }
+    return -1;
+}
+
+std::vector<MCPitch> ANSpell::ScaleNotesOfChord(ECBase* chord, DCctNote* except, DCctKey* keyDisplay) {
+    std::vector<MCPitch> notes;
+    IntervalVector major;
+    int tonic = 0;
+    CreateIntervalVector(major, keyDisplay, tonic);
+    MCEventList* children = chord->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (!IsNoteType(child->GetClassType()) || NoteDisplay(child) == except)
+            continue;
+        const int played = GetPlayedKey(child);
+        int alteration = 0;
+        if (played >= 0 && IsMidiPitchInIntervalVector(major, played, alteration)) {
+            MCPitch pitch;
+            pitch.SetPitch(static_cast<uint8_t>(played), static_cast<signed char>(alteration), kHidden);
+            notes.push_back(pitch);
+        }
+    }
+    return notes;
+}
+
+void ANSpell::Remember(const MCPitch& pitch, DCctKey* keyDisplay) {
+    if (pitch.IsDirty())
+        return;
+    IntervalVector major;
+    int tonic = 0;
+    CreateIntervalVector(major, keyDisplay, tonic);
+    int alteration = 0;
+    if (!IsMidiPitchInIntervalVector(major, pitch.GetMidiPitch(), alteration))
+        m_offScale[pitch.GetMidiPitch() % SEMITONES] = pitch;
+}
+
+const MCPitch* ANSpell::Earlier(int key) const {
+    const MCPitch& spelled = m_offScale[key % SEMITONES];
+    return spelled.IsDirty() ? nullptr : &spelled;
+}
+
+void ANSpell::SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POSITION next) {
     const int type = event->GetClassType();
     if (type != ET_CHORD && !IsNoteType(type))
         return;
@@ -362,8 +367,15 @@ void ANSpell::SpellHorizontal(ECBase* event, ECKey* key) {
         SpellByTiePartner(event);
         return;
     }
+    DCctKey* keyDisplay = KeyDisplay(key);
     if (ECAccidental* accidental = AccidentalChild(noteEvent)) {
         SpellByAccidentalChild(note, accidental, key);
+        // The written note, the user's or one spelled before, leads the
+        // line on.
+        if (!note->GetSpelling().IsDirty()) {
+            Remember(note->GetSpelling(), keyDisplay);
+            m_previous = note->GetSpelling();
+        }
         return;
     }
     const int midi = GetPlayedKey(noteEvent);
@@ -371,9 +383,13 @@ void ANSpell::SpellHorizontal(ECBase* event, ECKey* key) {
         SpellByTiePartner(event);
         return;
     }
+    Surroundings around;
+    around.previous = m_previous.IsDirty() ? nullptr : &m_previous;
+    around.nextKey = NextKey(voice, next, midi, &around.nextWritten);
+    if (type == ET_CHORD)
+        around.chord = ScaleNotesOfChord(event, note, keyDisplay);
     MCPitch& pitch = note->GetSpelling();
-    SpellAgainst(pitch, m_previous.IsDirty() ? nullptr : &m_previous, midi, KeyDisplay(key), kHorizontal,
-                 note->IsUserSpelled());
+    SpellInLine(pitch, midi, keyDisplay, around);
     m_previous = pitch;
 }
 
@@ -390,7 +406,28 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
         return;
     }
     DCctKey* keyDisplay = KeyDisplay(key);
-    MCPitch reference = bottom->GetSpelling();
+    IntervalVector major;
+    int tonic = 0;
+    CreateIntervalVector(major, keyDisplay, tonic);
+    // The chord's written notes, the bottom first; a note on a key one of
+    // them has stands on the next letter up.
+    std::vector<MCPitch> written;
+    auto keep = [&written](const MCPitch& pitch) {
+        if (!pitch.IsDirty())
+            written.push_back(pitch);
+    };
+    auto onWrittenKey = [&written](MCPitch& pitch, int midi) {
+        for (MCPitch& other : written) {
+            if (other.GetMidiPitch() == midi) {
+                pitch = SpellBesideUnison(other, midi);
+                return true;
+            }
+        }
+        return false;
+    };
+    keep(bottom->GetSpelling());
+    // The scale's notes first: the notes off it are spelled against them.
+    std::vector<DCctNote*> offScale;
     MCEventList* children = event->GetChildren();
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
@@ -401,6 +438,8 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
             continue;
         if (ECAccidental* accidental = AccidentalChild(child)) {
             SpellByAccidentalChild(note, accidental, key);
+            if (note != bottom)
+                keep(note->GetSpelling());
             continue;
         }
         const int midi = GetPlayedKey(child);
@@ -411,21 +450,59 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
         if (note == bottom)
             continue;
         MCPitch& pitch = note->GetSpelling();
-        if (!reference.IsDirty()) {
-            SpellAgainst(pitch, &reference, midi, keyDisplay, kVertical, note->IsUserSpelled());
-        } else if (pitch.IsDirty()) {
-            IntervalVector major;
-            int tonic = 0;
-            CreateIntervalVector(major, keyDisplay, tonic);
-            int alteration = 0;
-            if (IsMidiPitchInIntervalVector(major, midi, alteration)) {
-                pitch.SetPitch(static_cast<uint8_t>(midi), static_cast<signed char>(alteration), kHidden);
-            } else {
-                GetAlteredPitchFromExtension(major, midi, tonic, alteration);
-                pitch.SetPitch(static_cast<uint8_t>(midi), static_cast<signed char>(alteration), kShown);
-            }
+        int alteration = 0;
+        if (onWrittenKey(pitch, midi)) {
+        } else if (IsMidiPitchInIntervalVector(major, midi, alteration)) {
+            pitch.SetPitch(static_cast<uint8_t>(midi), static_cast<signed char>(alteration), kHidden);
+        } else {
+            offScale.push_back(note);
+            continue;
         }
-        reference = pitch;
+        keep(pitch);
+    }
+    for (DCctNote* note : offScale) {
+        const int midi = GetPlayedKey(note->GetOwner());
+        MCPitch& pitch = note->GetSpelling();
+        if (!onWrittenKey(pitch, midi)) {
+            Surroundings around;
+            around.chord = written;
+            around.earlier = Earlier(midi);
+            pitch = SpellOffScale(midi, keyDisplay, around);
+            Remember(pitch, keyDisplay);
+        }
+        keep(pitch);
+    }
+    SeparateUnisons(event);
+}
+
+void ANSpell::SeparateUnisons(ECBase* chord) {
+    // The notes the pass spelled and those a sign holds to theirs.
+    struct Member {
+        DCctNote* note;
+        bool held;
+    };
+    std::vector<Member> members;
+    MCEventList* children = chord->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        DCctNote* note = IsNoteType(child->GetClassType()) ? NoteDisplay(child) : nullptr;
+        if (note && GetPlayedKey(child) >= 0 && !note->GetSpelling().IsDirty())
+            members.push_back({note, AccidentalChild(child) != nullptr});
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+        for (size_t j = i + 1; j < members.size(); ++j) {
+            MCPitch& first = members[i].note->GetSpelling();
+            MCPitch& second = members[j].note->GetSpelling();
+            if (first.GetMidiPitch() != second.GetMidiPitch() || first.GetDegree() != second.GetDegree() ||
+                members[i].held == members[j].held)
+                continue;
+            // A note spelled by the pass beside one its sign holds (the
+            // bottom note, spelled first, as the held one): it moves.
+            if (members[i].held)
+                second = SpellBesideUnison(first, first.GetMidiPitch());
+            else
+                first = SpellBesideUnison(second, second.GetMidiPitch());
+        }
     }
 }
 

@@ -10,25 +10,30 @@
 // Per voice of the measure's voice table: the key of the voice's staff half
 // (voices 4 and up on a grand staff read the lower half's key); the notes in
 // the run's time window are spelled horizontally (against the previous note
-// of the voice), then chords vertically (each note against the one below it
-// in child order), then the accidentals of the whole voice are fixed up.
+// of the voice and the next one), then chords vertically (each note against
+// the chord's other notes), then the accidentals of the whole voice are fixed
+// up.
 //
-// Two scales per key, as pitch classes of the letters C..B (values may leave
-// 0-11: C flat is -1): the key's own scale and its parallel minor (three
-// flats more). A cancelling key leaves both plain. A key in neither is
-// spelled by the interval a reader expects from the previous note: a
-// chromatic step rising on the same letter, a tritone as an augmented
-// fourth, never a diminished fifth; two notes of a chord on one key on
-// neighbouring letters.
+// A note of the key's scale is written as that note. A note off it is
+// written as the scale letter below it raised or the one above it lowered,
+// as a musician writes it (spell_chromatic.cpp): by the notes of its chord
+// when their intervals tell; else toward the next note when that lies a
+// semitone away (the sharp going up, the flat going down, a neighbour note
+// a letter away from the note it returns to); else as the same pitch was
+// written earlier in the measure; a rising chromatic step keeps its letter;
+// else the key's usual spelling (a window of the line of fifths around the
+// key), unless that makes an odd interval with the notes before and after.
+// No E sharp, B sharp, F flat, C flat or double accidental unless the key
+// uses it. Two notes of a chord on one key stand on neighbouring letters.
 //
-// What the user chose is kept: a user-spelled note is not corrected, a new
-// (dirty) accidental child moves the note's key to that accidental on the
-// letter the key signature gives the key (both MIDI messages of the
-// performer), unless the note is already spelled with that accidental; an
-// accidental the user placed and that is not needed is hidden, never
-// removed; the second forms of the accidentals (kinds 5-9) are never
-// removed. Tied continuations copy their head's spelling and need no
-// accidental.
+// What the user chose is kept: a new (dirty) accidental child moves the
+// note's key to that accidental on the letter the key signature gives the
+// key (both MIDI messages of the performer), unless the note is already
+// spelled with that accidental; an accidental the user placed and that is
+// not needed is hidden, never removed; the second forms of the accidentals
+// (kinds 5-9) are never removed. Tied continuations copy their head's
+// spelling and need no accidental. A measure whose spelling-dirty flag is
+// clear (a stored piece as it was opened) keeps every spelling it has.
 //
 // Elements without a notation display object are passed over; nothing is
 // reported. User-interface thread, inside the engine's run; accidentals are
@@ -39,9 +44,11 @@
 #include "notation/autonote/passbase.h"
 #include "notation/layout/pitch.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class DCctKey;
 class DCctNote;
@@ -93,29 +100,41 @@ public:
 
     // The key's scale (a null key: C major) and the tonic's letter.
     static void CreateIntervalVector(IntervalVector out, DCctKey* key, int& tonic);
-    // The parallel minor of the key's scale, and the tonic's letter.
-    static void CreateMinorIntervalVector(IntervalVector out, DCctKey* key, int& tonic);
     // Whether the key's pitch class is a letter's in the vector (the first
     // such letter); `alteration` becomes that letter's alteration from C
     // major, and stays as it was when none is.
     static int IsMidiPitchInIntervalVector(const IntervalVector vector, int key, int& alteration);
-    // The alteration of a key in no scale, from the chain of thirds above
-    // the tonic: the first letter a semitone from the key; 0 on none, for a
-    // double accidental and for E-F and F-E.
-    static void GetAlteredPitchFromExtension(const IntervalVector vector, int key, int tonic, int& alteration);
     // The spelling of `key` a reader expects after (vertical 0) or above
-    // (vertical 1) the reference.
+    // (vertical 1) the reference; above a note on the same key, the next
+    // letter up.
     static MCPitch SetLikelyPitch(MCPitch& reference, uint8_t key, int vertical);
-    // Respells `pitch` through SetLikelyPitch when its interval from the
-    // reference is one a reader would not expect.
-    static void CorrectBadInterval(MCPitch& reference, MCPitch& pitch, int vertical);
+
+    // What a note off the key's scale is written against.
+    struct Surroundings {
+        const MCPitch* previous = nullptr;   // the note before it in its voice, spelled; may be null
+        int nextKey = -1;                    // the nearest key of the next note of another key; -1 none
+        const MCPitch* nextWritten = nullptr; // that note's spelling when a sign holds it; may be null
+        const MCPitch* earlier = nullptr;    // its pitch class as written before in the measure; may be null
+        std::vector<MCPitch> chord;          // the spelled notes sounding with it
+    };
+    // The spelling of a key off the key's scale (a null key: C major), its
+    // accidental shown.
+    static MCPitch SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings& around);
+    // A chord's second note on the key of `other`: on the letter above it,
+    // or below it when that needs a plainer sign (G sharp beside A flat, not
+    // B double flat; F flat beside E, not D double sharp).
+    static MCPitch SpellBesideUnison(const MCPitch& other, int key);
 
 protected:
     // The measure's notes and chords, its tuplets, their notes and chords,
     // then the grace notes under all of those; in time order.
     void FlattenList(ECBase* measure, MCEventList& out, unsigned unused);
-    void SpellHorizontal(ECBase* event, ECKey* key);
+    // `next`: the event's position in `voice`, where the next note is sought.
+    void SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POSITION next);
     void SpellVertical(ECBase* chord, ECKey* key);
+    // Two notes of the chord on one key and one letter, one held by its
+    // sign: the other moves to a neighbouring letter.
+    void SeparateUnisons(ECBase* chord);
     void SpellPercussion(MCEventList& voice);
     void SpellByTiePartner(ECBase* event);
     void SpellByAccidentalChild(DCctNote* note, ECAccidental* accidental, ECKey* key);
@@ -134,15 +153,26 @@ private:
     // The key's display (a made one when the key has none); null for a null
     // key.
     DCctKey* KeyDisplay(ECKey* key);
-    // The pitch of a note heard for the first time in its voice, or judged
-    // against a reference (not dirty).
-    void SpellAgainst(MCPitch& pitch, MCPitch* reference, int key, DCctKey* keyDisplay, int vertical,
-                      int userSpelled);
+    // Spells a note in its voice: the key's scale, else SpellOffScale.
+    void SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surroundings& around);
+    // The nearest key of the first event after `from` in the voice's list
+    // that sounds another key than `key`; -1 none (or one a semitone above
+    // and one below, equally near). `written`: that note's spelling when a
+    // sign holds it, else null.
+    static int NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written);
+    // The notes of a chord other than `except` that lie on the key's scale,
+    // spelled so.
+    static std::vector<MCPitch> ScaleNotesOfChord(ECBase* chord, DCctNote* except, DCctKey* keyDisplay);
+    // Keeps a spelling off the scale for the pitch class's later notes in
+    // the measure.
+    void Remember(const MCPitch& pitch, DCctKey* keyDisplay);
+    const MCPitch* Earlier(int key) const;
 
     // Each chord's bottom note as the horizontal step found and spelled it:
     // the vertical step measures from that note, even when the chord would
     // now find its bottom among notes not spelled yet.
     std::unordered_map<ECBase*, DCctNote*> m_bottoms;
     MCPitch m_previous;                      // the voice's last horizontally spelled pitch
+    std::array<MCPitch, 12> m_offScale;      // by pitch class: the measure's spelling off the scale (dirty: none)
     std::unique_ptr<DCctKey> m_madeKey;      // the display of a key that had none
 };

@@ -94,6 +94,12 @@ int DCctKey::NumberOfAccidentals(int code) {
     return 0;
 }
 
+int DCctKey::IsMinorKey(int code) {
+    constexpr int kFirstMinor = 16;
+    constexpr int kLastMinor = 30;
+    return code >= kFirstMinor && code <= kLastMinor ? 1 : 0;
+}
+
 int DCctKey::KeyFlavor(int code) {
     if (code == 0)
         return FLAVOR_NONE;

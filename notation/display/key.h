@@ -130,6 +130,8 @@ public:
     static int NumberOfAccidentals(int code);
     static int KeyFlavor(int code);
     static int KeyDegree(int code);
+    // Codes 16-30: the minor keys (A minor among them).
+    static int IsMinorKey(int code);
 
 protected:
     // The clef type in force for the layout: the stored one, else the one

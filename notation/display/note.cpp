@@ -374,8 +374,17 @@ short DCctNote::GetTotalWidthLeft() {
         DCctBase* display = NotationDisplayOf(child);
         if (!display || (type == ET_ACCIDENTAL && display->IsHidden()))
             continue;
-        if (type == ET_ACCIDENTAL)
+        if (type == ET_ACCIDENTAL) {
             display->Position(nullptr, nullptr, nullptr, nullptr);
+            // A glyph may ink left of its origin (the flat does): the sign
+            // reaches as far as its frame.
+            CRect frame;
+            display->GetFrame(&frame, 0);
+            if (frame.left != frame.right) {
+                reach = std::max(reach, -static_cast<int>(std::min(frame.left, frame.right)));
+                continue;
+            }
+        }
         reach = std::max(reach, -display->GetX());
     }
     return static_cast<short>(reach);

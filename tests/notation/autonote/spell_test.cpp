@@ -5,6 +5,7 @@
 // octave field (key 60 is C5).
 #include "notation/autonote/spell.h"
 
+#include "interface/document/opusdoc.h"
 #include "model/conductor.h"
 #include "model/groupmarks.h"
 #include "model/markings.h"
@@ -15,15 +16,21 @@
 #include "notation/display/chord.h"
 #include "notation/display/key.h"
 #include "notation/display/note.h"
+#include "notation/view/cantrel.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/autonote/autonote_support.h"
 #include "tests/notation/autonote/played_support.h"
 #include "tests/notation/display/document_support.h"
+#include "tests/platform/file_support.h"
+#include "tests/platform/messaging_support.h"
+#include "tests/support/smf_support.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,11 +145,12 @@ protected:
         return key;
     }
 
-    // Notes of one voice a quarter apart from the bar's start.
-    std::vector<ECNote*> PutLine(const std::vector<int>& keys, int bar = 1, int voice = 0) {
+    // Notes of one voice `step` ticks apart (a quarter unless told) from the
+    // bar's start.
+    std::vector<ECNote*> PutLine(const std::vector<int>& keys, int bar = 1, int voice = 0, int step = QUARTER) {
         std::vector<ECNote*> notes;
         for (size_t i = 0; i < keys.size(); ++i)
-            notes.push_back(Put(Bar(1, bar), Bar(1, bar), keys[i], static_cast<int>(i) * QUARTER, voice));
+            notes.push_back(Put(Bar(1, bar), Bar(1, bar), keys[i], static_cast<int>(i) * step, voice));
         return notes;
     }
 
@@ -196,13 +204,13 @@ TEST_F(SpellTest, OneVoiceInAKeyIsSpelledAndShowsEachAccidentalOnce) {
         std::vector<std::string> names;
         std::vector<std::string> signs;
     } cases[] = {
-        {"first note off the scale: from the minor", 0, {63}, {"Eb5"}, {"b"}},
-        {"first note in neither: a third chain meets G", 0, {66}, {"Gb5"}, {"b"}},
+        {"first note off the scale: the key's usual flat", 0, {63}, {"Eb5"}, {"b"}},
+        {"first note off the scale: the key's usual sharp", 0, {66}, {"F#5"}, {"#"}},
         {"rising chromatic step: same letter", 0, {60, 61}, {"C5", "C#5"}, {"", "#"}},
         {"falling semitone: minor second", 0, {62, 61}, {"D5", "C#5"}, {"", "#"}},
         {"diminished third corrected", 0, {60, 61, 63}, {"C5", "C#5", "D#5"}, {"", "#", "#"}},
         {"tritone up: augmented fourth", 0, {60, 66}, {"C5", "F#5"}, {"", "#"}},
-        {"tritone down: augmented fourth", 0, {60, 54}, {"C5", "Gb4"}, {"", "b"}},
+        {"tritone down: the key's usual sharp", 0, {60, 54}, {"C5", "F#4"}, {"", "#"}},
         {"accidental once, then cancelled", 0, {64, 66, 66, 65}, {"E5", "F#5", "F#5", "F5"}, {"", "#", "", "n"}},
         {"each octave its own accidental", 0, {64, 66, 78}, {"E5", "F#5", "F#6"}, {"", "#", "#"}},
         {"G major: the key's sharp", 1, {66}, {"F#5"}, {""}},
@@ -220,6 +228,88 @@ TEST_F(SpellTest, OneVoiceInAKeyIsSpelledAndShowsEachAccidentalOnce) {
             EXPECT_EQ(NameOf(notes[i]), c.names[i]) << i;
             EXPECT_EQ(SignOf(notes[i]), c.signs[i]) << i;
         }
+    }
+}
+
+// Notes off the key's scale as a musician writes them: the sharp going up,
+// the flat going down, a neighbour note a letter away from the note it
+// returns to, no E sharp, B sharp, F flat, C flat or double accidental the
+// key does not use, one spelling for one pitch in a bar while the line goes
+// one way. Sixteenths, so that a run fits its bar.
+TEST_F(SpellTest, NotesOffTheScaleAreWrittenAsAMusicianWritesThem) {
+    constexpr int SIXTEENTH = QUARTER / 4;
+    constexpr int MINOR = 1;
+    const struct Case {
+        const char* name;
+        int sharps, mode;
+        std::vector<int> keys;
+        const char* written;   // name and sign of each note, " " between
+    } cases[] = {
+        {"chromatic run up in C", 0, 0, {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72},
+         "C5 C#5# D5 D#5# E5 F5 F#5# G5 G#5# A5 A#5# B5 C6"},
+        {"chromatic run down in C", 0, 0, {72, 71, 70, 69, 68, 67, 66, 65, 64, 63, 62, 61, 60},
+         "C6 B5 Bb5b A5 Ab5b G5 Gb5b F5 E5 Eb5b D5 Db5b C5"},
+        {"up and back down: the line turns", 0, 0, {62, 63, 64, 63, 62}, "D5 D#5# E5 Eb5b D5n"},
+        {"a tune's turn around E in C", 0, 0, {66, 64, 63, 64, 66}, "F#5# E5 D#5# E5 F#5"},
+        {"the same turn after a leap", 0, 0, {71, 66, 64, 63, 64, 66, 67, 66}, "B5 F#5# E5 D#5# E5 F#5 G5 F#5"},
+        {"a scale note after a sharp stays itself", 0, 0, {60, 61, 65}, "C5 C#5# F5"},
+        {"an arpeggio of E major in C", 0, 0, {64, 68, 71, 76}, "E5 G#5# B5 E6"},
+        {"a B major arpeggio in C, from its third", 0, 0, {63, 66, 71}, "D#5# F#5# B5"},
+        {"two flats: lower neighbour", -2, 0, {67, 66, 67}, "G5 F#5# G5"},
+        {"two flats: upper neighbour", -2, 0, {67, 68, 67}, "G5 Ab5b G5"},
+        {"two flats: B natural, never C flat", -2, 0, {72, 71, 72, 71, 69}, "C6 B5n C6 B5 A5"},
+        {"one sharp: lower neighbour", 1, 0, {64, 63, 64}, "E5 D#5# E5"},
+        {"one sharp: upper neighbour", 1, 0, {67, 68, 67}, "G5 Ab5b G5"},
+        {"one sharp: F natural, never E sharp", 1, 0, {67, 65, 64, 65, 66}, "G5 F5n E5 F5 F#5#"},
+        {"A minor: the raised seventh", 0, MINOR, {69, 68, 69, 64, 68}, "A5 G#5# A5 E5 G#5"},
+        {"A minor: the raised seventh alone", 0, MINOR, {68}, "G#5#"},
+        {"G minor: the raised seventh after the sixth", -2, MINOR, {63, 66, 67}, "Eb5 F#5# G5"},
+        {"C major: a turn, not a flat after E", 0, 0, {64, 66, 66, 65}, "E5 F#5# F#5 F5n"},
+        {"D minor: the raised seventh and sixth", -1, MINOR, {69, 71, 73, 74}, "A5 B5n C#6# D6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        if (c.sharps != 0 || c.mode != 0)
+            PutKey(c.sharps, c.mode);
+        std::vector<ECNote*> notes = PutLine(c.keys, 1, 0, SIXTEENTH);
+        Run();
+        std::string written;
+        for (ECNote* note : notes)
+            written += (written.empty() ? "" : " ") + NameOf(note) + SignOf(note);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+// A chord's notes off the scale are written so that the chord reads in
+// thirds: D F sharp A C E flat (a dominant with its minor ninth) in C major
+// and in G minor, the leading tone under the chord of the sixth.
+TEST_F(SpellTest, AChordWithASharpAndAFlatReadsInThirds) {
+    const struct Case {
+        const char* name;
+        int sharps, mode;
+        std::vector<int> keys;
+        const char* written;
+    } cases[] = {
+        {"C major", 0, 0, {62, 66, 69, 72, 75}, "D5 F#5# A5 C6 Eb6b"},
+        {"G minor", -2, 1, {62, 66, 69, 72, 75}, "D5 F#5# A5 C6 Eb6"},
+        {"a sharp at the bottom", 0, 0, {68, 71, 76}, "G#5# B5 E6"},
+        {"a flat at the bottom", 0, 0, {58, 62, 65}, "Bb4b D5 F5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        if (c.sharps != 0 || c.mode != 0)
+            PutKey(c.sharps, c.mode);
+        ECChord* chord = PutChord(c.keys);
+        Run();
+        std::string written;
+        MCEventList* children = chord->GetChildren();
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* note = children->GetNext(pos);
+            written += (written.empty() ? "" : " ") + NameOf(note) + SignOf(note);
+        }
+        EXPECT_EQ(written, c.written);
     }
 }
 
@@ -241,52 +331,27 @@ TEST_F(SpellTest, LikelyIntervalsFromAReference) {
     }
 }
 
-TEST_F(SpellTest, OnlyUnexpectedIntervalsAreCorrected) {
-    const struct Case {
-        int refKey, refAlt, key, alt, vertical;
-        const char* expected;
-    } cases[] = {
-        {61, 1, 63, -1, HORIZONTAL, "D#5"},   // diminished third
-        {60, 0, 66, -1, HORIZONTAL, "Gb5"},   // a diminished fifth once spelled is kept
-        {60, 0, 61, 1, HORIZONTAL, "C#5"},    // augmented unison kept
-        {60, 0, 67, 0, HORIZONTAL, "G5"},     // perfect fifth kept
-        {60, 0, 68, 1, HORIZONTAL, "G#5"},    // augmented fifth kept
-        {60, 0, 70, 1, HORIZONTAL, "A#5"},    // augmented sixth kept
-        {64, 0, 64, 0, VERTICAL, "Fb5"},      // a vertical unison is always respelled
-        {64, 0, 64, 0, HORIZONTAL, "E5"},
-        {60, 0, 65, 1, HORIZONTAL, "F5"},     // augmented third: a fourth
-    };
-    for (const Case& c : cases) {
-        MCPitch reference = Spelled(c.refKey, c.refAlt);
-        MCPitch pitch = Spelled(c.key, c.alt);
-        ANSpell::CorrectBadInterval(reference, pitch, c.vertical);
-        EXPECT_EQ(Name(pitch), c.expected) << Name(reference) << " to " << Name(Spelled(c.key, c.alt));
-    }
-}
-
 TEST_F(SpellTest, ScalesOfAKey) {
     const struct Case {
         int sharps, minor, cancel;
-        std::vector<int> major, parallel;
+        std::vector<int> major;
         int tonic;
     } cases[] = {
-        {0, 0, 0, {0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 8, 10}, 0},
-        {1, 0, 0, {0, 2, 4, 6, 7, 9, 11}, {0, 2, 3, 5, 7, 9, 10}, 4},
-        {-7, 0, 0, {-1, 1, 3, 4, 6, 8, 10}, {-1, 1, 2, 4, 6, 7, 9}, 0},
-        {3, 0, 1, {0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 8, 10}, 5},   // cancelling: the seeds
+        {0, 0, 0, {0, 2, 4, 5, 7, 9, 11}, 0},
+        {1, 0, 0, {0, 2, 4, 6, 7, 9, 11}, 4},
+        {-7, 0, 0, {-1, 1, 3, 4, 6, 8, 10}, 0},
+        {3, 0, 1, {0, 2, 4, 5, 7, 9, 11}, 5},   // cancelling: the plain scale
+        {-2, 1, 0, {0, 2, 3, 5, 7, 9, 10}, 4},  // G minor
     };
     for (const Case& c : cases) {
         DCctKey key;
         key.SetKey(c.sharps, c.minor);
         key.SetCancelPreviousKey(c.cancel);
         ANSpell::IntervalVector major;
-        ANSpell::IntervalVector minor;
         int tonic = -1;
         ANSpell::CreateIntervalVector(major, &key, tonic);
         EXPECT_EQ(tonic, c.tonic) << c.sharps;
-        ANSpell::CreateMinorIntervalVector(minor, &key, tonic);
         EXPECT_EQ(std::vector<int>(major, major + 7), c.major) << c.sharps;
-        EXPECT_EQ(std::vector<int>(minor, minor + 7), c.parallel) << c.sharps;
     }
     // C flat's -1 is found as B's pitch class, a flat on C.
     const ANSpell::IntervalVector cFlat = {-1, 1, 3, 4, 6, 8, 10};
@@ -296,24 +361,6 @@ TEST_F(SpellTest, ScalesOfAKey) {
     alteration = 9;
     EXPECT_FALSE(ANSpell::IsMidiPitchInIntervalVector(cFlat, 60, alteration));
     EXPECT_EQ(alteration, 9);
-}
-
-TEST_F(SpellTest, TheChainOfThirdsAndItsExceptions) {
-    const ANSpell::IntervalVector cMajor = {0, 2, 4, 5, 7, 9, 11};
-    const struct Case {
-        int key, tonic, expected;
-    } cases[] = {
-        {66, 0, -1},   // from C: E, then G a semitone above
-        {61, 0, -1},   // from C: D flat (the seventh, then the ninth)
-        {65, 5, 0},    // from A: E meets F, its own letter
-        {64, 6, 0},    // from B: F meets E below it, its own letter
-        {70, 0, -1},   // from C: B flat
-    };
-    for (const Case& c : cases) {
-        int alteration = 0;
-        ANSpell::GetAlteredPitchFromExtension(cMajor, c.key, c.tonic, alteration);
-        EXPECT_EQ(alteration, c.expected) << c.key << " from " << c.tonic;
-    }
 }
 
 TEST_F(SpellTest, ChordNotesAreSpelledAgainstTheNoteBelow) {
@@ -329,6 +376,28 @@ TEST_F(SpellTest, ChordNotesAreSpelledAgainstTheNoteBelow) {
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"E5", "Fb5b", "C5", "E5", "G5"}));
+}
+
+// Two notes of a chord on one key, one of them held to A flat by the sign a
+// run before gave it: the other stands a letter away, as G sharp (not B
+// double flat), whichever of the two is first or signed anew.
+TEST_F(SpellTest, ANoteBesideASignedUnisonOfItsChordTakesAnotherLetter) {
+    for (int variant = 0; variant < 4; ++variant) {
+        SCOPED_TRACE(variant);
+        Fresh();
+        ECChord* chord = PutChord({68, 68});
+        MCEventList* children = chord->GetChildren();
+        auto* first = static_cast<ECNote*>(children->GetHead());
+        auto* second = static_cast<ECNote*>(children->GetTail());
+        const bool firstSigned = variant & 1;
+        ECNote* held = firstSigned ? first : second;
+        ECNote* free = firstSigned ? second : first;
+        PitchOf(held) = Spelled(68, -1);
+        PutAccidental(held, ANSpell::ACC_FLAT, variant & 2 ? 1 : 0);
+        Run();
+        EXPECT_EQ(NameOf(held) + SignOf(held), "Ab5b");
+        EXPECT_EQ(NameOf(free) + SignOf(free), "G#5#");
+    }
 }
 
 TEST_F(SpellTest, ATiedContinuationCopiesItsHeadAndShowsNothing) {
@@ -432,7 +501,7 @@ TEST_F(SpellTest, EachStaffHalfReadsItsOwnKey) {
     ECNote* lower = PutNote(Bar(1, 1), 54, 0, QUARTER, 4);
     Run(1, {0, 4});
     EXPECT_EQ(NameOf(upper) + SignOf(upper), "F#5");
-    EXPECT_EQ(NameOf(lower) + SignOf(lower), "Gb4b");
+    EXPECT_EQ(NameOf(lower) + SignOf(lower), "F#4#");
 }
 
 TEST_F(SpellTest, ACleanMeasureAndNotesOutsideTheWindowKeepTheirSpelling) {
@@ -589,6 +658,69 @@ TEST_F(SpellDocumentTest, AnESharpOpenedAgainStaysAnESharp) {
     EXPECT_EQ(KeyOf(note), kESharp);
     EXPECT_EQ(OffKeyOf(note), kESharp);
     EXPECT_EQ(NameOf(note) + SignOf(note), "E#5#");
+    reopened->OnCloseDocument();
+}
+
+// A piece notated, its first note then written G flat (as an older
+// spelling wrote it, sign and all), saved and opened again: opening and
+// notating it keeps every spelling it was stored with.
+TEST_F(SpellDocumentTest, AStoredPieceKeepsItsSpellingsWhenOpened) {
+    constexpr int kDivision = 256;
+    const std::vector<int> keys = {66, 64, 63, 64, 66};
+    smf_support::Track conductor, melody;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    for (int key : keys)
+        melody.NoteOn(0, 0, key, 90).NoteOff(kDivision / 2, 0, key);   // eighths: one bar
+    melody.End();
+    const std::vector<uint8_t> bytes = smf_support::File(1, kDivision).Add(conductor).Add(melody).GetBytes();
+    const std::string mid = folder.File("turn.mid");
+    file_test::WriteText(mid, std::string(bytes.begin(), bytes.end()));
+
+    // What each note reads as, in time order.
+    auto written = [](ECPerformance* performance) {
+        std::vector<ECBase*> notes = doc_support::FindEvents(performance, ET_NOTE);
+        std::sort(notes.begin(), notes.end(), [](ECBase* a, ECBase* b) { return *a->GetTime() < *b->GetTime(); });
+        std::vector<std::string> names;
+        for (ECBase* note : notes)
+            names.push_back(NameOf(note) + SignOf(note));
+        return names;
+    };
+
+    const std::string native = folder.File("turn.mmm");
+    std::vector<std::string> stored;
+    {
+        std::unique_ptr<MCOpusDoc> source = doc_support::DocumentParts::MakeDocument();
+        ASSERT_TRUE(source->OnOpenDocument(mid.c_str())) << prompts.GetLast().text;
+        messaging_test::PumpPending();
+        ECPerformance* performance = source->GetBaseEvent();
+        ASSERT_NE(performance, nullptr);
+        CCantrel view;
+        view.BindBaseEvent(performance);
+        view.GetAutoNote().ProcessFileLoad();
+        ASSERT_EQ(written(performance), (std::vector<std::string>{"F#5#", "E5", "D#5#", "E5", "F#5"}));
+        std::vector<ECBase*> notes = doc_support::FindEvents(performance, ET_NOTE);
+        ECBase* first = *std::min_element(notes.begin(), notes.end(),
+                                          [](ECBase* a, ECBase* b) { return *a->GetTime() < *b->GetTime(); });
+        PitchOf(first) = Spelled(66, -1);
+        MCEventList* children = first->GetChildren();
+        static_cast<ECAccidental*>(children->GetAt(children->FindEvent(ET_ACCIDENTAL)))
+            ->SetAccidentalType(ANSpell::ACC_FLAT);
+        stored = written(performance);
+        ASSERT_EQ(stored.front(), "Gb5b");
+        source->GetHeader()->SetFormat(DF_NATIVE);
+        ASSERT_TRUE(source->OnSaveDocument(native.c_str())) << prompts.GetLast().text;
+        source->OnCloseDocument();
+    }
+
+    std::unique_ptr<MCOpusDoc> reopened = Reopen(native);
+    ASSERT_FALSE(HasFailure());
+    messaging_test::PumpPending();
+    ECPerformance* performance = reopened->GetBaseEvent();
+    ASSERT_NE(performance, nullptr);
+    CCantrel view;
+    view.BindBaseEvent(performance);
+    view.GetAutoNote().ProcessFileLoad();
+    EXPECT_EQ(written(performance), stored);
     reopened->OnCloseDocument();
 }
 

@@ -247,15 +247,15 @@ TEST_F(NoteCommandsTest, EnharmonicSpellsTheOtherWayEachTime) {
     ECBase* accidental = notes[0]->GetDescendant(ET_ACCIDENTAL, 1);
     ASSERT_NE(accidental, nullptr) << "the black key is drawn with its accidental";
     auto* display = dynamic_cast<DCctNotate*>(notes[0]->GetData(DK_NOTATION, 0));
-    const int gDegree = display->GetSpelling().GetStaffDegree();
-    ASSERT_EQ(display->GetSpelling().GetAccidental(), -1) << "the key of C spells it G flat";
+    const int fDegree = display->GetSpelling().GetStaffDegree();
+    ASSERT_EQ(display->GetSpelling().GetAccidental(), 1) << "the key of C spells it F sharp";
     const struct {
         const char* name;
         int degree, accidental;
         bool higher;   // the head drawn higher than before
     } cases[] = {
-        {"G flat to F sharp", gDegree - 1, 1, false},
-        {"F sharp to G flat", gDegree, -1, true},
+        {"F sharp to G flat", fDegree + 1, -1, true},
+        {"G flat to F sharp", fDegree, 1, false},
     };
     for (const auto& c : cases) {
         Select({notes[0]});
@@ -366,10 +366,14 @@ TEST_F(NoteCommandsTest, CtrlUpRaisesTheNoteASemitoneForGood) {
     ASSERT_EQ(edits.edits.size(), 1u);
     EXPECT_EQ(edits.edits[0], (EditItems{{g4, EDITITEM_SEQUENCER_DATA}}));
     EXPECT_EQ(GetPlayedKey(g4), tool_test::kG4 + 1);
+    // G sharp, the third of E under the B that follows: on G's line, a sharp
+    // drawn before the head.
+    auto* spelled = dynamic_cast<DCctNotate*>(g4->GetData(DK_NOTATION, 0));
+    ASSERT_NE(spelled, nullptr);
+    EXPECT_EQ(spelled->GetSpelling().GetAccidental(), 1);
     const InkChange change = CompareInk(before, Surface(), DeviceFrame(g4, 30));
     ASSERT_GT(change.gained, 5);
-    ASSERT_GT(change.lost, 5);
-    EXPECT_LT(change.gainedY, change.lostY) << "drawn a step up";
+    EXPECT_LT(change.gainedX, HeadPoint(g4).x) << "a sharp drawn before the head";
     EXPECT_TRUE(document->IsModified());
 
     file_test::TempFolder folder;

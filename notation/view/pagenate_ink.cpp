@@ -55,7 +55,10 @@ public:
             // frame is the element's it mirrors, where that one stands.
             return;
         } else {
-            if (const MCTime* time = element->GetTime())
+            // An element held by a measure stands in it, even when its time
+            // lies a hair before the measure's bar line (a note played early):
+            // only an element outside every measure is placed by its time.
+            if (const MCTime* time = element->GetTime(); time && !measure)
                 measure = MeasureFor(*time);
             if (display && measure)
                 Measure(*display, *measure);

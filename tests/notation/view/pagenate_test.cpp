@@ -572,7 +572,7 @@ TEST_F(PagenateTest, RoomsTooTallForThePageDrawTheScoreSmaller) {
 // A band of four staves (melody, harmony, bass, drums), 48 bars of
 // quarters; `deep`: bar 20 holds a melody note far over the treble staff
 // and a bass note far under the bass staff.
-page_check::Piece BandPiece(bool deep) {
+page_check::Piece BandPiece(bool deep, bool early = false) {
     constexpr int Q = page_check::kPieceDivision;
     constexpr int BARS = 48;
     page_check::Piece piece;
@@ -585,6 +585,13 @@ page_check::Piece BandPiece(bool deep) {
             const int key = staff == 3 ? drums[quarter % 4] : lows[staff] + quarter % 5;
             notes.push_back({key, quarter * Q, Q});
         }
+        // The melody's downbeats played a hair before their bar lines, as a
+        // player does: each stays in its measure.
+        if (early && staff == 0)
+            for (size_t k = 4; k < notes.size(); k += 4) {
+                notes[k].start -= Q / 48;
+                notes[k].length += Q / 48;
+            }
         if (deep && staff == 0)
             notes[19 * 4 + 1].key = 120;   // C9
         if (deep && staff == 2)
@@ -656,6 +663,29 @@ TEST_F(PagenateTest, DeepInkInOneBarWidensOnlyItsOwnSystem) {
     const int staffHeight = StaffMeasure(1, 1)->GetHeight();
     EXPECT_GE(gaps[3] - staffHeight, ink[2].below + CPagenate::GetSetRoom());
     EXPECT_GE(head->GetPosition().y - head->GetYPositionForMeasure(1), ink[0].above);
+}
+
+// Notes played a hair before their bar lines stand in the measures after
+// them, and so does their ink: the staves stand as they do for the same
+// piece played on the grid (before, such a note drawn at the next system's
+// start counted as ink far below the system before it).
+TEST_F(PagenateTest, NotesPlayedJustBeforeTheirBarLinesTakeNoRoomInTheMeasureBefore) {
+    const auto layOut = [&](bool early) {
+        std::vector<std::vector<int>> offsets;
+        EXPECT_EQ(LoadMidi(page_check::PieceFile(BandPiece(false, early))), 1);
+        EXPECT_EQ(Run(PAGENATE_ALL), 1);
+        for (const auto& system : Systems()) {
+            DCctConductorMeasure* head = ColumnDisplay(system.front().number);
+            offsets.push_back({system.front().number});
+            for (int staff = 1; staff <= 4; ++staff)
+                offsets.back().push_back(head->GetYOffsetForMeasure(staff));
+        }
+        return std::make_pair(Pages().GetPageCount(), offsets);
+    };
+    const auto grid = layOut(false);
+    const auto early = layOut(true);
+    EXPECT_EQ(early.first, grid.first);
+    EXPECT_EQ(early.second, grid.second);
 }
 
 // A text the layout cannot place (at the piece's end, in no measure) is no

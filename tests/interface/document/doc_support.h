@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace doc_support {
@@ -45,6 +47,21 @@ struct DocumentParts {
         auto document = std::make_unique<MCOpusDoc>();
         document->m_bAutoDelete = false;
         return document;
+    }
+
+    // The document saved in the program's own format at `path`, then a copy
+    // of that file (what a later session opens; the window keeps the saved
+    // file open) opened in a new document; null when either step fails.
+    static std::unique_ptr<MCOpusDoc> SavedAndReopened(MCOpusDoc& document, const std::string& path,
+                                                       const std::string& copy) {
+        document.GetHeader()->SetFormat(DF_NATIVE);
+        if (!document.OnSaveDocument(path.c_str()))
+            return nullptr;
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
+        if (!reopened->OnOpenDocument(copy.c_str()))
+            return nullptr;
+        return reopened;
     }
 };
 

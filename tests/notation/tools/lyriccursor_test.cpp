@@ -234,13 +234,9 @@ TEST_F(LyricToolTest, SyllablesTypedUnderTheNotesGoInShowUnderThemAndAreSaved) {
     Press(Qt::Key_Return);
     EXPECT_EQ(Box(), nullptr);
 
-    const std::string path = folder.File("lyrics.mmm");
-    document->GetHeader()->SetFormat(DF_NATIVE);
-    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
-    const std::string copy = folder.File("copy.mmm");
-    std::filesystem::copy_file(path, copy);
-    std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
-    ASSERT_TRUE(reopened->OnOpenDocument(copy.c_str())) << prompts.GetLast().text;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("lyrics.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
     const struct {
         int measure;
         float time;

@@ -203,14 +203,9 @@ TEST_F(NoteToolTest, AQuarterPlacedOnBeatThreeSoundsGoesInShowsAndIsSaved) {
     EXPECT_EQ(CountOf(2, ET_REST), 0) << "the note takes the rest's place";
     EXPECT_GT(InkAround(PitchPoint(2, 2 * kQuarter, tool_test::kG4), 3), 0) << "a notehead on the G line";
 
-    const std::string path = folder.File("placed.mmm");
-    document->GetHeader()->SetFormat(DF_NATIVE);
-    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
-    // The window keeps its file open; the copy is what a later session opens.
-    const std::string copy = folder.File("copy.mmm");
-    std::filesystem::copy_file(path, copy);
-    std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
-    ASSERT_TRUE(reopened->OnOpenDocument(copy.c_str())) << prompts.GetLast().text;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("placed.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
     ECMeasure* measure = reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, 2);
     ASSERT_NE(measure, nullptr);
     int found = 0;

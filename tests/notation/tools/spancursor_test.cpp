@@ -514,13 +514,9 @@ TEST_F(SpanToolTest, AFermataAndATempoMarkPlacedAtOneTimeBothStay) {
     checkMap(Conductor());
 
     file_test::TempFolder folder;
-    const std::string path = folder.File("both.mmm");
-    document->GetHeader()->SetFormat(DF_NATIVE);
-    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
-    const std::string copy = folder.File("copy.mmm");
-    std::filesystem::copy_file(path, copy);
-    std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
-    ASSERT_TRUE(reopened->OnOpenDocument(copy.c_str())) << prompts.GetLast().text;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("both.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
     ECConductor* conductor = reopened->GetBaseEvent()->GetConductor();
     for (const MCTime& time : times) {
         const std::vector<ECTempo*> kept = TempiAt(conductor->GetDescendant(ET_CONDUCTORSTAFF, -1), time);

@@ -131,13 +131,9 @@ TEST_F(DragTest, ANoteDraggedAStepHigherMovesThereAndIsSavedSo) {
     EXPECT_NE(dynamic_cast<CSelectCursor*>(view->GetMusicCursor()), nullptr) << "the mode's tool is back";
     EXPECT_FALSE(view->IsDragging());
 
-    const std::string path = folder.File("moved.mmm");
-    document->GetHeader()->SetFormat(DF_NATIVE);
-    ASSERT_TRUE(document->OnSaveDocument(path.c_str()));
-    const std::string copy = folder.File("copy.mmm");
-    std::filesystem::copy_file(path, copy);
-    std::unique_ptr<MCOpusDoc> reopened = MakeDocument();
-    ASSERT_TRUE(reopened->OnOpenDocument(copy.c_str())) << prompts.GetLast().text;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("moved.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
     std::vector<int> keys;
     for (ECBase* note : doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, 2), ET_NOTE))
         if (*note->GetTime() == MCTime(4.0f))

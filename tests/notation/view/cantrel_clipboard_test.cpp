@@ -405,6 +405,9 @@ TEST_F(ClipboardTest, ANoteOfARemovedStaffLeavesTheSelectionAndIsNeverPastedBack
     const std::vector<ECBase*> lowerNotes = doc_support::FindEvents(lower, ET_NOTE);
     ASSERT_EQ(lowerNotes.size(), 1u);
     Select({lowerNotes[0]});
+    // The test's own reference: the removed note can still be asked about.
+    lowerNotes[0]->Ref();
+    const std::unique_ptr<ECBase, void (*)(ECBase*)> kept(lowerNotes[0], [](ECBase* note) { note->Unref(1); });
 
     CDialogScript script;
     script.Queue(IDD_REMOVESTAFF, [](CWnd& dialog) {

@@ -469,6 +469,9 @@ TEST_F(NoteCommandsTest, ANoteOfARemovedMeasureLeavesTheSelection) {
     ECNote* g4 = Notes(2)[0];
     Click(HeadPoint(g4));
     ASSERT_EQ(Selected(), std::vector<ECBase*>{g4});
+    // The test's own reference: the removed note can still be asked about.
+    g4->Ref();
+    const std::unique_ptr<ECBase, void (*)(ECBase*)> kept(g4, [](ECBase* note) { note->Unref(1); });
     CDialogScript script;
     script.Queue(IDD_REMOVE_MEASURES, [](CWnd& dlg) {
         dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();

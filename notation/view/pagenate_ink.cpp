@@ -55,11 +55,15 @@ public:
             // frame is the element's it mirrors, where that one stands.
             return;
         } else {
-            // An element held by a measure stands in it, even when its time
-            // lies a hair before the measure's bar line (a note played early):
-            // only an element outside every measure is placed by its time.
-            if (const MCTime* time = element->GetTime(); time && !measure)
-                measure = MeasureFor(*time);
+            // An element stands in the measure of its time, or in a later one
+            // that holds it: a note played a hair before its bar line stands
+            // in the measure after it. (A tie's end note, visited under the
+            // tie, stands in its own measure, not the tie's.)
+            if (const MCTime* time = element->GetTime()) {
+                const MeasureStart* byTime = MeasureFor(*time);
+                if (!measure || (byTime && measure->time < byTime->time))
+                    measure = byTime;
+            }
             if (display && measure)
                 Measure(*display, *measure);
         }

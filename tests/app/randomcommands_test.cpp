@@ -10,20 +10,39 @@
 // controls, so no loop waits for a user. A seed fixes the run; the program
 // must live through it and keep every file it wrote readable.
 //
-// STAFFWRIGHT_RANDOM_ROUNDS sets the commands of each seed (a longer run);
-// STAFFWRIGHT_RANDOM_TRACE=1 writes each step to standard error.
+// Among the steps are the edits a musician makes in the score: the
+// palette's tools clicked and dragged at random points and on notes, groups
+// of notes dragged by any of their notes, cut, copy and paste, Remove
+// Measures and Remove Staff over notes held across bar lines, and meters
+// placed while the piece records. Each seed reports the slowest step it met.
+//
+// STAFFWRIGHT_RANDOM_SEEDS names other seeds than the suite's ("N" or
+// "N-M"), STAFFWRIGHT_RANDOM_ROUNDS the steps of each seed (a longer run);
+// STAFFWRIGHT_RANDOM_TRACE=1 writes each step to standard error. The long
+// run, in the build under the sanitizers:
+//     STAFFWRIGHT_RANDOM_SEEDS=1-36 STAFFWRIGHT_RANDOM_ROUNDS=1000 QT_QPA_PLATFORM=offscreen
+//         build-sanitize/bin/app_tests --gtest_filter='Seeds/RandomCommands.*'
+// (one command line).
 #include "app/gotodlg.h"
 #include "app/mainbars.h"
 #include "app/mainframe.h"
+#include "app/removemeasuresdlg.h"
+#include "app/removestaffdlg.h"
 #include "app/staffwrightapp.h"
 #include "app/timedisplay.h"
 #include "interface/document/musicpage.h"
 #include "interface/document/oledata.h"
 #include "interface/document/opusdoc.h"
+#include "interface/document/scrollview.h"
 #include "interface/glyphbox/glyphbox.h"
 #include "interface/inspector/inspector.h"
 #include "mixer/mixerwnd.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
+#include "model/performance.h"
+#include "model/plugin.h"
 #include "model/preferences.h"
+#include "notation/display/base.h"
 #include "notation/view/viewids.h"
 #include "platform/core/clock.h"
 #include "platform/core/window.h"
@@ -37,15 +56,19 @@
 #include "platform/ui/filedialog.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/print.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/propsheet.h"
 #include "tests/app/app_support.h"
 #include "tests/app/random_gestures.h"
+#include "tests/support/seed_range.h"
 #include "tests/support/smf_support.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -60,8 +83,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -73,6 +98,8 @@ namespace {
 
 // The commands a seed runs, unless STAFFWRIGHT_RANDOM_ROUNDS says otherwise.
 constexpr int kDefaultRounds = 300;
+// The seeds the suite runs, unless STAFFWRIGHT_RANDOM_SEEDS says otherwise.
+constexpr seed_range::Range kSuiteSeeds{1, 8};
 // The seed whose run begins by going to the largest bar a person can type.
 constexpr unsigned kLargestBarSeed = 3;
 constexpr const char* kLargestBar = "2147483647:1:000";
@@ -96,6 +123,12 @@ const UINT kMixerMenuItems[] = {ID_TRACK_MUTE,      ID_TRACK_SOLO,        ID_TRA
                                 ID_MIXER_CHANGE_STAFF, ID_MIXER_ADD_MEASURES, ID_MIXER_REMOVE_MEASURES,
                                 ID_MIXER_PROPERTIES};
 
+// The palette's meters (4/4, 3/4, 2/4, 6/8), the commands that remove
+// measures and staves, and Record.
+constexpr UINT kMeterSymbols[] = {31980, 31981, 31982, 31983};
+constexpr UINT kRemoveStaff = 39133;
+constexpr UINT kRemoveMeasures = 39136;
+
 // What the score's context menu is asked for: the Edit menu's commands it may hold.
 const UINT kContextChoices[] = {ID_EDIT_CUT,   ID_EDIT_COPY,  ID_EDIT_PASTE,  ID_EDIT_DELETE,    ID_NOTES_TIE,
                                 ID_NOTES_SLUR, ID_STEMS_UP,   ID_STEMS_DOWN,  ID_EDIT_PROPERTIES};
@@ -116,7 +149,9 @@ int Rounds() {
     return n > 0 ? n : kDefaultRounds;
 }
 
-// 3/4, two staves, a few bars of notes: enough for pages, playback and edits.
+// 3/4, two staves, a few bars of notes: enough for pages, playback and
+// edits. The lower staff's notes, after a beat's rest, are held across the
+// bar lines.
 void WritePiece(const std::string& path) {
     smf_support::Track conductor;
     conductor.TimeSignature(0, 3, 2).Tempo(0, 500000).End();
@@ -125,7 +160,8 @@ void WritePiece(const std::string& path) {
     for (int bar = 0; bar < 6; ++bar) {
         upper.NoteOn(0, 0, 60 + bar, 90).NoteOff(96, 0, 60 + bar)
             .NoteOn(0, 0, 64 + bar, 90).NoteOff(192, 0, 64 + bar);
-        lower.NoteOn(0, 1, 48 + bar, 80).NoteOff(288, 1, 48 + bar);
+        if (bar < 5)
+            lower.NoteOn(bar == 0 ? 96 : 0, 1, 48 + bar, 80).NoteOff(288, 1, 48 + bar);
     }
     upper.End();
     lower.End();
@@ -193,10 +229,11 @@ struct EnabledProbe : CCmdUI {
     void Enable(BOOL on) override { enabled = on != FALSE; }
 };
 
-class RandomCommands : public ::testing::TestWithParam<unsigned> {
+class RandomCommands : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
         random.seed(GetParam());
+        QGuiApplication::clipboard()->clear();   // a seed's run owes nothing to the seed before
         SetProgramFolder(STAFFWRIGHT_PROGRAM_FOLDER);   // with the notation plug-in
         source = folder.Path("piece.mid");
         WritePiece(source);
@@ -308,7 +345,10 @@ protected:
         }
         else if (DYNAMIC_DOWNCAST(CGotoDlg, &dialog))
             CDialogScript::SetText(dialog, IDC_GOTO_TIME, BarToType());
-        else if (DYNAMIC_DOWNCAST(CPropertySheet, &dialog))
+        else if (DYNAMIC_DOWNCAST(CRemoveMeasuresDlg, &dialog)) {
+            CDialogScript::SetText(dialog, IDC_REMMEAS_FROM, std::to_string(1 + random() % 8));
+            CDialogScript::SetText(dialog, IDC_REMMEAS_COUNT, std::to_string(1 + random() % 3));
+        } else if (DYNAMIC_DOWNCAST(CPropertySheet, &dialog) || DYNAMIC_DOWNCAST(CRemoveStaffDlg, &dialog))
             for (int n = static_cast<int>(random() % 7); n > 0; --n) {
                 random_gestures::Poke(dialog.GetWidget(), random);
                 QCoreApplication::processEvents();
@@ -368,7 +408,17 @@ protected:
             Give(kViewPalette);
             return;
         }
-        const UINT id = IDC_SYMBOL_FIRST + static_cast<UINT>(random() % (IDC_SYMBOL_LAST - IDC_SYMBOL_FIRST + 1));
+        ChooseSymbol(IDC_SYMBOL_FIRST + static_cast<UINT>(random() % (IDC_SYMBOL_LAST - IDC_SYMBOL_FIRST + 1)));
+    }
+    // Symbol `id` of the palette clicked on its page, the palette shown first if need be.
+    void ChooseSymbol(UINT id) {
+        CMusicWnd* palette = frame->GetMusicWnd();
+        if (!palette || !palette->IsWindowVisible()) {
+            Give(kViewPalette);
+            palette = frame->GetMusicWnd();
+            if (!palette || !palette->IsWindowVisible())
+                return;
+        }
         CWnd* button = palette->FindButton(id);
         auto* tabs = palette->GetWidget()->findChild<QTabWidget*>();
         if (!button || !tabs)
@@ -414,15 +464,7 @@ protected:
             view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
             break;
         case 3:   // a drag, inside the score or out of it
-            drag.Move(&view, to, MK_LBUTTON | held);
-            if (random() % 3 == 0)
-                drag.Leave();
-            else
-                drag.Drop();
-            view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
-            view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(to));
-            view.PostMessage(WM_LBUTTONUP, held, at(to));
-            view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
+            Drag(view, drag, from, to, held);
             break;
         case 4:   // a double click
             view.PostMessage(WM_LBUTTONUP, held, at(from));
@@ -450,6 +492,220 @@ protected:
         }
         }
         Deliver();
+    }
+
+    // A drag from `from` to `to` in the score as its window receives it, the
+    // release waiting while the press is handled; should it leave the score,
+    // `drag` plays its steps (a drop or a leave).
+    void Drag(CView& view, CDragScript& drag, CPoint from, CPoint to, WPARAM held) {
+        const auto at = [](CPoint point) { return MAKELPARAM(point.x, point.y); };
+        drag.Move(&view, to, MK_LBUTTON | held);
+        if (random() % 3 == 0)
+            drag.Leave();
+        else
+            drag.Drop();
+        view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2)));
+        view.PostMessage(WM_MOUSEMOVE, held | MK_LBUTTON, at(to));
+        view.PostMessage(WM_LBUTTONUP, held, at(to));
+        view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at(from));
+    }
+    // The same, the drag detected as leaving the score or not, at random.
+    void Drag(CView& view, CPoint from, CPoint to, WPARAM held = 0) {
+        CDragScript drag;
+        drag.Detect(random() % 2 == 0);
+        Drag(view, drag, from, to, held);
+    }
+    // A click at `point` as the score window receives it: a press that
+    // does not move (no drag detected).
+    void Click(CView& view, CPoint point, WPARAM held = 0) {
+        CDragScript still;
+        still.Detect(false);
+        const LPARAM at = MAKELPARAM(point.x, point.y);
+        view.SendMessage(WM_MOUSEMOVE, held, at);
+        view.PostMessage(WM_LBUTTONUP, held, at);
+        view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at);
+    }
+
+    // ---- the edits of the score --------------------------------------------------------
+
+    // The active view when it is the score's; null else.
+    MCScrollView* Score() {
+        CView* view = ScoreView();
+        if (!view || view->GetRuntimeClass()->m_lpszClassName != std::string("CCantrel"))
+            return nullptr;
+        return static_cast<MCScrollView*>(view);
+    }
+    // The frames of the notes the score shows, in its window's pixels.
+    std::vector<CRect> ShownNotes(MCScrollView& view) {
+        std::vector<CRect> shown;
+        auto* doc = dynamic_cast<MCOpusDoc*>(view.GetDocument());
+        if (!doc || !doc->GetBaseEvent())
+            return shown;
+        ACFindEvents find;
+        find.AddEvtType(ET_NOTE);
+        {
+            auto tree = std::lock_guard(doc->GetBaseEvent()->GetLock());
+            find.Apply(doc->GetBaseEvent());
+        }
+        CRect client;
+        view.GetClientRect(&client);
+        CClientDC dc(&view);
+        view.OnPrepareDC(&dc);
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+            // The notation plug-in's display object of the note: its frame
+            // read through its own (virtual) call.
+            CObject* data = find.GetEvents().GetNext(pos)->GetData(DK_NOTATION, 0);
+            if (!data || data->GetRuntimeClass()->m_lpszClassName != std::string("DCctNote"))
+                continue;
+            CRect frame;
+            static_cast<DCctBase*>(data)->GetVirtualFrame(&frame, 0);
+            frame.NormalizeRect();
+            view.VPtoDP(&dc, &frame);
+            frame.NormalizeRect();
+            if (frame.Width() > 0 && frame.Height() > 0 && client.PtInRect(frame.CenterPoint()))
+                shown.push_back(frame);
+        }
+        return shown;
+    }
+    // A point of the score window: inside one of `notes` (when there is
+    // one) or, one time in three, anywhere.
+    CPoint PointInScore(CView& view, const std::vector<CRect>& notes) {
+        if (!notes.empty() && random() % 3 != 0) {
+            const CRect& note = notes[random() % notes.size()];
+            return CPoint(note.left + static_cast<int>(random() % static_cast<unsigned>(note.Width())),
+                          note.top + static_cast<int>(random() % static_cast<unsigned>(note.Height())));
+        }
+        CRect client;
+        view.GetClientRect(&client);
+        return CPoint(static_cast<int>(random() % static_cast<unsigned>(std::max(client.Width(), 1))),
+                      static_cast<int>(random() % static_cast<unsigned>(std::max(client.Height(), 1))));
+    }
+    // Where a drag from `from` ends: a few pixels away (a drift), a few
+    // staff steps and beats away, or anywhere in the window.
+    CPoint TravelFrom(CView& view, CPoint from) {
+        const auto within = [&](int reach) { return static_cast<int>(random() % (2 * reach + 1)) - reach; };
+        switch (random() % 3) {
+        case 0: return from + CSize(within(3), within(3));
+        case 1: return from + CSize(within(80), within(40));
+        default: return PointInScore(view, {});
+        }
+    }
+
+    // One edit a musician makes in the score.
+    void EditScore() {
+        MCScrollView* view = Score();
+        if (!view) {
+            UseScoreTools();
+            return;
+        }
+        CDialogScript script;
+        QueueUser(script);
+        switch (random() % 7) {
+        case 0:
+        case 1: UsePaletteTool(*view); break;
+        case 2: DragGroup(*view); break;
+        case 3: CutCopyPaste(*view); break;
+        case 4: Give(random() % 3 == 0 ? kRemoveStaff : kRemoveMeasures); break;
+        case 5: MetersWhileRecording(*view); break;
+        default: Give(kModeCommands[random() % std::size(kModeCommands)]); break;
+        }
+    }
+    // A symbol of the palette clicked, or dragged, at a random point or on a note.
+    void UsePaletteTool(MCScrollView& view) {
+        ChooseSymbol();
+        const CPoint from = PointInScore(view, ShownNotes(view));
+        if (Tracing())
+            std::fprintf(stderr, "palette tool at %d,%d\n", from.x, from.y);
+        if (random() % 2 == 0) {
+            Click(view, from);
+        } else {
+            Drag(view, from, TravelFrom(view, from), 0);
+        }
+        Deliver();
+    }
+    // Notes selected (all of them, a band, or a few clicked with Shift),
+    // then dragged by one of the notes.
+    void DragGroup(MCScrollView& view) {
+        Give(kModeCommands[0]);   // Select
+        std::vector<CRect> notes = ShownNotes(view);
+        if (notes.empty())
+            return;
+        std::vector<CRect> group;
+        switch (random() % 3) {
+        case 0:
+            Give(ID_EDIT_SELECT_ALL);
+            group = notes;
+            break;
+        case 1: {
+            const CRect& first = notes[random() % notes.size()];
+            const CRect& last = notes[random() % notes.size()];
+            CRect band(std::min(first.left, last.left) - 10, std::min(first.top, last.top) - 10,
+                       std::max(first.right, last.right) + 10, std::max(first.bottom, last.bottom) + 10);
+            Drag(view, band.TopLeft(), band.BottomRight(), 0);
+            for (const CRect& note : notes)
+                if (band.PtInRect(note.CenterPoint()))
+                    group.push_back(note);
+            break;
+        }
+        default:
+            for (int n = 2 + static_cast<int>(random() % 3); n > 0; --n) {
+                const CRect& note = notes[random() % notes.size()];
+                Click(view, note.CenterPoint(), group.empty() ? WPARAM{0} : WPARAM{MK_SHIFT});
+                group.push_back(note);
+            }
+            break;
+        }
+        Deliver();
+        if (group.empty())
+            return;
+        const CPoint from = PointInScore(view, {group[random() % group.size()]});
+        const CPoint to = TravelFrom(view, from);
+        if (Tracing())
+            std::fprintf(stderr, "group of %zu dragged from %d,%d to %d,%d\n", group.size(), from.x, from.y, to.x,
+                         to.y);
+        Drag(view, from, to);
+        Deliver();
+    }
+    // Something selected (a note clicked, or everything), cut or copied,
+    // and pasted where a click put the caret.
+    void CutCopyPaste(MCScrollView& view) {
+        Give(kModeCommands[0]);   // Select
+        if (random() % 3 == 0)
+            Give(ID_EDIT_SELECT_ALL);
+        else
+            Click(view, PointInScore(view, ShownNotes(view)));
+        Deliver();
+        const UINT take = random() % 2 == 0 ? ID_EDIT_CUT : ID_EDIT_COPY;
+        if (Enabled(take))
+            Give(take);
+        for (int n = static_cast<int>(random() % 3); n > 0; --n) {
+            Click(view, PointInScore(view, ShownNotes(view)));
+            Deliver();
+            if (Enabled(ID_EDIT_PASTE))
+                Give(ID_EDIT_PASTE);
+        }
+    }
+    // Record; one meter of the palette or two, each clicked at a few points
+    // of the score; Stop.
+    void MetersWhileRecording(MCScrollView& view) {
+        if (!Enabled(ID_TRANSPORT_RECORD))
+            return;
+        Give(ID_TRANSPORT_RECORD);
+        RunClock(5 * static_cast<int>(1 + random() % 40));
+        for (int meters = 1 + static_cast<int>(random() % 2); meters > 0; --meters) {
+            ChooseSymbol(kMeterSymbols[random() % std::size(kMeterSymbols)]);
+            for (int clicks = 1 + static_cast<int>(random() % 3); clicks > 0; --clicks) {
+                if (Score() != &view)
+                    return;
+                const CPoint point = PointInScore(view, ShownNotes(view));
+                if (Tracing())
+                    std::fprintf(stderr, "meter while recording at %d,%d\n", point.x, point.y);
+                Click(view, point);
+                Deliver();
+            }
+            RunClock(5 * static_cast<int>(1 + random() % 20));
+        }
+        Stop();
     }
 
     // One of the Edit menu's enabled commands.
@@ -583,6 +839,11 @@ protected:
     // the score's tools, the Edit menu, the Inspector, the preferences, the
     // mixer, the transport or a garbled paste.
     void Step() {
+        if (random() % 4 == 0) {
+            EditScore();
+            app.OnIdle(0);
+            return;
+        }
         const unsigned roll = random() % 100;
         if (roll >= 60) {
             StepInWindows(roll);
@@ -695,14 +956,30 @@ TEST_P(RandomCommands, TheProgramLivesThroughCommandsInRandomOrder) {
         Stop();
     }
     const int rounds = Rounds();
+    std::chrono::steady_clock::duration slowest{};
+    int slowestRound = 0;
     for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
         Step();
+        if (const auto took = std::chrono::steady_clock::now() - start; took > slowest) {
+            slowest = took;
+            slowestRound = round;
+        }
         ASSERT_EQ(AfxGetMainWnd(), frame) << "round " << round;
     }
     Stop();
     EXPECT_GT(given, rounds / 3);
+    const auto slowestMs = std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+    RecordProperty("slowest_step_ms", static_cast<int>(slowestMs));
+    std::cout << "seed " << GetParam() << ": the slowest of " << rounds << " steps took " << slowestMs
+              << " ms (step " << slowestRound << ")" << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomCommands, ::testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCommands,
+                         ::testing::ValuesIn(seed_range::FromEnvironment("STAFFWRIGHT_RANDOM_SEEDS", kSuiteSeeds)
+                                                 .Seeds()),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
 
 }  // namespace

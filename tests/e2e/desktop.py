@@ -352,6 +352,36 @@ class Display:
         image.left, image.top = where.x, where.y
         return image
 
+    def settled(self, what, rect=None, window=None, seconds=10.0, interval=0.2, unlike=None):
+        """A screenshot of the screen (or of one window), cropped to `rect`
+        when given, once two taken `interval` apart agree (and differ from
+        the image `unlike`, when given): the program has finished drawing
+        `what` there. Raises Timeout after `seconds`."""
+        last = [None]
+
+        def shot():
+            image = self.screenshot(window)
+            if rect is not None:
+                image = image.crop(rect)
+            same = last[0] is not None and (last[0].width, last[0].rgb) == (image.width, image.rgb)
+            last[0] = image
+            return same and (unlike is None or (unlike.width, unlike.rgb) != (image.width, image.rgb)) and image
+
+        return wait_until(what, shot, seconds, interval)
+
+    def stable_geometry(self, window, seconds=10.0, interval=0.2):
+        """The window's rectangle once two readings `interval` apart agree
+        (a window placed after it shows)."""
+        last = [None]
+
+        def probe():
+            where = self.geometry(window)
+            same = last[0] is not None and repr(last[0]) == repr(where)
+            last[0] = where
+            return same and where
+
+        return wait_until(f"window {window} to stay in its place", probe, seconds, interval)
+
     # ---- hands -------------------------------------------------------------
 
     def focus(self, window):

@@ -302,7 +302,7 @@ class Scenarios(unittest.TestCase):
 
     def start(self, *args):
         """Starts the program as a person does and waits for its main window,
-        closing the tip of the day a first start shows over it."""
+        closing the tip of the day a start shows over it."""
         self.start_without_closing_the_tip(*args)
         self.close_tip()
         return self.main
@@ -312,10 +312,8 @@ class Scenarios(unittest.TestCase):
         self.addCleanup(self.program.close)
         self.addCleanup(self._keep_screen_of_failure)   # runs first, while the program still shows
         desktop.wait_until("the main window", self._main_windows, 30)
-        try:
-            self._tip = self.display.wait_window(r"^Tip of the Day$", 5)
-        except desktop.Timeout:
-            self._tip = None
+        # Every start shows the tip (no scenario turns it off in its profile).
+        self._tip = self.display.wait_window(r"^Tip of the Day$", 30)
         self._find_main()
 
     def close_tip(self):
@@ -332,19 +330,34 @@ class Scenarios(unittest.TestCase):
         return self.display.windows(MAIN_WINDOW)
 
     def _find_main(self):
-        # The largest of its name: a splash window may carry the name too,
-        # and may close between being listed and being measured.
+        self.main = self.main_window_of(self.program)
+        self.display.focus(self.main)
+
+    def main_window_of(self, program, seconds=30):
+        """The program's main window, once it shows: the largest of its name
+        (a splash window may carry the name too, and may close between being
+        listed and being measured)."""
         def widths():
+            if not program.running():
+                self.fail("the program ended: " + program.output())
             found = {}
-            for window in self._main_windows():
+            for window in self.display.windows(MAIN_WINDOW):
                 try:
                     found[window] = self.display.geometry(window).width
                 except RuntimeError:
                     pass
             return found
-        found = desktop.wait_until("the main window", widths, 10)
-        self.main = max(found, key=found.get)
-        self.display.focus(self.main)
+        found = desktop.wait_until(f"the main window (there are {self.display.window_names()})", widths, seconds)
+        return max(found, key=found.get)
+
+    def settled(self, what, rect=None, window=None, unlike=None):
+        """The screen cropped to `rect` (or one window's image) once the
+        program has finished drawing there; kept as PNG under E2E_SHOTS when
+        `what` names a file (a word without spaces)."""
+        image = self.display.settled(what, rect, window, unlike=unlike)
+        if " " not in what and os.environ.get("E2E_SHOTS"):
+            image.save_png(self.shot_path(what))
+        return image
 
     def main_name(self):
         return self.display.window_name(self.main)
@@ -480,8 +493,7 @@ class Scenarios(unittest.TestCase):
         self.menu("v", "2")
         area = self.client_area()
         desktop.wait_until("staff lines in the main window", lambda: self.screen().crop(area).staves(), 20)
-        time.sleep(0.5)   # the last paint
-        image = self.screen().crop(area)
+        image = self.settled("the score drawn", area)
         lines = [y for y in image.lines(120, 196)]
         top = image.staves()[0]
         staff = [y for y in lines if top <= y <= top + 40][:5]
@@ -636,8 +648,7 @@ class Scenarios(unittest.TestCase):
         self.display.click(area.x + area.width // 3, image.top + blue[len(blue) // 2], times=2)
         desktop.wait_until("the score window filling the main window", lambda: not [
             count for count in self.blue_counts(self.screen().crop(area)) if count > area.width // 2], 10)
-        time.sleep(0.5)   # the last paint
-        return self.screen().crop(area)
+        return self.settled("the score window drawn filling the main window", area)
 
     @staticmethod
     def blue_counts(image):
@@ -918,10 +929,9 @@ class Scenarios(unittest.TestCase):
         self.open_file(midi)
         self.wait_main_name(r"scale\.mid")
         self.menu("p", "p")   # Perform › Play
-        time.sleep(1.5)
+        time.sleep(1.5)   # the piece plays a while: not a wait for the program
         self.menu("p", "s")   # Perform › Stop
-        time.sleep(1)
-        after = self.screen("bars-after").crop(bars)
+        after = self.settled("bars-after", bars)
         # Every image is still there, drawn enabled or greyed (lighter).
         blank = [(left, right) for left, right in images
                  if after.crop(desktop.Rect(after.left + left, after.top, right - left + 1, after.height)).ink(200) < 10]
@@ -937,7 +947,8 @@ class Scenarios(unittest.TestCase):
                 desktop.wait_until("the main window", lambda: self.display.windows(MAIN_WINDOW), 30)
                 tip = self.display.wait_window(r"^Tip of the Day$", 10)
                 dismiss(tip)
-                main = max(self.display.windows(MAIN_WINDOW), key=lambda w: self.display.geometry(w).width)
+                self.wait_gone(tip)
+                main = self.main_window_of(program)
                 frame = self.display.geometry(main)
                 before = set(self.display.visible_windows())
                 self.display.click(frame.x + 18, frame.y + 10)   # the title "File"
@@ -1095,11 +1106,13 @@ class Scenarios(unittest.TestCase):
         self.display.type("e")
         self.display.key("alt+q")
         self.display.type("Minor 9")
-        time.sleep(0.5)
-        shot = self.screen("picker", picker)
-        sample = shot.crop(desktop.Rect(*dialog_point(picker, 252, 62), round(98 * shot.width / 421),
-                                        round(46 * shot.height / 122)))
-        self.assertGreater(sample.ink(), 20, "the sample shows the chord")
+
+        def sample():
+            shot = self.display.settled("the picker drawn", window=picker)
+            return shot.crop(desktop.Rect(*dialog_point(picker, 252, 62), round(98 * shot.width / 421),
+                                          round(46 * shot.height / 122)))
+        desktop.wait_until("the sample to show the chord", lambda: sample().ink() > 20, 10)
+        self.screen("picker", picker)
         self.display.key("Return")
         self.wait_gone(picker)
         placed = desktop.wait_until("the chord's name above measure 2", lambda: (
@@ -1117,8 +1130,7 @@ class Scenarios(unittest.TestCase):
         self.display.type("d")
         self.display.key("Escape")
         self.wait_gone(picker)
-        time.sleep(0.5)
-        self.screen("cancelled")
+        self.settled("cancelled", self.client_area())
         self.assertEqual(self.screen().crop(measure3).ink(), ink3, "Cancel placed nothing")
 
         # Saved in the program's own format, the chord is in the file: its
@@ -1331,12 +1343,12 @@ class Scenarios(unittest.TestCase):
 
         # A click under the first note, then the syllables as a person types them.
         x, _ = heads[0]
-        self.display.click(x, self.client_area().y + int(top + 7 * space))
-        time.sleep(0.5)
-        self.screen("box")
+        area = self.client_area()
+        before = self.settled("the score before the click", area)
+        self.display.click(x, area.y + int(top + 7 * space))
+        self.settled("box", area, unlike=before)   # the syllable's box open
         self.display.type("la")
-        time.sleep(0.3)
-        self.screen("typing")
+        self.settled("typing", area)
         self.display.key("space")
         self.display.type("li")
         self.display.key("space")
@@ -1378,8 +1390,9 @@ class Scenarios(unittest.TestCase):
         self.display.click(x, below)
         self.display.click(x0 + 2 * 32, y0 + 32)   # Lyric
         self.display.focus(self.main)
+        before = self.settled("the score before the click", area)
         self.display.click(x, area.y + int(top + 7 * space))
-        time.sleep(0.5)
+        self.settled("the syllable's box open", area, unlike=before)
         self.display.type("la")
         self.display.key("Return")
 
@@ -1457,8 +1470,7 @@ class Scenarios(unittest.TestCase):
         shown = desktop.wait_until("the chord symbol over beat 1", lambda: (
             lambda now: now.crop(desktop.Rect(area.x, area.y, first["note"][1] + round(4 * space) - area.x,
                                               round(top - space))).ink() > 0 and now)(self.screen().crop(area)), 10)
-        time.sleep(0.5)
-        shown = self.screen("at-100").crop(area)
+        shown = self.settled("at-100", area)
         # The chord symbol may have made room over the staff: read it again.
         top = shown.staves()[0]
         judge("100 %", shown, top, space)
@@ -1478,8 +1490,7 @@ class Scenarios(unittest.TestCase):
             lines = [y for y in now.lines(120, 196) if staves[0] <= y <= staves[0] + 80][:5]
             return len(lines) == 5 and abs((lines[4] - lines[0]) / 4 - 1.5 * space) <= 1 and (now, staves[0], (lines[4] - lines[0]) / 4)
         now, top, space = desktop.wait_until("the score at 150 %", zoomed, 10)
-        time.sleep(0.5)
-        now = self.screen("at-150").crop(area)
+        now = self.settled("at-150", area)
         judge("150 %", now, top, space)
 
     def test_the_tempo_mark_over_a_system_of_eight_staves_stands_under_the_ruler(self):
@@ -1550,8 +1561,8 @@ class Scenarios(unittest.TestCase):
                 inks.append(image.crop(box).ink(128))
             return inks
 
-        time.sleep(0.5)   # the last paint
-        image = self.screen("untied").crop(self.client_area())
+        image = desktop.wait_until("the eight notes drawn again", lambda: (lambda now: len(notes_of(now)) == 8 and now)(
+            self.settled("untied", self.client_area())), 20)
         heads = notes_of(image)
         self.assertEqual(len(heads), 8, f"noteheads of the first system: {heads}")
         first, second = under_pairs(image, heads)
@@ -1636,10 +1647,9 @@ class Scenarios(unittest.TestCase):
         (a, y), (b, _) = pair(placed)
         band = (a - int(space * 1.5), y - int(space * 4), b + int(space * 1.5), y + int(space * 4))
         self.display.drag(*band)
-        time.sleep(0.5)   # the last paint
         # The band's dotted frame goes with the drag: its top and bottom
         # edges cross blank paper above and below the staff.
-        selected = self.screen("selected").crop(area)
+        selected = self.settled("selected", area)
         left, upper, right, lower = band
         for edge in (upper, lower):
             line = selected.crop(desktop.Rect(left - 1, edge - 1, right - left + 3, 3))
@@ -1729,8 +1739,7 @@ class Scenarios(unittest.TestCase):
         self.display.key("ctrl+c")
         # The first score closed: its notes stay on the clipboard, and the
         # second one gets the room.
-        time.sleep(0.5)
-        self.screen("copied")
+        self.settled("copied", self.client_area())
         self.menu("f", "c")
         desktop.wait_until("the first score closed", lambda: "first.mid" not in self.main_name())
 
@@ -1751,11 +1760,11 @@ class Scenarios(unittest.TestCase):
         barline = rests[0][0] - (rests[1][0] - rests[0][0]) // 2
         # A click just after the barline: the caret at the measure's first beat.
         self.display.click(barline + 3, int(staff_top + 2 * space))
+        before = self.settled("the caret placed", area)
         self.display.key("ctrl+v")
         # The pasted notes are selected (green): a click on the page's blank
         # margin lets them go, drawn black.
-        time.sleep(0.5)
-        self.screen("pasted")
+        self.settled("pasted", area, unlike=before)
         self.display.click(area.x + 24, area.y + area.height - 60)
 
         def pasted():
@@ -1860,8 +1869,9 @@ class Scenarios(unittest.TestCase):
         window's own image: the voice list (30 x 84 dialog units at (6, 16) of
         the page) gives the page's origin and its dialog units in pixels, and
         the page's template places the rest. The list is the only white
-        column of its height on the left of the window."""
-        image = self.screen("inspector", window=inspector)
+        column of its height on the left of the window. None while the page
+        does not show it."""
+        image = self.settled("inspector", window=inspector)
 
         def pixel(x, y):
             start = (y * image.width + x) * 3
@@ -1878,7 +1888,8 @@ class Scenarios(unittest.TestCase):
             return best, end
 
         column = next((x for x in range(image.width // 3) if white_run(x)[0] >= image.height // 4), None)
-        self.assertIsNotNone(column, "the voice list on the Inspector's note page")
+        if column is None:
+            return None
         run, end = white_run(column)
         middle = end - run // 2
         top, bottom, left, right = end - run, end, column, column
@@ -1955,8 +1966,8 @@ class Scenarios(unittest.TestCase):
         self.display.click(x, y)
         self.display.key("alt+3")
         inspector = self.display.wait_window(r"^Inspector$")
-        time.sleep(0.5)   # the pages filled
-        controls = self.note_page_controls(inspector)
+        controls = desktop.wait_until("the voice list on the Inspector's note page",
+                                      lambda: self.note_page_controls(inspector), 10)
         self.display.click(*controls["Diamond"])
         self.display.click(*controls["Stem Down"])
         self.screen("changed", window=inspector)
@@ -2009,9 +2020,9 @@ class Scenarios(unittest.TestCase):
         self.display.focus(self.main)
         self.display.key("alt+3")
         inspector = self.display.wait_window(r"^Inspector$")
-        time.sleep(0.5)
-        self.screen("tools")
-        places = {"palette": self.display.geometry(palette), "inspector": self.display.geometry(inspector)}
+        places = {"palette": self.display.stable_geometry(palette),
+                  "inspector": self.display.stable_geometry(inspector)}
+        self.settled("tools")
         one, two = places.values()
         self.assertTrue(one.x + one.width <= two.x or two.x + two.width <= one.x
                         or one.y + one.height <= two.y or two.y + two.height <= one.y,
@@ -2027,9 +2038,8 @@ class Scenarios(unittest.TestCase):
         self.new_window(before, "the View menu")
         self.display.key(*["Down"] * 8, "Right", "Return")
         sheet = self.display.wait_window(r"^General Preferences$")
-        time.sleep(0.3)
-        where = self.display.geometry(sheet)
-        self.screen("preferences")
+        where = self.display.stable_geometry(sheet)
+        self.settled("preferences")
         self.assertGreater(min(where.x, where.y), 50, f"the sheet stands off the screen's corner: {where}")
         self.assertLessEqual(abs(where.x + where.width / 2 - (main.x + main.width / 2)), 3, f"{where} over {main}")
         self.assertLessEqual(abs(where.y + where.height / 2 - (main.y + main.height / 2)), 3, f"{where} over {main}")
@@ -2233,7 +2243,8 @@ class Scenarios(unittest.TestCase):
             shown = set(self.display.visible_windows())
             self.display.click(well.x + well.width // 2, well.y + well.height // 2)
             popup = self.new_window(shown, "the colour pop-up")
-            time.sleep(0.3)   # its first paint
+            desktop.wait_until("the colour pop-up's grid drawn", lambda: self.colour_box(
+                self.display.settled("the colour pop-up drawn", window=popup), red), 10)
             return popup
 
         # A click on the grid's red cell: the swatch turns red, the sheet stays.
@@ -2250,7 +2261,7 @@ class Scenarios(unittest.TestCase):
         popup = open_popup()
         self.display.key("Escape")
         self.wait_gone(popup)
-        time.sleep(0.5)
+        self.settled("the sheet after Escape", window=sheet)
         self.assertIn(sheet, self.display.visible_windows(), "Escape closes only the pop-up")
         self.assertTrue(swatch(red), "Escape keeps the colour")
 
@@ -2259,10 +2270,9 @@ class Scenarios(unittest.TestCase):
         popup = open_popup()
         self.display.key("Right", "Return")
         self.wait_gone(popup)
-        time.sleep(0.5)
+        desktop.wait_until("the arrow to choose the next colour (the swatch red no more)", lambda: not swatch(red), 10)
+        self.settled("chosen", window=sheet)
         self.assertIn(sheet, self.display.visible_windows(), "Return closes only the pop-up")
-        self.screen("chosen", window=sheet)
-        self.assertFalse(swatch(red), "the arrow chose the next colour")
         self.display.key("Escape")
         self.wait_gone(sheet)
 

@@ -14,6 +14,7 @@
 // and to run other seeds than the first 300:
 //     STAFFWRIGHT_RENOTATION_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='RenotationCheck.*'
 #include "tests/notation/support/renotation.h"
+#include "tests/support/seed_range.h"
 
 #include <gtest/gtest.h>
 
@@ -126,17 +127,11 @@ void RenotationCheck::RunSeeds(Kind kind) {
         RunSequence(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)), true, kind);
         return;
     }
-    uint32_t first = 1;
-    uint32_t last = 300;
-    if (const char* range = std::getenv("STAFFWRIGHT_RENOTATION_SEEDS")) {
-        char* dash = nullptr;
-        first = static_cast<uint32_t>(std::strtoul(range, &dash, 10));
-        last = dash && *dash == '-' ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : first;
-    }
+    const seed_range::Range range = seed_range::FromEnvironment("STAFFWRIGHT_RENOTATION_SEEDS", {1, 300});
     int failed = 0;
-    for (uint32_t seed = first; seed <= last; ++seed)
+    for (uint32_t seed : range.Seeds())
         failed += !RunSequence(seed, false, kind);
-    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
+    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << range.first << " to " << range.last;
 }
 
 bool RenotationCheck::RunScript(const std::string& name, const StartingPiece& piece, const std::vector<Edit>& edits) {

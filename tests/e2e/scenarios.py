@@ -490,8 +490,12 @@ class Scenarios(unittest.TestCase):
         staff's top row and line spacing."""
         self.open_file(midi)
         self.wait_main_name(re.escape(os.path.basename(midi)))
-        self.menu("v", "2")
         area = self.client_area()
+        # The document's Information view drawn (and given the keys) before
+        # the menu is asked for another view.
+        desktop.wait_until("the Information view's text", lambda: self.settled(
+            "the Information view drawn", area).ink() > 500, 20)
+        self.menu("v", "2")
         desktop.wait_until("staff lines in the main window", lambda: self.screen().crop(area).staves(), 20)
         image = self.settled("the score drawn", area)
         lines = [y for y in image.lines(120, 196)]

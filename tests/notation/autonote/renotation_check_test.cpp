@@ -14,10 +14,10 @@
 // and to run other seeds than the first 300:
 //     STAFFWRIGHT_RENOTATION_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='RenotationCheck.*'
 #include "tests/notation/support/renotation.h"
+#include "tests/notation/support/seedrange.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -122,21 +122,16 @@ bool RenotationCheck::RunSequence(uint32_t seed, bool verbose, Kind kind) {
 }
 
 void RenotationCheck::RunSeeds(Kind kind) {
-    if (const char* only = std::getenv("STAFFWRIGHT_RENOTATION_SEED")) {
-        RunSequence(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)), true, kind);
+    const notation_test::SeedRange seeds = notation_test::SeedsFromEnvironment(
+        "STAFFWRIGHT_RENOTATION_SEED", "STAFFWRIGHT_RENOTATION_SEEDS", 300);
+    if (seeds.followed) {
+        RunSequence(seeds.first, true, kind);
         return;
     }
-    uint32_t first = 1;
-    uint32_t last = 300;
-    if (const char* range = std::getenv("STAFFWRIGHT_RENOTATION_SEEDS")) {
-        char* dash = nullptr;
-        first = static_cast<uint32_t>(std::strtoul(range, &dash, 10));
-        last = dash && *dash == '-' ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : first;
-    }
     int failed = 0;
-    for (uint32_t seed = first; seed <= last; ++seed)
+    for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed)
         failed += !RunSequence(seed, false, kind);
-    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
+    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << seeds.first << " to " << seeds.last;
 }
 
 bool RenotationCheck::RunScript(const std::string& name, const StartingPiece& piece, const std::vector<Edit>& edits) {

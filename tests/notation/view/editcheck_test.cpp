@@ -26,16 +26,26 @@
 // A failing seed prints its piece and the edits up to the failure.
 //
 // The kinds of edit are switched on and off in the generator's table
-// (editgen.cpp). Among what the switched-off kinds catch on the code
-// before their faults are mended: a note dragged with no travel lands a
-// sixteenth late when pressed off its head's centre (drag in place, seed
-// 2); a note pasted onto a longer note shows an eighth chord while the
-// longer note sounds on (paste, seed 1); Remove Measures deletes a note
-// that starts in the run and goes on past it (remove measures, seed 3); a
-// fermata keeps the tempo before it as it stood when it was placed (delete
-// tempo, seed 4); a deleted rest leaves its bar short (delete rest, seed
-// 6). With the chord marks check on, Delete or Ctrl+Up on a chord's note
-// loses the chord's arpeggio (seed 5).
+// (editgen.cpp), the check of a chord's marks here (kCheckChordMarks); a
+// switch can be turned on for a run by naming it in
+// STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
+// the kinds drawn from are others). Among what the switches find on code
+// whose faults they wait for, each with that switch alone turned on:
+//   drag in place     seed 2: a chord dragged with no travel, pressed off
+//                     its head's centre, lands a sixteenth late
+//   drag a step       seed 2: a note dragged a step up with no travel in
+//                     time lands at another time
+//   paste             seed 1: an eighth pasted onto a longer chord shows
+//                     the chord as an eighth while it sounds on
+//   remove measures   seed 2: a pedal mark starting in the removed bar and
+//                     lasting past it is lost
+//   chord marks       seed 1 (Ctrl+Down on a chord's notes), seed 2 (Delete
+//                     on one note of a chord): the chord's trill or
+//                     arpeggio is lost
+//   delete tempo      seed 6, place tempo seed 9: a fermata keeps the tempo
+//                     that stood before it when it was placed, so the open
+//                     piece plays on at another tempo than its file
+//   delete rest       seed 2: the bar of a deleted rest reads 768 of 1024
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
@@ -52,6 +62,7 @@
 #include "model/tempo.h"
 #include "model/voicetrackactions.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
@@ -160,6 +171,7 @@ struct Aim {
     bool noTravelInTime = false;        // (c): the dragged notes keep their starts and lengths
     int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
+    std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -205,6 +217,15 @@ private:
     std::string Describe(ECNote* note) {
         return std::to_string(GetPlayedKey(note)) + "/" + std::to_string(Ticks(note->GetTime())) + "/" +
                std::to_string(Ticks(note->GetDuration()));
+    }
+    // Whether the page shows the note as it sounds: from its head to the
+    // end of the last note tied to it, its played start and length.
+    static bool ShownAsPlayed(ECNote* note) {
+        CTie chain;
+        MCTime start, end;
+        chain.GetTieRange(note, start, end);
+        return Ticks(&start) == Ticks(note->GetTime()) &&
+               Ticks(&end) - Ticks(&start) == Ticks(note->GetDuration());
     }
     static Sounding SoundOf(ECNote* note) {
         return {GetPlayedKey(note), Ticks(note->GetTime()), Ticks(note->GetDuration()), 0};
@@ -484,6 +505,10 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
         text << " " << Describe(note);
         selection.push_back(note);
     }
+    // What the paste lands on, shown as it sounds, is shown so after it.
+    for (ECNote* note : notes)
+        if (Ticks(note->GetTime()) == at && ShownAsPlayed(note))
+            aim.shownAsPlayed.push_back(SoundOf(note));
     // What sounds there in the copied keys may merge with what is pasted.
     for (ECNote* note : notes)
         for (ECNote* pasted : copied)
@@ -834,6 +859,13 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     // (b), (c)
     if (!aim.skipped)
         CheckKept(before, after, aim);
+    // (a), the notes a paste landed on shown as they sound.
+    for (const Sounding& wanted : aim.shownAsPlayed)
+        for (ECNote* note : PlayedNotes())
+            if (SoundOf(note) == wanted) {
+                EXPECT_TRUE(ShownAsPlayed(note)) << "the note " << Show(wanted)
+                                                 << " a paste landed on is not shown as it sounds";
+            }
     // (d)
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     // (e), the exported file.

@@ -31,10 +31,10 @@
 // STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
 // the kinds drawn from are others). Among what the switches find on code
 // whose faults they wait for, each with that switch alone turned on:
-//   drag in place     seed 2: a chord dragged with no travel, pressed off
-//                     its head's centre, lands a sixteenth late
-//   drag a step       seed 2: a note dragged a step up with no travel in
-//                     time lands at another time
+//   drag in place     seed 2: a chord's note dragged with no travel,
+//                     pressed below its head's centre, does not stay
+//   drag a step       seed 2: the same note dragged a step up with no
+//                     travel in time lands at another time
 //   paste             seed 1: an eighth pasted onto a longer chord shows
 //                     the chord as an eighth while it sounds on
 //   remove measures   seed 2: a pedal mark starting in the removed bar and
@@ -227,6 +227,13 @@ private:
         return Ticks(&start) == Ticks(note->GetTime()) &&
                Ticks(&end) - Ticks(&start) == Ticks(note->GetDuration());
     }
+    // A chord's mark's time: its own, else its chord's.
+    static const MCTime* OwnTime(ECBase* mark) {
+        if (mark->GetTime() && *mark->GetTime() != MCTime::TimeNull())
+            return mark->GetTime();
+        MCEventList* parents = mark->GetParents();
+        return parents && !parents->IsEmpty() ? parents->GetHead()->GetTime() : nullptr;
+    }
     static Sounding SoundOf(ECNote* note) {
         return {GetPlayedKey(note), Ticks(note->GetTime()), Ticks(note->GetDuration()), 0};
     }
@@ -266,9 +273,7 @@ private:
     }
     void Redraw() {
         Settle();
-        view->SendMessage(WM_PAINT);
         view->UpdateWindow();
-        Settle();
     }
     // The bar (1 on) and the tick in it of a time in ticks.
     std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
@@ -383,7 +388,7 @@ Snapshot EditCheck::Take() {
     for (int type : {ET_ARPEGGIO, ET_TRILL})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
             if (seen.insert(mark).second)
-                shot.chordMarks.push_back({type, Ticks(mark->GetTime()), 0, 0});
+                shot.chordMarks.push_back({type, Ticks(OwnTime(mark)), 0, 0});
     for (int type : {ET_PEDAL, ET_DYNAMIC})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
             if (seen.insert(mark).second)

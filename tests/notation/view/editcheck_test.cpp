@@ -37,8 +37,8 @@
 //                     travel in time lands at another time
 //   paste             seed 1: an eighth pasted onto a longer chord shows
 //                     the chord as an eighth while it sounds on
-//   remove measures   seed 2: a pedal mark starting in the removed bar and
-//                     lasting past it is lost
+//   remove measures   seed 7: a chord starting in the removed bars and
+//                     held past them is lost; seed 2: so is a pedal mark
 //   chord marks       seed 1 (Ctrl+Down on a chord's notes), seed 2 (Delete
 //                     on one note of a chord): the chord's trill or
 //                     arpeggio is lost

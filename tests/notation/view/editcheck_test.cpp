@@ -49,7 +49,8 @@
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
-// and to run other seeds than the first 300:
+// and to run other seeds than the first 300 (in the first of the three
+// seeded tests; the other two are then skipped):
 //     STAFFWRIGHT_EDITCHECK_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='EditCheck.*'
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiread.h"
@@ -82,6 +83,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -192,6 +194,9 @@ protected:
     }
 
     bool RunSequence(uint32_t seed, bool verbose);
+    // The seeds from first to last, or those the environment names (see
+    // the top).
+    void RunSeeds(uint32_t first, uint32_t last);
 
 private:
     static int FailuresSoFar() {
@@ -911,13 +916,35 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
     return false;
 }
 
-TEST_F(EditCheck, SeededSequencesThroughTheView) {
-    const notation_test::SeedRange seeds =
+// The suite's 300 seeds run in three tests of 100, each well within a
+// test's time on a loaded machine; seeds the environment names run in the
+// first, the others then skipped.
+void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
+    const notation_test::SeedRange named =
         notation_test::SeedsFromEnvironment("STAFFWRIGHT_EDITCHECK_SEED", "STAFFWRIGHT_EDITCHECK_SEEDS", 300);
+    const bool fromEnvironment = std::getenv("STAFFWRIGHT_EDITCHECK_SEED") || std::getenv("STAFFWRIGHT_EDITCHECK_SEEDS");
+    if (fromEnvironment) {
+        if (first != 1)
+            GTEST_SKIP() << "the environment names the seeds; they run in the first test";
+        first = named.first;
+        last = named.last;
+    }
     int failed = 0;
-    for (uint32_t seed = seeds.first; seed <= seeds.last; ++seed)
-        failed += !RunSequence(seed, seeds.followed);
-    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << seeds.first << " to " << seeds.last;
+    for (uint32_t seed = first; seed <= last; ++seed)
+        failed += !RunSequence(seed, named.followed);
+    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheView) {
+    RunSeeds(1, 100);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom101) {
+    RunSeeds(101, 200);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom201) {
+    RunSeeds(201, 300);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // variable names others, as "N" (that seed alone) or "N-M" (N to M, both
 // included). Shared by the checkers that take their seeds on demand
 // (tests/notation/autonote/renotation_check_test.cpp,
-// tests/app/randomcommands_test.cpp).
+// tests/notation/view/editcheck_test.cpp, tests/app/randomcommands_test.cpp).
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace seed_range {
@@ -34,6 +35,14 @@ inline Range FromEnvironment(const char* variable, Range fallback) {
     range.first = static_cast<uint32_t>(std::strtoul(text, &dash, 10));
     range.last = dash && *dash == '-' ? static_cast<uint32_t>(std::strtoul(dash + 1, nullptr, 10)) : range.first;
     return range;
+}
+
+// The one seed `variable` names to be followed step by step, if it is set.
+inline std::optional<uint32_t> Followed(const char* variable) {
+    const char* text = std::getenv(variable);
+    if (!text || !*text)
+        return std::nullopt;
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 }  // namespace seed_range

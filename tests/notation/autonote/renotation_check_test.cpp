@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,8 +124,8 @@ bool RenotationCheck::RunSequence(uint32_t seed, bool verbose, Kind kind) {
 }
 
 void RenotationCheck::RunSeeds(Kind kind) {
-    if (const char* only = std::getenv("STAFFWRIGHT_RENOTATION_SEED")) {
-        RunSequence(static_cast<uint32_t>(std::strtoul(only, nullptr, 10)), true, kind);
+    if (const std::optional<uint32_t> only = seed_range::Followed("STAFFWRIGHT_RENOTATION_SEED")) {
+        RunSequence(*only, true, kind);
         return;
     }
     const seed_range::Range range = seed_range::FromEnvironment("STAFFWRIGHT_RENOTATION_SEEDS", {1, 300});

@@ -295,35 +295,55 @@ std::string RenotationFixture::RemoveMark(const Edit& edit, int type) {
     return text;
 }
 
+bool ReadBack(MCOpusDoc& document, MCOpusDoc& into) {
+    into.DeleteContents();
+    document.GetHeader()->SetFormat(DF_NATIVE);
+    CMemFile written;
+    {
+        CArchive ar(&written, CArchive::store);
+        ar.m_pDocument = &document;
+        document.Serialize(ar);
+        ar.Close();
+    }
+    try {
+        CMemFile read(written.Detach());
+        CArchive ar(&read, CArchive::load | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = &into;
+        into.Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        into.DeleteContents();
+        ADD_FAILURE() << "the written piece did not read back: " << e.what();
+        return false;
+    }
+    return true;
+}
+
+std::string FreshNotation(MCOpusDoc& reopened, CDC* layout) {
+    std::string dump;
+    if (ECPerformance* performance = reopened.GetBaseEvent()) {
+        StripNotation(performance);
+        CCantrel view;
+        notation_test::ViewDriver driver(view);
+        driver.LayOutAfterRuns(layout);
+        driver.Attach(performance);
+        dump = notation_dump::DumpPiece(performance->GetConductor());
+        driver.Detach();
+    }
+    reopened.DeleteContents();   // the tree goes on a release thread, as a closed document's does
+    return dump;
+}
+
 MCOpusDoc* RenotationFixture::Reopened(Through through) {
     // One document reads every copy (making a document is the slow part of
     // a fresh notation); it lets go of the last one first.
     if (!m_reopened)
         m_reopened = doc_support::DocumentParts::MakeDocument();
     MCOpusDoc* reopened = m_reopened.get();
+    if (through == Through::MEMORY)
+        return ReadBack(*Document(), *reopened) ? reopened : nullptr;
     reopened->DeleteContents();
     Document()->GetHeader()->SetFormat(DF_NATIVE);
-    if (through == Through::MEMORY) {
-        CMemFile written;
-        {
-            CArchive ar(&written, CArchive::store);
-            ar.m_pDocument = Document();
-            Document()->Serialize(ar);
-            ar.Close();
-        }
-        try {
-            CMemFile read(written.Detach());
-            CArchive ar(&read, CArchive::load | CArchive::bNoFlushOnDelete);
-            ar.m_pDocument = reopened;
-            reopened->Serialize(ar);
-            ar.Close();
-        } catch (const CException& e) {
-            reopened->DeleteContents();
-            ADD_FAILURE() << "the written piece did not read back: " << e.what();
-            return nullptr;
-        }
-        return reopened;
-    }
     const std::string path = m_folder.File("piece.mmm");
     if (!Document()->OnSaveDocument(path.c_str())) {
         ADD_FAILURE() << "the piece was not saved: " << m_prompts.GetLast().text;
@@ -343,18 +363,7 @@ MCOpusDoc* RenotationFixture::Reopened(Through through) {
 
 std::string RenotationFixture::FreshDump(Through through) {
     MCOpusDoc* reopened = Reopened(through);
-    std::string dump;
-    if (ECPerformance* performance = reopened ? reopened->GetBaseEvent() : nullptr) {
-        StripNotation(performance);
-        CCantrel view;
-        notation_test::ViewDriver driver(view);
-        driver.Attach(performance);
-        dump = notation_dump::DumpPiece(performance->GetConductor());
-        driver.Detach();
-    }
-    if (reopened)
-        reopened->DeleteContents();   // the tree goes on a release thread, as a closed document's does
-    return dump;
+    return reopened ? FreshNotation(*reopened) : std::string();
 }
 
 void StripNotation(ECPerformance* performance) {

@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 
+class CDC;
 class ECPerformance;
 
 namespace renotation_check {
@@ -83,6 +84,17 @@ private:
 // Success when the renotated and the fresh dump agree line by line; else a
 // failure quoting the first lines that differ.
 ::testing::AssertionResult SameNotation(const std::string& renotated, const std::string& fresh);
+
+// `document` written natively to memory and read into `into` (emptied
+// first), as a save and an open would; false, with a failure of the test,
+// when it did not read back.
+bool ReadBack(MCOpusDoc& document, MCOpusDoc& into);
+
+// The dump of a read-back piece stripped (see the top of this file) and
+// notated whole in a view of its own, laid out on `layout` when given (as a
+// window lays out what it shows, which settles a beamed group's stems); the
+// piece is then let go.
+std::string FreshNotation(MCOpusDoc& reopened, CDC* layout = nullptr);
 
 // Takes what the passes made out of a performance that no view shows and
 // marks everything left for every pass (see the top of this file).

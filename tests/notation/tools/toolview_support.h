@@ -26,6 +26,7 @@
 #include "notation/display/findactions.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "tests/notation/view/scoreprogram_support.h"
@@ -249,12 +250,12 @@ protected:
         frame.NormalizeRect();
         return frame;
     }
-    // The middle of where a click hits the element (a note's head, not its
-    // stem), in device pixels; the frame's middle when nothing hits.
-    CPoint HeadPoint(ECBase* element) {
+    // The points where a click hits the element (a note's head, not its
+    // stem), on a grid of ten view units over its frame, in view units.
+    std::vector<CPoint> HitPoints(ECBase* element) {
         const CRect frame = FrameOf(element);
         constexpr int kStep = 10;
-        long sumX = 0, sumY = 0, count = 0;
+        std::vector<CPoint> points;
         for (int y = frame.top; y <= frame.bottom; y += kStep)
             for (int x = frame.left; x <= frame.right; x += kStep) {
                 ACFindInRect find;
@@ -263,14 +264,30 @@ protected:
                 find.SetTieExpansion(0);
                 find.SetPoint(x, y);
                 find.Apply(Conductor());
-                if (find.GetEvents().Find(element)) {
-                    sumX += x;
-                    sumY += y;
-                    ++count;
-                }
+                if (find.GetEvents().Find(element))
+                    points.push_back(CPoint(x, y));
             }
-        if (count == 0)
-            return ToDevice(frame.CenterPoint());
+        return points;
+    }
+    // The same in device pixels.
+    std::vector<CPoint> HeadPoints(ECBase* element) {
+        std::vector<CPoint> points = HitPoints(element);
+        for (CPoint& point : points)
+            point = ToDevice(point);
+        return points;
+    }
+    // The middle of where a click hits the element, in device pixels; the
+    // frame's middle when nothing hits.
+    CPoint HeadPoint(ECBase* element) {
+        const std::vector<CPoint> points = HitPoints(element);
+        if (points.empty())
+            return ToDevice(FrameOf(element).CenterPoint());
+        long sumX = 0, sumY = 0;
+        for (const CPoint& point : points) {
+            sumX += point.x;
+            sumY += point.y;
+        }
+        const long count = static_cast<long>(points.size());
         return ToDevice(CPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count)));
     }
     // The view x of a tick (256 a quarter) of measure `number`, and the
@@ -308,6 +325,13 @@ protected:
     void Key(UINT key) {
         view->SendMessage(WM_KEYDOWN, key, 1);
         messaging_test::PumpPending();
+    }
+    // The key with Ctrl held, then what it posted delivered.
+    void CtrlKey(UINT key) {
+        platform_detail::NoteModifiers(false, true, false);
+        Key(key);
+        platform_detail::NoteModifiers(false, false, false);
+        Settle();
     }
     // Lets posted commands and states arrive.
     static void Settle() {

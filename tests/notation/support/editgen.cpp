@@ -1,0 +1,167 @@
+// Seeded pieces and edits for the edit checker (editgen.h).
+#include "tests/notation/support/editgen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace edit_check {
+namespace {
+
+constexpr int EIGHTH = TICKS / 2;
+constexpr int LOWEST_ROOT = 60;    // C4: chords and notes stay on the treble staff
+constexpr int HIGHEST_ROOT = 74;
+
+int BarTicks(const notation_test::Meter& meter) {
+    return meter.numerator * 4 * TICKS / (1 << meter.power);
+}
+
+}  // namespace
+
+const std::vector<EditKindRow>& EditKinds() {
+    static const std::vector<EditKindRow> table = {
+        {EditKind::DRAG, "drag", 10, false,
+         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
+        {EditKind::DRAG_IN_PLACE, "drag in place", 6, false,
+         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
+        {EditKind::DRAG_A_STEP, "drag a step", 6, false,
+         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
+        {EditKind::PASTE, "paste", 10, false,
+         "enable once a note pasted onto a longer or shorter note shows what sounds"},
+        {EditKind::DELETE_NOTE, "delete note", 10, true, nullptr},
+        {EditKind::TRANSPOSE, "transpose", 8, true, nullptr},
+        {EditKind::ADD_TO_CHORD, "add to chord", 8, false,
+         "enable once a note added to a chord held over a bar line leaves the next bar beamed as a fresh "
+         "notation beams it"},
+        {EditKind::PLACE_REST, "place rest", 5, true, nullptr},
+        {EditKind::DELETE_REST, "delete rest", 6, false, "enable once deleting a rest leaves its bar full"},
+        {EditKind::DELETE_TEMPO, "delete tempo", 5, false,
+         "enable once a pause sign and a relative tempo read the tempo before them as it stands"},
+        {EditKind::PLACE_TEMPO, "place tempo", 4, false,
+         "enable once a pause sign and a relative tempo read the tempo before them as it stands"},
+        {EditKind::REMOVE_MEASURES, "remove measures", 8, false,
+         "enable once what starts in removed measures and goes on past them keeps its part after them"},
+    };
+    return table;
+}
+
+const char* KindName(EditKind kind) {
+    for (const EditKindRow& row : EditKinds())
+        if (row.kind == kind)
+            return row.name;
+    return "?";
+}
+
+bool SwitchedOn(const char* name, bool set) {
+    if (set)
+        return true;
+    const char* list = std::getenv("STAFFWRIGHT_EDITCHECK_ENABLE");
+    if (!list)
+        return false;
+    std::istringstream names(list);
+    std::string each;
+    while (std::getline(names, each, ','))
+        if (each == "all" || each == name)
+            return true;
+    return false;
+}
+
+int Generator::Below(int n) {
+    if (n <= 1)
+        return 0;
+    return static_cast<int>(m_random() % static_cast<uint32_t>(n));
+}
+
+Piece Generator::MakePiece() {
+    Piece piece;
+    static const notation_test::Meter kMeters[] = {{4, 2}, {3, 2}};
+    piece.meter = kMeters[Below(2)];
+    const int bar = BarTicks(piece.meter);
+    const int end = piece.bars * bar;
+    // Notes and chords end to end on the eighth grid, a rest now and then;
+    // the longer ones reach over a bar line.
+    for (int at = 0; at < end;) {
+        const int roll = Below(10);
+        if (roll < 2) {
+            at += EIGHTH * Between(1, 2);
+            continue;
+        }
+        const int length = std::min(end - at, EIGHTH * (Below(3) == 0 ? Between(4, 8) : Between(1, 4)));
+        const int root = Between(LOWEST_ROOT, HIGHEST_ROOT);
+        if (roll < 6) {
+            piece.notes.push_back({root, at, length});
+        } else {
+            for (int third : {0, 4, 7})
+                piece.notes.push_back({root + third, at, length});
+            if (Below(3) != 0)
+                piece.marks.push_back({Below(2) == 0 ? PieceMark::ARPEGGIO : PieceMark::TRILL, at, 0});
+        }
+        at += length;
+    }
+    // The tempo at the start, a change at bar 2 or 3, a fermata on a beat
+    // after it.
+    piece.tempi.push_back({0, 120});
+    const int changeBar = Between(1, 2);
+    piece.tempi.push_back({changeBar * bar + TICKS * Below(piece.meter.numerator), 60 + 10 * Below(5)});
+    const int fermataBar = Between(changeBar + 1, piece.bars - 1);
+    piece.marks.push_back({PieceMark::FERMATA, fermataBar * bar + TICKS * Below(piece.meter.numerator), 0});
+    // A pedal mark and a hairpin over a few beats, from any beat.
+    for (PieceMark::Kind kind : {PieceMark::PEDAL, PieceMark::HAIRPIN}) {
+        const int start = TICKS * Below(end / TICKS - 2);
+        piece.marks.push_back({kind, start, std::min(end - start, TICKS * Between(2, 10))});
+    }
+    return piece;
+}
+
+Edit Generator::NextEdit() {
+    int total = 0;
+    for (const EditKindRow& row : EditKinds())
+        total += SwitchedOn(row.name, row.enabled) ? row.weight : 0;
+    // Every number is drawn whatever the kind, so that switching a kind
+    // on or off changes which edits come, not what the others are made of.
+    int roll = Below(total);
+    Edit edit;
+    for (const EditKindRow& row : EditKinds()) {
+        if (!SwitchedOn(row.name, row.enabled))
+            continue;
+        if (roll < row.weight) {
+            edit.kind = row.kind;
+            break;
+        }
+        roll -= row.weight;
+    }
+    edit.pick = static_cast<unsigned>(m_random());
+    edit.target = static_cast<unsigned>(m_random());
+    edit.press = static_cast<unsigned>(m_random());
+    edit.group = Below(3) == 0;
+    edit.up = Below(2) == 0;
+    // A travel of up to about two beats sideways and a few steps up or
+    // down, now and then only one of them.
+    edit.travelX = Below(4) == 0 ? 0 : Between(-90, 90);
+    edit.travelY = Below(4) == 0 ? 0 : Between(-30, 30);
+    edit.drift = Between(2, 3) * (Below(2) == 0 ? 1 : -1);
+    edit.key = Between(LOWEST_ROOT, HIGHEST_ROOT + 7);
+    edit.count = Below(3) == 0 ? 2 : 1;
+    return edit;
+}
+
+std::string Describe(const Piece& piece) {
+    std::ostringstream text;
+    text << piece.bars << " bars of " << piece.meter.numerator << "/" << (1 << piece.meter.power)
+         << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
+    for (const auto& note : piece.notes)
+        text << " " << note.key << "/" << note.start << "/" << note.length;
+    text << "; tempi:";
+    for (const TempoChange& tempo : piece.tempi)
+        text << " " << tempo.quartersPerMinute << " at " << tempo.start;
+    static const char* const kNames[] = {"arpeggio", "trill", "pedal", "hairpin", "fermata"};
+    text << "; marks:";
+    for (const PieceMark& mark : piece.marks) {
+        text << " " << kNames[mark.kind] << " at " << mark.start;
+        if (mark.length)
+            text << " for " << mark.length;
+    }
+    return text.str();
+}
+
+}  // namespace edit_check

@@ -1,0 +1,951 @@
+// The edit checker: seeded sequences of the edits a user makes in a score
+// window, made through the window's own mouse and key messages, the symbol
+// palette and the real commands, on generated pieces (editgen.h) that hold
+// chords with arpeggios and trills, notes tied over bar lines, a pedal mark
+// and a hairpin, a tempo change and a fermata. The edits: notes and groups
+// dragged, pressed at any point of a head, by any travel (none at all with
+// the pointer drifting a few pixels and back, or a staff step with no
+// travel in time); a note or a chord copied and pasted onto another note
+// or chord, longer or shorter; Delete and Ctrl+Up/Down on notes and on a
+// chord's notes; a note placed with the note tool into a chord; rests
+// placed from the palette; Delete on rests, fermatas and tempo marks; a
+// tempo mark placed from the palette; Remove Measures over one or two bars.
+//
+// After each edit:
+//   (a) the page is what a fresh notation of the piece, saved and read
+//       back, shows (the renotation checker's comparison, renotation.h);
+//   (b) every note, span and tempo mark the edit did not aim at keeps its
+//       sounding time and length, moved by removed measures (a note cut by
+//       a removed run keeps exactly its part outside it), and a chord's
+//       arpeggio or trill stays while a note stands at its time;
+//   (c) a drag with no travel changes nothing, and one with no travel in
+//       time keeps the dragged notes' times;
+//   (d) every voice of every bar adds up to its meter;
+//   (e) the tempo map of the open piece is that of the piece read back and
+//       of its exported MIDI file read in.
+// A failing seed prints its piece and the edits up to the failure.
+//
+// The kinds of edit are switched on and off in the generator's table
+// (editgen.cpp), the check of a chord's marks here (kCheckChordMarks); a
+// switch can be turned on for a run by naming it in
+// STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
+// the kinds drawn from are others). Among what the switches find on code
+// whose faults they wait for, each with that switch alone turned on:
+//   drag in place     seed 2: a chord's note dragged with no travel,
+//                     pressed below its head's centre, does not stay
+//   drag a step       seed 2: the same note dragged a step up with no
+//                     travel in time lands at another time
+//   paste             seed 1: an eighth pasted onto a longer chord shows
+//                     the chord as an eighth while it sounds on
+//   remove measures   seed 7: a chord starting in the removed bars and
+//                     held past them is lost; seed 2: so is a pedal mark
+//   chord marks       seed 1 (Ctrl+Down on a chord's notes), seed 2 (Delete
+//                     on one note of a chord): the chord's trill or
+//                     arpeggio is lost
+//   delete tempo      seed 6, place tempo seed 9: a fermata keeps the tempo
+//                     that stood before it when it was placed, so the open
+//                     piece plays on at another tempo than its file
+//   delete rest       seed 2: the bar of a deleted rest reads 768 of 1024
+//
+// To follow one seed step by step, with the dumps:
+//     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
+// and to run other seeds than the first 300 (in the first of the three
+// seeded tests; the other two are then skipped):
+//     STAFFWRIGHT_EDITCHECK_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='EditCheck.*'
+#include "app/removemeasuresdlg.h"
+#include "interface/document/midiread.h"
+#include "interface/document/midiwrite.h"
+#include "interface/glyphbox/glyphbox.h"
+#include "model/basiccommands.h"
+#include "model/conductorstaff.h"
+#include "model/markings.h"
+#include "model/modifiers.h"
+#include "model/tempo.h"
+#include "model/voicetrackactions.h"
+#include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
+#include "platform/ui/dialog_script.h"
+#include "platform/ui/dragdrop.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/dump.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/editgen.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/support/voicecheck.h"
+#include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/support/seed_range.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_EDITCHECK_MAIN = 29931;
+constexpr UINT IDR_EDITCHECK_DOC = 29932;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_EDITCHECK_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
+    {MF_STRING, ID_EDIT_CUT, "Cu&t"},
+    {MF_STRING, ID_EDIT_COPY, "&Copy"},
+    {MF_STRING, ID_EDIT_PASTE, "&Paste"},
+}}}};
+MENU_RESOURCE(IDR_EDITCHECK_DOC, kDocMenu);
+
+using edit_check::Edit;
+using edit_check::EditKind;
+using edit_check::TICKS;
+
+constexpr int EDITS_PER_SEQUENCE = 6;
+// Whether (b) asks a chord's arpeggio or trill to stay while a note stands
+// at its time. Enable once a chord keeps its marks through the edits of
+// its notes.
+constexpr bool kCheckChordMarks = false;
+constexpr int kGate = 66;   // percent of a note's value a note placed with the tool plays
+constexpr unsigned char kCrescendo = 14;
+// The palette's buttons.
+constexpr UINT kRestButtons[] = {31936, 31937, 31938};   // half, quarter, eighth
+constexpr UINT kTempoButton = 31998;
+
+MCTime Time(int ticks) {
+    return MCTime(static_cast<float>(ticks) / TICKS);
+}
+int Ticks(const MCTime* time) {
+    return time ? time->GetTicks(TICKS) : 0;
+}
+
+// A note as it sounds, or a mark as it stands: kind (a key, or an element
+// type), start and length in ticks, and a value (a tempo mark's tempo type
+// and quarters a minute).
+struct Sounding {
+    int kind = 0;
+    int start = 0;
+    int length = 0;
+    int value = 0;
+    auto operator<=>(const Sounding&) const = default;
+};
+
+std::string Show(const Sounding& s) {
+    std::ostringstream text;
+    text << s.kind << "/" << s.start << "/" << s.length;
+    if (s.value)
+        text << " (" << s.value << ")";
+    return text.str();
+}
+
+// A tempo mark's type and tempo as one number (type * 1000 + quarters a
+// minute); a pause sign by its type alone, for it sets no tempo.
+int TempoValue(ECTempo* tempo) {
+    const int type = tempo->GetTempoType() * 1000;
+    return tempo->IsPause() ? type : type + static_cast<int>(std::lround(tempo->GetTempo(1.0f)));
+}
+
+// What the checks compare before and after an edit.
+struct Snapshot {
+    std::vector<Sounding> notes;        // played notes by key
+    std::vector<Sounding> chordMarks;   // arpeggios and trills by type
+    std::vector<Sounding> spans;        // the pedal and the hairpin by type
+    std::vector<Sounding> tempi;        // tempo marks and fermatas
+    int bars = 0;
+};
+
+// What an edit aimed at, and what it promised of it.
+struct Aim {
+    std::vector<Sounding> notes;        // the notes it aimed at, as they stood
+    std::vector<Sounding> marks;        // chord marks or tempi it aimed at (chord marks moved with their chord)
+    bool skipped = false;
+    bool placesTempo = false;           // a tempo mark placed: tempi that are no pause may go
+    bool noTravel = false;              // (c): nothing changes
+    bool noTravelInTime = false;        // (c): the dragged notes keep their starts and lengths
+    int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
+    int removedFrom = -1, removedTo = -1;   // ticks of a removed run
+    std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
+};
+
+class EditCheck : public tool_test::InsertView {
+protected:
+    EditCheck() : InsertView(IDR_EDITCHECK_MAIN, IDR_EDITCHECK_DOC) {}
+
+    void SetUp() override {
+        InsertView::SetUp();
+        gate = std::make_unique<notation_test::DurationGate>(kGate);
+        copy = MakeDocument();
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->clear();
+    }
+    void TearDown() override {
+        copy.reset();
+        InsertView::TearDown();
+        gate.reset();
+    }
+
+    bool RunSequence(uint32_t seed, bool verbose);
+    // The seeds from first to last, or those the environment names (see
+    // the top).
+    void RunSeeds(uint32_t first, uint32_t last);
+
+private:
+    static int FailuresSoFar() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+
+    // ---- the piece ----------------------------------------------------------------------------
+    bool Open(const edit_check::Piece& piece);
+    void CloseLast();
+    void AddUnder(ECBase* mark, ECBase* parent, int start);
+    ECBase* Staff() { return Measure(1)->GetAncestor(ET_STAFF, -1); }
+    ECBase* ConductorStaff() { return Conductor()->GetDescendant(ET_CONDUCTORSTAFF, -1); }
+    int BarTicks() {
+        ECMeter* meter = Conductor()->GetMeterAtTime(MCTime(0.0f));
+        return meter ? meter->GetTicksPerMeasure(TICKS) : 4 * TICKS;
+    }
+
+    // ---- what stands --------------------------------------------------------------------------
+    std::vector<ECNote*> PlayedNotes();
+    Snapshot Take();
+    // The notes struck with `note` with its length (its chord), itself included.
+    std::vector<ECNote*> ChordOf(ECNote* note);
+    std::string Describe(ECNote* note) {
+        return std::to_string(GetPlayedKey(note)) + "/" + std::to_string(Ticks(note->GetTime())) + "/" +
+               std::to_string(Ticks(note->GetDuration()));
+    }
+    // Whether the page shows the note as it sounds: from its head to the
+    // end of the last note tied to it, its played start and length.
+    static bool ShownAsPlayed(ECNote* note) {
+        CTie chain;
+        MCTime start, end;
+        chain.GetTieRange(note, start, end);
+        return Ticks(&start) == Ticks(note->GetTime()) &&
+               Ticks(&end) - Ticks(&start) == Ticks(note->GetDuration());
+    }
+    // A chord's mark's time: its own, else its chord's.
+    static const MCTime* OwnTime(ECBase* mark) {
+        if (mark->GetTime() && *mark->GetTime() != MCTime::TimeNull())
+            return mark->GetTime();
+        MCEventList* parents = mark->GetParents();
+        return parents && !parents->IsEmpty() ? parents->GetHead()->GetTime() : nullptr;
+    }
+    static Sounding SoundOf(ECNote* note) {
+        return {GetPlayedKey(note), Ticks(note->GetTime()), Ticks(note->GetDuration()), 0};
+    }
+
+    // ---- the edits, through the window --------------------------------------------------------
+    std::string Apply(const Edit& edit, Aim& aim);
+    std::string Drag(const Edit& edit, Aim& aim);
+    std::string Paste(const Edit& edit, Aim& aim);
+    std::string DeleteNote(const Edit& edit, Aim& aim);
+    std::string Transpose(const Edit& edit, Aim& aim);
+    std::string AddToChord(const Edit& edit, Aim& aim);
+    std::string PlaceRest(const Edit& edit, Aim& aim);
+    std::string DeleteRest(const Edit& edit, Aim& aim);
+    std::string DeleteTempo(const Edit& edit, Aim& aim);
+    std::string PlaceTempo(const Edit& edit, Aim& aim);
+    std::string RemoveMeasures(const Edit& edit, Aim& aim);
+
+    void Select(const std::vector<ECBase*>& elements) {
+        MCEventList list;
+        for (ECBase* element : elements)
+            list.AddTail(element);
+        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
+        Settle();
+    }
+    // A click that starts no drag of what it lands on.
+    void PlainClick(CPoint point) {
+        CDragScript drag;
+        drag.Detect(false);
+        Click(point);
+        Settle();
+    }
+    void BackToSelect() {
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
+    void Redraw() {
+        Settle();
+        view->UpdateWindow();
+    }
+    // The bar (1 on) and the tick in it of a time in ticks.
+    std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
+
+    // ---- the checks ---------------------------------------------------------------------------
+    void CheckAfter(const Snapshot& before, const Aim& aim);
+    void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    void CheckTempoMap(int bars);
+    std::vector<float> TempoMap(ECConductor* conductor, int bars);
+
+    std::unique_ptr<notation_test::DurationGate> gate;
+    std::unique_ptr<MCOpusDoc> copy;   // what the piece is read back into
+    tool_test::PaletteBeside palette;
+};
+
+// ---- the piece ------------------------------------------------------------------------------------
+
+void EditCheck::CloseLast() {
+    if (!document)
+        return;
+    performance->RemoveStateHandler(&tool_test::StateLog::Record, &log);
+    document->SetModifiedFlag(FALSE);
+    document->OnCloseDocument();
+    Settle();
+    document = nullptr;
+    performance = nullptr;
+    view = nullptr;
+}
+
+void EditCheck::AddUnder(ECBase* mark, ECBase* parent, int start) {
+    const MCTime time = Time(start);
+    mark->SetTime(&time);
+    const MCVoiceTrack* word = parent->GetVoiceTrack();
+    ACSetVoiceTrack place(word ? word->GetTrack() : TRACK_NONE, 0);
+    place.Apply(mark);
+    (new CCAdd(mark, parent))->Apply(performance);
+    Settle();
+}
+
+bool EditCheck::Open(const edit_check::Piece& piece) {
+    CloseLast();
+    smf_support::Track conductor;
+    conductor.TimeSignature(0, piece.meter.numerator, piece.meter.power);
+    int at = 0;
+    for (const edit_check::TempoChange& tempo : piece.tempi) {
+        conductor.Tempo(static_cast<uint32_t>(tempo.start - at), static_cast<uint32_t>(60000000 / tempo.quartersPerMinute));
+        at = tempo.start;
+    }
+    conductor.End();
+    smf_support::File file(1, TICKS);
+    file.Add(conductor);
+    file.Add(notation_test::MelodyTrack(piece.notes, 0));
+    if (!OpenPiece(STATE_MODE_SELECT, file.GetBytes()))
+        return false;
+    for (const edit_check::PieceMark& mark : piece.marks) {
+        switch (mark.kind) {
+        case edit_check::PieceMark::ARPEGGIO:
+        case edit_check::PieceMark::TRILL:
+            for (ECBase* chord : doc_support::FindEvents(Staff(), ET_CHORD))
+                if (Ticks(chord->GetTime()) == mark.start) {
+                    ECBase* modifier = mark.kind == edit_check::PieceMark::ARPEGGIO ? static_cast<ECBase*>(new ECArpeggio)
+                                                                                      : new ECTrill(0);
+                    modifier->SetTime(chord->GetTime());
+                    modifier->SetVoiceTrack(chord->GetVoiceTrack());
+                    (new CCAddNoteModifier(modifier, chord))->Apply(performance);
+                    Settle();
+                    break;
+                }
+            break;
+        case edit_check::PieceMark::PEDAL: AddUnder(new ECPedal(0, Time(mark.length)), Staff(), mark.start); break;
+        case edit_check::PieceMark::HAIRPIN:
+            AddUnder(new ECDynamic(kCrescendo, Time(mark.length)), Staff(), mark.start);
+            break;
+        case edit_check::PieceMark::FERMATA:
+            AddUnder(new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()), ConductorStaff(), mark.start);
+            break;
+        }
+    }
+    Redraw();
+    document->SetModifiedFlag(FALSE);
+    return true;
+}
+
+// ---- what stands ----------------------------------------------------------------------------------
+
+std::vector<ECNote*> EditCheck::PlayedNotes() {
+    std::vector<ECNote*> notes;
+    for (ECBase* found : doc_support::FindEvents(Staff(), ET_NOTE)) {
+        auto* note = static_cast<ECNote*>(found);
+        if (GetPlayedKey(note) > 0 && std::find(notes.begin(), notes.end(), note) == notes.end())
+            notes.push_back(note);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](ECNote* a, ECNote* b) {
+        return std::make_pair(Ticks(a->GetTime()), GetPlayedKey(a)) < std::make_pair(Ticks(b->GetTime()), GetPlayedKey(b));
+    });
+    return notes;
+}
+
+std::vector<ECNote*> EditCheck::ChordOf(ECNote* note) {
+    std::vector<ECNote*> chord;
+    for (ECNote* other : PlayedNotes())
+        if (Ticks(other->GetTime()) == Ticks(note->GetTime()) && Ticks(other->GetDuration()) == Ticks(note->GetDuration()))
+            chord.push_back(other);
+    return chord;
+}
+
+Snapshot EditCheck::Take() {
+    Snapshot shot;
+    for (ECNote* note : PlayedNotes())
+        shot.notes.push_back(SoundOf(note));
+    std::set<ECBase*> seen;
+    for (int type : {ET_ARPEGGIO, ET_TRILL})
+        for (ECBase* mark : doc_support::FindEvents(Staff(), type))
+            if (seen.insert(mark).second)
+                shot.chordMarks.push_back({type, Ticks(OwnTime(mark)), 0, 0});
+    for (int type : {ET_PEDAL, ET_DYNAMIC})
+        for (ECBase* mark : doc_support::FindEvents(Staff(), type))
+            if (seen.insert(mark).second)
+                shot.spans.push_back({type, Ticks(mark->GetTime()), Ticks(mark->GetDuration()), 0});
+    for (ECBase* found : doc_support::FindEvents(ConductorStaff(), ET_TEMPO)) {
+        auto* tempo = static_cast<ECTempo*>(found);
+        if (seen.insert(tempo).second)
+            shot.tempi.push_back({ET_TEMPO, Ticks(tempo->GetTime()), Ticks(tempo->GetDuration()), TempoValue(tempo)});
+    }
+    for (auto* list : {&shot.notes, &shot.chordMarks, &shot.spans, &shot.tempi})
+        std::sort(list->begin(), list->end());
+    shot.bars = Conductor()->GetMaxMeasureNumber();
+    return shot;
+}
+
+// ---- the edits ------------------------------------------------------------------------------------
+
+std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
+    std::string done;
+    switch (edit.kind) {
+    case EditKind::DRAG:
+    case EditKind::DRAG_IN_PLACE:
+    case EditKind::DRAG_A_STEP: done = Drag(edit, aim); break;
+    case EditKind::PASTE: done = Paste(edit, aim); break;
+    case EditKind::DELETE_NOTE: done = DeleteNote(edit, aim); break;
+    case EditKind::TRANSPOSE: done = Transpose(edit, aim); break;
+    case EditKind::ADD_TO_CHORD: done = AddToChord(edit, aim); break;
+    case EditKind::PLACE_REST: done = PlaceRest(edit, aim); break;
+    case EditKind::DELETE_REST: done = DeleteRest(edit, aim); break;
+    case EditKind::DELETE_TEMPO: done = DeleteTempo(edit, aim); break;
+    case EditKind::PLACE_TEMPO: done = PlaceTempo(edit, aim); break;
+    case EditKind::REMOVE_MEASURES: done = RemoveMeasures(edit, aim); break;
+    }
+    Redraw();
+    return done;
+}
+
+std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    if (notes.empty()) {
+        aim.skipped = true;
+        return "skip drag: no notes";
+    }
+    ECNote* pressed = notes[edit.pick % notes.size()];
+    std::vector<ECNote*> group = {pressed};
+    if (edit.group) {
+        group = ChordOf(pressed);
+        if (group.size() == 1) {
+            const auto next = std::find(notes.begin(), notes.end(), pressed) + 1;
+            if (next != notes.end())
+                group.push_back(*next);
+        }
+    }
+    const std::vector<CPoint> points = HeadPoints(pressed);
+    if (points.empty()) {
+        aim.skipped = true;
+        return "skip drag: " + Describe(pressed) + " shows no head";
+    }
+    const CPoint press = points[edit.press % points.size()];
+    CSize travel(edit.travelX, edit.travelY);
+    if (edit.kind == EditKind::DRAG_IN_PLACE) {
+        travel = CSize(0, 0);
+        aim.noTravel = true;
+    } else if (edit.kind == EditKind::DRAG_A_STEP) {
+        // A staff step: from G4's line to A4's space, at the note's place.
+        const auto [bar, tick] = BarAndTick(Ticks(pressed->GetTime()));
+        const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
+        travel = CSize(0, edit.up ? step : -step);
+        aim.noTravelInTime = true;
+    }
+    std::ostringstream text;
+    text << KindName(edit.kind) << " of";
+    std::vector<ECBase*> selection;
+    for (ECNote* note : group) {
+        text << " " << Describe(note);
+        aim.notes.push_back(SoundOf(note));
+        selection.push_back(note);
+    }
+    if (group.size() == ChordOf(pressed).size() && group.size() > 1)
+        aim.marks.push_back({-1, Ticks(pressed->GetTime()), 0, 0});   // the chord's marks go with it
+    text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
+         << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
+         << "), drift " << edit.drift;
+    Select(selection);
+    const CPoint target = press + travel;
+    CDragScript drag;
+    drag.Move(view, CPoint(press.x + edit.drift, press.y), MK_LBUTTON);
+    drag.Move(view, CPoint(target.x + edit.drift, target.y), MK_LBUTTON);
+    drag.Move(view, target, MK_LBUTTON);
+    drag.Drop();
+    Press(press);
+    Release(press);
+    Settle();
+    return text.str();
+}
+
+std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    if (notes.size() < 2) {
+        aim.skipped = true;
+        return "skip paste: too few notes";
+    }
+    ECNote* source = notes[edit.pick % notes.size()];
+    std::vector<ECNote*> copied = edit.group ? ChordOf(source) : std::vector<ECNote*>{source};
+    // Onto the start of another note or chord.
+    std::vector<int> starts;
+    for (ECNote* note : notes)
+        if (Ticks(note->GetTime()) != Ticks(source->GetTime()))
+            starts.push_back(Ticks(note->GetTime()));
+    if (starts.empty()) {
+        aim.skipped = true;
+        return "skip paste: one time only";
+    }
+    const int at = starts[edit.target % starts.size()];
+    std::ostringstream text;
+    text << "paste of";
+    std::vector<ECBase*> selection;
+    for (ECNote* note : copied) {
+        text << " " << Describe(note);
+        selection.push_back(note);
+    }
+    // What the paste lands on, shown as it sounds, is shown so after it.
+    for (ECNote* note : notes)
+        if (Ticks(note->GetTime()) == at && ShownAsPlayed(note))
+            aim.shownAsPlayed.push_back(SoundOf(note));
+    // What sounds there in the copied keys may merge with what is pasted.
+    for (ECNote* note : notes)
+        for (ECNote* pasted : copied)
+            if (GetPlayedKey(note) == GetPlayedKey(pasted) && note != pasted)
+                aim.notes.push_back(SoundOf(note));
+    const auto [bar, tick] = BarAndTick(at);
+    text << " at " << at << " (bar " << bar << ")";
+    // The pointer at the beat, on a line no head there stands near (a
+    // click on a head would select it).
+    int height = 64;   // E4
+    for (ECNote* note : notes)
+        if (Ticks(note->GetTime()) <= at && at < Ticks(note->GetTime()) + Ticks(note->GetDuration()) &&
+            std::abs(GetPlayedKey(note) - height) < 5)
+            height = 79;   // G5
+    Select(selection);
+    CtrlKey('C');
+    PlainClick(PitchPoint(bar, tick, height));
+    CtrlKey('V');
+    return text.str();
+}
+
+std::string EditCheck::DeleteNote(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    if (notes.size() < 2) {
+        aim.skipped = true;
+        return "skip delete: too few notes";
+    }
+    ECNote* note = notes[edit.pick % notes.size()];
+    aim.notes.push_back(SoundOf(note));
+    const std::string text = "delete note " + Describe(note);
+    Select({note});
+    Key(VK_DELETE);
+    Settle();
+    return text;
+}
+
+std::string EditCheck::Transpose(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    if (notes.empty()) {
+        aim.skipped = true;
+        return "skip transpose: no notes";
+    }
+    ECNote* note = notes[edit.pick % notes.size()];
+    const std::vector<ECNote*> group = edit.group ? ChordOf(note) : std::vector<ECNote*>{note};
+    std::ostringstream text;
+    text << (edit.up ? "Ctrl+Up" : "Ctrl+Down") << " on";
+    std::vector<ECBase*> selection;
+    for (ECNote* member : group) {
+        text << " " << Describe(member);
+        aim.notes.push_back(SoundOf(member));
+        selection.push_back(member);
+    }
+    aim.transposedBy = edit.up ? 1 : -1;
+    Select(selection);
+    CtrlKey(edit.up ? VK_UP : VK_DOWN);
+    return text.str();
+}
+
+std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
+    std::vector<ECNote*> chords;
+    for (ECNote* note : PlayedNotes())
+        if (ChordOf(note).size() > 1 && ChordOf(note).front() == note)
+            chords.push_back(note);
+    if (chords.empty()) {
+        aim.skipped = true;
+        return "skip add to chord: no chords";
+    }
+    ECNote* chord = chords[edit.pick % chords.size()];
+    std::vector<int> keys;
+    for (ECNote* member : ChordOf(chord))
+        keys.push_back(GetPlayedKey(member));
+    int key = edit.key;
+    while (std::find(keys.begin(), keys.end(), key) != keys.end())
+        ++key;
+    const auto [bar, tick] = BarAndTick(Ticks(chord->GetTime()));
+    // What sounds in that key may meet the new note.
+    for (ECNote* note : PlayedNotes())
+        if (GetPlayedKey(note) == key)
+            aim.notes.push_back(SoundOf(note));
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    Click(PitchPoint(bar, tick, key));
+    Settle();
+    BackToSelect();
+    return "note tool: key " + std::to_string(key) + " into the chord at " + std::to_string(Ticks(chord->GetTime()));
+}
+
+std::string EditCheck::PlaceRest(const Edit& edit, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const int beats = BarTicks() / TICKS;
+    const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
+    const UINT button = kRestButtons[edit.press % std::size(kRestButtons)];
+    (void)aim;
+    palette.Choose(main, document, button);
+    Click(StaffPoint(bar, beat * TICKS));
+    Settle();
+    BackToSelect();
+    static const char* const kNames[] = {"half", "quarter", "eighth"};
+    return std::string("palette ") + kNames[edit.press % std::size(kRestButtons)] + " rest at bar " +
+           std::to_string(bar) + " beat " + std::to_string(beat + 1);
+}
+
+std::string EditCheck::DeleteRest(const Edit& edit, Aim& aim) {
+    std::vector<ECBase*> rests;
+    for (ECBase* rest : doc_support::FindEvents(Staff(), ET_REST))
+        if (std::find(rests.begin(), rests.end(), rest) == rests.end())
+            rests.push_back(rest);
+    if (rests.empty()) {
+        aim.skipped = true;
+        return "skip delete rest: no rests";
+    }
+    ECBase* rest = rests[edit.pick % rests.size()];
+    ECBase* measure = rest->GetAncestor(ET_MEASURE, -1);
+    const std::string text = "delete rest at " + std::to_string(Ticks(rest->GetTime())) + " (bar " +
+                             std::to_string(measure ? Conductor()->GetMeasureNumberAtTime(*measure->GetTime()) : 0) +
+                             ")";
+    Select({rest});
+    Key(VK_DELETE);
+    Settle();
+    return text;
+}
+
+std::string EditCheck::DeleteTempo(const Edit& edit, Aim& aim) {
+    std::vector<ECTempo*> marks;
+    for (ECBase* tempo : doc_support::FindEvents(ConductorStaff(), ET_TEMPO))
+        if (Ticks(tempo->GetTime()) > 0)
+            marks.push_back(static_cast<ECTempo*>(tempo));
+    if (marks.empty()) {
+        aim.skipped = true;
+        return "skip delete tempo: none after the start";
+    }
+    ECTempo* tempo = marks[edit.pick % marks.size()];
+    aim.marks.push_back({ET_TEMPO, Ticks(tempo->GetTime()), Ticks(tempo->GetDuration()), TempoValue(tempo)});
+    const std::string text = std::string("delete ") + (tempo->IsPause() ? "fermata" : "tempo mark") + " at " +
+                             std::to_string(Ticks(tempo->GetTime()));
+    Select({tempo});
+    Key(VK_DELETE);
+    Settle();
+    return text;
+}
+
+std::string EditCheck::PlaceTempo(const Edit& edit, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const int beats = BarTicks() / TICKS;
+    const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
+    aim.placesTempo = true;
+    palette.Choose(main, document, kTempoButton);
+    Click(StaffPoint(bar, beat * TICKS));
+    Settle();
+    BackToSelect();
+    return "palette tempo mark (60) at bar " + std::to_string(bar) + " beat " + std::to_string(beat + 1);
+}
+
+std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    if (bars - edit.count < 2) {
+        aim.skipped = true;
+        return "skip remove measures: the piece keeps two";
+    }
+    const int from = static_cast<int>(edit.pick % static_cast<unsigned>(bars - edit.count + 1)) + 1;
+    aim.removedFrom = (from - 1) * BarTicks();
+    aim.removedTo = aim.removedFrom + edit.count * BarTicks();
+    const int count = edit.count;
+    CDialogScript script;
+    script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
+        dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
+        dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, std::to_string(count).c_str());
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();
+        CDialogScript::Click(dlg, IDOK);
+    });
+    CRemoveMeasuresDlg dialog;
+    dialog.Run(document);
+    Settle();
+    return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);
+}
+
+// ---- the checks -----------------------------------------------------------------------------------
+
+// Where a note or span stands after the run [from, to) was removed: moved
+// earlier when after it, cut to its parts outside it when over it; false
+// when nothing of it is left.
+bool AfterRemoval(Sounding& s, int from, int to, bool lasts) {
+    if (from < 0)
+        return true;
+    const int end = s.start + s.length;
+    const int run = to - from;
+    if (s.start >= to) {
+        s.start -= run;
+        return true;
+    }
+    if (!lasts)
+        return s.start < from;
+    if (s.start < from) {
+        s.length = std::min(end, from) - s.start + std::max(0, end - to);
+        return true;
+    }
+    if (end > to) {
+        s.start = from;
+        s.length = end - to;
+        return true;
+    }
+    return false;
+}
+
+// What stands of a kind (a key, a type), for a failure's message.
+std::string Listed(const std::vector<Sounding>& after, int kind) {
+    std::string text = "there stand:";
+    for (const Sounding& s : after)
+        if (s.kind == kind)
+            text += " " + Show(s);
+    return text;
+}
+
+bool Holds(std::vector<Sounding>& after, const Sounding& wanted) {
+    const auto found = std::find(after.begin(), after.end(), wanted);
+    if (found == after.end())
+        return false;
+    after.erase(found);
+    return true;
+}
+
+void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim) {
+    // (b) notes.
+    std::vector<Sounding> left = after.notes;
+    std::vector<Sounding> aimed = aim.notes;
+    for (Sounding note : before.notes) {
+        if (Holds(aimed, note))
+            continue;
+        if (!AfterRemoval(note, aim.removedFrom, aim.removedTo, true))
+            continue;
+        EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " (key/start/length) no longer sounds so; "
+                                       << Listed(after.notes, note.kind);
+    }
+    // (c) what the edit aimed at, where it promised something of it.
+    for (Sounding note : aim.notes) {
+        if (aim.transposedBy) {
+            note.kind += aim.transposedBy;
+            EXPECT_TRUE(Holds(left, note)) << "the note moved to " << Show(note) << " is not there";
+        } else if (aim.noTravel) {
+            EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " dragged with no travel did not stay";
+        } else if (aim.noTravelInTime) {
+            const auto same = std::find_if(left.begin(), left.end(), [&](const Sounding& s) {
+                return s.start == note.start && s.length == note.length && s.kind != note.kind;
+            });
+            EXPECT_TRUE(same != left.end()) << "the note " << Show(note)
+                                            << " dragged a step with no travel in time did not keep its time";
+            if (same != left.end())
+                left.erase(same);
+        }
+    }
+    if (aim.noTravel) {
+        EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
+    }
+    // Spans and tempo marks.
+    std::vector<Sounding> spans = after.spans;
+    for (Sounding span : before.spans)
+        if (AfterRemoval(span, aim.removedFrom, aim.removedTo, true)) {
+            EXPECT_TRUE(Holds(spans, span)) << "the span " << Show(span) << " (type/start/length) was lost or moved; "
+                                            << Listed(after.spans, span.kind);
+        }
+    std::vector<Sounding> tempi = after.tempi;
+    std::vector<Sounding> aimedMarks = aim.marks;
+    for (Sounding tempo : before.tempi) {
+        if (Holds(aimedMarks, tempo) || (aim.placesTempo && tempo.value % 1000 != 0 && tempo.value / 1000 < 24))
+            continue;
+        if (AfterRemoval(tempo, aim.removedFrom, aim.removedTo, false)) {
+            EXPECT_TRUE(Holds(tempi, tempo)) << "the tempo mark " << Show(tempo) << " (type*1000+tempo) was lost or moved; "
+                                             << Listed(after.tempi, tempo.kind);
+        }
+    }
+    // A chord's marks stay while a note stands at its time.
+    if (!edit_check::SwitchedOn("chord marks", kCheckChordMarks))
+        return;
+    std::vector<Sounding> marks = after.chordMarks;
+    for (Sounding mark : before.chordMarks) {
+        const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
+                                       [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
+        if (moved || !AfterRemoval(mark, aim.removedFrom, aim.removedTo, false))
+            continue;
+        const bool kept = std::any_of(after.notes.begin(), after.notes.end(),
+                                      [&](const Sounding& note) { return note.start == mark.start; });
+        if (kept) {
+            EXPECT_TRUE(Holds(marks, mark)) << "the chord at " << mark.start << " lost its "
+                                            << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill");
+        }
+    }
+}
+
+std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int bars) {
+    std::vector<float> seconds;
+    if (!conductor)
+        return seconds;
+    for (int ticks = 0; ticks <= (bars + 1) * BarTicks(); ticks += TICKS / 2)
+        seconds.push_back(conductor->TranslateTime(Time(ticks)).GetSeconds());
+    return seconds;
+}
+
+::testing::AssertionResult SameMap(const std::vector<float>& open, const std::vector<float>& other) {
+    for (size_t i = 0; i < std::min(open.size(), other.size()); ++i)
+        if (std::fabs(open[i] - other[i]) > 1e-3f)
+            return ::testing::AssertionFailure() << "at " << i * (TICKS / 2) << " ticks the open piece is at "
+                                                 << open[i] << " s, the other at " << other[i] << " s";
+    if (open.size() != other.size())
+        return ::testing::AssertionFailure() << "the maps differ in length";
+    return ::testing::AssertionSuccess();
+}
+
+void EditCheck::CheckTempoMap(int bars) {
+    const std::vector<float> open = TempoMap(Conductor(), bars);
+    // The exported MIDI file read into a piece of its own.
+    CMemFile written;
+    {
+        CArchive ar(&written, CArchive::store);
+        MCMidiWrite writer;
+        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, TICKS), 1);
+        ar.Close();
+    }
+    copy->DeleteContents();
+    {
+        CMemFile read(written.Detach());
+        CArchive ar(&read, CArchive::load | CArchive::bNoFlushOnDelete);
+        MCMidiRead reader;
+        EXPECT_EQ(reader.LoadMidiFile(ar, copy.get()), 1);
+    }
+    ECPerformance* midi = copy->GetBaseEvent();
+    EXPECT_TRUE(SameMap(open, TempoMap(midi ? midi->GetConductor() : nullptr, bars))) << "the exported MIDI file's tempo map";
+    copy->DeleteContents();
+}
+
+void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
+    const Snapshot after = Take();
+    // (a)
+    const std::string page = notation_dump::DumpPiece(Conductor());
+    if (renotation_check::ReadBack(*document, *copy)) {
+        ECPerformance* reopened = copy->GetBaseEvent();
+        // (e), the piece read back.
+        EXPECT_TRUE(SameMap(TempoMap(Conductor(), after.bars),
+                            TempoMap(reopened ? reopened->GetConductor() : nullptr, after.bars)))
+            << "the read-back piece's tempo map";
+        // Laid out as the window lays out its own piece.
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        EXPECT_TRUE(renotation_check::SameNotation(page, renotation_check::FreshNotation(*copy, &dc)));
+    }
+    // (b), (c)
+    if (!aim.skipped)
+        CheckKept(before, after, aim);
+    // (a), the notes a paste landed on shown as they sound.
+    for (const Sounding& wanted : aim.shownAsPlayed)
+        for (ECNote* note : PlayedNotes())
+            if (SoundOf(note) == wanted) {
+                EXPECT_TRUE(ShownAsPlayed(note)) << "the note " << Show(wanted)
+                                                 << " a paste landed on is not shown as it sounds";
+            }
+    // (d)
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    // (e), the exported file.
+    CheckTempoMap(after.bars);
+}
+
+bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
+    const int failuresBefore = FailuresSoFar();
+    const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
+    edit_check::Generator generator(seed);
+    const edit_check::Piece piece = generator.MakePiece();
+    std::string story = "seed " + std::to_string(seed) + ": " + edit_check::Describe(piece);
+    if (!Open(piece)) {
+        ADD_FAILURE() << story << "\n  the piece did not open";
+        return false;
+    }
+    if (verbose)
+        std::cout << story << "\n" << notation_dump::DumpPiece(Conductor()) << std::endl;
+    Aim loaded;
+    loaded.skipped = true;
+    CheckAfter(Take(), loaded);
+    for (int step = 1; !failed() && step <= EDITS_PER_SEQUENCE; ++step) {
+        const Edit edit = generator.NextEdit();
+        const Snapshot before = Take();
+        Aim aim;
+        std::string done = std::to_string(step) + ". " + Apply(edit, aim);
+        done += " (notes " + std::to_string(before.notes.size()) + " -> " + std::to_string(PlayedNotes().size()) +
+                ", chord marks " + std::to_string(before.chordMarks.size()) + " -> " +
+                std::to_string(Take().chordMarks.size()) + ")";
+        story += "\n  " + done;
+        if (verbose)
+            std::cout << done << "\n" << notation_dump::DumpPiece(Conductor()) << std::endl;
+        CheckAfter(before, aim);
+    }
+    if (!failed())
+        return true;
+    ADD_FAILURE() << "the sequence that failed above:\n" << story;
+    return false;
+}
+
+// The suite's 300 seeds run in three tests of 100, each well within a
+// test's time on a loaded machine; seeds the environment names run in the
+// first, the others then skipped.
+void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
+    const std::optional<uint32_t> followed = seed_range::Followed("STAFFWRIGHT_EDITCHECK_SEED");
+    const seed_range::Range named = followed ? seed_range::Range{*followed, *followed}
+                                             : seed_range::FromEnvironment("STAFFWRIGHT_EDITCHECK_SEEDS", {0, 0});
+    if (named.first != 0) {
+        if (first != 1)
+            GTEST_SKIP() << "the environment names the seeds; they run in the first test";
+        first = named.first;
+        last = named.last;
+    }
+    int failed = 0;
+    for (uint32_t seed = first; seed <= last; ++seed)
+        failed += !RunSequence(seed, followed.has_value());
+    EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheView) {
+    RunSeeds(1, 100);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom101) {
+    RunSeeds(101, 200);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom201) {
+    RunSeeds(201, 300);
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "notation/display/tiechains.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -93,6 +94,21 @@ ECAccidental* ANSpell::AccidentalChild(ECBase* note) {
     return pos ? static_cast<ECAccidental*>(children->GetAt(pos)) : nullptr;
 }
 
+void ANSpell::ForEachNote(ECBase* element, const std::function<void(ECBase*)>& visit) {
+    if (IsNoteType(element->GetClassType())) {
+        visit(element);
+        return;
+    }
+    if (element->GetClassType() != ET_CHORD)
+        return;
+    MCEventList* children = element->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (IsNoteType(child->GetClassType()))
+            visit(child);
+    }
+}
+
 ANSpell::ANSpell() = default;
 
 ANSpell::~ANSpell() = default;
@@ -126,6 +142,7 @@ void ANSpell::DoMeasure(ECStaff* staff, ECMeasure* measure) {
             SpellPercussion(events);
             continue;
         }
+        ReadNeighbourBars(staff, measure, voice, lower, key);
         for (POSITION pos = events.GetHeadPosition(); pos;) {
             ECBase* event = events.GetNext(pos);
             if (InWindow(event))
@@ -138,8 +155,76 @@ void ANSpell::DoMeasure(ECStaff* staff, ECMeasure* measure) {
         }
         FixUpAccidentals(events, key);
         m_bottoms.clear();
+        m_following.RemoveAll();
     }
     display->SetSpellingDirty(0);
+}
+
+void ANSpell::ReadNeighbourBars(ECStaff* staff, ECMeasure* measure, unsigned voice, unsigned char lower, ECKey* key) {
+    for (MCPitch& spelled : m_barsBefore)
+        spelled.SetDirty(1);
+    m_following.RemoveAll();
+    MCEventList* measures = staff->GetChildren();
+    const POSITION here = measures ? measures->Find(measure) : nullptr;
+    if (!here)
+        return;
+    DCctKey* keyDisplay = KeyDisplay(key);
+    IntervalVector major;
+    int tonic = 0;
+    CreateIntervalVector(major, keyDisplay, tonic);
+
+    // The bars before, nearest first: a pitch class takes the last spelling
+    // of the nearest bar that writes it. The staff also holds ties.
+    POSITION pos = here;
+    measures->GetPrev(pos);
+    for (int read = 0; pos && read < kRememberedBars;) {
+        ECBase* before = measures->GetPrev(pos);
+        if (before->GetClassType() != ET_MEASURE || !before->GetTime())
+            continue;
+        ++read;
+        MCTime time = *before->GetTime();
+        if (DCctStaff::GetKeyAtTime(staff, time, lower) != key)
+            break;   // written in another key: its spellings say nothing of this one's
+        MCEventList flat;
+        FlattenList(before, flat, 0);
+        MCEventList events;
+        GetDataByVoice(events, flat, voice);
+        std::array<MCPitch, SEMITONES> bar;
+        for (MCPitch& spelled : bar)
+            spelled.SetDirty(1);
+        for (POSITION at = events.GetHeadPosition(); at;) {
+            ForEachNote(events.GetNext(at), [&](ECBase* note) {
+                DCctNote* display = NoteDisplay(note);
+                const MCPitch* pitch = display ? &display->GetSpelling() : nullptr;
+                int alteration = 0;
+                if (pitch && !pitch->IsDirty() && !pitch->IsPercussion() &&
+                    !IsMidiPitchInIntervalVector(major, pitch->GetMidiPitch(), alteration))
+                    bar[pitch->GetMidiPitch() % SEMITONES] = *pitch;
+            });
+        }
+        for (int pitchClass = 0; pitchClass < SEMITONES; ++pitchClass) {
+            if (m_barsBefore[pitchClass].IsDirty())
+                m_barsBefore[pitchClass] = bar[pitchClass];
+        }
+    }
+
+    // The bar after: its first notes are the next of this bar's last.
+    pos = here;
+    measures->GetNext(pos);
+    while (pos) {
+        ECBase* after = measures->GetNext(pos);
+        if (after->GetClassType() != ET_MEASURE)
+            continue;
+        MCEventList flat;
+        FlattenList(after, flat, 0);
+        GetDataByVoice(m_following, flat, voice);
+        break;
+    }
+}
+
+const MCPitch* ANSpell::BarsBefore(int key) const {
+    const MCPitch& spelled = m_barsBefore[key % SEMITONES];
+    return spelled.IsDirty() ? nullptr : &spelled;
 }
 
 void ANSpell::FlattenList(ECBase* measure, MCEventList& out, unsigned) {
@@ -258,17 +343,21 @@ void ANSpell::SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surround
         return;
     }
     around.earlier = Earlier(key);
+    around.before = BarsBefore(key);
     pitch = SpellOffScale(key, keyDisplay, around);
     Remember(pitch, keyDisplay);
 }
 
-int ANSpell::NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written) {
+int ANSpell::NextKey(MCEventList& voice, POSITION from, const MCEventList& following, int key,
+                     const MCPitch** written) {
     *written = nullptr;
-    for (POSITION pos = from; pos;) {
-        ECBase* event = voice.GetNext(pos);
+    int found = -1;
+    // Whether the event decides: it sounds another key (found: the nearest
+    // of its keys, or -1 for two equally near).
+    auto decides = [&found, written, key](ECBase* event) {
         std::vector<int> keys;
         std::vector<const MCPitch*> signed_;
-        auto take = [&keys, &signed_, key](ECBase* note) {
+        ForEachNote(event, [&keys, &signed_, key](ECBase* note) {
             const int played = GetPlayedKey(note);
             if (played < 0 || played == key)
                 return;
@@ -277,19 +366,9 @@ int ANSpell::NextKey(MCEventList& voice, POSITION from, int key, const MCPitch**
             DCctNote* display = NoteDisplay(note);
             const bool held = display && AccidentalChild(note) && !display->GetSpelling().IsDirty();
             signed_.push_back(held ? &display->GetSpelling() : nullptr);
-        };
-        if (IsNoteType(event->GetClassType())) {
-            take(event);
-        } else if (event->GetClassType() == ET_CHORD) {
-            MCEventList* children = event->GetChildren();
-            for (POSITION child = children ? children->GetHeadPosition() : nullptr; child;) {
-                ECBase* member = children->GetNext(child);
-                if (IsNoteType(member->GetClassType()))
-                    take(member);
-            }
-        }
+        });
         if (keys.empty())
-            continue;   // a repeated or held note: the line goes on after it
+            return false;   // a repeated or held note: the line goes on after it
         size_t nearest = 0;
         bool even = false;
         for (size_t i = 1; i < keys.size(); ++i) {
@@ -302,10 +381,20 @@ int ANSpell::NextKey(MCEventList& voice, POSITION from, int key, const MCPitch**
                 even = true;   // as near above as below: no direction
             }
         }
-        if (even)
-            return -1;
-        *written = signed_[nearest];
-        return keys[nearest];
+        if (!even) {
+            *written = signed_[nearest];
+            found = keys[nearest];
+        }
+        return true;
+    };
+    for (POSITION pos = from; pos;) {
+        if (decides(voice.GetNext(pos)))
+            return found;
+    }
+    // Over the bar line: the next measure's first notes are the line's next.
+    for (POSITION pos = following.GetHeadPosition(); pos;) {
+        if (decides(following.GetNext(pos)))
+            return found;
     }
     return -1;
 }
@@ -385,7 +474,7 @@ void ANSpell::SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POS
     }
     Surroundings around;
     around.previous = m_previous.IsDirty() ? nullptr : &m_previous;
-    around.nextKey = NextKey(voice, next, midi, &around.nextWritten);
+    around.nextKey = NextKey(voice, next, m_following, midi, &around.nextWritten);
     if (type == ET_CHORD)
         around.chord = ScaleNotesOfChord(event, note, keyDisplay);
     MCPitch& pitch = note->GetSpelling();
@@ -410,7 +499,7 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
     int tonic = 0;
     CreateIntervalVector(major, keyDisplay, tonic);
     // The chord's written notes, the bottom first; a note on a key one of
-    // them has stands on the next letter up.
+    // them has is that note again (a line doubled), written as it is.
     std::vector<MCPitch> written;
     auto keep = [&written](const MCPitch& pitch) {
         if (!pitch.IsDirty())
@@ -419,7 +508,7 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
     auto onWrittenKey = [&written](MCPitch& pitch, int midi) {
         for (MCPitch& other : written) {
             if (other.GetMidiPitch() == midi) {
-                pitch = SpellBesideUnison(other, midi);
+                pitch = other;
                 return true;
             }
         }
@@ -467,41 +556,37 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
             Surroundings around;
             around.chord = written;
             around.earlier = Earlier(midi);
+            around.before = BarsBefore(midi);
             pitch = SpellOffScale(midi, keyDisplay, around);
             Remember(pitch, keyDisplay);
         }
         keep(pitch);
     }
-    SeparateUnisons(event);
+    JoinUnisons(event);
 }
 
-void ANSpell::SeparateUnisons(ECBase* chord) {
+void ANSpell::JoinUnisons(ECBase* chord) {
     // The notes the pass spelled and those a sign holds to theirs.
     struct Member {
         DCctNote* note;
         bool held;
     };
     std::vector<Member> members;
-    MCEventList* children = chord->GetChildren();
-    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-        ECBase* child = children->GetNext(pos);
-        DCctNote* note = IsNoteType(child->GetClassType()) ? NoteDisplay(child) : nullptr;
+    ForEachNote(chord, [&members](ECBase* child) {
+        DCctNote* note = NoteDisplay(child);
         if (note && GetPlayedKey(child) >= 0 && !note->GetSpelling().IsDirty())
             members.push_back({note, AccidentalChild(child) != nullptr});
-    }
-    for (size_t i = 0; i < members.size(); ++i) {
-        for (size_t j = i + 1; j < members.size(); ++j) {
-            MCPitch& first = members[i].note->GetSpelling();
-            MCPitch& second = members[j].note->GetSpelling();
-            if (first.GetMidiPitch() != second.GetMidiPitch() || first.GetDegree() != second.GetDegree() ||
-                members[i].held == members[j].held)
-                continue;
-            // A note spelled by the pass beside one its sign holds (the
-            // bottom note, spelled first, as the held one): it moves.
-            if (members[i].held)
-                second = SpellBesideUnison(first, first.GetMidiPitch());
-            else
-                first = SpellBesideUnison(second, second.GetMidiPitch());
+    });
+    // A note the pass spelled on the key of one a sign holds (a chord's note
+    // before it, or its bottom note, spelled on its own): one key at one time
+    // is one note, written as the sign writes it.
+    for (const Member& held : members) {
+        if (!held.held)
+            continue;
+        const MCPitch& spelling = held.note->GetSpelling();
+        for (Member& other : members) {
+            if (!other.held && other.note->GetSpelling().GetMidiPitch() == spelling.GetMidiPitch())
+                other.note->GetSpelling() = spelling;
         }
     }
 }

@@ -10,9 +10,9 @@
 // Per voice of the measure's voice table: the key of the voice's staff half
 // (voices 4 and up on a grand staff read the lower half's key); the notes in
 // the run's time window are spelled horizontally (against the previous note
-// of the voice and the next one), then chords vertically (each note against
-// the chord's other notes), then the accidentals of the whole voice are fixed
-// up.
+// of the voice and the next one, the first of the voice's next measure
+// included), then chords vertically (each note against the chord's other
+// notes), then the accidentals of the whole voice are fixed up.
 //
 // A note of the key's scale is written as that note. A note off it is
 // written as the scale letter below it raised or the one above it lowered,
@@ -21,10 +21,13 @@
 // semitone away (the sharp going up, the flat going down, a neighbour note
 // a letter away from the note it returns to); else as the same pitch was
 // written earlier in the measure; a rising chromatic step keeps its letter;
-// else the key's usual spelling (a window of the line of fifths around the
-// key), unless that makes an odd interval with the notes before and after.
-// No E sharp, B sharp, F flat, C flat or double accidental unless the key
-// uses it. Two notes of a chord on one key stand on neighbouring letters.
+// else as the voice last wrote it in the bars before (read as they stand,
+// back to a change of key, kRememberedBars at most); else the key's usual
+// spelling (a window of the line of fifths around the key), unless that
+// makes an odd interval with the notes before and after. No E sharp, B
+// sharp, F flat, C flat or double accidental unless the key uses it. One
+// key struck twice in a chord (two parts doubling a line) is one note
+// written twice: on one letter, the one a sign holds if either has one.
 //
 // What the user chose is kept: a new (dirty) accidental child moves the
 // note's key to that accidental on the letter the key signature gives the
@@ -46,6 +49,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +77,8 @@ public:
     static constexpr int ANY_VOICE = 15;
     static constexpr int LETTERS = 7;
     static constexpr int OCTAVES = 11;
+    // How many measures back a voice's earlier spellings are read.
+    static constexpr int kRememberedBars = 16;
 
     // Accidental children's kinds: the five signs, then their second forms
     // (kind + SECOND_FORM); kinds past LAST_SECOND_FORM are other signs.
@@ -115,15 +121,12 @@ public:
         int nextKey = -1;                    // the nearest key of the next note of another key; -1 none
         const MCPitch* nextWritten = nullptr; // that note's spelling when a sign holds it; may be null
         const MCPitch* earlier = nullptr;    // its pitch class as written before in the measure; may be null
+        const MCPitch* before = nullptr;     // its pitch class as last written in the bars before; may be null
         std::vector<MCPitch> chord;          // the spelled notes sounding with it
     };
     // The spelling of a key off the key's scale (a null key: C major), its
     // accidental shown.
     static MCPitch SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings& around);
-    // A chord's second note on the key of `other`: on the letter above it,
-    // or below it when that needs a plainer sign (G sharp beside A flat, not
-    // B double flat; F flat beside E, not D double sharp).
-    static MCPitch SpellBesideUnison(const MCPitch& other, int key);
 
 protected:
     // The measure's notes and chords, its tuplets, their notes and chords,
@@ -132,9 +135,9 @@ protected:
     // `next`: the event's position in `voice`, where the next note is sought.
     void SpellHorizontal(ECBase* event, ECKey* key, MCEventList& voice, POSITION next);
     void SpellVertical(ECBase* chord, ECKey* key);
-    // Two notes of the chord on one key and one letter, one held by its
-    // sign: the other moves to a neighbouring letter.
-    void SeparateUnisons(ECBase* chord);
+    // Two notes of the chord on one key, one held by its sign: the other
+    // takes its spelling.
+    void JoinUnisons(ECBase* chord);
     void SpellPercussion(MCEventList& voice);
     void SpellByTiePartner(ECBase* event);
     void SpellByAccidentalChild(DCctNote* note, ECAccidental* accidental, ECKey* key);
@@ -148,6 +151,9 @@ private:
     static DCctNote* NoteDisplay(ECBase* event);
     // The note's first accidental child; null without one.
     static ECAccidental* AccidentalChild(ECBase* note);
+    // Calls `visit` with each note or grace note of an element of a voice's
+    // list: the element itself, or the members of a chord.
+    static void ForEachNote(ECBase* element, const std::function<void(ECBase*)>& visit);
 
     bool InWindow(ECBase* event) const;
     // The key's display (a made one when the key has none); null for a null
@@ -156,10 +162,12 @@ private:
     // Spells a note in its voice: the key's scale, else SpellOffScale.
     void SpellInLine(MCPitch& pitch, int key, DCctKey* keyDisplay, Surroundings& around);
     // The nearest key of the first event after `from` in the voice's list
-    // that sounds another key than `key`; -1 none (or one a semitone above
-    // and one below, equally near). `written`: that note's spelling when a
-    // sign holds it, else null.
-    static int NextKey(MCEventList& voice, POSITION from, int key, const MCPitch** written);
+    // that sounds another key than `key`, else of the first such event of
+    // `following` (the voice in the next measure); -1 none (or one a
+    // semitone above and one below, equally near). `written`: that note's
+    // spelling when a sign holds it, else null.
+    static int NextKey(MCEventList& voice, POSITION from, const MCEventList& following, int key,
+                       const MCPitch** written);
     // The notes of a chord other than `except` that lie on the key's scale,
     // spelled so.
     static std::vector<MCPitch> ScaleNotesOfChord(ECBase* chord, DCctNote* except, DCctKey* keyDisplay);
@@ -167,6 +175,11 @@ private:
     // the measure.
     void Remember(const MCPitch& pitch, DCctKey* keyDisplay);
     const MCPitch* Earlier(int key) const;
+    // Reads the voice's spellings off the scale in the measures before
+    // `measure` (nearest first, back to a change of key) into m_barsBefore,
+    // and its events in the measure after it into m_following.
+    void ReadNeighbourBars(ECStaff* staff, ECMeasure* measure, unsigned voice, unsigned char lower, ECKey* key);
+    const MCPitch* BarsBefore(int key) const;
 
     // Each chord's bottom note as the horizontal step found and spelled it:
     // the vertical step measures from that note, even when the chord would
@@ -174,5 +187,7 @@ private:
     std::unordered_map<ECBase*, DCctNote*> m_bottoms;
     MCPitch m_previous;                      // the voice's last horizontally spelled pitch
     std::array<MCPitch, 12> m_offScale;      // by pitch class: the measure's spelling off the scale (dirty: none)
+    std::array<MCPitch, 12> m_barsBefore;    // by pitch class: the voice's last such spelling in the bars before
+    MCEventList m_following;                 // the voice's events in the next measure
     std::unique_ptr<DCctKey> m_madeKey;      // the display of a key that had none
 };

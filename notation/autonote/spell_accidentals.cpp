@@ -48,24 +48,6 @@ unsigned char KindOfAlteration(int alteration) {
     }
 }
 
-// Calls `visit` with each note or grace note of a list's element: the
-// element itself, or the members of a chord.
-template <class Visit>
-void ForEachNote(ECBase* element, Visit visit) {
-    if (ANSpell::IsNoteType(element->GetClassType())) {
-        visit(element);
-        return;
-    }
-    if (element->GetClassType() != ET_CHORD)
-        return;
-    MCEventList* children = element->GetChildren();
-    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-        ECBase* child = children->GetNext(pos);
-        if (ANSpell::IsNoteType(child->GetClassType()))
-            visit(child);
-    }
-}
-
 }  // namespace
 
 void ANSpell::SpellByAccidentalChild(DCctNote* note, ECAccidental* accidental, ECKey* key) {

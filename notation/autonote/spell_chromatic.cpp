@@ -9,15 +9,17 @@
 // minor). Of the two, a repeated note keeps its spelling; else, in this
 // order:
 //   1. the one whose intervals with the notes of its chord read better;
-//   2. toward the next note when it lies a semitone away: the sharp going
-//      up, the flat going down; a neighbour note so stands a letter away
-//      from the note it leaves and returns to (F sharp between two Gs);
+//   2. toward the next note (over the bar line too) when it lies a
+//      semitone away: the sharp going up, the flat going down; a
+//      neighbour note so stands a letter away from the note it leaves and
+//      returns to (F sharp between two Gs);
 //      but not a spelling the key does not usually write that reads oddly
 //      after the note before when the other would not;
 //   3. the one the same pitch had earlier in the measure (a pitch keeps its
 //      spelling unless the line turns, as step 2 lets it);
 //   4. a rising chromatic step keeps the letter of the note it leaves;
-//   5. the key's usual spelling: the pitch's place in a window of twelve on
+//   5. the one the voice last wrote for that pitch in the bars before;
+//   6. the key's usual spelling: the pitch's place in a window of twelve on
 //      the line of fifths around the key (in C major: E flat, A flat and B
 //      flat, F sharp and C sharp; in A minor: B flat, and F, C, G and D
 //      sharp), unless the other makes fewer odd intervals (a diminished
@@ -114,14 +116,6 @@ int ChordScore(const MCPitch& pitch, const std::vector<MCPitch>& chord) {
     return score;
 }
 
-// How hard a sign is to read: none or a plain sharp or flat, a white key's
-// other name (E sharp, F flat ...), a double accidental.
-int Awkwardness(const MCPitch& pitch) {
-    if (std::abs(pitch.GetAccidental()) == 2)
-        return 2;
-    return IsAwkward(pitch) ? 1 : 0;
-}
-
 bool SameSpelling(const MCPitch& a, const MCPitch& b) {
     return a.GetDegree() == b.GetDegree() && a.GetAccidental() == b.GetAccidental();
 }
@@ -205,7 +199,16 @@ MCPitch ANSpell::SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings&
     // 4. A rising chromatic step.
     if (around.previous && key - around.previous->GetMidiPitch() == 1)
         return *raised;
-    // 5. The key's usual spelling, unless it reads oddly beside its
+    // 5. The bars before: a pitch keeps its spelling from bar to bar (A
+    // sharp again in B A sharp G once a tune in C has raised its A), even
+    // where the key's usual spelling would read more plainly.
+    if (around.before) {
+        for (const MCPitch& candidate : {*raised, *lowered}) {
+            if (SameSpelling(candidate, *around.before))
+                return candidate;
+        }
+    }
+    // 6. The key's usual spelling, unless it reads oddly beside its
     // neighbours and the other does not.
     const MCPitch& common = usual(*raised) ? *raised : *lowered;
     const MCPitch& other = usual(*raised) ? *lowered : *raised;
@@ -238,16 +241,4 @@ MCPitch ANSpell::SpellOffScale(int key, DCctKey* keyDisplay, const Surroundings&
         return count;
     };
     return odd(other) < odd(common) ? other : common;
-}
-
-MCPitch ANSpell::SpellBesideUnison(const MCPitch& other, int key) {
-    const std::optional<MCPitch> above = OnLetter(key, (other.GetDegree() + 1) % LETTERS);
-    const std::optional<MCPitch> below = OnLetter(key, (other.GetDegree() + LETTERS - 1) % LETTERS);
-    if (above && (!below || Awkwardness(*above) <= Awkwardness(*below)))
-        return *above;
-    if (below)
-        return *below;
-    MCPitch plain;
-    plain.SetPitch(static_cast<uint8_t>(key), 0, 1);
-    return plain;
 }

@@ -436,9 +436,10 @@ TEST_F(NoteEditTest, AddsAndRemovesRestEveryGapOnce) {
     RunBatch({AddNote(49, Q, Q)});
     RunBatch({AddNote(80, 7 * Q / 4, Q)});
     RunBatch({AddNote(83, Q / 2, Q / 4)});
-    // C sharp and G sharp a fifth apart (C major's usual C sharp, then the
-    // G sharp a plain fifth above it rather than a diminished sixth).
-    EXPECT_EQ(Brief(Dump(), 1), "rest 1/8 B5 1/16 rest 1/16 C#3! 1/8.:1 G#5! 1/16:1 G#5! 1/8. rest 1/16 rest 1/4");
+    // C major's usual C sharp, then its usual A flat: a diminished sixth
+    // above the C sharp, but a plain third above the C its line goes on to
+    // over the bar line, where G sharp would make a diminished fourth.
+    EXPECT_EQ(Brief(Dump(), 1), "rest 1/8 B5 1/16 rest 1/16 C#3! 1/8.:1 Ab5! 1/16:1 Ab5! 1/8. rest 1/16 rest 1/4");
     const std::vector<ECNote*> notes = notation_check::NotesIn(Bar(1));
     ASSERT_EQ(notes.size(), 4u);
     RunBatch({new CCRemove(notes[1])});
@@ -446,7 +447,7 @@ TEST_F(NoteEditTest, AddsAndRemovesRestEveryGapOnce) {
     RunBatch({AddNote(61, Q, 85)});
     RunBatch({AddNote(49, Q / 4, Q / 4)});
     EXPECT_EQ(Brief(Dump(), 1),
-              "rest 1/16 C#3! 1/16:1 B5 1/16:1 rest 1/16 C#4! 1/16:2 rest 1/16:2 rest 1/16:2 G#5! 1/16:2 G#5! 1/8. "
+              "rest 1/16 C#3! 1/16:1 B5 1/16:1 rest 1/16 Db4! 1/16:2 rest 1/16:2 rest 1/16:2 Ab5! 1/16:2 Ab5! 1/8. "
               "rest 1/16 rest 1/4");
 }
 

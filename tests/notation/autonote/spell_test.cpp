@@ -364,24 +364,65 @@ TEST_F(SpellTest, ScalesOfAKey) {
 }
 
 TEST_F(SpellTest, ChordNotesAreSpelledAgainstTheNoteBelow) {
-    ECChord* same = PutChord({64, 64});
-    ECChord* triad = PutChord({60, 64, 67}, QUARTER);
+    ECChord* triad = PutChord({60, 64, 67});
+    ECChord* sixth = PutChord({64, 68, 73}, QUARTER);
     Run();
     std::vector<std::string> names;
-    for (ECChord* chord : {same, triad}) {
+    for (ECChord* chord : {triad, sixth}) {
         MCEventList* children = chord->GetChildren();
         for (POSITION pos = children->GetHeadPosition(); pos;) {
             ECBase* note = children->GetNext(pos);
             names.push_back(NameOf(note) + SignOf(note));
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"E5", "Fb5b", "C5", "E5", "G5"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"C5", "E5", "G5", "E5", "G#5#", "C#6#"}));
+}
+
+// One key struck twice at once (two parts doubling a line on one staff)
+// is one note written twice: both heads stand on one letter, whatever
+// else the chord holds, in C and in a flat key; its sign shows once.
+TEST_F(SpellTest, AKeyStruckTwiceAtOnceStandsOnOneLetter) {
+    const struct Case {
+        const char* name;
+        int sharps;
+        std::vector<int> keys;
+        const char* written;
+    } cases[] = {
+        {"G in C", 0, {55, 55}, "G4 G4"},
+        {"F in C", 0, {89, 89}, "F7 F7"},
+        {"C in C", 0, {60, 60}, "C5 C5"},
+        {"B in C", 0, {59, 59}, "B4 B4"},
+        {"E in C", 0, {64, 64}, "E5 E5"},
+        {"doubled in a triad", 0, {60, 64, 64, 67}, "C5 E5 E5 G5"},
+        {"doubled off the scale", 0, {61, 61}, "C#5# C#5"},
+        {"doubled off the scale above a scale note", 0, {62, 66, 66}, "D5 F#5# F#5"},
+        {"B flat in two flats", -2, {58, 58}, "Bb4 Bb4"},
+        {"E flat in two flats", -2, {63, 63}, "Eb5 Eb5"},
+        {"A in two flats", -2, {57, 57}, "A4 A4"},
+        {"off the scale in two flats", -2, {66, 66}, "Gb5b Gb5"},
+        {"F in three flats", -3, {65, 65}, "F5 F5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        if (c.sharps != 0)
+            PutKey(c.sharps);
+        ECChord* chord = PutChord(c.keys);
+        Run();
+        std::string written;
+        MCEventList* children = chord->GetChildren();
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* note = children->GetNext(pos);
+            written += (written.empty() ? "" : " ") + NameOf(note) + SignOf(note);
+        }
+        EXPECT_EQ(written, c.written);
+    }
 }
 
 // Two notes of a chord on one key, one of them held to A flat by the sign a
-// run before gave it: the other stands a letter away, as G sharp (not B
-// double flat), whichever of the two is first or signed anew.
-TEST_F(SpellTest, ANoteBesideASignedUnisonOfItsChordTakesAnotherLetter) {
+// run before gave it (or the user gave it just now): the other is written
+// A flat too, whichever of the two comes first; the sign shows once.
+TEST_F(SpellTest, ANoteBesideASignedUnisonOfItsChordTakesItsLetter) {
     for (int variant = 0; variant < 4; ++variant) {
         SCOPED_TRACE(variant);
         Fresh();
@@ -395,9 +436,63 @@ TEST_F(SpellTest, ANoteBesideASignedUnisonOfItsChordTakesAnotherLetter) {
         PitchOf(held) = Spelled(68, -1);
         PutAccidental(held, ANSpell::ACC_FLAT, variant & 2 ? 1 : 0);
         Run();
-        EXPECT_EQ(NameOf(held) + SignOf(held), "Ab5b");
-        EXPECT_EQ(NameOf(free) + SignOf(free), "G#5#");
+        EXPECT_EQ(NameOf(held), "Ab5");
+        EXPECT_EQ(NameOf(free), "Ab5");
+        EXPECT_EQ(KeyOf(held), 68);
+        EXPECT_EQ(SignOf(first) + "|" + SignOf(second), "b|");
     }
+}
+
+// Spelling goes on over the bar line: the first note of the next bar is
+// the next note of the line, and a pitch off the scale keeps the spelling
+// it had in the bars before unless the line turns it. Quarters: each bar
+// line after the fourth.
+TEST_F(SpellTest, SpellingGoesOnOverTheBarLine) {
+    const struct Case {
+        const char* name;
+        int sharps;
+        std::vector<int> first, second;
+        const char* written;   // both bars, " | " between
+    } cases[] = {
+        {"two flats: a lower neighbour over the bar line", -2, {65, 62, 67, 66}, {67}, "F5 D5 G5 F#5# | G5"},
+        {"two flats: an upper neighbour over the bar line", -2, {65, 62, 67, 68}, {67}, "F5 D5 G5 Ab5b | G5"},
+        {"C: A sharp kept from the bar before", 0, {69, 70, 71, 72}, {71, 70, 67}, "A5 A#5# B5 C6 | B5 A#5# G5"},
+        {"C: the line still turns", 0, {69, 70, 71, 72}, {71, 70, 69}, "A5 A#5# B5 C6 | B5 Bb5b A5"},
+        {"C: D flat kept from the bar before", 0, {62, 61, 60, 64}, {67, 61, 67}, "D5 Db5b C5 E5 | G5 Db5b G5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        if (c.sharps != 0)
+            PutKey(c.sharps);
+        std::vector<ECNote*> first = PutLine(c.first, 1);
+        std::vector<ECNote*> second = PutLine(c.second, 2);
+        Run(1);
+        Run(2);
+        std::string written;
+        for (ECNote* note : first)
+            written += (written.empty() ? "" : " ") + NameOf(note) + SignOf(note);
+        written += " |";
+        for (ECNote* note : second)
+            written += " " + NameOf(note) + SignOf(note);
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+// A bar spelled before and stored keeps its spellings; the next bar reads
+// them as they stand.
+TEST_F(SpellTest, AStoredBarIsReadNotRespelled) {
+    std::vector<ECNote*> first = PutLine({60, 61, 64, 67}, 1);
+    std::vector<ECNote*> second = PutLine({67, 61, 67}, 2);
+    Run(1);
+    ASSERT_EQ(NameOf(first[1]) + SignOf(first[1]), "C#5#");
+    // Stored as D flat (an older spelling, sign and all).
+    PitchOf(first[1]) = Spelled(61, -1);
+    MCEventList* children = first[1]->GetChildren();
+    static_cast<ECAccidental*>(children->GetAt(children->FindEvent(ET_ACCIDENTAL)))->SetAccidentalType(ANSpell::ACC_FLAT);
+    Run(2);
+    EXPECT_EQ(NameOf(first[1]) + SignOf(first[1]), "Db5b");
+    EXPECT_EQ(NameOf(second[1]) + SignOf(second[1]), "Db5b");
 }
 
 TEST_F(SpellTest, ATiedContinuationCopiesItsHeadAndShowsNothing) {

@@ -174,6 +174,32 @@ Piece DeepBassPiece(uint32_t seed) {
     return piece;
 }
 
+Piece DoubledPiece(uint32_t seed) {
+    std::mt19937 random(seed);
+    Piece piece;
+    piece.name = "doubled " + std::to_string(seed);
+    // The melody, then each line's lowest key: each walks an octave and a
+    // fifth up from there, black keys included.
+    const int lowest[] = {60, 52, 43, 36};
+    for (int low : lowest) {
+        StaffNotes notes;
+        int key = low + 7;
+        int tick = 0;
+        for (int bar = 0; bar < 16; ++bar) {
+            for (int length : kPlainBars[Below(random, static_cast<int>(kPlainBars.size()))]) {
+                key = std::clamp(key + Below(random, 9) - 4, low, low + 19);
+                notes.push_back({key, tick, length});
+                tick += length;
+            }
+        }
+        piece.staves.push_back(std::move(notes));
+        piece.names.emplace_back();
+    }
+    piece.channels = {0, 2, 3, 4};
+    piece.doublings = {1, -1, -1, -1};
+    return piece;
+}
+
 Piece StavesPiece(int count) {
     Piece piece;
     piece.name = std::to_string(count) + " staves";
@@ -215,17 +241,23 @@ std::vector<uint8_t> PieceFile(const Piece& piece) {
     file.Add(conductor);
     for (size_t staff = 0; staff < piece.staves.size(); ++staff) {
         const int channel = staff < piece.channels.size() ? piece.channels[staff] : static_cast<int>(staff) % 16;
+        const int doubling = staff < piece.doublings.size() ? piece.doublings[staff] : -1;
         // Releases before strikes at one tick: the notes of a line follow
         // each other without overlapping.
         struct Edge {
             int tick;
             bool on;
             int key;
+            int channel;
         };
         std::vector<Edge> edges;
         for (const notation_test::PlayedNote& note : piece.staves[staff]) {
-            edges.push_back({note.start, true, note.key});
-            edges.push_back({note.start + PlayedLength(note.length), false, note.key});
+            for (int part : {channel, doubling}) {
+                if (part < 0)
+                    continue;
+                edges.push_back({note.start, true, note.key, part});
+                edges.push_back({note.start + PlayedLength(note.length), false, note.key, part});
+            }
         }
         std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
             return a.tick != b.tick ? a.tick < b.tick : (!a.on && b.on);
@@ -237,9 +269,9 @@ std::vector<uint8_t> PieceFile(const Piece& piece) {
         for (const Edge& edge : edges) {
             const auto delta = static_cast<uint32_t>(edge.tick - now);
             if (edge.on)
-                track.NoteOn(delta, channel, edge.key, 90);
+                track.NoteOn(delta, edge.channel, edge.key, 90);
             else
-                track.NoteOff(delta, channel, edge.key);
+                track.NoteOff(delta, edge.channel, edge.key);
             now = edge.tick;
         }
         track.End();

@@ -14,6 +14,11 @@
 //   DeepBass   a bass part down to four ledger lines below its staff, in
 //              eighths and notes tied over the bar lines, above a drum
 //              staff, 8 bars of 4/4
+//   Doubled    four staves of 16 bars of 4/4 in C, quarters and eighths:
+//              a seeded melody with sharps and flats out of the key on
+//              the first, played by two parts at once (a second channel of
+//              its track doubles every note), over three seeded lines in
+//              their own ranges
 //   Staves     n named staves ("Staff01" ...) of 8 bars of quarters, each
 //              in its own octave of the keyboard's middle
 //
@@ -40,6 +45,7 @@ struct Piece {
     std::vector<StaffNotes> staves;   // in written lengths (ticks of kPieceDivision)
     std::vector<std::string> names;   // a track name a staff; empty: none
     std::vector<int> channels;        // a MIDI channel a staff (9: drums); none given: its index
+    std::vector<int> doublings;       // a second channel playing a staff's notes too; -1 or none given: none
 };
 
 Piece LinePiece(uint32_t seed);
@@ -47,6 +53,7 @@ Piece PianoPiece(uint32_t seed);
 Piece EnsemblePiece(uint32_t seed);
 Piece DrumPiece(uint32_t seed);
 Piece DeepBassPiece(uint32_t seed);
+Piece DoubledPiece(uint32_t seed);
 Piece StavesPiece(int count);
 // `count` treble staves of 8 bars in quarters whose tenth note reaches over
 // the fourth ledger line above (A6, B6) and twelfth, in the same bar, on and

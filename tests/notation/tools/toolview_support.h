@@ -26,6 +26,7 @@
 #include "notation/display/findactions.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 #include "tests/notation/view/scoreprogram_support.h"
@@ -308,6 +309,13 @@ protected:
     void Key(UINT key) {
         view->SendMessage(WM_KEYDOWN, key, 1);
         messaging_test::PumpPending();
+    }
+    // A key pressed with Ctrl held; what it posts arrives.
+    void CtrlKey(UINT key) {
+        platform_detail::NoteModifiers(false, true, false);
+        Key(key);
+        platform_detail::NoteModifiers(false, false, false);
+        Settle();
     }
     // Lets posted commands and states arrive.
     static void Settle() {

@@ -92,12 +92,6 @@ protected:
             clipboard->clear();
     }
 
-    void CtrlKey(UINT key) {
-        platform_detail::NoteModifiers(false, true, false);
-        Key(key);
-        platform_detail::NoteModifiers(false, false, false);
-        Settle();
-    }
     void Select(const std::vector<ECBase*>& elements) {
         MCEventList list;
         for (ECBase* element : elements)

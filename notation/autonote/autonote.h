@@ -364,15 +364,22 @@ public:
     // with its notes: once those notes are in the piece and renotated, the
     // marks go onto the chord they form (SettleCarriedMarks).
     void PrepareEventList(MCEventList& elements);
+    // Each chord `command` discards keeps its own marks aside as a pasted
+    // chord does, with its notes: an edit of one of them (taken away, moved,
+    // given another pitch, joined by another note) leaves the marks to the
+    // chord the notes still in the piece form after the renotation; they go
+    // only once none of its notes is left.
+    void CarryMarksOfClearedChords(CCBase* command);
     // The notes of `refused` will never be placed: they leave the marks kept
     // aside, and marks left without a note are let go.
     void ForgetCarriedMarks(const MCEventList& refused);
-    // After a batch's renotation, the marks kept aside whose notes are in the
-    // piece now go onto the chord those notes stand in, at its time and in
-    // its voice; when the notes formed no one chord, onto the first of them
-    // where a note may hold the mark. A mark whose place already holds one
-    // of its type, or no place may hold, is let go. Marks whose notes have
-    // not arrived yet wait.
+    // After a batch's or an edit's renotation, the marks kept aside whose
+    // notes are in the piece now go onto the chord those notes stand in, at
+    // its time and in its voice; when the notes formed no one chord, onto
+    // the first of them where a note may hold the mark. A mark whose place
+    // already holds one of its type, or no place may hold, is let go. Marks
+    // whose notes have not arrived yet wait; those whose notes all left the
+    // piece go.
     void SettleCarriedMarks();
     // A clef's or key's span: from its time to the next clef (key) of its
     // hand on the staff, or MCTime::TimeMax (autonote_clefs.cpp,
@@ -537,6 +544,7 @@ private:
     struct CarriedMarks {
         MCEventList notes;
         MCEventList marks;
+        bool inPiece = false;   // its notes stood in the piece (not pasted ones on their way)
     };
 
     uint8_t m_flags = 0;

@@ -2,7 +2,8 @@
 // derive (beams, ties, chords, dots, accidentals, tied continuations, tuplets
 // of rests) is taken away so that the renotation makes it afresh for the
 // place the material lands in. A chord's own marks are kept aside meanwhile
-// and given to the chord its notes form there.
+// and given to the chord its notes form there; so are the marks of a chord
+// in the piece that an edit of its notes clears.
 #include "notation/autonote/autonote.h"
 
 #include "model/basiccommands.h"
@@ -77,13 +78,9 @@ bool StripTuplet(ECBase* tuplet, ECPerformance* performance) {
     return true;
 }
 
-// The chord's notes leave it and are appended to the list and to `notes`;
-// its own marks (what it holds but notes and dots) leave it into `marks`.
-// What else it holds (its dots) goes with it. A note losing its last parent
-// loses its children too, so each note's own children (grace notes, marks,
-// lyrics) are held across the move and given back.
-void ReleaseChordNotes(ECBase* chord, MCEventList& elements, MCEventList& notes, MCEventList& marks,
-                       ECPerformance* performance) {
+// The chord's notes listed in `notes`; its own marks (what it holds but
+// notes and dots) leave it into `marks`. The caller holds the tree's lock.
+void SetMarksAside(ECBase* chord, MCEventList& notes, MCEventList& marks) {
     MCEventList* children = chord->GetChildren();
     if (!children)
         return;
@@ -95,9 +92,19 @@ void ReleaseChordNotes(ECBase* chord, MCEventList& elements, MCEventList& notes,
         else if (type != ET_DOT)
             marks.AddEvent(child, UNSORTED);
     }
-    auto lock = LockTree(performance);
     for (POSITION pos = marks.GetHeadPosition(); pos;)
         chord->RemoveChild(marks.GetNext(pos), 0);
+}
+
+// The chord's notes leave it and are appended to the list and to `notes`;
+// its own marks leave it into `marks` (SetMarksAside). What else it holds
+// (its dots) goes with it. A note losing its last parent loses its children
+// too, so each note's own children (grace notes, marks, lyrics) are held
+// across the move and given back.
+void ReleaseChordNotes(ECBase* chord, MCEventList& elements, MCEventList& notes, MCEventList& marks,
+                       ECPerformance* performance) {
+    auto lock = LockTree(performance);
+    SetMarksAside(chord, notes, marks);
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
         MCEventList kept;
@@ -192,6 +199,23 @@ void CAutoNote::PrepareEventList(MCEventList& elements) {
     }
 }
 
+void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
+    const MCEventList* discarded = command ? command->GetDiscardList() : nullptr;
+    for (POSITION pos = discarded ? discarded->GetHeadPosition() : nullptr; pos;) {
+        ECBase* chord = discarded->GetNext(pos);
+        if (chord->GetClassType() != ET_CHORD)
+            continue;
+        auto carried = std::make_unique<CarriedMarks>();
+        carried->inPiece = true;
+        {
+            auto lock = LockTree(GetBaseEvent());
+            SetMarksAside(chord, carried->notes, carried->marks);
+        }
+        if (!carried->notes.IsEmpty() && !carried->marks.IsEmpty())
+            m_carried.push_back(std::move(carried));
+    }
+}
+
 void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         MCEventList& notes = (*it)->notes;
@@ -238,7 +262,9 @@ void CAutoNote::SettleCarriedMarks() {
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         ECBase* place = PlaceForMarks((*it)->notes);
         if (!place) {
-            ++it;   // its notes are still on their way
+            // Its notes are still on their way; or, taken from the piece,
+            // they have all left it, and the marks go with the last of them.
+            it = (*it)->inPiece ? m_carried.erase(it) : it + 1;
             continue;
         }
         MCEventList& marks = (*it)->marks;

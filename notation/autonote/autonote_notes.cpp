@@ -233,8 +233,10 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase*) {
     DirtySpellingInRange(measures, start, measureEnd, voice);
     // A chord over the span is made again from its notes, which are placed
     // and valued afresh: kept, it would hold notes the new note cut apart
-    // from the others, and stay marked for values nothing gives it.
+    // from the others, and stay marked for values nothing gives it. Its own
+    // marks go to the chord its notes form then.
     ClearEventsInRange(command, measures, start, end, ET_CHORD, voice);
+    CarryMarksOfClearedChords(command);
     ClearEventsInRange(command, measures, ownStart, ownEnd, ET_DOT, voice);
     // A beam over notes valued again is made again: kept, it would hold a
     // note grown past what a beam takes (the beam pass reuses beams, never
@@ -411,6 +413,7 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     GetRangeForMeasures(conductor, measures, measureStart, measureEnd);
 
     ClearEventsInRange(command, measures, start, end, ET_CHORD, voice);
+    CarryMarksOfClearedChords(command);
     ClearEventsInRange(command, measures, ownStart, ownEnd, ET_DOT, voice);
     ClearBeamsInRange(command, measures, start, end, voice);
     // The voice's rests are made again around the gap the note leaves.

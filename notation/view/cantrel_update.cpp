@@ -149,6 +149,8 @@ void CCantrel::OnUpdate(CView* /*sender*/, long hint, CObject* hintObject) {
             SetRedraw(TRUE);
         m_bEditing = 0;
         m_autoNote.Process(nullptr);
+        // The chords the edit formed take the marks their notes kept aside.
+        m_autoNote.SettleCarriedMarks();
         // As after commands: renotation may have replaced the element the
         // tool found under the pointer.
         if (!recording)

@@ -159,10 +159,7 @@ protected:
         Repaint();
     }
     void CtrlKey(UINT key) {
-        platform_detail::NoteModifiers(false, true, false);
-        Key(key);
-        platform_detail::NoteModifiers(false, false, false);
-        Settle();
+        ToolView::CtrlKey(key);
         Repaint();
     }
     void Repaint() {

@@ -112,33 +112,17 @@ int MCConductorCache::CacheEvent(ECBase* event) {
     const MCTime* time = event->GetTime();
     if (!time || time->GetMode() != TM_NORMAL)
         return 0;
+    // A pause sign holds the music up where it stands and sets no tempo:
+    // the map goes on with the tempo in force, beside it or before it.
+    if (slot == SLOT_TEMPO && static_cast<ECTempo*>(event)->IsPause())
+        return 1;
     auto* held = static_cast<ECBase*>(GetObjectForTime(*time, slot));
-    if (held && (!held->GetTime() || *held->GetTime() == *time)) {
-        if (slot != SLOT_TEMPO)
-            return 0;
-        // A pause sign and a tempo of another kind share their time: the
-        // tempo map keeps the tempo, the pause stands beside it uncached.
-        auto* heldTempo = static_cast<ECTempo*>(held);
-        auto* tempo = static_cast<ECTempo*>(event);
-        if (!tempo->MayShareTimeWith(*heldTempo))
-            return 0;
-        if (tempo->IsPause())
-            return 1;
-        if (!UncacheObject(held, *time, slot))
-            return 0;
-    }
+    if (held && (!held->GetTime() || *held->GetTime() == *time))
+        return 0;
     if (!CacheObject(event, *time, slot))
         return 0;
-
-    if (slot == SLOT_TEMPO) {
-        // "a tempo", "accel." and the like carry on from the tempo before.
-        auto* tempo = static_cast<ECTempo*>(event);
-        if (tempo->IsRelativeTempo()) {
-            auto* before = static_cast<ECTempo*>(static_cast<ECBase*>(GetObjectBeforeTime(*time, SLOT_TEMPO)));
-            if (before)
-                tempo->SetTempo(before->GetTempo(1.0f), 1.0f);
-        }
-    }
+    if (slot == SLOT_TEMPO)
+        CarryTemposOnFrom(GetCurrentPosition());
     // The cursor stands on the changed point: its own starts still hold, but
     // drop them with the rest rather than reason about which slot changed.
     InvalidateAuxTimes();
@@ -152,8 +136,31 @@ int MCConductorCache::UncacheEvent(ECBase* event) {
     const MCTime* time = event->GetTime();
     if (!time || time->GetMode() != TM_NORMAL || !UncacheObject(event, *time, slot))
         return 0;
+    // The cursor stands on the point in force at that time now.
+    if (slot == SLOT_TEMPO)
+        CarryTemposOnFrom(GetCurrentPosition());
     InvalidateAuxTimes();
     return 1;
+}
+
+void MCConductorCache::CarryTemposOnFrom(int position) {
+    if (position < 0)
+        return;
+    // "a tempo", "accel." and the like carry on from the tempo before, as it
+    // stands now; a tempo of its own ends the chain that reads the change.
+    ECTempo* before = position > 0 ? TempoAt(position - 1) : nullptr;
+    for (int i = position; i < GetPointCount(); ++i) {
+        ECTempo* tempo = TempoAt(i);
+        if (tempo == before)
+            continue;   // a point of a meter's: the same tempo goes on
+        if (!tempo || !tempo->IsRelativeTempo()) {
+            if (i > position)
+                break;
+        } else if (before) {
+            tempo->SetTempo(before->GetTempo(1.0f), 1.0f);
+        }
+        before = tempo;
+    }
 }
 
 void MCConductorCache::BuildCacheFromList(const MCEventList* events) {

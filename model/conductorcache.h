@@ -86,15 +86,17 @@ public:
     int EventIsCached(ECBase* event) const;
     // Caches a meter or tempo at its (musical) time. 0 for another event, an
     // event without a musical time, and when a meter (tempo) already starts
-    // at exactly that time, except that a pause sign and a tempo of another
-    // kind share a time (ECTempo::MayShareTimeWith): the tempo takes the
-    // slot (a pause held there leaves it) and the pause is accepted (1)
-    // without a place in the cache. A relative tempo takes the value of the
-    // tempo in force before it. The derived times from that point on are
-    // dropped.
+    // at exactly that time. A pause sign sets no tempo: it is accepted (1)
+    // without a place in the cache, and so stands beside a tempo at its time
+    // (ECTempo::MayShareTimeWith). A relative tempo takes the value of the
+    // tempo in force before it, and every relative tempo after the change
+    // that follows on from it (with no other tempo between) takes it anew.
+    // The derived times from that point on are dropped.
     int CacheEvent(ECBase* event);
-    // Takes a meter or tempo out at its time (0 as MCCache::UncacheObject);
-    // the derived times from there on are dropped.
+    // Takes a meter or tempo out at its time (0 as MCCache::UncacheObject,
+    // and for a pause sign, which holds no place); the relative tempos that
+    // followed on from it take the tempo now before them; the derived times
+    // from there on are dropped.
     int UncacheEvent(ECBase* event);
     // Empties the cache, then CacheEvent for every event of the list in order
     // (events of other kinds are refused).
@@ -116,6 +118,9 @@ protected:
 
     // Drops the derived times from the cursor point to the last point.
     void InvalidateAuxTimes();
+    // From the point at `position` on, each relative tempo takes the value
+    // of the tempo before it, up to the first tempo that is not relative.
+    void CarryTemposOnFrom(int position);
     // 0 for a meter, 1 for a tempo, -1 for anything else (and null).
     static int GetCacheListPosition(ECBase* event);
     // The derived times of the point at a position (which must exist),

@@ -344,26 +344,11 @@ int ECConductorStaff::AddChild(ECBase* child, int sorted) {
 }
 
 int ECConductorStaff::RemoveChild(ECBase* child, int deep) {
-    // The child may be freed by its removal: what is needed after is read first.
-    ECConductor* conductor = nullptr;
-    MCTime time;
-    const bool tempo = child && child->GetClassType() == ET_TEMPO;
-    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child) && child->GetTime()) {
-        conductor = GetConductor();
-        time = *child->GetTime();
-        if (conductor && !conductor->UncacheEvent(child))
-            conductor = nullptr;   // it held no place: none to hand on
-    }
-    const int removed = ECStaff::RemoveChild(child, deep);
-    // A pause sign that stood beside the tempo gone takes its place.
-    if (conductor && tempo)
-        for (POSITION pos = m_children.GetHeadPosition(); pos;) {
-            ECBase* other = m_children.GetNext(pos);
-            if (other->GetClassType() == ET_TEMPO && other->GetTime() && *other->GetTime() == time &&
-                conductor->CacheEvent(other))
-                break;
-        }
-    return removed;
+    // Out of the cache before the child may be freed by its removal.
+    if (MCConductorCache::IsCacheEvent(child) && m_children.Find(child) && child->GetTime())
+        if (ECConductor* conductor = GetConductor())
+            conductor->UncacheEvent(child);
+    return ECStaff::RemoveChild(child, deep);
 }
 
 int ECConductorStaff::RemoveChildren(int deep) {

@@ -138,8 +138,7 @@ public:
     // pause sign and a tempo of another kind may share one) is detached
     // again (and freed when nothing else holds it) and 0 returned.
     int AddChild(ECBase* child, int sorted) override;
-    // A meter or tempo leaves the conductor's cache first; a pause sign that
-    // stood uncached beside a tempo removed takes its place there.
+    // A meter or tempo leaves the conductor's cache first.
     int RemoveChild(ECBase* child, int deep) override;
     // Empties the conductor's cache, then the staff removal; the grid, whose
     // columns were children, is empty afterwards.

@@ -81,11 +81,13 @@ public:
     float GetRate() const { return m_rate; }
     float GetSpeed() const { return m_speed; }
 
-    // Types 21-26 span their duration; types 21-27 are relative.
+    // Types 21-26 span their duration; types 21-27 but the fermata are
+    // relative: they take the tempo in force before them.
     int HasDuration() const { return HasDuration(m_type); }
-    int IsRelativeTempo() const { return m_type >= TEMPO_ACCEL && m_type <= TEMPO_A_TEMPO; }
+    int IsRelativeTempo() const { return m_type >= TEMPO_ACCEL && m_type <= TEMPO_A_TEMPO && !IsPause(); }
     // The pause signs drawn over the music (a fermata, a caesura): they hold
-    // the music up where they stand and set no tempo of their own.
+    // the music up where they stand and set no tempo, neither their own nor
+    // a copy of the one before.
     int IsPause() const { return m_type == TEMPO_FERMATA || m_type == TEMPO_CAESURA; }
     // A pause sign and a tempo of any other kind may stand at one time; two
     // pause signs, or two tempi that are not pauses, may not.

@@ -545,8 +545,8 @@ int MCMidiWrite::DenominatorPower(int denominator) {
 
 void MCMidiWrite::WriteTempoEvent(DCsqTempo* performer) {
     auto* tempo = DYNAMIC_DOWNCAST(ECTempo, performer->GetOwner());
-    // A gradual change has no single tempo to state.
-    if (!tempo || tempo->HasDuration())
+    // A gradual change has no single tempo to state; a pause sign sets none.
+    if (!tempo || tempo->HasDuration() || tempo->IsPause())
         return;
     const uint32_t microseconds = TempoToMicroseconds(tempo->GetTempo(1.0f));
     uint8_t data[3];

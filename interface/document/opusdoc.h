@@ -103,7 +103,9 @@ public:
     // "MMMF", version, the tree, the after-load pass, the sequence.
     void Serialize(CArchive& ar) override;
     // Opens a compound file, or a plain file through a compound-file view of
-    // it, and reads its "Contents". 1 on success; failures are reported.
+    // it, and reads its "Contents". 1 on success; failures are reported, a
+    // damaged file (one the storage refuses as such, or a storage holding
+    // elements but no "Contents") as "... is damaged and cannot be opened."
     int OnOpenDocument(const char* path) override;
     // Saves in the header's format (asking first to save natively when it is
     // not native, and before a native file replaces another document's). 1 on

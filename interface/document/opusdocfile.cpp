@@ -40,6 +40,15 @@ constexpr unsigned IDS_DAMAGED_FILE = 11576;
 // empty piece in its place would be saved beside what is left.
 class CDamagedDocument : public CUserException {};
 
+// Whether a failure of the open is the file's damage: the load's own
+// finding, or the storage's refusal of a damaged compound file.
+bool IsDamage(const CException& failure) {
+    if (dynamic_cast<const CDamagedDocument*>(&failure))
+        return true;
+    const auto* storage = dynamic_cast<const CStorageException*>(&failure);
+    return storage && storage->m_sc == STG_E_DOCFILECORRUPT;
+}
+
 // The status of the file under an archive (empty when it has none).
 CFileStatus StatusOf(CArchive& ar) {
     CFileStatus status;
@@ -245,16 +254,14 @@ int MCOpusDoc::OnOpenDocument(const char* path) {
         CreateRootStorage(path);
         LoadFromStorage();
         SetModifiedFlag(0);
-    } catch (const CDamagedDocument&) {
-        DeleteContents();
-        ReleaseRootStorage();
-        ShowPrompt(Format(LoadString(IDS_DAMAGED_FILE).c_str(), MCGetFileName(path ? path : "").c_str()),
-                   MB_ICONEXCLAMATION | MB_OK);
-        return 0;
     } catch (const CException& e) {
         DeleteContents();
         ReleaseRootStorage();
-        ReportSaveLoadException(path, &e, 0);
+        if (IsDamage(e))
+            ShowPrompt(Format(LoadString(IDS_DAMAGED_FILE).c_str(), MCGetFileName(path ? path : "").c_str()),
+                       MB_ICONEXCLAMATION | MB_OK);
+        else
+            ReportSaveLoadException(path, &e, 0);
         return 0;
     } catch (const std::bad_alloc&) {
         DeleteContents();

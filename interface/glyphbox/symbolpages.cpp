@@ -40,7 +40,8 @@ ECBase* GraceNote() {
 }
 // Three eighths in the time of two, holding the eighth the note tool takes.
 ECBase* Triplet() {
-    auto* tuplet = new ECTuplet(3, 2, 8);
+    constexpr unsigned char kEighths = 3;   // the unit's code (ECTuplet::GetUnitsAsTime)
+    auto* tuplet = new ECTuplet(3, 2, kEighths);
     tuplet->AddChild(Note<2>(), 0);
     return tuplet;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/trace.h"
+#include "platform/storage/compounddirectory.h"
 #include "platform/storage/storage.h"
 
 #include <gsf/gsf.h>
@@ -127,6 +128,14 @@ public:
         }
     }
 
+    // The storages and streams under `storage`, at every depth.
+    static int CountEntries(const CStorage& storage) {
+        int count = 0;
+        for (const CStorage::Entry& entry : storage.m_entries)
+            count += 1 + (entry.storage ? CountEntries(*entry.storage) : 0);
+        return count;
+    }
+
     static void WriteStorage(GsfOutfile* dir, const CStorage& from, const std::string& where) {
         for (const CStorage::Entry& entry : from.m_entries) {
             const std::string path = where.empty() ? entry.name : where + "/" + entry.name;
@@ -185,6 +194,11 @@ void CCompoundFile::Read(const uint8_t* data, size_t size, CStorage& root) {
         gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(file.get()), scratch.m_classId.data());
         uint64_t budget = size;
         CCompoundFileTree::ReadStorage(file.get(), scratch, {}, 1, budget);
+        // The library leaves out an entry it finds unsound (a stream of an
+        // impossible size, a child beyond the directory) and what hangs from
+        // it, without a word: the tree would read as whole, or as empty.
+        if (CountDirectoryEntries(data, size) > CCompoundFileTree::CountEntries(scratch))
+            Corrupt("the directory holds entries that the file's tree does not reach");
         root.m_classId = scratch.m_classId;
         root.m_entries = std::move(scratch.m_entries);
     } catch (const std::bad_alloc&) {

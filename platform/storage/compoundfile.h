@@ -6,7 +6,8 @@
 // CStorageException and leaves the tree as it was: STG_E_INVALIDHEADER when the
 // bytes are no compound file, STG_E_DOCFILECORRUPT when the file is damaged or
 // cut short (a stream or storage that cannot be read, a name used twice in one
-// storage, streams claiming more bytes than the file holds). Writing gives the
+// storage, streams claiming more bytes than the file holds, entries of the
+// directory that the tree does not reach). Writing gives the
 // bytes of a complete compound file for a tree.
 //
 // Threads: any thread, one tree per call.

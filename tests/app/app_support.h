@@ -5,6 +5,7 @@
 
 #include "app/staffwrightapp.h"
 #include "platform/core/filesys.h"
+#include "tests/platform/storage/storage_support.h"
 #include "tests/support/fresh_profile.h"
 
 #include <QTemporaryDir>
@@ -56,17 +57,27 @@ inline std::string ReadFileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Damages the compound file at `path` as one changed byte does: the first
-// letter of its entry "Contents" (a UTF-16 name in the directory) becomes a
-// "D", so the stream is there under another name. False when no such entry
-// was found.
-inline bool DamageContentsName(const std::string& path) {
-    std::string bytes = ReadFileBytes(path);
-    static const char kName[] = "C\0o\0n\0t\0e\0n\0t\0s\0";
-    const std::size_t at = bytes.find(std::string(kName, sizeof kName - 1));
-    if (at == std::string::npos)
+// The damages a compound file's directory takes from a few changed bytes,
+// each of which a document once opened as an empty piece.
+struct DirectoryDamage {
+    const char* what;
+    const char* entry;   // the entry changed
+    size_t offset;       // where in it
+    std::string bytes;   // what is written there
+};
+inline const DirectoryDamage kDirectoryDamages[] = {
+    // Its first letter becomes a "D": the stream is there under another name.
+    {"\"Contents\" renamed", "Contents", 0, "D"},
+    {"\"Contents\" claiming 0xFFFFFFF0 bytes", "Contents", 0x78, std::string("\xF0\xFF\xFF\xFF", 4)},
+    {"the root's child beyond the directory", "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4)},
+};
+
+// Damages the compound file at `path` so; false when it has no such entry.
+inline bool DamageDirectory(const std::string& path, const DirectoryDamage& damage) {
+    const std::string bytes =
+        storage_test::PatchedDirectoryEntry(ReadFileBytes(path), damage.entry, damage.offset, damage.bytes);
+    if (bytes.empty())
         return false;
-    bytes[at] = 'D';
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return true;
 }

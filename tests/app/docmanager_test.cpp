@@ -15,6 +15,7 @@
 #include <QFileDialog>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -187,21 +188,22 @@ TEST_F(DocManagerTest, AFileThatDoesNotOpenGivesNullAndNoDocument) {
     EXPECT_GE(prompts.GetCount(), 1u);   // the document told the user
 }
 
-// File > Open of a document whose "Contents" lost its name (one byte of it
-// changed) refuses it as damaged, opens nothing and writes nothing to it;
-// the file as the program made it, an empty piece, opens.
-TEST_F(DocManagerTest, ADocumentThatLostItsContentsIsRefusedAsDamaged) {
+// File > Open of a document whose directory is damaged ("Contents" renamed,
+// or an entry the storage leaves out: a "Contents" of an impossible size, a
+// root whose child lies beyond the directory) refuses it as damaged, opens
+// nothing and writes nothing to it; the file as the program made it, an
+// empty piece, opens, and so does an empty file.
+TEST_F(DocManagerTest, ADocumentWithADamagedDirectoryIsRefusedAsDamaged) {
     const std::string empty = MusicPath("empty.mmm");
     const std::string damaged = MusicPath("damaged.mmm");
+    const std::string blank = MusicPath("blank.mmm");
     {
         auto made = MakeDocument();
         made->OnNewDocument();
         made->GetHeader()->SetFormat(DF_NATIVE);
         ASSERT_TRUE(made->OnSaveDocument(empty.c_str()));
     }
-    std::filesystem::copy_file(empty, damaged);
-    ASSERT_TRUE(DamageContentsName(damaged));
-    const std::string bytes = ReadFileBytes(damaged);
+    std::ofstream(blank, std::ios::binary).close();
     const auto open = [&](const std::string& path) {
         CDialogScript script;
         script.Queue(RUNTIME_CLASS(COpenDialog), [&](CWnd& dlg) {
@@ -211,15 +213,25 @@ TEST_F(DocManagerTest, ADocumentThatLostItsContentsIsRefusedAsDamaged) {
         Manager().OnFileOpen();
     };
 
-    open(damaged);
-    EXPECT_EQ(OpenDocumentCount(), 0);
-    ASSERT_EQ(prompts.GetCount(), 1u);
-    EXPECT_EQ(prompts.GetLast().text, "damaged.mmm is damaged and cannot be opened.");
-    EXPECT_EQ(ReadFileBytes(damaged), bytes);
+    for (const DirectoryDamage& damage : kDirectoryDamages) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::copy_file(empty, damaged, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(DamageDirectory(damaged, damage));
+        const std::string bytes = ReadFileBytes(damaged);
+        prompts.Clear();
+        open(damaged);
+        EXPECT_EQ(OpenDocumentCount(), 0);
+        ASSERT_EQ(prompts.GetCount(), 1u);
+        EXPECT_EQ(prompts.GetLast().text, "damaged.mmm is damaged and cannot be opened.");
+        EXPECT_EQ(ReadFileBytes(damaged), bytes);
+    }
 
+    prompts.Clear();
     open(empty);
     EXPECT_EQ(OpenDocumentCount(), 1);
-    EXPECT_EQ(prompts.GetCount(), 1u);
+    open(blank);
+    EXPECT_EQ(OpenDocumentCount(), 2);
+    EXPECT_EQ(prompts.GetCount(), 0u);
 }
 
 // The New dialog over a "Templates" folder holding the named templates.

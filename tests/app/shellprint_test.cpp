@@ -284,28 +284,34 @@ TEST(ShellPrint, TheFilePrintedIsNoTargetHoweverItIsNamed) {
     EXPECT_EQ(ReadFileBytes(song), songBytes);
 }
 
-// A document whose "Contents" lost its name (one byte of it changed) is
-// refused as damaged, with status 1 and no PDF, and nothing is written to it.
-TEST(ShellPrint, ADocumentThatLostItsContentsIsRefusedAsDamaged) {
+// A document whose directory is damaged ("Contents" renamed, or an entry
+// the storage leaves out) is refused as damaged, with status 1 and no PDF,
+// and nothing is written to it.
+TEST(ShellPrint, ADocumentWithADamagedDirectoryIsRefusedAsDamaged) {
     CPluginView::AddPlugin(&s_printingRecord);
     AppTestFolder folder;
-    const std::string damaged = folder.Path("damaged.mmm");
+    const std::string sound = folder.Path("sound.mmm");
     {
         const std::string midi = ReadFileBytes(folder.WriteMidiFile("song.mid"));
-        std::unique_ptr<CRootStorage> root = CRootStorage::Create(damaged);
+        std::unique_ptr<CRootStorage> root = CRootStorage::Create(sound);
         CStreamFile stream;
         ASSERT_TRUE(stream.CreateStream(*root, "Contents"));
         stream.Write(midi.data(), midi.size());
         stream.Close();
         root->Commit();
     }
-    ASSERT_TRUE(DamageContentsName(damaged));
-    const std::string bytes = ReadFileBytes(damaged);
+    const std::string damaged = folder.Path("damaged.mmm");
     const std::string pdf = folder.Path("out.pdf");
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(RunCommand({"--print-to", damaged, pdf}), 1);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("damaged.mmm is damaged and cannot be opened."), std::string::npos) << said;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
-    EXPECT_EQ(ReadFileBytes(damaged), bytes);
+    for (const DirectoryDamage& damage : kDirectoryDamages) {
+        SCOPED_TRACE(damage.what);
+        std::filesystem::copy_file(sound, damaged, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(DamageDirectory(damaged, damage));
+        const std::string bytes = ReadFileBytes(damaged);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunCommand({"--print-to", damaged, pdf}), 1);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("damaged.mmm is damaged and cannot be opened."), std::string::npos) << said;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
+        EXPECT_EQ(ReadFileBytes(damaged), bytes);
+    }
 }

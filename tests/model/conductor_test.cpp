@@ -147,8 +147,9 @@ TEST_F(ECConductorTest, ConductorStaffCachesMetersAndTemposAndRefusesASecondAtOn
 // A pause sign (a fermata, a caesura) and a tempo of another kind stand at
 // one time, whichever comes first: the tempo map takes the tempo, the pause
 // stands beside it; a second pause sign or a second tempo there is refused.
-// The tempo removed, the pause takes its place; a rebuild from the staff's
-// list reads the same, in either order.
+// A rebuild from the staff's list reads the same, in either order; the
+// tempo removed, the map goes on with the tempo before, the pause setting
+// none.
 TEST_F(ECConductorTest, APauseSignAndATempoShareATimeAndTheMapReadsTheTempo) {
     for (const bool pauseFirst : {true, false}) {
         SCOPED_TRACE(pauseFirst ? "the pause first" : "the tempo first");
@@ -179,12 +180,11 @@ TEST_F(ECConductorTest, APauseSignAndATempoShareATimeAndTheMapReadsTheTempo) {
         EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), mark);
         EXPECT_EQ(m_conductor->TranslateTime(MCTime(6.0f)), MCTime(4.0f));
 
-        // The tempo gone, the pause is the tempo event there, carrying on at
-        // the opening's pace.
+        // The tempo gone, the opening's pace carries on past the pause.
         mark->Ref();
         ConductorStaff()->RemoveChild(mark, 0);
         mark->Unref(1);
-        EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), fermata);
+        EXPECT_EQ(m_conductor->GetTempoAtTime(MCTime(4.0f)), opening);
         EXPECT_EQ(m_conductor->TranslateTime(MCTime(6.0f)), MCTime(3.0f));
     }
 }

@@ -230,6 +230,37 @@ TEST_F(ConductorCacheTest, ARelativeTempoCarriesOnFromTheTempoBefore) {
     EXPECT_FLOAT_EQ(rubato->GetTempo(1.0f), 60.0f);   // not relative: kept
 }
 
+// "a tempo" and an accelerando after it read the tempo before them as it
+// stands after each change before them (a meter's point between changes
+// nothing); a pause sign sets no tempo and holds no place, before or after.
+TEST_F(ConductorCacheTest, RelativeTemposFollowEveryChangeBeforeThemAndPausesSetNone) {
+    ASSERT_EQ(m_cache.CacheEvent(Tempo(0.0f, 120.0f)), 1);
+    auto* fermata = Keep(new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()), 8.0f);
+    auto* caesura = Keep(new ECTempo(ECTempo::TEMPO_CAESURA, MCTime()), 10.0f);
+    auto* aTempo = Keep(new ECTempo(ECTempo::TEMPO_A_TEMPO, MCTime()), 12.0f);
+    auto* accel = Keep(new ECTempo(ECTempo::TEMPO_ACCEL, MCTime(2.0f)), 16.0f);
+    for (ECBase* event : {static_cast<ECBase*>(fermata), static_cast<ECBase*>(caesura),
+                          static_cast<ECBase*>(Meter(14.0f, 3, 4)), static_cast<ECBase*>(aTempo),
+                          static_cast<ECBase*>(accel)})
+        ASSERT_EQ(m_cache.CacheEvent(event), 1);
+    EXPECT_EQ(m_cache.EventIsCached(fermata), 0);
+    EXPECT_EQ(m_cache.EventIsCached(caesura), 0);
+    const auto seconds = [&](float at) { return m_cache.TranslateTime(MCTime(at)).GetSeconds(); };
+    EXPECT_FLOAT_EQ(seconds(20.0f), 10.0f);
+
+    ECTempo* slow = Tempo(4.0f, 60.0f);
+    ASSERT_EQ(m_cache.CacheEvent(slow), 1);
+    EXPECT_FLOAT_EQ(aTempo->GetTempo(1.0f), 60.0f);
+    EXPECT_FLOAT_EQ(accel->GetTempo(1.0f), 60.0f);
+    EXPECT_FLOAT_EQ(seconds(20.0f), 2.0f + 16.0f);
+
+    ASSERT_EQ(m_cache.UncacheEvent(slow), 1);
+    EXPECT_FLOAT_EQ(aTempo->GetTempo(1.0f), 120.0f);
+    EXPECT_FLOAT_EQ(accel->GetTempo(1.0f), 120.0f);
+    EXPECT_FLOAT_EQ(seconds(20.0f), 10.0f);
+    EXPECT_EQ(m_cache.UncacheEvent(fermata), 0) << "it held no place";
+}
+
 TEST_F(ConductorCacheTest, BuildingFromAListRefusesDuplicatesAndOtherKinds) {
     ECMeter* meter = Meter(0.0f, 4, 4);
     Meter(0.0f, 3, 4);

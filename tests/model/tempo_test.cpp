@@ -65,7 +65,8 @@ TEST(ECTempo, EveryTypeWithItsNameTempoAndDuration) {
         // Only the gradual changes take the duration they are given.
         EXPECT_EQ(*tempo.GetDuration(), type >= 21 && type <= 23 ? span : MCTime(0.0f));
         EXPECT_EQ(tempo.HasDuration(), type >= 21 && type <= 26 ? 1 : 0);
-        EXPECT_EQ(tempo.IsRelativeTempo(), type >= 21 && type <= 27 ? 1 : 0);
+        // The fermata among them is a pause sign: it takes no tempo.
+        EXPECT_EQ(tempo.IsRelativeTempo(), type >= 21 && type <= 27 && type != 24 ? 1 : 0);
     }
 
     // Allegro: 120 quarters a minute, two a second, half a second each.

@@ -49,12 +49,14 @@ struct DocumentParts {
         return document;
     }
 
-    // The document saved in the program's own format at `path`, then a copy
-    // of that file (what a later session opens; the window keeps the saved
-    // file open) opened in a new document; null when either step fails.
+    // The document saved at `path` in the program's own format (or in
+    // `format`: a MIDI format asks first whether to save natively, which the
+    // caller's prompt script answers), then a copy of that file (what a later
+    // session opens; the window keeps the saved file open) opened in a new
+    // document; null when either step fails.
     static std::unique_ptr<MCOpusDoc> SavedAndReopened(MCOpusDoc& document, const std::string& path,
-                                                       const std::string& copy) {
-        document.GetHeader()->SetFormat(DF_NATIVE);
+                                                       const std::string& copy, int format = DF_NATIVE) {
+        document.GetHeader()->SetFormat(format);
         if (!document.OnSaveDocument(path.c_str()))
             return nullptr;
         std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);

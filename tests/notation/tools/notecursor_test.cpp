@@ -2,7 +2,8 @@
 // the staff's output, goes in at the beat and pitch under the pointer with
 // its performed length, shows, and stays when the document is saved and
 // opened again; a drag sounds each new pitch once; tuplets go in only where
-// they fit; a pasted group keeps its distances.
+// they fit, the palette's triplet in a simple meter; a pasted group keeps
+// its distances.
 #include "notation/tools/notecursor.h"
 
 #include "model/conductorstaff.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +348,28 @@ INSTANTIATE_TEST_SUITE_P(Meters, TupletToolTest,
                              return std::to_string(c.count) + "In" + std::to_string(c.span) + "Of" +
                                     std::to_string(c.numerator) + "Over" + std::to_string(1 << c.power);
                          });
+
+// The palette's Triplet clicked into a 4/4 measure: a triplet of eighths
+// goes in, nothing asked.
+TEST_F(NoteToolTest, ThePalettesTripletGoesIntoASimpleMeter) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, EmptyPiece(4, 2)));
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    ASSERT_NE(Tool(), nullptr);
+    const size_t promptsBefore = prompts.GetCount();
+    log.Clear();
+    Click(StaffPoint(1, 0));
+    Settle();
+    EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+    EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 1);
+    ASSERT_EQ(CountOf(1, ET_TUPLET), 1);
+    const std::vector<ECBase*> tuplets = doc_support::FindEvents(Measure(1), ET_TUPLET);
+    ASSERT_EQ(tuplets.size(), 1u);
+    const auto* tuplet = static_cast<ECTuplet*>(tuplets[0]);
+    EXPECT_EQ(ECTuplet::GetUnitsAsTime(tuplet->GetUnits()), MCTime(0.5f)) << "of eighths";
+    EXPECT_EQ(tuplet->GetIrregular(), 3);
+    EXPECT_EQ(tuplet->GetNormal(), 2);
+}
 
 TEST(NoteToolResolution, ADottedValueAsksForTheNextShorterPlainOne) {
     const struct {

@@ -5,7 +5,9 @@
 // that do not last go in at once; a tempo placed where one stands
 // replaces it, while a fermata and a tempo mark placed at one time from the
 // palette stand side by side (the tempo map reads the mark, a save keeps
-// both), and a pause sign where another stands is refused with a message.
+// both), and a pause sign where another stands is refused with a message; a
+// fermata sets no tempo, whatever is placed before it later, in the open
+// document, its MIDI file and its saved copy alike.
 #include "notation/tools/spancursor.h"
 
 #include "interface/controls/timeedit.h"
@@ -525,6 +527,67 @@ TEST_F(SpanToolTest, AFermataAndATempoMarkPlacedAtOneTimeBothStay) {
         EXPECT_EQ(conductor->GetTempoAtTime(time), kept[0]->IsPause() ? kept[1] : kept[0]);
     }
     checkMap(conductor);
+}
+
+// The real seconds at each quarter of the first seven bars, as the
+// document's tempo map gives them.
+std::vector<float> TempoMapOf(MCOpusDoc& document) {
+    ECConductor* conductor = document.GetBaseEvent()->GetConductor();
+    std::vector<float> seconds;
+    for (int quarter = 0; quarter <= 28; ++quarter)
+        seconds.push_back(conductor->TranslateTime(MCTime(static_cast<float>(quarter))).GetSeconds());
+    return seconds;
+}
+
+// At 120 a quarter, a fermata over bar 3, then a tempo mark (60) placed at
+// bar 2, both from the palette: the piece goes on at 60 past the fermata,
+// which sets no tempo of its own; the exported MIDI file and the saved copy
+// opened again keep the open document's tempo map.
+TEST_F(SpanToolTest, AFermataSetsNoTempoOfItsOwnWhateverIsPlacedBeforeIt) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT));
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kFermataButton);
+    const CPoint bar3 = StaffPoint(3, 0);
+    const MCTime fermataAt = TimeAt(bar3);
+    Click(bar3);
+    Click(bar3);   // a fermata lasts: its end clicked at the same place
+    Settle();
+    palette.Choose(main, document, kTempoButton);
+    const CPoint bar2 = StaffPoint(2, 0);
+    const MCTime markAt = TimeAt(bar2);
+    Click(bar2);
+    Settle();
+    EXPECT_EQ(prompts.GetCount(), 0u) << prompts.GetLast().text;
+    ASSERT_EQ(TempiAt(ConductorStaff(), fermataAt).size(), 1u);
+    ASSERT_EQ(TempiAt(ConductorStaff(), markAt).size(), 1u);
+    ASSERT_LT(markAt, fermataAt);
+
+    // Half a second a quarter up to the mark, a second from there on.
+    const std::vector<float> open = TempoMapOf(*document);
+    for (int quarter = 0; quarter < static_cast<int>(open.size()); ++quarter) {
+        const float at = static_cast<float>(quarter);
+        const float mark = markAt.GetSeconds();
+        EXPECT_NEAR(open[quarter], at <= mark ? at * 0.5f : mark * 0.5f + (at - mark), 1e-3) << "quarter " << quarter;
+    }
+
+    file_test::TempFolder folder;
+    prompts.Answer(IDNO);   // stays a MIDI file
+    std::unique_ptr<MCOpusDoc> midi =
+        SavedAndReopened(*document, folder.File("paused.mid"), folder.File("copy.mid"), DF_MIDI_TYPE1);
+    ASSERT_NE(midi, nullptr) << prompts.GetLast().text;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("paused.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+    const struct {
+        const char* name;
+        std::vector<float> map;
+    } kept[] = {{"the MIDI file", TempoMapOf(*midi)}, {"the saved copy", TempoMapOf(*reopened)}};
+    for (const auto& copy : kept) {
+        SCOPED_TRACE(copy.name);
+        ASSERT_EQ(copy.map.size(), open.size());
+        for (size_t quarter = 0; quarter < open.size(); ++quarter)
+            EXPECT_NEAR(copy.map[quarter], open[quarter], 1e-3) << "quarter " << quarter;
+    }
 }
 
 // A fermata placed where another pause sign (a caesura) stands cannot stand

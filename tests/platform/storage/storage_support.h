@@ -1,6 +1,6 @@
-// Helpers of the storage tests: whole streams read and written in one call,
-// the result code a storage call fails with, a scoped fault hook, and the
-// names a folder holds.
+// Helpers of the storage tests: a directory entry of a compound file
+// patched, whole streams read and written in one call, the result code a
+// storage call fails with, a scoped fault hook, and the names a folder holds.
 #pragma once
 
 #include "platform/core/exceptions.h"
@@ -16,6 +16,21 @@
 #include <vector>
 
 namespace storage_test {
+
+// The compound file `bytes` with `patch` written `offset` bytes into the
+// directory entry named `name` (ASCII; the entry begins with its UTF-16 name
+// and its terminator; its child's index lies at 0x4C, its size at 0x78);
+// empty when no entry has that name.
+inline std::string PatchedDirectoryEntry(std::string bytes, const std::string& name, size_t offset,
+                                         const std::string& patch) {
+    std::string utf16;
+    for (char letter : name + '\0')
+        utf16 += {letter, '\0'};
+    const size_t at = bytes.find(utf16);
+    if (at == std::string::npos || at + offset + patch.size() > bytes.size())
+        return {};
+    return bytes.replace(at + offset, patch.size(), patch);
+}
 
 // The whole stream; throws the open failure.
 inline std::string ReadStream(CStorage& storage, const std::string& name) {

@@ -435,6 +435,11 @@ TEST(StorageTest, DamagedFilesAreRefused) {
         {"the last byte missing", good.substr(0, good.size() - 1), STG_E_DOCFILECORRUPT},
         {"a sector size of 2^40", patched(30, std::string("\x28\x00", 2)), STG_E_DOCFILECORRUPT},
         {"an allocation table beyond the file", patched(76, "\xF0\xFF\xFF\x00"), STG_E_DOCFILECORRUPT},
+        // Entries the library leaves out: the tree would read as whole or empty.
+        {"\"Contents\" claiming 0xFFFFFFF0 bytes",
+         PatchedDirectoryEntry(good, "Contents", 0x78, std::string("\xF0\xFF\xFF\xFF", 4)), STG_E_DOCFILECORRUPT},
+        {"the root's child beyond the directory",
+         PatchedDirectoryEntry(good, "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4)), STG_E_DOCFILECORRUPT},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File("damaged.mmm");

@@ -20,6 +20,13 @@
 // window has painted the change; SelectAll/again selects all once more with
 // everything selected. Goal for Select All: at most 0.5 s.
 //
+// HeldChords/cut and HeldChords/drag time Edit > Cut of everything selected
+// by Select All, and a drag of that selection (pressed on the first note) a
+// measure later, in a piece of chords held over many beats: two staves of
+// four-note chords, each held 16 bars, so that every chord member heads a
+// tie chain of 16 notes; from the command (the press) until the window has
+// painted the change.
+//
 // PrintPage/N prints page N (1, 150 and 300; the "pages" counter says how
 // many it has) of the same piece alone to a PDF file, the window's layout
 // printed on its own paper: what a page costs wherever it stands in the
@@ -30,6 +37,7 @@
 #include "notation/tools/notecursor.h"
 #include "notation/view/pagenate.h"
 #include "notation/view/viewids.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/print.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
@@ -286,6 +294,16 @@ public:
         find.Apply(Conductor());
         return find.GetEvents().GetCount();
     }
+    // The first staff's first note in measure `number`, or null.
+    ECNote* FirstNote(int number) {
+        const std::vector<ECNote*> notes = ToolView::Notes(number);
+        return notes.empty() ? nullptr : notes.front();
+    }
+    using ToolView::BeatTop;
+    using ToolView::HeadPoint;
+    using ToolView::Press;
+    using ToolView::Release;
+    using ToolView::Settle;
 
 protected:
     void TestBody() override {}
@@ -345,6 +363,77 @@ void DeleteAll(benchmark::State& state) {
     state.counters["notes deleted"] = notes;
 }
 BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The held-chord piece: two staves in 4/4 (treble and bass), each playing
+// six four-note chords in turn, every chord held 16 bars.
+std::vector<uint8_t> HeldChordPiece() {
+    constexpr int kDivision = tool_test::kDivision;
+    constexpr uint32_t kHeld = 16 * 4 * kDivision;
+    constexpr int kChords = 6;
+    static const int kShape[] = {0, 4, 7, 11};
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    for (int staff = 0; staff < 2; ++staff) {
+        const int base = staff == 0 ? 60 : 36;
+        smf_support::Track track;
+        for (int chord = 0; chord < kChords; ++chord) {
+            const int root = base + 2 * (chord % 4);
+            for (int key : kShape)
+                track.NoteOn(0, staff, root + key, 90);
+            track.NoteOff(kHeld, staff, root + kShape[0]);
+            for (size_t i = 1; i < std::size(kShape); ++i)
+                track.NoteOff(0, staff, root + kShape[i]);
+        }
+        track.End();
+        file.Add(track);
+    }
+    return file.GetBytes();
+}
+
+// Select All, then Cut, or a drag of the selection a measure later.
+void HeldChords(benchmark::State& state, bool drag) {
+    EditWindow window;
+    if (!window.Open(HeldChordPiece())) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    const int notes = window.Notes();
+    ECNote* first = window.FirstNote(1);
+    if (!first) {
+        state.SkipWithError("no note in the first measure");
+        return;
+    }
+    for (auto _ : state) {
+        window.Command(ID_EDIT_SELECT_ALL);
+        std::chrono::steady_clock::time_point start;
+        if (drag) {
+            const CPoint head = window.HeadPoint(first);
+            const CPoint target = head + CSize(window.BeatTop(2, 0).x - window.BeatTop(1, 0).x, 0);
+            CDragScript script;
+            script.Move(window.View(), target + CSize(3, 0));
+            script.Move(window.View(), target);
+            script.Drop();
+            start = std::chrono::steady_clock::now();
+            window.Press(head);
+            window.Release(head);
+            window.Settle();
+            window.View()->UpdateWindow();
+        } else {
+            start = std::chrono::steady_clock::now();
+            window.Command(ID_EDIT_CUT);
+        }
+        state.SetIterationTime(Seconds(start));
+    }
+    if (!drag && window.Notes() != 0)
+        state.SkipWithError("notes remain after the cut");
+    if (drag && window.FirstNote(1))
+        state.SkipWithError("the first measure still holds a note after the drag");
+    state.counters["notes"] = notes;
+}
+BENCHMARK_CAPTURE(HeldChords, cut, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(HeldChords, drag, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Page N of the large piece alone, printed to a PDF file.
 void PrintPage(benchmark::State& state) {

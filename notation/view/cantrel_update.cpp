@@ -123,12 +123,15 @@ void CCantrel::OnUpdate(CView* /*sender*/, long hint, CObject* hintObject) {
     const int recording = info.IsRecording();
     switch (hint) {
     case STATE_COMMANDS_DONE:
+        // The tool forgets what it found under the pointer before anything
+        // repaints (the renotation's progress does): the commands may have
+        // taken that out, and the renotation may free it.
+        if (!recording)
+            HideCursor(1);
         if (GetSafeHwnd())
             SetRedraw(TRUE);
         m_bEditing = 0;
         m_autoNote.Finish(nullptr);
-        // The tool forgets what it found under the pointer before the
-        // repaint draws it: the commands may have taken that out.
         if (!recording)
             HideCursor(1);
         Repaginate();
@@ -145,14 +148,17 @@ void CCantrel::OnUpdate(CView* /*sender*/, long hint, CObject* hintObject) {
         m_bEditing = 1;
         break;
     case STATE_EDIT_DONE:
+        // As after commands: renotation may replace (and free) the element
+        // the tool found under the pointer, and its progress repaints.
+        if (!recording)
+            HideCursor(1);
         if (GetSafeHwnd())
             SetRedraw(TRUE);
         m_bEditing = 0;
         m_autoNote.Process(nullptr);
         // The chords the edit formed take the marks their notes kept aside.
         m_autoNote.SettleCarriedMarks();
-        // As after commands: renotation may have replaced the element the
-        // tool found under the pointer.
+        // Renotation may have replaced the element the tool found.
         if (!recording)
             HideCursor(1);
         Repaginate();

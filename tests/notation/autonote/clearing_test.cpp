@@ -307,6 +307,44 @@ TEST_F(ClearingTest, ClearTiesTakesTheChainsOfTheNoteOrItsChord) {
     EXPECT_EQ(end, MCTime(3.5f));
 }
 
+// A chord held over three bars, its continuations chords too, and a fourth
+// note held on from the second bar in the middle chord: a window over the
+// last bar unmakes every chain of the chords it reaches, each continuation
+// and tie once, and widens over all of them; the chains' first notes stay.
+TEST_F(ClearingTest, HeldChordsLoseEveryChainOnceTheirHeadsStay) {
+    std::vector<ECBase*> chords;
+    std::vector<std::vector<ECNote*>> members(4);   // by pitch line, one note a bar
+    for (int bar = 0; bar < 3; ++bar) {
+        auto* chord = Put(Bar(1, 4.0f * bar), new ECChord, 4.0f * bar);
+        chords.push_back(chord);
+        for (int line = 0; line < (bar == 0 ? 3 : 4); ++line)
+            members[line].push_back(PutNote(chord, 4.0f * bar, 4.0f));
+    }
+    std::vector<ECBase*> gone;
+    for (std::vector<ECNote*>& line : members) {
+        for (size_t i = 1; i < line.size(); ++i) {
+            gone.push_back(TieNotes(Bar(1, 4.0f * (i - 1)), line[i - 1], line[i]));
+            gone.push_back(line[i]);
+        }
+        for (ECNote* note : line)
+            Display(note, 1)->SetStateWord(0);
+    }
+    for (ECBase* chord : chords)
+        Display(chord, 1)->SetStateWord(0);
+
+    MCEventList bars;
+    Fill(bars, {8.0f});
+    MCTime start(8.0f), end(11.0f);
+    EXPECT_EQ(ClearTiesInRange(&m_command, bars, start, end, VOICE_ALL), 1);
+    for (ECBase* element : gone)
+        EXPECT_TRUE(Discarded(element));
+    EXPECT_EQ(static_cast<size_t>(m_command.GetDiscardList()->GetCount()), gone.size()) << "each once";
+    for (ECNote* head : {members[0][0], members[1][0], members[2][0], members[3][0]})
+        EXPECT_FALSE(Discarded(head));
+    EXPECT_EQ(start, MCTime(0.0f));
+    EXPECT_EQ(end, MCTime(12.0f));
+}
+
 TEST_F(ClearingTest, TheElementFormOfClearTiesInRange) {
     ECNote* head = PutNote(Bar(1, 0.0f), 3.0f, 1.0f);
     ECNote* continuation = PutNote(Bar(1, 4.0f), 4.0f, 0.5f);

@@ -326,4 +326,36 @@ TEST_F(MarkToolTest, ADotOnAChordLengthensEveryNote) {
         EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), 3 * kDivision / 2);
 }
 
+// A dot renotates the chord the tool found under the pointer: the score is
+// painted again (the renotation's progress repaints it too) with the tool
+// pointing at nothing the edit took out of the piece.
+TEST_F(MarkToolTest, AfterADotOnAChordTheToolKeepsNothingTheEditTookOut) {
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}), PieceWithChord()));
+    ECBase* chord = Measure(3)->GetDescendant(ET_CHORD, -1);
+    ASSERT_NE(chord, nullptr);
+    const std::vector<ECBase*> notes = ChildrenOf(chord, ET_NOTE);
+    ASSERT_EQ(notes.size(), 3u);
+    const CPoint point = ToDevice(CPoint(FrameOf(notes[0]).CenterPoint().x, FrameOf(chord).CenterPoint().y));
+    Move(point);
+    ASSERT_EQ(Tool()->GetParent(), chord);
+    ASSERT_EQ(Tool()->GetHighlighted(), chord);
+    chord->Ref();   // ours, to look at once the piece has let go of it
+    Press(point);
+    Release(point);
+    Settle();
+    view->SendMessage(WM_PAINT);
+    view->UpdateWindow();
+    const bool replaced = chord->GetParents()->IsEmpty();
+    EXPECT_TRUE(!replaced || Tool()->GetParent() != chord) << "the tool's parent left the piece";
+    EXPECT_TRUE(!replaced || Tool()->GetHighlighted() != chord) << "the highlight left the piece";
+    chord->Unref(1);
+    for (ECBase* note : notes)
+        EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), 3 * kDivision / 2);
+    // The pointer moved on finds the chord the notes stand in now.
+    Move(point + CSize(1, 0));
+    ECBase* now = Measure(3)->GetDescendant(ET_CHORD, -1);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(Tool()->GetParent(), now);
+}
+
 }  // namespace

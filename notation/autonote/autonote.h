@@ -232,6 +232,9 @@ public:
     // fit in its measure, and one added while recording are left as they
     // come.
     int PlaceRest(CCBase* command, ECBase* rest, ECBase* parent);
+    // A removed rest: the rests of its voice in its measure are unmade, so
+    // that the rest pass fills the voice's gaps afresh and the bar adds up.
+    int RemoveRest(CCBase* command, ECBase* rest, ECBase* parent);
     // A removed note: its ties, the notes it overlaps, and the chords, dots,
     // beams and rests around it are unmade for renotation. A note already
     // value- and time-dirty was handled earlier in the batch: nothing.

@@ -133,6 +133,9 @@ void CAutoNote::RemoveByType([[maybe_unused]] CCRemove* command, ECBase* element
     case ET_NOTE:
         RemoveNote(command, element, nullptr);
         break;
+    case ET_REST:
+        RemoveRest(command, element, nullptr);
+        break;
     case ET_ACCIDENTAL:
         RemoveAccidental(command, element, nullptr);
         break;

@@ -1,6 +1,7 @@
 // The engine's preparation of a rest the user places: it takes the place of
 // the rests of its voice it covers, and the rests around it are made again
-// to fill the rest of the bar.
+// to fill the rest of the bar. A rest the user deletes leaves a gap its
+// voice's rests are made again over, as a deleted note's does.
 #include "notation/autonote/autonote.h"
 
 #include "model/conductor.h"
@@ -56,6 +57,28 @@ int CAutoNote::PlaceRest(CCBase* command, ECBase* rest, ECBase* parent) {
     GetRangeForMeasures(conductor, parent, measureStart, measureEnd);
     AddRectsToDirtyList(parent, 0);
     DirtyMeasuresForNotation(parent);
+    AddEventWindow(word ? word->GetTrack() : 0, measureStart, measureEnd, measureStart, measureEnd,
+                   PAGENATE_MEASURES);
+    return 0;
+}
+
+int CAutoNote::RemoveRest(CCBase* command, ECBase* rest, ECBase*) {
+    ECConductor* conductor = GetConductor();
+    ECBase* measure = rest ? rest->GetAncestor(ET_MEASURE, -1) : nullptr;
+    if (!command || !conductor || !measure || !measure->GetTime())
+        return 0;
+    // A rest is derived: the gap it leaves is the voice's to fill again. As
+    // after a note's removal, the voice's rests of the measure (those in its
+    // tuplets too) are made afresh, so that the bar adds up to its meter.
+    const MCVoiceTrack* word = rest->GetVoiceTrack();
+    const unsigned voice = word ? static_cast<unsigned>(word->GetVoice()) : 0;
+    ClearEvents(command, measure, ET_REST, voice);
+
+    MCTime measureStart;
+    MCTime measureEnd;
+    GetRangeForMeasures(conductor, measure, measureStart, measureEnd);
+    AddRectsToDirtyList(measure, 0);
+    DirtyMeasuresForNotation(measure);
     AddEventWindow(word ? word->GetTrack() : 0, measureStart, measureEnd, measureStart, measureEnd,
                    PAGENATE_MEASURES);
     return 0;

@@ -24,6 +24,10 @@
 
 namespace {
 
+// The positioning of a span whose pieces are page points and whose frame
+// stands relative to the place it is drawn from (DCctSplit).
+constexpr BYTE kPlacedFromNote = 2;
+
 // The staff's measures by time, each with the conductor measure it stands
 // in (by its place in the piece): the ink of an element is measured from
 // the lines of the measure it stands in, and counts for that column.
@@ -39,7 +43,7 @@ public:
     InkWalk(std::vector<MeasureStart> measures, std::vector<CPagenate::StaffInk>& ink)
         : m_measures(std::move(measures)), m_ink(ink) {}
 
-    void Visit(ECBase* element, const MeasureStart* measure) {
+    void Visit(ECBase* element, const MeasureStart* measure, ECBase* parent = nullptr) {
         if (!element || !m_seen.insert(element).second)
             return;
         const int type = element->GetClassType();
@@ -65,11 +69,11 @@ public:
                     measure = byTime;
             }
             if (display && measure)
-                Measure(*display, *measure);
+                Measure(*display, *measure, DrawnFrom(parent));
         }
         if (MCEventList* children = element->GetChildren())
             for (POSITION pos = children->GetHeadPosition(); pos;)
-                Visit(children->GetNext(pos), measure);
+                Visit(children->GetNext(pos), measure, element);
     }
 
 private:
@@ -79,7 +83,17 @@ private:
         return after == m_measures.begin() ? nullptr : &*std::prev(after);
     }
 
-    void Measure(DCctBase& display, const MeasureStart& measure) {
+    // Where the view draws the marks hung under `parent` from: a note's or
+    // chord's place on the page. A mark placed from its note (a trill, an
+    // ornament) keeps its frame relative to that place and counts where it
+    // is drawn; (0, 0) for every other parent.
+    static CPoint DrawnFrom(ECBase* parent) {
+        const int type = parent ? parent->GetClassType() : 0;
+        DCctBase* display = type == ET_NOTE || type == ET_CHORD ? NotationDisplayOf(parent) : nullptr;
+        return display ? display->GetVirtualPosition() : CPoint(0, 0);
+    }
+
+    void Measure(DCctBase& display, const MeasureStart& measure, CPoint drawnFrom) {
         // A span over a system end has a piece in each system: its frame
         // spans the systems between.
         if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
@@ -92,6 +106,8 @@ private:
         display.GetVirtualFrame(&frame, 0);
         if (frame.left == frame.right && frame.top == frame.bottom)
             return;
+        if (display.PositioningType() == kPlacedFromNote)
+            frame.OffsetRect(drawnFrom);
         const int high = std::max(frame.top, frame.bottom);
         const int low = std::min(frame.top, frame.bottom);
         const int top = measure.display->GetVirtualPosition().y;

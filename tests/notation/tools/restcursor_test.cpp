@@ -2,10 +2,14 @@
 // takes the place of the rests it covers, and the rests around it fill the
 // rest of the bar, so that the bar's values always add up to its meter. A
 // rest over the notes of its voice, or reaching past the bar line, is
-// refused with a message and nothing changes.
+// refused with a message and nothing changes. A rest deleted gives way to
+// the rests its voice's gap is filled with afresh, so the bar stays full on
+// the page and in the saved file.
 #include "notation/display/notate.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/platform/file_support.h"
 #include "tests/notation/support/voicecheck.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
@@ -62,9 +66,10 @@ protected:
         bool rest;
         bool operator==(const Value&) const = default;
     };
-    std::vector<Value> Values(int number) {
+    std::vector<Value> Values(int number) { return ValuesIn(Measure(number)); }
+    static std::vector<Value> ValuesIn(ECBase* measure) {
         std::vector<Value> values;
-        MCEventList* children = Measure(number)->GetChildren();
+        MCEventList* children = measure->GetChildren();
         for (POSITION pos = children->GetHeadPosition(); pos;) {
             ECBase* child = children->GetNext(pos);
             const int type = child->GetClassType();
@@ -88,6 +93,22 @@ protected:
             at += value.length;
         }
         return at;
+    }
+    // The rest of voice 0 notated at a tick of a measure, or null.
+    ECBase* RestAt(int number, int tick) {
+        MCEventList* children = Measure(number)->GetChildren();
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* child = children->GetNext(pos);
+            auto* display = dynamic_cast<DCctNotate*>(child->GetData(DK_NOTATION, 0));
+            if (child->GetClassType() == ET_REST && display && display->GetTickStart(0) == tick)
+                return child;
+        }
+        return nullptr;
+    }
+    static std::vector<Value> NotesOf(const std::vector<Value>& values) {
+        std::vector<Value> notes;
+        std::copy_if(values.begin(), values.end(), std::back_inserter(notes), [](const Value& v) { return !v.rest; });
+        return notes;
     }
     static std::string Show(const std::vector<Value>& values) {
         std::string text;
@@ -174,6 +195,56 @@ TEST_F(RestToolTest, ARestOverNotesOrPastTheBarLineIsRefusedWithAMessage) {
         EXPECT_EQ(Values(c.bar), before) << Show(Values(c.bar));
         EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 0);
         EXPECT_FALSE(document->IsModified());
+    }
+}
+
+// Delete on a rest the select tool picked: the rest goes and its voice's
+// rests are made again over the gap, so the bar adds up to its meter, and
+// so it does in the file saved and opened again. The rest between two
+// notes, an empty bar's whole-measure rest, and a rest the palette placed.
+TEST_F(RestToolTest, ADeletedRestGivesWayToRestsThatFillTheBar) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT));
+    Choose(kQuarterRest);
+    Click(StaffPoint(1, 0));
+    Settle();
+    ASSERT_NE(RestAt(1, 0), nullptr);
+    ASSERT_EQ(Values(1).front(), (Value{0, kQuarter, true})) << Show(Values(1));
+    // The select mode, as its button on the main bar sets it.
+    (new SCMode(STATE_MODE_SELECT))->Apply(performance);
+    Settle();
+
+    const struct {
+        const char* name;
+        int bar, tick;
+    } cases[] = {
+        {"the quarter rest on beat 3 between notes", 2, 2 * kQuarter},
+        {"the whole-measure rest of an empty bar", 3, 0},
+        {"the quarter rest the palette placed on beat 1", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Value> before = Values(c.bar);
+        ECBase* rest = RestAt(c.bar, c.tick);
+        ASSERT_NE(rest, nullptr) << Show(before);
+        Click(HeadPoint(rest));
+        Settle();
+        ASSERT_EQ(Selected(), std::vector<ECBase*>{rest});
+        Key(VK_DELETE);
+        Settle();
+        const std::vector<Value> after = Values(c.bar);
+        EXPECT_EQ(Filled(after), kBar) << "the values add up to the bar: " << Show(after);
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_EQ(NotesOf(after), NotesOf(before)) << Show(after);
+    }
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("rests.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+    ECConductor* conductor = reopened->GetBaseEvent()->GetConductor();
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(conductor));
+    for (const auto& c : cases) {
+        const std::vector<Value> values = ValuesIn(conductor->GetMeasure(1, c.bar));
+        EXPECT_EQ(Filled(values), kBar) << "reopened, " << c.name << ": " << Show(values);
     }
 }
 

@@ -23,9 +23,9 @@
 // HeldChords/cut and HeldChords/drag time Edit > Cut of everything selected
 // by Select All, and a drag of that selection (pressed on the first note) a
 // measure later, in a piece of chords held over many beats: two staves of
-// four-note chords, each held 16 bars, so that every chord member heads a
-// tie chain of 16 notes; from the command (the press) until the window has
-// painted the change.
+// four-note chords (2 or 6 a staff, the argument), each held 16 bars, so that
+// every chord member heads a tie chain of 16 notes; from the command (the
+// press) until the window has painted the change.
 //
 // PrintPage/N prints page N (1, 150 and 300; the "pages" counter says how
 // many it has) of the same piece alone to a PDF file, the window's layout
@@ -304,6 +304,7 @@ public:
     using ToolView::Press;
     using ToolView::Release;
     using ToolView::Settle;
+    using ToolView::ToDevice;
 
 protected:
     void TestBody() override {}
@@ -365,11 +366,10 @@ void DeleteAll(benchmark::State& state) {
 BENCHMARK(DeleteAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The held-chord piece: two staves in 4/4 (treble and bass), each playing
-// six four-note chords in turn, every chord held 16 bars.
-std::vector<uint8_t> HeldChordPiece() {
+// `chords` four-note chords in turn, every chord held 16 bars.
+std::vector<uint8_t> HeldChordPiece(int chords) {
     constexpr int kDivision = tool_test::kDivision;
     constexpr uint32_t kHeld = 16 * 4 * kDivision;
-    constexpr int kChords = 6;
     static const int kShape[] = {0, 4, 7, 11};
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
@@ -378,7 +378,7 @@ std::vector<uint8_t> HeldChordPiece() {
     for (int staff = 0; staff < 2; ++staff) {
         const int base = staff == 0 ? 60 : 36;
         smf_support::Track track;
-        for (int chord = 0; chord < kChords; ++chord) {
+        for (int chord = 0; chord < chords; ++chord) {
             const int root = base + 2 * (chord % 4);
             for (int key : kShape)
                 track.NoteOn(0, staff, root + key, 90);
@@ -395,7 +395,7 @@ std::vector<uint8_t> HeldChordPiece() {
 // Select All, then Cut, or a drag of the selection a measure later.
 void HeldChords(benchmark::State& state, bool drag) {
     EditWindow window;
-    if (!window.Open(HeldChordPiece())) {
+    if (!window.Open(HeldChordPiece(static_cast<int>(state.range(0))))) {
         state.SkipWithError("the score window did not open the piece");
         return;
     }
@@ -410,7 +410,9 @@ void HeldChords(benchmark::State& state, bool drag) {
         std::chrono::steady_clock::time_point start;
         if (drag) {
             const CPoint head = window.HeadPoint(first);
-            const CPoint target = head + CSize(window.BeatTop(2, 0).x - window.BeatTop(1, 0).x, 0);
+            // A measure's width in device pixels (the beats' places are view units).
+            const int measure = window.ToDevice(window.BeatTop(2, 0)).x - window.ToDevice(window.BeatTop(1, 0)).x;
+            const CPoint target = head + CSize(measure, 0);
             CDragScript script;
             script.Move(window.View(), target + CSize(3, 0));
             script.Move(window.View(), target);
@@ -432,8 +434,8 @@ void HeldChords(benchmark::State& state, bool drag) {
         state.SkipWithError("the first measure still holds a note after the drag");
     state.counters["notes"] = notes;
 }
-BENCHMARK_CAPTURE(HeldChords, cut, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(HeldChords, drag, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(HeldChords, cut, false)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(HeldChords, drag, true)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Page N of the large piece alone, printed to a PDF file.
 void PrintPage(benchmark::State& state) {

@@ -27,6 +27,7 @@
 #include "notation/display/tiechains.h"
 
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -110,23 +111,38 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     // ties it afresh) and its span joins too. The clearing over the note's
     // own span finds only chains with a note inside that span, not one that
     // starts before the note and runs past it.
-    CTie ties;
+    //
+    // Every note of a chain leads to its head, and every head of a chord to
+    // the chord: each head is looked at once, and each chain unmade once
+    // (again it would find and widen by the same).
+    CTieHeads heads;
+    std::unordered_set<ECNote*> met;
+    std::unordered_set<ECNote*> unmade;
+    // The played span of `played` joins [start, end), and so does the span
+    // of its chain, unmade.
+    const auto unmake = [&](ECNote* played) {
+        if (!unmade.insert(played).second)
+            return;
+        MCTime chainStart;
+        MCTime chainEnd;
+        GetNoteRange(played, chainStart, chainEnd);
+        Widen(start, end, chainStart, chainEnd);
+        if (ClearTiesInRange(command, played, chainStart, chainEnd, voice) == 1)
+            Widen(start, end, chainStart, chainEnd);
+    };
+    // Null also for a head met before.
     const auto overlapping = [&](ECBase* other) -> ECNote* {
         auto* played = static_cast<ECNote*>(other);
-        if (ECNote* head = ties.GetHeadOfTie(played))
+        if (ECNote* head = heads.Of(played))
             played = head;
-        if (played == note)
+        if (played == note || !met.insert(played).second)
             return nullptr;
         MCTime s;
         MCTime e;
         GetNoteRange(played, s, e);
         if (!Overlaps(s, e, noteStart, noteEnd))
             return nullptr;
-        Widen(start, end, s, e);
-        MCTime chainStart = s;
-        MCTime chainEnd = e;
-        if (ClearTiesInRange(command, played, chainStart, chainEnd, voice) == 1)
-            Widen(start, end, chainStart, chainEnd);
+        unmake(played);
         return played;
     };
     // A note is placed and valued with the chord it stands in: every note
@@ -136,16 +152,10 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
         MCEventList* members = chord ? chord->GetChildren() : nullptr;
         for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
             ECBase* member = members->GetNext(at);
-            if (member == element || member->GetClassType() != ET_NOTE)
-                continue;
-            MCTime chainStart;
-            MCTime chainEnd;
-            GetNoteRange(static_cast<ECNote*>(member), chainStart, chainEnd);
             // The member is valued again too: the passes reach it even
             // where it starts before the note that brought the chord in.
-            Widen(start, end, chainStart, chainEnd);
-            if (ClearTiesInRange(command, member, chainStart, chainEnd, voice) == 1)
-                Widen(start, end, chainStart, chainEnd);
+            if (member != element && member->GetClassType() == ET_NOTE)
+                unmake(static_cast<ECNote*>(member));
         }
         dirty.Apply(chord ? chord : element);
         dirty.Reset();

@@ -191,7 +191,8 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
     ACBuildRulers rulers;
     SetUpWithdrawal(rulers);
 
-    CTie ties;
+    // Every element of a chain asks for its head.
+    CTieHeads heads;
     // An element may be gathered twice; a staff's whole run of tie chains
     // may be gathered at once (a meter change re-barring the piece).
     std::unordered_set<ECBase*> done;
@@ -213,8 +214,7 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         const bool isNote = element->GetClassType() == ET_NOTE;
         if (!PassesVoiceFilter(element, voice))
             continue;
-        ECNote* head = isNote ? ties.GetHeadOfTie(static_cast<ECNote*>(element))
-                              : ties.GetHeadOfTie(static_cast<ECTie*>(element));
+        ECNote* head = isNote ? heads.Of(static_cast<ECNote*>(element)) : heads.Of(static_cast<ECTie*>(element));
         ClearOne(command, rulers, element);
         // The beam a continuation (or its chord) stood in would keep the
         // notes beside it under a beam of one: it goes, and the beam pass

@@ -9,6 +9,7 @@
 #include "notation/display/notatelinks.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -222,4 +223,48 @@ CTie& CTie::GetTiesOverBarline(ECMeasure* measure, ECMeter* meter) {
     }
     RemoveDuplicates();
     return *this;
+}
+
+ECNote* CTieHeads::Of(ECNote* note) {
+    if (!note)
+        return nullptr;
+    // Back along the chain to a note whose head is known, or to the head:
+    // the walk of CTie::GetHeadOfTie, whose times fall at every step, so
+    // that no note is met twice.
+    std::vector<ECNote*> walked;
+    ECNote* current = note;
+    ECNote* head = nullptr;
+    while (!head) {
+        if (auto known = m_heads.find(current); known != m_heads.end()) {
+            head = known->second;
+            break;
+        }
+        walked.push_back(current);
+        ECTie* tie = m_ties.FindTieParent(current, TIE_BACKWARD);
+        ECNote* start =
+            tie && *current->GetTime() > *tie->GetTime() ? m_ties.FindNoteChild(tie, TIE_BACKWARD) : nullptr;
+        if (!start || !SameTime(start, tie))
+            head = current;
+        else
+            current = start;
+    }
+    for (ECNote* on : walked)
+        m_heads[on] = head;
+    return head;
+}
+
+ECNote* CTieHeads::Of(ECTie* tie) {
+    ECNote* note = m_ties.FindNoteChild(tie, TIE_BACKWARD);
+    if (!note || !SameTime(note, tie))
+        return nullptr;
+    ECNote* head = Of(note);
+    // The walk from a tie goes as the walk from its start note, but where
+    // the tie before the head starts at a note of another time it answers
+    // that note, or the head when the walk met it: that walk is taken whole.
+    ECTie* before = m_ties.FindTieParent(head, TIE_BACKWARD);
+    ECNote* start =
+        before && *head->GetTime() > *before->GetTime() ? m_ties.FindNoteChild(before, TIE_BACKWARD) : nullptr;
+    if (start && !SameTime(start, before))
+        return m_ties.GetHeadOfTie(tie);
+    return head;
 }

@@ -19,6 +19,8 @@
 
 #include "model/lists.h"
 
+#include <unordered_map>
+
 class ECMeasure;
 class ECMeter;
 class ECNote;
@@ -88,4 +90,20 @@ private:
     // The walk of GetTailOfTie, stopping before a note that does not start
     // before `before` when one is given.
     ECNote* TailOf(ECNote* note, const MCTime* before);
+};
+
+// The heads of chains, each walked for once: what CTie::GetHeadOfTie answers,
+// for a caller asking about many notes and ties of the same chains while the
+// tree stands still (a note's head is its earlier neighbour's, so each note
+// is stepped over once however many of its chain are asked about).
+class CTieHeads {
+public:
+    // As CTie::GetHeadOfTie(note).
+    ECNote* Of(ECNote* note);
+    // As CTie::GetHeadOfTie(tie).
+    ECNote* Of(ECTie* tie);
+
+private:
+    CTie m_ties;
+    std::unordered_map<ECNote*, ECNote*> m_heads;
 };

@@ -234,6 +234,50 @@ TEST(TieTest, HeadsAndTailsOfBrokenChains) {
     }
 }
 
+// CTieHeads answers what the walk answers, for every note and tie of whole
+// and broken chains, however many it was asked about before and in what order.
+TEST(TieTest, RememberedHeadsAnswerAsTheWalk) {
+    struct Shape {
+        const char* name;
+        std::vector<float> times;
+        std::vector<std::pair<int, std::vector<int>>> ties;   // start note, members
+    };
+    const Shape shapes[] = {
+        {"a chain of four", {0, 1, 2, 3}, {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 3}}}},
+        {"two chains", {0, 1, 2, 3}, {{0, {0, 1}}, {2, {2, 3}}}},
+        // The tie into C starts at A, not at its own time: C heads its chain,
+        // and the tie from C leads back to A.
+        {"a tie timed off its start note", {0, 1, 2, 3}, {{1, {0, 2}}, {2, {2, 3}}}},
+        {"a tie with only its start note", {0, 1}, {{0, {0}}}},
+        {"a loop back to the head", {0, 1, 2}, {{0, {0, 1}}, {1, {1, 2}}, {2, {2, 0}}}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Chain chain(shape.times);
+        std::vector<ECTie*> ties;
+        for (const auto& [start, members] : shape.ties) {
+            auto* tie = new ECTie;
+            tie->SetTime(chain[start]->GetTime());
+            chain.score.staff->AddChild(tie, SORTED);
+            for (int i : members)
+                tie->AddChild(chain[i], SORTED);
+            ties.push_back(tie);
+        }
+        CTie walk;
+        for (bool backwards : {false, true}) {
+            CTieHeads heads;
+            const int count = static_cast<int>(chain.notes.size());
+            for (int k = 0; k < count; ++k) {
+                const int i = backwards ? count - 1 - k : k;
+                EXPECT_EQ(heads.Of(chain[i]), walk.GetHeadOfTie(chain[i])) << "note " << i << backwards;
+                if (static_cast<size_t>(i) < ties.size())
+                    EXPECT_EQ(heads.Of(ties[static_cast<size_t>(i)]), walk.GetHeadOfTie(ties[static_cast<size_t>(i)]))
+                        << "tie " << i << backwards;
+            }
+        }
+    }
+}
+
 // GetNext crosses one tie; GetTiePartners lists the chain after its head,
 // from whichever member it is asked.
 TEST(TieTest, NextNotesAndPartnersOfAChain) {

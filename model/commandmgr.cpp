@@ -154,9 +154,10 @@ void MCCommandMgr::SetCommandRate(unsigned ms) {
     }
     if (ms != 0)
         m_pTimer = std::make_unique<MCCommandTimer>(this, ms);
-    // What the old timer held runs now. Last of all: the batch may release
-    // the performance's last reference, and this manager with it.
-    RunQueue(queued);
+    // What the old timer held runs now, as one batch. Last of all: the batch
+    // may release the performance's last reference, and this manager with it.
+    if (!queued.IsEmpty())
+        OnCommand(queued);
 }
 
 unsigned MCCommandMgr::GetCommandRate() const {
@@ -203,41 +204,6 @@ LRESULT MCCommandMgr::OnCommandMsg(WPARAM, LPARAM lParam) {
     batch.AddTail(command);
     manager->OnCommand(batch);
     return 0;
-}
-
-namespace {
-
-// A meter or measure command: it changes the measures the commands after it
-// are prepared against.
-bool ChangesMeasures(CCBase* command) {
-    switch (command->GetCommandId()) {
-    case CMD_ADDMETER:
-    case CMD_REMOVEMETER:
-    case CMD_ADDMEASURE:
-    case CMD_REMOVEMEASURE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
-void MCCommandMgr::RunQueue(MCCommandList& queue) {
-    while (!queue.IsEmpty()) {
-        MCCommandList batch(10);
-        batch.AddTail(queue.RemoveHead());
-        if (!ChangesMeasures(batch.GetHead()))
-            while (!queue.IsEmpty() && !ChangesMeasures(queue.GetHead()))
-                batch.AddTail(queue.RemoveHead());
-        // The commands still queued hold references on the performance, so
-        // this manager outlives every batch but the last; nothing after it.
-        if (queue.IsEmpty()) {
-            OnCommand(batch);
-            return;
-        }
-        OnCommand(batch);
-    }
 }
 
 int MCCommandMgr::OnCommand(MCCommandList& list) {
@@ -416,10 +382,10 @@ void MCCommandTimer::OnTimer(UINT_PTR id) {
 void MCCommandTimer::SendCommands() {
     if (m_queue.IsEmpty())
         return;
-    // Out of the queue first: a batch may destroy the manager and this timer.
-    MCCommandList queued(10);
-    TakeCommands(queued);
-    m_pManager->RunQueue(queued);
+    // Out of the queue first: the batch may destroy the manager and this timer.
+    MCCommandList batch(10);
+    TakeCommands(batch);
+    m_pManager->OnCommand(batch);
 }
 
 void MCCommandTimer::TakeCommands(MCCommandList& into) {

@@ -38,12 +38,8 @@
 // handler records (owned) and the command timer (owned, while a rate is set).
 // MCCommandTimer: a hidden window of its own with timer 123 (a window timer,
 // so it runs on the process clock); the first command queued while no delay
-// runs starts one of the rate; when it elapses the queue runs in arrival
-// order (RunQueue): the commands between two meter or measure commands as
-// one batch, each meter or measure command (CMD_ADDMETER, CMD_REMOVEMETER,
-// CMD_ADDMEASURE, CMD_REMOVEMEASURE) as a batch of its own, so that it and
-// the handlers prepare it against the measures the commands before it
-// left.
+// runs starts one of the rate; when it elapses the queue runs as one batch in
+// arrival order.
 //
 // Threads: ApplyCommand from any thread. Everything else, including adding and
 // removing handlers and setting the rate, on the user-interface thread; the
@@ -97,7 +93,7 @@ public:
     void RemoveCommandHandlers();
     int GetHandlerCount() const { return m_handlers.GetCount() - m_nRemoved; }
 
-    // Replaces the timer: the old one's queue runs (RunQueue); a rate of 0
+    // Replaces the timer: the old one's queue runs as one batch; a rate of 0
     // leaves none, so commands run one by one again.
     void SetCommandRate(unsigned ms);
     // The rate in force; 0 when none is set.
@@ -115,9 +111,6 @@ public:
     // Runs a batch (see the top of this file): 1 when it finished, 0 when it
     // was empty, refused or cancelled. The manager may be gone on return.
     int OnCommand(MCCommandList& batch);
-    // Runs queued commands, emptying the list, in arrival order and in
-    // batches (see the top of this file). The manager may be gone on return.
-    void RunQueue(MCCommandList& queue);
 
     // The hidden window (null until made).
     static HWND GetWindow() { return s_hWnd.load(); }
@@ -166,12 +159,12 @@ public:
 
     // Makes its window; no delay runs and the queue is empty.
     MCCommandTimer(MCCommandMgr* manager, unsigned rate);
-    // Stops the delay and runs what the queue still holds (RunQueue).
+    // Stops the delay and runs what the queue still holds as one batch.
     ~MCCommandTimer() override;
 
     // Appends to the queue and starts a delay when none runs.
     void AddCommand(CCBase* command);
-    // Runs the queue through the manager's RunQueue, emptied first; the
+    // Runs the queue as one batch through the manager, emptied first; the
     // manager (and this timer) may be gone on return.
     void SendCommands();
     // Takes the queued commands out, oldest first, leaving the queue empty.

@@ -31,6 +31,10 @@ constexpr float kDefaultMeasureLength = 4.0f;
 // The highest track number a staff can carry in its voice/track word (2046
 // and 2047 mean all tracks and none).
 constexpr int kMaxTrackNumber = 2045;
+// The most measures a piece grows to when a time past its end asks for
+// them (a damaged paste or file can name a time days away); the measures a
+// user inserts by count are not bounded by it.
+constexpr int kMostMeasuresMadeToATime = 1 << 20;
 
 // Inserts at `index` as the class library's arrays do: an index at or past the
 // end grows the array with null entries up to it.
@@ -547,8 +551,16 @@ ECConductorMeasure* ECConductorStaff::GetConductorMeasureAtTime(MCTime& time, in
         return nullptr;
     count = std::max(count, 1);
     ECConductor* conductor = GetConductor();
+    // A time that would take more measures than a piece grows to makes none.
+    const ECMeter* lastMeter = conductor ? conductor->GetMeterAtTime(m_endTime) : nullptr;
+    const double lastLength = lastMeter ? lastMeter->GetMeasureLength() : kDefaultMeasureLength;
+    if (lastLength > 0 &&
+        m_nHighestMeasure + 1 + (time.GetSeconds() - m_endTime.GetSeconds()) / lastLength > kMostMeasuresMadeToATime)
+        return nullptr;
     std::vector<POSITION> places;   // of the measures this run made last
     while (m_endTime <= time) {
+        if (m_nHighestMeasure + 1 >= kMostMeasuresMadeToATime)
+            return nullptr;
         const MCTime before = m_endTime;
         ECMeter* meter = conductor ? conductor->GetMeterAtTime(m_endTime) : nullptr;
         InsertMeasuresInRun(m_nHighestMeasure + 1, count, m_endTime, meter, places);

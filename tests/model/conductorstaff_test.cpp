@@ -277,6 +277,17 @@ TEST_F(ECConductorStaffTest, MakingMeasuresUpToATimeAlwaysEnds) {
     EXPECT_EQ(m_conductor->GetMaxMeasureNumber(), 5);
 }
 
+// A time days past the end (a damaged paste names one) makes no measure at
+// all, where it once made them one by one until memory ran out; a time some
+// thousands of measures on is still reached.
+TEST_F(ECConductorStaffTest, ATimeFarPastTheEndMakesNoMeasures) {
+    MakeStaves(1);
+    EXPECT_EQ(m_conductor->GetMeasure(1, MCTime(4.0e7f), 1, 1), nullptr);
+    EXPECT_EQ(m_conductor->GetMaxMeasureNumber(), 0);
+    EXPECT_NE(m_conductor->GetMeasure(1, MCTime(4.0f * 5000.0f), 1, 1), nullptr);
+    EXPECT_EQ(m_conductor->GetMaxMeasureNumber(), 5001);
+}
+
 // Measures made up to a time go in among the marks already standing past the
 // last measure (a file's conductor track comes before the measures that
 // reach it): every list stays in time order, each new measure after the

@@ -66,7 +66,7 @@ protected:
     // picks them.
     void Pick(const std::vector<ECNote*>& notes) {
         for (size_t i = 0; i < notes.size(); ++i)
-            Click(HeadPoint(notes[i]), i == 0 ? 0 : MK_CONTROL);
+            Click(HeadPoint(notes[i]), i == 0 ? UINT{0} : UINT{MK_CONTROL});
         Settle();
     }
 
@@ -113,8 +113,9 @@ protected:
             ECBase* mark = holder->GetDescendant(c.type, 1);
             ASSERT_NE(mark, nullptr) << "on the chord the notes form (or the note left)";
             EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "and shown";
-            if (const MCTime* time = mark->GetTime())
+            if (const MCTime* time = mark->GetTime()) {
                 EXPECT_EQ(*time, kChordTime);
+            }
         }
 
         std::unique_ptr<MCOpusDoc> reopened =

@@ -82,6 +82,12 @@ void CSelectionOrigin::MoveTo(const CSelectionOrigin& anchor) {
         m_nVoice = anchor.m_nVoice;
 }
 
+void CSelectionOrigin::MoveTo(const MCTime& time, int pitch) {
+    m_time = time;
+    if (pitch != -1)
+        m_nPitch = pitch;
+}
+
 int CSelectionOrigin::GetOffset(ECBase* element, CSelectionOffset& offset) const {
     if (!element)
         return 1;

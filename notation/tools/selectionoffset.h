@@ -4,7 +4,8 @@
 // CSelectionOrigin is the group's reference: its earliest time, the pitch
 // and voice of its first note (in list order) and the display position of
 // its first element (frames widen it to the rectangle they span). A drag
-// moves the time, pitch and voice to those of the element it was pressed on.
+// moves the time, pitch and voice to those of the element it was pressed on,
+// or to what is read where the pointer's travel starts.
 // CSelectionOffset is one element's distance from that reference: time,
 // semitones, voices and display units (view coordinates, y up). The view
 // hands each offset with the insertion point to the insert tool, which
@@ -54,6 +55,10 @@ public:
     // `anchor` knows it (a drag's pressed element: the group then moves by
     // the pointer's travel from it). The rectangle stays.
     void MoveTo(const CSelectionOrigin& anchor);
+    // The reference's time and pitch set (a pitch of -1 keeps it): a drag
+    // measures its group from what the insert tool reads where the pointer's
+    // travel starts.
+    void MoveTo(const MCTime& time, int pitch);
     // The element's distances from the reference into `offset`; what the
     // element has no value for keeps what `offset` held. Always 1.
     int GetOffset(ECBase* element, CSelectionOffset& offset) const;

@@ -208,9 +208,13 @@ public:
     int DoPaste(DWORD flags, COleDataIn* reader);
     // The select tool's press on the selection (on `pressed`, may be null):
     // a handle of a single selected frame resizes it; otherwise the
-    // selection is dragged (OnEditCopy), and wherever it is dropped in the
-    // program the pressed element lands under the pointer, the rest at their
-    // distances from it.
+    // selection is dragged (OnEditCopy). Dropped in a view of its own
+    // document, every element moves by the pointer's travel from the press
+    // to the drop: in time by the travel snapped to the ruler, in pitch by
+    // it in staff steps (the group as its pressed note goes), so where on
+    // the head the press fell changes nothing, and a travel that snaps to
+    // nothing keeps every time. Dropped in another document, the pressed
+    // element lands under the pointer, the rest at their distances from it.
     void DoDrag(CPoint& point, ECBase* pressed) override;
     // The drop target's calls (droptarget.h): whatever is dragged over the
     // view is shown by the tool made for its type; the effect answered is
@@ -501,6 +505,12 @@ private:
     void RedrawNow();
     // Ghosts what lies outside the voice filter and shows what lies in it.
     void ApplyVoiceFilter();
+    // For a drag of ours dropped in a view of its own document: `origin`
+    // takes the time and pitch the pressed element's insert tool reads at
+    // the travel's start, and `point` (device units) becomes that start
+    // moved by the pointer's travel to the drop. Both unchanged otherwise
+    // (cantrel_insert.cpp).
+    void ReadDragTravel(CSelectionOrigin& origin, CPoint& point);
 
     // Members in the order the view keeps them.
     int m_bFollowScore = 1;
@@ -530,9 +540,18 @@ private:
     int m_bDragSource = 0;                   // the running drag started here
     int m_bDroppedHere = 0;                  // the running drag dropped here
     CPoint m_dragPressed;                    // where the running drag of ours was pressed (client)
-    // The pressed element's time, pitch and voice while a drag of ours runs,
-    // for whichever view of the program it is dropped on (UI thread).
-    static std::optional<CSelectionOrigin> s_dragAnchor;
+    // A drag of ours while it runs, for whichever view of the program it is
+    // dropped on (UI thread).
+    struct DragAnchor {
+        CSelectionOrigin origin;                 // the pressed element's time, pitch and voice
+        ECPerformance* performance = nullptr;    // borrowed, only compared: the document's
+        int type = -1;                           // the pressed element's type
+        CPoint pressed;                          // the press, view units
+        // Where the travel is read from, view units: the press, at a pressed
+        // note's own staff step.
+        CPoint start;
+    };
+    static std::optional<DragAnchor> s_dragAnchor;
     std::array<CLIPFORMAT, 3> m_clipFormats{};
     // Built after the margin view, before the engines; gone in the reverse order.
     CCTDropTarget m_dropTarget;              // registered with the window in Create

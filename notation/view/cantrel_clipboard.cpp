@@ -151,6 +151,17 @@ int CopiedType(MCEventList& copied) {
     return type == -1 ? copied.GetEventType() : type;
 }
 
+// Where a drag pressed at `press` (view units) on `pressed` reads its
+// travel from: the press, at a note's own staff step (a notehead spans more
+// than one).
+CPoint TravelStart(ECBase* pressed, CPoint press) {
+    const int type = pressed ? pressed->GetClassType() : -1;
+    if (type == ET_NOTE || type == ET_GRACENOTE)
+        if (auto* display = dynamic_cast<DCctBase*>(pressed->GetData(DK_NOTATION, 0)))
+            press.y = display->GetVirtualPosition().y;
+    return press;
+}
+
 }  // namespace
 
 void CCantrel::OnEditCut() {
@@ -299,7 +310,7 @@ int CCantrel::DoPaste(DWORD flags, COleDataIn* reader) {
     return result;
 }
 
-std::optional<CSelectionOrigin> CCantrel::s_dragAnchor;
+std::optional<CCantrel::DragAnchor> CCantrel::s_dragAnchor;
 
 void CCantrel::DoDrag(CPoint& point, ECBase* pressed) {
     if (TrackFrameHandle(point))
@@ -307,7 +318,16 @@ void CCantrel::DoDrag(CPoint& point, ECBase* pressed) {
     m_bDragging = 1;
     m_dragPressed = point;
     s_dragAnchor.emplace();
-    s_dragAnchor->Add(pressed);
+    s_dragAnchor->origin.Add(pressed);
+    s_dragAnchor->performance = m_pBaseEvent;
+    s_dragAnchor->type = pressed ? pressed->GetClassType() : -1;
+    s_dragAnchor->pressed = point;
+    {
+        CClientDC dc(this);
+        OnPrepareDC(&dc);
+        DPtoVP(&dc, &s_dragAnchor->pressed);
+    }
+    s_dragAnchor->start = TravelStart(pressed, s_dragAnchor->pressed);
     OnEditCopy();
     s_dragAnchor.reset();
     m_bDragging = 0;

@@ -1,7 +1,7 @@
 // The notation view places elements that come from elsewhere (a paste, a
 // drop) through its insert tools: one element where the tool stands, or a
-// group at the same distances from the tool as from the group's start (for
-// a drag of ours, from the element the drag was pressed on).
+// group at the same distances from the tool as from the group's start; a
+// drag of ours dropped in its own document moves by the pointer's travel.
 #include "notation/view/cantrel.h"
 
 #include "interface/document/opusdoc.h"
@@ -12,6 +12,7 @@
 #include "model/midifields.h"
 #include "model/performance.h"
 #include "notation/tools/framecursor.h"
+#include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/tools/selectionoffset.h"
 #include "platform/ui/document.h"
@@ -104,6 +105,34 @@ void TakeApartRefused(MCEventList& refused, const MCEventList* kept, ECPerforman
 
 }  // namespace
 
+void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
+    const DragAnchor& anchor = *s_dragAnchor;
+    // In another document the press's place means nothing there.
+    if (anchor.performance != m_pBaseEvent || !m_pCursor)
+        return;
+    std::unique_ptr<CMusicCursor> tool(CreateMusicCursor(STATE_MODE_INSERT, anchor.type));
+    auto* reader = dynamic_cast<CInsertCursor*>(tool.get());
+    if (!reader)
+        return;
+    CClientDC dc(this);
+    OnPrepareDC(&dc);
+    // The drop as the pointer gave it, not as the tool snapped it.
+    CPoint drop = m_toolPoint ? *m_toolPoint : ToolPoint(*this, *m_pCursor);
+    DPtoVP(&dc, &drop);
+    CPoint start = anchor.start;
+    CPoint moved = start + (drop - anchor.pressed);
+    VPtoDP(&dc, &start);
+    VPtoDP(&dc, &moved);
+    CSelectionOffset still;   // every distance zero
+    if (reader->Update(start, still) != 1)
+        return;
+    // Each element then lands where the tools read at the moved start, at
+    // its distance from what they read at the start: moved by the travel
+    // snapped to the ruler, and by it in staff steps.
+    origin.MoveTo(reader->GetTime(), reader->GetPitch());
+    point = moved;
+}
+
 int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
     if (!element || !m_pCursor)
         return 0;
@@ -131,12 +160,15 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     m_autoNote.PrepareEventList(list);
     CSelectionOrigin origin;
     origin.AddList(list);
-    // A drag of ours moves by the pointer's travel: the element it was
-    // pressed on lands under the pointer. A paste puts its start there.
-    if (m_bDragging && s_dragAnchor)
-        origin.MoveTo(*s_dragAnchor);
-    auto command = std::make_unique<CCAdd>();
+    // A paste puts its start where the tool stands. A drag of ours moves by
+    // the pointer's travel (ReadDragTravel); dropped in another document,
+    // the element it was pressed on lands under the pointer.
     CPoint point = ToolPoint(*this, *m_pCursor);
+    if (m_bDragging && s_dragAnchor) {
+        origin.MoveTo(s_dragAnchor->origin);
+        ReadDragTravel(origin, point);
+    }
+    auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame
     // tool shows, so it lands where its outline stood.
     auto* dragged = dynamic_cast<CFrameCursor*>(m_pCursor);

@@ -241,6 +241,12 @@ protected:
         view->VPtoDP(&dc, &viewPoint);
         return viewPoint;
     }
+    CPoint ToView(CPoint devicePoint) {
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        view->DPtoVP(&dc, &devicePoint);
+        return devicePoint;
+    }
     // The element's frame in view units, normalised.
     static CRect FrameOf(ECBase* element) {
         auto* display = dynamic_cast<DCctBase*>(element->GetData(DK_NOTATION, 0));
@@ -250,6 +256,16 @@ protected:
         frame.NormalizeRect();
         return frame;
     }
+    // Whether a click at the view point hits the element.
+    bool Hits(ECBase* element, CPoint viewPoint) {
+        ACFindInRect find;
+        find.AddEvtType(element->GetClassType());
+        find.SetHitSize(2, 2);
+        find.SetTieExpansion(0);
+        find.SetPoint(viewPoint.x, viewPoint.y);
+        find.Apply(Conductor());
+        return find.GetEvents().Find(element) != nullptr;
+    }
     // The points where a click hits the element (a note's head, not its
     // stem), on a grid of ten view units over its frame, in view units.
     std::vector<CPoint> HitPoints(ECBase* element) {
@@ -257,23 +273,21 @@ protected:
         constexpr int kStep = 10;
         std::vector<CPoint> points;
         for (int y = frame.top; y <= frame.bottom; y += kStep)
-            for (int x = frame.left; x <= frame.right; x += kStep) {
-                ACFindInRect find;
-                find.AddEvtType(element->GetClassType());
-                find.SetHitSize(2, 2);
-                find.SetTieExpansion(0);
-                find.SetPoint(x, y);
-                find.Apply(Conductor());
-                if (find.GetEvents().Find(element))
+            for (int x = frame.left; x <= frame.right; x += kStep)
+                if (Hits(element, CPoint(x, y)))
                     points.push_back(CPoint(x, y));
-            }
         return points;
     }
-    // The same in device pixels.
+    // The same in device pixels, each once, and only those a press in the
+    // window still hits (a pixel spans many view units: near the edge of
+    // the element, the pixel's own view point may fall outside it).
     std::vector<CPoint> HeadPoints(ECBase* element) {
-        std::vector<CPoint> points = HitPoints(element);
-        for (CPoint& point : points)
-            point = ToDevice(point);
+        std::vector<CPoint> points;
+        for (const CPoint& viewPoint : HitPoints(element)) {
+            const CPoint device = ToDevice(viewPoint);
+            if (std::find(points.begin(), points.end(), device) == points.end() && Hits(element, ToView(device)))
+                points.push_back(device);
+        }
         return points;
     }
     // The middle of where a click hits the element, in device pixels; the

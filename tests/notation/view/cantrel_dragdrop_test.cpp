@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -246,6 +248,84 @@ TEST_F(DragTest, AGroupDraggedByAnyOfItsNotesMovesByThePointersTravel) {
         EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
         EXPECT_EQ(TimesAndKeys(Notes(3)), c.landed);
         EXPECT_EQ(Notes(2).size(), notes.size() - group.size()) << "moved, not copied";
+    }
+}
+
+// A drag moves by the pointer's travel, snapped to the ruler, wherever on
+// the head it was pressed: a press off the head's centre, the pointer
+// drifting a few pixels sideways and back before the drop, moves the notes
+// by the travel alone (in time none at all for a travel straight up).
+TEST_F(DragTest, ANotePressedOffItsCentreMovesByThePointersTravelOnly) {
+    using tool_test::kB4;
+    using tool_test::kE4;
+    using tool_test::kG4;
+    constexpr int kC5 = 72;
+    enum Side { LEFT, RIGHT, TOP, BOTTOM };
+    const struct {
+        const char* name;
+        Side side;           // the point of the B4's head pressed, farthest that way
+        bool pair;           // the G4 before it dragged with it
+        int measures;        // the travel across, in measures
+        int steps;           // the travel up, in staff steps (0 or 1)
+        std::vector<std::pair<float, int>> second, third;   // measure 2's and 3's notes after
+    } cases[] = {
+        {"a step up from its right", RIGHT, false, 0, 1, {{4.0f, kG4}, {5.0f, kC5}, {7.0f, kE4}}, {}},
+        {"a step up from its left", LEFT, false, 0, 1, {{4.0f, kG4}, {5.0f, kC5}, {7.0f, kE4}}, {}},
+        {"a step up from its top", TOP, false, 0, 1, {{4.0f, kG4}, {5.0f, kC5}, {7.0f, kE4}}, {}},
+        {"a step up from its bottom", BOTTOM, false, 0, 1, {{4.0f, kG4}, {5.0f, kC5}, {7.0f, kE4}}, {}},
+        {"no travel from its right", RIGHT, false, 0, 0, {{4.0f, kG4}, {5.0f, kB4}, {7.0f, kE4}}, {}},
+        {"no travel from its left", LEFT, false, 0, 0, {{4.0f, kG4}, {5.0f, kB4}, {7.0f, kE4}}, {}},
+        {"no travel from its bottom", BOTTOM, false, 0, 0, {{4.0f, kG4}, {5.0f, kB4}, {7.0f, kE4}}, {}},
+        // The pair a semitone up (as its pressed B4 goes to C5), a measure later.
+        {"a pair a measure on and a step up from its right", RIGHT, true, 1, 1, {{7.0f, kE4}},
+         {{8.0f, kG4 + 1}, {9.0f, kC5}}},
+        {"a pair a measure on from its left", LEFT, true, 1, 0, {{7.0f, kE4}}, {{8.0f, kG4}, {9.0f, kB4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece());
+        const std::vector<ECNote*> notes = Notes(2);
+        ASSERT_EQ(TimesAndKeys(notes), (std::vector<std::pair<float, int>>{{4.0f, kG4}, {5.0f, kB4}, {7.0f, kE4}}));
+        ECNote* pressed = notes[1];
+        std::vector<ECBase*> group = {pressed};
+        if (c.pair)
+            group.insert(group.begin(), notes[0]);
+        // The farthest point of the head that way; of several, the nearest
+        // the middle the other way.
+        const CPoint middle = HeadPoint(pressed);
+        const std::vector<CPoint> points = HeadPoints(pressed);
+        ASSERT_FALSE(points.empty());
+        auto farther = [&](CPoint a, CPoint b) {
+            const int along[] = {middle.x - a.x, a.x - middle.x, middle.y - a.y, a.y - middle.y};
+            const int alongB[] = {middle.x - b.x, b.x - middle.x, middle.y - b.y, b.y - middle.y};
+            const int across = c.side <= RIGHT ? std::abs(a.y - middle.y) : std::abs(a.x - middle.x);
+            const int acrossB = c.side <= RIGHT ? std::abs(b.y - middle.y) : std::abs(b.x - middle.x);
+            return along[c.side] != alongB[c.side] ? along[c.side] > alongB[c.side] : across < acrossB;
+        };
+        const CPoint press = *std::min_element(points.begin(), points.end(), farther);
+        ASSERT_NE(press, middle) << "a head wide and tall enough to press off its middle";
+        const CSize travel = PitchPoint(2 + c.measures, 256, c.steps ? kC5 : kB4) - PitchPoint(2, 256, kB4);
+        MCEventList selection;
+        for (ECBase* element : group)
+            selection.AddTail(element);
+        (new SCSelection(STATE_SELECTION_REPLACE, &selection))->Apply(performance);
+        Settle();
+        // Sideways and back on the way, and at the end.
+        const CPoint drop = press + travel;
+        CDragScript drag;
+        drag.Move(view, press + CSize(3, 0), MK_LBUTTON);
+        drag.Move(view, drop + CSize(-2, 0), MK_LBUTTON);
+        drag.Move(view, drop + CSize(3, 0), MK_LBUTTON);
+        drag.Move(view, drop, MK_LBUTTON);
+        drag.Drop();
+        Press(press);
+        Release(press);
+        Settle();
+        EXPECT_EQ(drag.GetDragCount(), 1) << "pressed at (" << press.x - middle.x << "," << press.y - middle.y
+                                          << ") from the head's middle";
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        EXPECT_EQ(TimesAndKeys(Notes(2)), c.second);
+        EXPECT_EQ(TimesAndKeys(Notes(3)), c.third);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
+#include "model/editactions.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/markings.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,35 @@ void AttachAtStart(ECConductor* conductor, ECBase* event) {
 void DetachAll(MCEventList& events) {
     for (POSITION pos = events.GetHeadPosition(); pos;)
         events.GetNext(pos)->RemoveFromParents();
+}
+
+// The end of an event that lasts: its time plus its duration; null time
+// without either.
+MCTime EndOf(ECBase* event) {
+    const MCTime* time = event->GetTime();
+    const MCTime* duration = event->GetDuration();
+    if (!time || !duration)
+        return MCTime::TimeNull();
+    MCTime end = *time;
+    end += *duration;
+    return end;
+}
+
+// The spans a track holds beside its measures: hairpins and other spanning
+// dynamics, pedal and octave marks, gradual tempos.
+bool IsTrackSpan(int type) {
+    return type == ET_DYNAMIC || type == ET_PEDAL || type == ET_TRANSPOSE || type == ET_TEMPO;
+}
+
+// Gives an event held past `end` only its part after it: it starts at `end`
+// (what hangs under it moving with it) and ends where it did.
+void KeepPartAfter(ECBase* event, const MCTime& end) {
+    const MCTime held = EndOf(event);
+    ACDeltaTime move(end - *event->GetTime());
+    move.Apply(event);
+    MCTime rest = held;
+    rest -= end;
+    event->SetDuration(&rest);
 }
 
 }  // namespace
@@ -219,6 +250,7 @@ CCRemoveMeasure::CCRemoveMeasure(int removeCount, int removeIndex) {
 
 CCRemoveMeasure::~CCRemoveMeasure() {
     m_keptEvents.RemoveAll();
+    m_carriedSpans.RemoveAll();
     HoldMeterRef(m_pMeterCopy, nullptr);
 }
 
@@ -314,9 +346,14 @@ void CCRemoveMeasure::PrepareRemove() {
     // of staff level, the meters and tempos. Their contents go with them.
     MCEventList found;
     FindInTime(conductor, m_regionStart, m_regionEnd, kStartOnly, 2, {}, found);
+    m_carriedSpans.RemoveAll();
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
-        if (CheckTimeZeroEvent(event))
+        if (!CheckTimeZeroEvent(event))
+            continue;
+        if (IsCarried(event))
+            AppendOnce(m_carriedSpans, event);
+        else
             AppendOnce(removed, event);
     }
 
@@ -351,6 +388,22 @@ void CCRemoveMeasure::PrepareRemove() {
     FindMirrors(&removed, &mirrors);
     for (POSITION pos = mirrors.GetHeadPosition(); pos;)
         AppendOnce(removed, mirrors.GetNext(pos));
+}
+
+bool CCRemoveMeasure::FollowedByMeasures() const {
+    return m_nRemoveIndex + m_nRemoveCount <= m_nLastIndex;
+}
+
+bool CCRemoveMeasure::IsCarried(ECBase* event) {
+    if (!IsTrackSpan(event->GetClassType()) || !FollowedByMeasures() || !(EndOf(event) > m_regionEnd))
+        return false;
+    if (event->GetClassType() != ET_TEMPO)
+        return true;
+    // A tempo standing at the end of the run is in force there: the part of
+    // one from inside the run gives way to it.
+    ECConductor* conductor = ConductorOf(*this);
+    ECBase* standing = conductor ? conductor->GetTempoAtTime(m_regionEnd) : nullptr;
+    return !standing || standing == event || !standing->GetTime() || !(*standing->GetTime() == m_regionEnd);
 }
 
 int CCRemoveMeasure::CheckTimeZeroEvent(ECBase* event) {
@@ -430,11 +483,14 @@ void CCRemoveMeasure::DoRemove() {
     ECConductorStaff* staff = m_pConductorStaff;
     if (m_bEmpty || !conductor || !staff) {
         m_keptEvents.RemoveAll();
+        m_carriedSpans.RemoveAll();
         return;
     }
     DetachAll(m_keptEvents);
+    CarryHeldNotes();
     staff->RemoveMeasures(m_nRemoveIndex, m_nRemoveCount);
     RemoveFromParents(GetRemoveList());
+    CarryHeldSpans();
     ShortenHeldEvents();
     // Closing the gap rebuilds the clef, key, meter and tempo caches.
     ShiftMusic(GetTarget(), conductor, staff, m_regionStart - m_regionEnd, m_regionStart);
@@ -450,6 +506,47 @@ void CCRemoveMeasure::DoRemove() {
         }
     }
     m_keptEvents.RemoveAll();
+}
+
+void CCRemoveMeasure::CarryHeldSpans() {
+    for (POSITION pos = m_carriedSpans.GetHeadPosition(); pos;)
+        KeepPartAfter(m_carriedSpans.GetNext(pos), m_regionEnd);
+    m_carriedSpans.RemoveAll();
+}
+
+void CCRemoveMeasure::CarryHeldNotes() {
+    ECConductor* conductor = ConductorOf(*this);
+    if (!conductor || !FollowedByMeasures())
+        return;
+    // The notes each staff measure of the run holds itself (a note is also
+    // reached through its chord, beam or tuplet, which may be another
+    // measure's), held past the run, go to the measure after it.
+    const int after = m_nRemoveIndex + m_nRemoveCount + 1;
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+        ECMeasure* target = conductor->GetMeasure(track, after);
+        if (!target)
+            continue;
+        for (int number = m_nRemoveIndex + 1; number < after; ++number) {
+            ECMeasure* measure = conductor->GetMeasure(track, number);
+            MCEventList* children = measure ? measure->GetChildren() : nullptr;
+            if (!children)
+                continue;
+            std::vector<ECBase*> held;
+            for (POSITION pos = children->GetHeadPosition(); pos;) {
+                ECBase* child = children->GetNext(pos);
+                const int type = child->GetClassType();
+                if ((type == ET_NOTE || type == ET_GRACENOTE) && EndOf(child) > m_regionEnd)
+                    held.push_back(child);
+            }
+            for (ECBase* note : held) {
+                KeepPartAfter(note, m_regionEnd);
+                // In its new measure first: an event left without a parent
+                // lets its own children go.
+                target->AddChild(note, SORTED);
+                measure->RemoveChild(note, 0);
+            }
+        }
+    }
 }
 
 void CCRemoveMeasure::ShortenHeldEvents() {

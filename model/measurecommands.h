@@ -32,7 +32,9 @@
 // before it. A note or span that starts before the run and is held into it
 // loses the part inside the run (one held over the whole run ends as far
 // past the gap as it did past the run), so what is played matches what the
-// page shows. A remove index below 0 deletes the last measures, one past the
+// page shows; one that starts inside the run and is held past it keeps its
+// part after the run, starting where the run began (unless no measure
+// follows the run). A remove index below 0 deletes the last measures, one past the
 // last measure deletes the last one; a count running past the last measure
 // is cut to the measures there are, and a count below 1 deletes nothing.
 //
@@ -156,9 +158,27 @@ protected:
     // stays (see the top of this file). A measure at time zero goes; its
     // clefs and keys that stay are listed as kept.
     int CheckTimeZeroEvent(ECBase* event);
-    // Takes the measures and events out, shortens what was held into the
+    // Whether a measure follows the run.
+    bool FollowedByMeasures() const;
+    // Whether a span of the run keeps its part after the run (see
+    // CarryHeldSpans) rather than going with it. A tempo gives way to one
+    // standing at the end of the run.
+    bool IsCarried(ECBase* event);
+    // Takes the measures and events out, keeps the part after the run of
+    // what starts in it and is held past it, shortens what was held into the
     // run, closes the gap and attaches the kept clefs and keys again.
     void DoRemove();
+    // Every note and grace note a staff measure of the run holds, held past
+    // the run, keeps the part after it: it starts at the end of the run (so
+    // where the run began once the gap closes), in the measure after the
+    // run, with what hangs under it. Nothing is kept when no measure follows
+    // the run. Before the run's measures leave.
+    void CarryHeldNotes();
+    // The same for the spans listed in PrepareRemove (spanning dynamics,
+    // pedal and octave marks, gradual tempos): they stay with their tracks.
+    // After the events of the run left, so that nothing else leaves the
+    // tempo cache while a tempo stands at its new time.
+    void CarryHeldSpans();
     // Every note and span (notes, grace notes, spanning dynamics, pedal and
     // transposition marks, tempos with a duration) starting before the run
     // and held into it loses the part of its duration inside the run: one
@@ -180,5 +200,6 @@ private:
     ECConductorStaff* m_pConductorStaff = nullptr;   // borrowed: the tree holds it
     ECMeter* m_pMeterCopy = nullptr;                 // referenced
     MCEventList m_keptEvents{10};                    // a reference on each
+    MCEventList m_carriedSpans{10};                  // a reference on each
     bool m_bEmpty = true;                            // nothing to delete
 };

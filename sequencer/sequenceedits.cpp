@@ -330,6 +330,11 @@ int CSequence::PrepareRemoveList(MCEventList& events) {
 void CSequence::UnlinkPending(bool prologue) {
     for (POSITION pos = m_pendingRemovals.GetHeadPosition(); pos;) {
         ECBase* event = m_pendingRemovals.GetNext(pos);
+        // What the command kept in the piece after all (a note removed
+        // measures held past their run, now in the measure after it) keeps
+        // its performer.
+        if (CCAdd::IsInPiece(event))
+            continue;
         if (prologue) {
             const MCVoiceTrack* word = event->GetVoiceTrack();
             const int track = word ? word->GetTrack() : 0;

@@ -11,6 +11,7 @@
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
 #include "model/midievents.h"
+#include "model/modifiers.h"
 #include "tests/model/rebar_support.h"
 
 #include <gtest/gtest.h>
@@ -477,6 +478,63 @@ TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
         EXPECT_EQ(c.event->GetDuration()->GetSeconds(), c.length) << c.name;
     }
     EXPECT_FALSE(InTree(inside));
+    EXPECT_EQ(Check(), "");
+}
+
+// Measures 2 and 3 (4 to 12) go from under what starts in them and is held
+// past them: a note or span keeps its part after the run, starting where the
+// run began, its measure the one that followed the run; what it holds (a
+// trill) goes with it. What ends inside the run or at its end goes; so does
+// a span that reaches past the last measure when the run is the piece's end.
+TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
+    MakeStaves(2);
+    MakeMeasures(5);
+    const auto held = [&](int track, float time, float length) {
+        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
+    };
+    const auto span = [&](ECBase* event, int track, float time) {
+        piece::Place(event, time, 1, track);
+        PutInto(event, Staff(track));
+        return event;
+    };
+    ECNote* trilled = held(1, 6.0f, 9.0f);
+    auto* trill = new rebar::Live<ECTrill>;
+    piece::Place(trill, 6.0f, 1, 1);
+    PutInto(trill, trilled);
+    ECTempo* ritardando = Tempo(10.0f);
+    ASSERT_EQ(ritardando->SetTempoType(21, MCTime(4.0f)), 1);
+    const struct { const char* name; ECBase* event; float length; } kept[] = {
+        {"a note past the run", trilled, 3.0f},
+        {"a note from its last beat", held(2, 11.0f, 2.0f), 1.0f},
+        {"a hairpin past it", span(new rebar::Live<ECDynamic>(10, MCTime(9.0f)), 1, 4.0f), 1.0f},
+        {"a pedal mark past it", span(new rebar::Live<ECPedal>(1, MCTime(10.0f)), 2, 7.0f), 5.0f},
+        {"an octave mark past it", span(new rebar::Live<ECTranspose>(0, MCTime(6.0f)), 2, 8.0f), 2.0f},
+        {"a ritardando past it", ritardando, 2.0f},
+    };
+    const struct { const char* name; ECBase* event; } gone[] = {
+        {"a note to its end", held(1, 8.0f, 4.0f)},
+        {"a pedal mark inside it", span(new rebar::Live<ECPedal>(1, MCTime(2.0f)), 1, 5.0f)},
+    };
+
+    Run(new CCRemoveMeasure(2, 1));
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 12}));
+    for (const auto& c : kept) {
+        ASSERT_TRUE(InTree(c.event)) << c.name;
+        EXPECT_EQ(Seconds(c.event), 4.0f) << c.name;
+        EXPECT_EQ(c.event->GetDuration()->GetSeconds(), c.length) << c.name;
+    }
+    EXPECT_EQ(MeasureOf(trilled), 2);
+    EXPECT_EQ(Seconds(trill), 4.0f) << "the trill goes with its note";
+    EXPECT_EQ(trill->GetParents()->GetHead(), trilled);
+    for (const auto& c : gone)
+        EXPECT_FALSE(InTree(c.event)) << c.name;
+    EXPECT_EQ(Check(), "");
+
+    // The last measures: nothing follows them to keep a part in.
+    ECNote* last = held(2, 9.0f, 6.0f);
+    Run(new CCRemoveMeasure(1, 2));
+    EXPECT_EQ(Grid(), (Times{0, 4, 8}));
+    EXPECT_FALSE(InTree(last));
     EXPECT_EQ(Check(), "");
 }
 

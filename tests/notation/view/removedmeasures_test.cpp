@@ -1,9 +1,12 @@
 // Music > Remove Measures in a score window, where notes are held from
 // before the removed measures into them and over them: what the page shows
 // and what the piece plays (the MIDI file saved from it) agree, note for
-// note.
+// note. What starts in a removed measure and is held past it (a tied note,
+// a pedal mark, a hairpin) keeps its part after it, in the open piece and
+// in the piece saved and read again.
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiwrite.h"
+#include "model/markings.h"
 #include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
@@ -11,14 +14,18 @@
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/tools/toolview_support.h"
+#include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -72,6 +79,24 @@ std::vector<uint8_t> HeldNotesFile() {
     file.Add(conductor);
     file.Add(upper);
     file.Add(lower);
+    return file.GetBytes();
+}
+
+// One staff in 4/4, seven measures (quarters from 0; measure 4 is 12 to
+// 16): C5 on beat 1 of measure 1, G4 from measure 4 to beat 2 of measure 6
+// (tied over two bar lines), C5 through measure 7.
+std::vector<uint8_t> TiedFromMeasureFourFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(0, 0, kC5, 90).NoteOff(q, 0, kC5);
+    staff.NoteOn(11 * q, 0, kG4, 90).NoteOff(10 * q, 0, kG4);
+    staff.NoteOn(2 * q, 0, kC5, 90).NoteOff(4 * q, 0, kC5);
+    staff.End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
     return file.GetBytes();
 }
 
@@ -154,12 +179,13 @@ protected:
         Settle();
     }
 
-    // The piece saved as a type 1 MIDI file, its notes read back.
-    std::vector<HeldNote> Played() {
+    // The piece (the window's, or another) saved as a type 1 MIDI file, its
+    // notes read back.
+    std::vector<HeldNote> Played(MCOpusDoc* piece = nullptr) {
         CMemFile file;
         CArchive ar(&file, CArchive::store);
         MCMidiWrite writer;
-        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, kDivision), 1);
+        EXPECT_EQ(writer.SaveMidiFile(ar, piece ? piece : document, 1, kDivision), 1);
         ar.Close();
         return NotesOfFile(file.Detach());
     }
@@ -206,5 +232,89 @@ TEST_F(RemovedMeasuresTest, NotesHeldIntoRemovedMeasuresSoundAsThePageShowsThem)
     EXPECT_EQ(Played(), expected);
     EXPECT_EQ(Notated(), expected);
 }
+
+// What starts in a removed measure and is held past it: the part after the
+// measure stays, from where the measure began. A case places its span on
+// the staff (the palette's), or finds its note in the piece.
+struct HeldPast {
+    const char* name;
+    int removed;                        // the measure removed
+    std::function<ECBase*()> span;      // the span placed, or none
+    int type;                           // the span's
+    double start, length;               // the span's, in quarters, after the removal
+};
+
+void PrintTo(const HeldPast& held, std::ostream* out) {
+    *out << held.name;
+}
+
+class HeldPastRemovedMeasure : public RemovedMeasuresTest, public ::testing::WithParamInterface<HeldPast> {
+protected:
+    // Every event of a type in a piece as {start, length}, in quarters.
+    static std::vector<std::pair<double, double>> Spans(ECBase* conductor, int type) {
+        std::vector<std::pair<double, double>> spans;
+        for (ECBase* event : doc_support::FindEvents(conductor, type))
+            spans.emplace_back(event->GetTime()->GetSeconds(), event->GetDuration()->GetSeconds());
+        return spans;
+    }
+};
+
+TEST_P(HeldPastRemovedMeasure, KeepsItsPartAfterTheMeasure) {
+    const HeldPast& c = GetParam();
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TiedFromMeasureFourFile()));
+    if (c.span) {
+        ECBase* span = c.span();
+        (new CCAdd(span, Measure(1)->GetAncestor(ET_STAFF, -1)))->Apply(performance);
+        Settle();
+        ASSERT_EQ(Spans(Conductor(), c.type).size(), 1u);
+    }
+
+    const int measures = Conductor()->GetMaxMeasureNumber();
+    RemoveMeasure(c.removed);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), measures - 1);
+    // The G4 keeps two quarters past measure 5 when its own measure goes.
+    std::vector<HeldNote> expected = {{1, kC5, 0, 1}, {1, kG4, 12, 6}, {1, kC5, 20, 4}};
+    if (c.removed == 2)
+        expected[1] = {1, kG4, 8, 10};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Played(), expected);
+    EXPECT_EQ(Notated(), expected) << "the page shows what sounds";
+    const std::vector<std::pair<double, double>> kept = {{c.start, c.length}};
+    if (c.span)
+        EXPECT_EQ(Spans(Conductor(), c.type), kept);
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("held.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
+    if (c.span)
+        EXPECT_EQ(Spans(reopened->GetBaseEvent()->GetConductor(), c.type), kept) << "saved and read again";
+}
+
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
+
+// A span of the staff's first voice at a time, in quarters, as a palette
+// tool places one.
+ECBase* OnTheStaff(ECBase* span, float time) {
+    const MCTime at(time);
+    span->SetTime(&at);
+    *span->GetVoiceTrack() = MCVoiceTrack(1, 1);
+    return span;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, HeldPastRemovedMeasure,
+    ::testing::Values(
+        // G4 from measure 4 tied to beat 2 of measure 6, measure 4 removed.
+        HeldPast{"TiedNote", 4, nullptr, ET_NOTE, 0, 0},
+        // A pedal mark from beat 3 of measure 4 for ten quarters.
+        HeldPast{"Pedal", 4,
+                 [] { return OnTheStaff(new ECPedal(0, MCTime(10.0f)), 14.0f); },
+                 ET_PEDAL, 12, 8},
+        // A hairpin from measure 2 to measure 5, measure 2 removed.
+        HeldPast{"Hairpin", 2,
+                 [] { return OnTheStaff(new ECDynamic(kCrescendo, MCTime(12.0f)), 4.0f); },
+                 ET_DYNAMIC, 4, 8}),
+    [](const ::testing::TestParamInfo<HeldPast>& info) { return std::string(info.param.name); });
 
 }  // namespace

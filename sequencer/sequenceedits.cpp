@@ -330,11 +330,6 @@ int CSequence::PrepareRemoveList(MCEventList& events) {
 void CSequence::UnlinkPending(bool prologue) {
     for (POSITION pos = m_pendingRemovals.GetHeadPosition(); pos;) {
         ECBase* event = m_pendingRemovals.GetNext(pos);
-        // What the command kept in the piece after all (a note removed
-        // measures held past their run, now in the measure after it) keeps
-        // its performer.
-        if (CCAdd::IsInPiece(event))
-            continue;
         if (prologue) {
             const MCVoiceTrack* word = event->GetVoiceTrack();
             const int track = word ? word->GetTrack() : 0;
@@ -350,7 +345,15 @@ void CSequence::UnlinkPending(bool prologue) {
     m_pendingRemovals.RemoveAll();
 }
 
-int CSequence::ProcessRemove(CCRemove* /*command*/) {
+int CSequence::ProcessRemove(CCRemove* command) {
+    // What a removal command kept in the piece after all (a note removed
+    // measures held past their run, now in the measure after it) keeps its
+    // performer; an edit's deletions are unlinked before they leave.
+    for (POSITION pos = command ? m_pendingRemovals.GetHeadPosition() : nullptr; pos;) {
+        const POSITION at = pos;
+        if (CCAdd::IsInPiece(m_pendingRemovals.GetNext(pos)))
+            m_pendingRemovals.RemoveAt(at);
+    }
     UnlinkPending(true);
     return 1;
 }

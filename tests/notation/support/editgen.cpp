@@ -34,7 +34,7 @@ const std::vector<EditKindRow>& EditKinds() {
          "enable once a note added to a chord held over a bar line leaves the next bar beamed as a fresh "
          "notation beams it"},
         {EditKind::PLACE_REST, "place rest", 5, true, nullptr},
-        {EditKind::DELETE_REST, "delete rest", 6, false, "enable once deleting a rest leaves its bar full"},
+        {EditKind::DELETE_REST, "delete rest", 6, true, nullptr},
         {EditKind::DELETE_TEMPO, "delete tempo", 5, false,
          "enable once a pause sign and a relative tempo read the tempo before them as it stands"},
         {EditKind::PLACE_TEMPO, "place tempo", 4, false,

@@ -520,6 +520,9 @@ private:
     // laid out again by `pagenate`.
     void AddEventWindow(int track, const MCTime& start, const MCTime& end, const MCTime& ms, const MCTime& me,
                         uint8_t pagenate);
+    // A measure whose rests changed on the track of `word`: marked for
+    // renotation and laid out again whole (autonote_rests.cpp).
+    void RenotateMeasureOfRests(ECBase* measure, const MCVoiceTrack* word);
     // The chords (and, asked, the beams) of the measures marked for redraw
     // and listed for update; then the whole window is redrawn.
     void RedrawChordsOf(MCEventList& measures, bool beams);

@@ -52,13 +52,7 @@ int CAutoNote::PlaceRest(CCBase* command, ECBase* rest, ECBase* parent) {
     ClearRestsInRange(command, parent, from, to, voice);
     m_rest.HoldPlacedRest(rest);
 
-    MCTime measureStart;
-    MCTime measureEnd;
-    GetRangeForMeasures(conductor, parent, measureStart, measureEnd);
-    AddRectsToDirtyList(parent, 0);
-    DirtyMeasuresForNotation(parent);
-    AddEventWindow(word ? word->GetTrack() : 0, measureStart, measureEnd, measureStart, measureEnd,
-                   PAGENATE_MEASURES);
+    RenotateMeasureOfRests(parent, word);
     return 0;
 }
 
@@ -74,12 +68,16 @@ int CAutoNote::RemoveRest(CCBase* command, ECBase* rest, ECBase*) {
     const unsigned voice = word ? static_cast<unsigned>(word->GetVoice()) : 0;
     ClearEvents(command, measure, ET_REST, voice);
 
+    RenotateMeasureOfRests(measure, word);
+    return 0;
+}
+
+void CAutoNote::RenotateMeasureOfRests(ECBase* measure, const MCVoiceTrack* word) {
     MCTime measureStart;
     MCTime measureEnd;
-    GetRangeForMeasures(conductor, measure, measureStart, measureEnd);
+    GetRangeForMeasures(GetConductor(), measure, measureStart, measureEnd);
     AddRectsToDirtyList(measure, 0);
     DirtyMeasuresForNotation(measure);
     AddEventWindow(word ? word->GetTrack() : 0, measureStart, measureEnd, measureStart, measureEnd,
                    PAGENATE_MEASURES);
-    return 0;
 }

@@ -35,10 +35,8 @@ const std::vector<EditKindRow>& EditKinds() {
          "notation beams it"},
         {EditKind::PLACE_REST, "place rest", 5, true, nullptr},
         {EditKind::DELETE_REST, "delete rest", 6, true, nullptr},
-        {EditKind::DELETE_TEMPO, "delete tempo", 5, false,
-         "enable once a pause sign and a relative tempo read the tempo before them as it stands"},
-        {EditKind::PLACE_TEMPO, "place tempo", 4, false,
-         "enable once a pause sign and a relative tempo read the tempo before them as it stands"},
+        {EditKind::DELETE_TEMPO, "delete tempo", 5, true, nullptr},
+        {EditKind::PLACE_TEMPO, "place tempo", 4, true, nullptr},
         {EditKind::REMOVE_MEASURES, "remove measures", 8, false,
          "enable once what starts in removed measures and goes on past them keeps its part after them"},
     };

@@ -832,12 +832,14 @@ std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int bars) {
 
 void EditCheck::CheckTempoMap(int bars) {
     const std::vector<float> open = TempoMap(Conductor(), bars);
-    // The exported MIDI file read into a piece of its own.
+    // The exported MIDI file read into a piece of its own, written at the
+    // resolution File > Save As writes (a mark placed off the ruler's marks
+    // lies on a tick of it, not necessarily on one of a coarser resolution).
     CMemFile written;
     {
         CArchive ar(&written, CArchive::store);
         MCMidiWrite writer;
-        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, TICKS), 1);
+        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, MCTime::GlobalPPQ), 1);
         ar.Close();
     }
     copy->DeleteContents();

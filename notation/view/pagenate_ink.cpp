@@ -54,9 +54,11 @@ public:
             // Its lines are the staff; its children stand in it.
             if (const MCTime* time = element->GetTime())
                 measure = MeasureFor(*time);
-        } else if (type == ET_MIRROR) {
-            // The clef, key and meter a system repeats stand on the lines; its
-            // frame is the element's it mirrors, where that one stands.
+        } else if (type == ET_MIRROR || type == ET_CLEF || type == ET_KEY || type == ET_METER) {
+            // Clefs, keys and meters stand on the lines, the ones a system
+            // repeats (whose frame is the element's they mirror, where that
+            // one stands) and the score's own alike: the first system keeps
+            // the rooms of the systems that repeat them.
             return;
         } else {
             // An element stands in the measure of its time, or in a later one

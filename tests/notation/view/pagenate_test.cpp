@@ -707,6 +707,37 @@ TEST_F(PagenateTest, ATextInNoMeasureTakesNoRoom) {
     EXPECT_EQ(offsets[1], offsets[0]);
 }
 
+// The score's opening clefs, keys and meters stand on the lines as the
+// ones each later system repeats: where every bar holds the same notes, the
+// first system's staves stand as far apart as the next system's on its
+// page, and no further apart than the cap a later page keeps (before, the
+// opening clefs counted as ink over their staves and page 1's gaps grew
+// past that cap).
+TEST_F(PagenateTest, TheFirstSystemsStavesStandAsFarApartAsThoseOfSystemsLikeIt) {
+    SetKey("MeasuresPerLine", 2);
+    SetKey("SystemsPerPage", 3);
+    ASSERT_NO_FATAL_FAILURE(Load({4, 12}));
+    ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    const auto systems = Systems();
+    ASSERT_GE(systems.size(), 4u);
+    const auto gaps = [&](size_t k) {
+        DCctConductorMeasure* head = ColumnDisplay(systems[k].front().number);
+        std::vector<int> apart;
+        for (int staff = 1; staff < 4; ++staff)
+            apart.push_back(head->GetYOffsetForMeasure(staff) - head->GetYOffsetForMeasure(staff + 1));
+        return apart;
+    };
+    ASSERT_EQ(PageOf(systems[1].front().at), 1);
+    EXPECT_EQ(gaps(0), gaps(1)) << "page 1";
+    for (size_t k = 1; k < systems.size(); ++k)
+        if (PageOf(systems[k].front().at) > 1) {
+            // A later page of one system widens its gaps up to the cap.
+            for (size_t i = 0; i < gaps(0).size(); ++i)
+                EXPECT_LE(gaps(0)[i], gaps(k)[i]) << "staves " << i + 1 << " and " << i + 2;
+            break;
+        }
+}
+
 // Multi-measure rests form only when one staff alone is shown: staff 2,
 // silent in bars 9-16, shows them as one rest of 8 taking one slot.
 TEST_F(PagenateTest, ASilentRunBecomesOneMultiMeasureRestOnlyInSingleStaffDisplay) {

@@ -533,6 +533,45 @@ class Scenarios(unittest.TestCase):
         self.wait_gone(question)
         desktop.wait_until("the file saved with one note fewer", lambda: midi_note_ons(midi) == 15, 10)
 
+    def test_a_note_dragged_a_step_up_by_an_edge_of_its_head_keeps_its_time_in_the_saved_file(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=4)
+        before_drag = midi_notes(midi)
+        self.start()
+        image, top, space = self.score_of(midi)
+        heads = noteheads(image, top, space)
+        self.assertGreaterEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        # Measure 3's E4 (beat 3), pressed off its centre, carried up past the
+        # distance that starts a drag and back down to a staff step above it,
+        # the pointer drifting sideways and back on the way.
+        x, y = heads[-2]
+        step = round(space / 2)
+        press = (x + round(space / 3), y + 1)
+        self.display.run("xdotool", "mousemove", str(press[0]), str(press[1]), "mousedown", "1")
+        time.sleep(0.2)
+        for dx, dy in ((1, -2), (3, -3 * step), (2, -4 * step), (-1, -2 * step), (0, -step)):
+            self.display.run("xdotool", "mousemove", str(press[0] + dx), str(press[1] + dy))
+            time.sleep(0.08)
+        self.display.run("xdotool", "mouseup", "1")
+        # A click on the paper above the staff takes the selection's colour off.
+        self.display.click(x, round(image.top + top - 4 * space))
+        desktop.wait_until("the dragged head a step higher", lambda: any(
+            abs(hx - x) <= space / 2 and abs(hy - (y - step)) <= space / 4
+            for hx, hy in noteheads(self.screen().crop(self.client_area()), top, space)), 10)
+        self.screen("dragged")
+
+        # Saved as MIDI (No to the question of the native format): the E4 is
+        # an F4 at its own time and length; every other note as it was.
+        before = set(self.display.visible_windows())
+        self.display.key("ctrl+s")
+        question = self.new_window(before, "the question whether to save in the native format")
+        self.display.key("alt+n")
+        self.wait_gone(question)
+        expected = sorted((t, 65 if (t, k) == (10 * 480, 64) else k, length) for t, k, _, length in before_drag)
+        self.assertNotEqual(expected, sorted((t, k, length) for t, k, _, length in before_drag))
+        desktop.wait_until("the saved file with the note a step higher at its own time", lambda: sorted(
+            (t, k, length) for t, k, _, length in midi_notes(midi)) == expected, 10)
+
     def palette_symbol(self, index):
         """Opens the Music Palette (Alt+1) and clicks the `index`-th symbol of
         its first row (the Notes page: whole, half, quarter ...)."""

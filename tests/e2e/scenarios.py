@@ -41,7 +41,8 @@ def midi_file(path, bars=2, scale=(60, 62, 64, 65, 67, 69, 71, 72)):
 def melody_file(path, notes, beats=4, staves=1):
     """A type 1 MIDI file: a conductor track (`beats` quarters a measure, 120
     a quarter) and `staves` tracks, each on a channel of its own, of `notes`,
-    (key, length in ticks) one after the other, 480 ticks a quarter."""
+    (key, length in ticks) one after the other, 480 ticks a quarter; a tuple
+    of keys in place of a key is a chord."""
     def track(events):
         body = b"".join(events) + b"\x00\xff\x2f\x00"
         return b"MTrk" + struct.pack(">I", len(body)) + body
@@ -58,8 +59,10 @@ def melody_file(path, notes, beats=4, staves=1):
     for channel in range(staves):
         events = []
         for key, length in notes:
-            events.append(bytes([0, 0x90 | channel, key, 90]))
-            events.append(delta(length) + bytes([0x80 | channel, key, 0]))
+            keys = key if isinstance(key, tuple) else (key,)
+            events.extend(bytes([0, 0x90 | channel, k, 90]) for k in keys)
+            events.append(delta(length) + bytes([0x80 | channel, keys[0], 0]))
+            events.extend(bytes([0, 0x80 | channel, k, 0]) for k in keys[1:])
         tracks.append(track(events))
     with open(path, "wb") as out:
         out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + staves, 480) + conductor + b"".join(tracks))
@@ -571,6 +574,57 @@ class Scenarios(unittest.TestCase):
         self.assertNotEqual(expected, sorted((t, k, length) for t, k, _, length in before_drag))
         desktop.wait_until("the saved file with the note a step higher at its own time", lambda: sorted(
             (t, k, length) for t, k, _, length in midi_notes(midi)) == expected, 10)
+
+    def test_a_chords_arpeggio_stays_when_one_of_its_notes_is_deleted(self):
+        midi = self.path("chords.mid")
+        # C4, G4 and D5 stand two spaces and more apart: three heads of their own.
+        chord = (60, 67, 74)
+        melody_file(midi, [(chord, 480), (72, 480), (chord, 480), (72, 480)] * 2)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        heads = noteheads(image, top, space)
+        # The first column of three heads is the chord (the clef's ink may read as a head or two).
+        columns = [sorted((h for h in heads if abs(h[0] - x) <= space / 2), key=lambda h: h[1]) for x, _ in heads]
+        first = next((column for column in columns if len(column) == 3), None)
+        self.assertIsNotNone(first, f"a chord's three heads among {heads}")
+        d5, g4, c4 = first
+        x = g4[0]
+
+        def arpeggio_ink(now, highest=d5):
+            # The wavy line stands left of the chord's heads, over their height.
+            box = desktop.Rect(round(x - 2.6 * space), highest[1] - round(space), round(1.6 * space),
+                               c4[1] - highest[1] + round(2 * space))
+            return now.crop(box).ink(limit=160)
+
+        bare = arpeggio_ink(image)
+        bare_below_d5 = arpeggio_ink(image, g4)
+        palette = self.palette_page(1)   # Marks: its second row begins Fermata, Arpeggio
+        where = self.display.geometry(palette)
+        row = desktop.wait_until("the Marks page's second row of symbols", lambda: (
+            lambda now: len(now.ink_spans(limit=96)) > 1 and now)(
+            self.screen(window=palette).crop(desktop.Rect(where.x, where.y + 85, where.width, 35))), 10)
+        left, right = row.ink_spans(limit=96)[1]
+        self.display.click(row.left + (left + right) // 2, row.top + row.height // 2)
+        self.display.focus(self.main)
+        self.display.click(*g4)
+        desktop.wait_until("an arpeggio drawn before the chord", lambda: (
+            lambda now: arpeggio_ink(now) > bare + 2 * space and now)(self.screen().crop(area)), 10)
+        self.screen("arpeggio")
+
+        # Back to selecting: the D5 clicked and deleted; the chord keeps C4 and
+        # G4, and with them its arpeggio.
+        self.display.key("ctrl+1")
+        self.display.click(*d5)
+        self.display.key("Delete")
+        self.display.click(x, round(c4[1] + 5 * space))   # the paper below: nothing selected
+        after = desktop.wait_until("the D5's head gone", lambda: (
+            lambda now: not any(abs(hx - x) <= space and abs(hy - d5[1]) <= space / 2
+                                for hx, hy in noteheads(now, top, space)) and now)(self.screen().crop(area)), 10)
+        self.screen("deleted")
+        kept = [h for h in noteheads(after, top, space) if abs(h[0] - x) <= space]
+        self.assertEqual(len(kept), 2, f"the chord's C4 and G4 stay: {kept}")
+        self.assertGreater(arpeggio_ink(after, g4), bare_below_d5 + 2 * space, "the arpeggio stays with the chord")
 
     def palette_symbol(self, index):
         """Opens the Music Palette (Alt+1) and clicks the `index`-th symbol of

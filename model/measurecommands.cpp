@@ -416,7 +416,6 @@ int CCRemoveMeasure::CheckTimeZeroEvent(ECBase* event) {
     case ET_BANKLSB:
     case ET_BANKMSB:
     case ET_CONDUCTORSTAFF:
-    case ET_DYNAMIC:
     case ET_FLOWCONTROL:
     case ET_PERFORMANCE:
     case ET_PROGRAMCHANGE:
@@ -426,6 +425,12 @@ int CCRemoveMeasure::CheckTimeZeroEvent(ECBase* event) {
     case ET_TRACK:
     case ET_WAVETRACK:
         return 0;
+    case ET_DYNAMIC: {
+        // A dynamic level at time zero is the piece's; a hairpin from there
+        // is music of the run like any span.
+        auto* dynamic = DYNAMIC_DOWNCAST(ECDynamic, event);
+        return dynamic && ECDynamic::HasDuration(dynamic->GetDynamicType()) ? 1 : 0;
+    }
     case ET_CLEF: {
         auto* staff = DYNAMIC_DOWNCAST(ECStaff, event->GetAncestor(ET_STAFF, -1));
         if (!staff)

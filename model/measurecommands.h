@@ -22,7 +22,9 @@
 // keys, meters and tempos that go); a run starting at time zero keeps the
 // piece's initial clef, key, meter and tempo unless one of the same kind (for
 // clefs and keys, of the same hand on the same staff) stands exactly at the
-// end of the run, which then takes over at time zero. A clef change at the
+// end of the run, which then takes over at time zero, and its initial
+// dynamic level (a hairpin from time zero is music of the run like any
+// span). A clef change at the
 // very end of the last deleted measure survives at the end of the measure
 // before the gap. When a meter change lies inside the run, a copy of the
 // meter in force at the end of the run is first set there by a nested meter

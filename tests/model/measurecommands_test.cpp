@@ -358,6 +358,33 @@ TEST_F(MeasureCommands, DeletingFromTheStartKeepsWhatStandsAtTimeZero) {
     EXPECT_EQ(Check(), "");
 }
 
+// A hairpin from time zero is music of the run like any span: held past a
+// deleted first measure it keeps its part after it, inside it it goes; a
+// dynamic level at time zero stays the piece's.
+TEST_F(MeasureCommands, DeletingFromTheStartKeepsThePartPastItOfAHairpinFromTimeZero) {
+    MakeStaves(1);
+    MakeMeasures(4);
+    const auto dynamic = [&](unsigned char type, float length) {
+        ECBase* event = new rebar::Live<ECDynamic>(type, MCTime(length));
+        piece::Place(event, 0.0f, 1, 1);
+        PutInto(event, Staff(1));
+        return event;
+    };
+    ECBase* level = dynamic(5, 0.0f);
+    ECBase* past = dynamic(10, 6.0f);
+    ECBase* inside = dynamic(11, 3.0f);
+
+    Run(new CCRemoveMeasure(1, 0));
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 12}));
+    ASSERT_TRUE(InTree(past));
+    EXPECT_EQ(Seconds(past), 0.0f);
+    EXPECT_EQ(past->GetDuration()->GetSeconds(), 2.0f);
+    EXPECT_FALSE(InTree(inside));
+    ASSERT_TRUE(InTree(level));
+    EXPECT_EQ(Seconds(level), 0.0f);
+    EXPECT_EQ(Check(), "");
+}
+
 // A clef written at the end of a deleted first measure takes over at time
 // zero, once.
 TEST_F(MeasureCommands, DeletingTheFirstMeasureKeepsAClefWrittenAtItsEnd) {

@@ -73,8 +73,9 @@ MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
 // are cleared whole: a rest left standing in one would be rested again, a
 // chain left standing would be tied again beside the one its head makes.
 // The window then widens to the measures the played lengths reach
-// (WidenToPlayedLengths). The staff's measure at `start`, or null when it
-// has none.
+// (WidenToPlayedLengths). Each chord cleared keeps its own marks aside for
+// the chord its notes form once renotated (CarryMarksOfClearedChords). The
+// staff's measure at `start`, or null when it has none.
 ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* conductor, ACSetDirty& dirty,
                             int track, const MCTime& start, const MCTime& end, MCTime& lo, MCTime& hi) {
     ECMeasure* first = conductor->GetMeasure(track, start, 0, 1);
@@ -90,6 +91,7 @@ ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* con
     MCTime slurEnd = end;
     ClearSlursInRange(command, measures, slurStart, slurEnd, VOICE_ALL);
     engine.WidenToPlayedLengths(command, conductor, track, measures, lo, hi);
+    engine.CarryMarksOfClearedChords(command);
     return first;
 }
 

@@ -7,6 +7,7 @@
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiwrite.h"
 #include "model/markings.h"
+#include "model/modifiers.h"
 #include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
@@ -231,6 +232,33 @@ TEST_F(RemovedMeasuresTest, NotesHeldIntoRemovedMeasuresSoundAsThePageShowsThem)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Played(), expected);
     EXPECT_EQ(Notated(), expected);
+}
+
+// A chord after the removed measure moves with the music, its own marks (an
+// arpeggio and a trill) with it: on the page and as saved.
+TEST_F(RemovedMeasuresTest, AChordAfterTheRemovedMeasureKeepsItsMarks) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
+    MarkChord(2, new ECArpeggio);
+    MarkChord(2, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+
+    RemoveMeasure(1);
+    ECBase* chord = ChordIn(1);
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetTime()->GetSeconds(), 0.0f);
+    for (int type : {ET_ARPEGGIO, ET_TRILL}) {
+        ECBase* mark = chord->GetDescendant(type, 1);
+        ASSERT_NE(mark, nullptr) << type;
+        EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+    }
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("chord.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    ECMeasure* measure = reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, 1);
+    ASSERT_NE(measure, nullptr);
+    for (int type : {ET_ARPEGGIO, ET_TRILL})
+        EXPECT_EQ(doc_support::FindEvents(measure, type).size(), 1u) << type << ", as saved";
 }
 
 // What starts in a removed measure and is held past it: the part after the

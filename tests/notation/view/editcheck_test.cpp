@@ -17,7 +17,8 @@
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
 //       sounding time and length, moved by removed measures (a note cut by
 //       a removed run keeps exactly its part outside it), and a chord's
-//       arpeggio or trill stays while a note stands at its time;
+//       trill stays while a note stands at its time, its arpeggio while
+//       two notes of one length do (a note alone holds no arpeggio);
 //   (c) a drag with no travel changes nothing, and one with no travel in
 //       time keeps the dragged notes' times;
 //   (d) every voice of every bar adds up to its meter;
@@ -113,7 +114,7 @@ using edit_check::TICKS;
 
 constexpr int EDITS_PER_SEQUENCE = 6;
 // Whether (b) asks a chord's arpeggio or trill to stay while a note stands
-// at its time. Enable once a chord keeps its marks through the edits of
+// at its time (an arpeggio while two notes of one length do). Enable once a chord keeps its marks through the edits of
 // its notes.
 constexpr bool kCheckChordMarks = false;
 constexpr int kGate = 66;   // percent of a note's value a note placed with the tool plays
@@ -802,11 +803,21 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
         if (moved || !AfterRemoval(mark, aim.removedFrom, aim.removedTo, false))
             continue;
-        const bool kept = std::any_of(after.notes.begin(), after.notes.end(),
-                                      [&](const Sounding& note) { return note.start == mark.start; });
-        if (kept) {
+        // An arpeggio spreads a chord: it stays while two notes of one
+        // length stand at its time (a note alone holds none).
+        const auto struck = [&](const Sounding& note) {
+            if (note.start != mark.start)
+                return false;
+            if (mark.kind != ET_ARPEGGIO)
+                return true;
+            return std::count_if(after.notes.begin(), after.notes.end(), [&](const Sounding& other) {
+                       return other.start == note.start && other.length == note.length;
+                   }) > 1;
+        };
+        if (std::any_of(after.notes.begin(), after.notes.end(), struck)) {
             EXPECT_TRUE(Holds(marks, mark)) << "the chord at " << mark.start << " lost its "
-                                            << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill");
+                                            << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
+                                            << Listed(after.chordMarks, mark.kind);
         }
     }
 }

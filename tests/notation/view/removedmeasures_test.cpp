@@ -166,12 +166,14 @@ class RemovedMeasuresTest : public tool_test::ToolView {
 protected:
     RemovedMeasuresTest() : ToolView(IDR_REMOVED_MAIN, IDR_REMOVED_DOC) {}
 
-    // Music > Remove Measures, from measure `from`, one measure.
-    void RemoveMeasure(int from) {
+    // Music > Remove Measures, from measure `from`, `count` measures.
+    void RemoveMeasure(int from, int count = 1) {
         CDialogScript script;
-        script.Queue(IDD_REMOVE_MEASURES, [from](CWnd& dlg) {
+        script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
             dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
             CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
+            dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, std::to_string(count).c_str());
             dlg.GetDlgItem(IDCANCEL)->SetFocus();
             CDialogScript::Click(dlg, IDOK);
         });
@@ -234,31 +236,68 @@ TEST_F(RemovedMeasuresTest, NotesHeldIntoRemovedMeasuresSoundAsThePageShowsThem)
     EXPECT_EQ(Notated(), expected);
 }
 
-// A chord after the removed measure moves with the music, its own marks (an
-// arpeggio and a trill) with it: on the page and as saved.
-TEST_F(RemovedMeasuresTest, AChordAfterTheRemovedMeasureKeepsItsMarks) {
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
-    MarkChord(2, new ECArpeggio);
-    MarkChord(2, new ECTrill);
-    ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+// One staff in 4/4, four measures: C4-E4-G4 from measure 2 held six
+// quarters (tied into beat 3 of measure 3).
+std::vector<uint8_t> HeldChordFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(4 * q, 0, tool_test::kC4, 90).NoteOn(0, 0, tool_test::kE4, 90).NoteOn(0, 0, kG4, 90);
+    staff.NoteOff(6 * q, 0, tool_test::kC4).NoteOff(0, 0, tool_test::kE4).NoteOff(0, 0, kG4);
+    staff.End(6 * q);
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
 
-    RemoveMeasure(1);
-    ECBase* chord = ChordIn(1);
-    ASSERT_NE(chord, nullptr);
-    EXPECT_EQ(chord->GetTime()->GetSeconds(), 0.0f);
-    for (int type : {ET_ARPEGGIO, ET_TRILL}) {
-        ECBase* mark = chord->GetDescendant(type, 1);
-        ASSERT_NE(mark, nullptr) << type;
-        EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+// A chord's own marks (an arpeggio and a trill) stay with it while it keeps
+// a note: a chord after the removed measure moves with the music, one held
+// from the removed measure past it keeps its part after it; on the page and
+// as saved.
+TEST_F(RemovedMeasuresTest, AChordKeepsItsMarksThroughRemovedMeasures) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        int from, count;       // the measures removed
+        int number;            // the chord's measure after the removal
+        float start, length;   // its time and length then, in quarters
+    } cases[] = {
+        {"after the measure", tool_test::ChordFile(), 1, 1, 1, 0.0f, 1.0f},
+        {"held past the measure", HeldChordFile(), 2, 1, 2, 4.0f, 2.0f},
+        {"held past two measures, from the second", HeldChordFile(), 1, 2, 1, 0.0f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, c.file));
+        MarkChord(2, new ECArpeggio);
+        MarkChord(2, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+
+        RemoveMeasure(c.from, c.count);
+        const int number = c.number;
+        ECBase* chord = ChordIn(number);
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(chord->GetTime()->GetSeconds(), c.start);
+        ASSERT_EQ(Notes(number).size(), 3u);
+        for (ECNote* note : Notes(number))
+            EXPECT_EQ(note->GetDuration()->GetSeconds(), c.length);
+        for (int type : {ET_ARPEGGIO, ET_TRILL}) {
+            ECBase* mark = chord->GetDescendant(type, 1);
+            ASSERT_NE(mark, nullptr) << type;
+            EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+        }
+
+        file_test::TempFolder folder;
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("chord.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr);
+        ECMeasure* measure = reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, number);
+        ASSERT_NE(measure, nullptr);
+        for (int type : {ET_ARPEGGIO, ET_TRILL})
+            EXPECT_EQ(doc_support::FindEvents(measure, type).size(), 1u) << type << ", as saved";
     }
-
-    file_test::TempFolder folder;
-    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("chord.mmm"), folder.File("copy.mmm"));
-    ASSERT_NE(reopened, nullptr);
-    ECMeasure* measure = reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, 1);
-    ASSERT_NE(measure, nullptr);
-    for (int type : {ET_ARPEGGIO, ET_TRILL})
-        EXPECT_EQ(doc_support::FindEvents(measure, type).size(), 1u) << type << ", as saved";
 }
 
 // What starts in a removed measure and is held past it: the part after the

@@ -37,8 +37,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::DELETE_REST, "delete rest", 6, true, nullptr},
         {EditKind::DELETE_TEMPO, "delete tempo", 5, true, nullptr},
         {EditKind::PLACE_TEMPO, "place tempo", 4, true, nullptr},
-        {EditKind::REMOVE_MEASURES, "remove measures", 8, false,
-         "enable once what starts in removed measures and goes on past them keeps its part after them"},
+        {EditKind::REMOVE_MEASURES, "remove measures", 8, true, nullptr},
     };
     return table;
 }

@@ -38,11 +38,6 @@
 //                     travel in time lands at another time
 //   paste             seed 1: an eighth pasted onto a longer chord shows
 //                     the chord as an eighth while it sounds on
-//   remove measures   seed 7: a chord starting in the removed bars and
-//                     held past them is lost; seed 2: so is a pedal mark
-//   chord marks       seed 1 (Ctrl+Down on a chord's notes), seed 2 (Delete
-//                     on one note of a chord): the chord's trill or
-//                     arpeggio is lost
 //   delete tempo      seed 6, place tempo seed 9: a fermata keeps the tempo
 //                     that stood before it when it was placed, so the open
 //                     piece plays on at another tempo than its file
@@ -114,9 +109,8 @@ using edit_check::TICKS;
 
 constexpr int EDITS_PER_SEQUENCE = 6;
 // Whether (b) asks a chord's arpeggio or trill to stay while a note stands
-// at its time (an arpeggio while two notes of one length do). Enable once a chord keeps its marks through the edits of
-// its notes.
-constexpr bool kCheckChordMarks = false;
+// at its time (an arpeggio while two notes of one length do).
+constexpr bool kCheckChordMarks = true;
 constexpr int kGate = 66;   // percent of a note's value a note placed with the tool plays
 constexpr unsigned char kCrescendo = 14;
 // The palette's buttons.

@@ -24,9 +24,8 @@
 // clefs and keys, of the same hand on the same staff) stands exactly at the
 // end of the run, which then takes over at time zero, and its initial
 // dynamic level (a hairpin from time zero is music of the run like any
-// span). A clef change at the
-// very end of the last deleted measure survives at the end of the measure
-// before the gap. When a meter change lies inside the run, a copy of the
+// span). A clef change at the very end of the last deleted measure survives
+// at the end of the measure before the gap. When a meter change lies inside the run, a copy of the
 // meter in force at the end of the run is first set there by a nested meter
 // command, so the music after the run keeps its bar lines while the run
 // goes; once the run is gone, a nested meter removal takes the copy away

@@ -82,12 +82,10 @@ bool RebarScope(ECPerformance* performance, ECConductor* conductor, ECConductorS
     if (k == n && delta == MCTime::TimeZero())
         return false;
 
-    // Before anything moves: the number of the measure the scope ends at, or
-    // one past the last measure when the scope runs to the end.
-    if (scopeEnd >= staff->GetMaxMeasureEndTime())
-        location = conductor->GetMaxMeasureNumber() + 1;
-    else
-        location = conductor->GetMeasureNumberAtTime(scopeEnd);
+    // Before anything moves: the number of the measure after the scope's n
+    // measures, where the new ones go, so that they follow the re-timed ones
+    // in the grid as in time.
+    location = conductor->GetMeasureNumberAtTime(start) + n;
 
     if (delta != MCTime::TimeZero()) {
         ShiftMusic(performance, conductor, staff, delta, scopeEnd);

@@ -341,15 +341,24 @@ void CCRemoveMeasure::PrepareRemove() {
     m_keptEvents.RemoveAll();
     MCEventList& removed = *GetRemoveList();
 
-    // Everything of the run held by the tracks and their measures: the
-    // measures themselves, the conductor measures, the marks and MIDI events
-    // of staff level, the meters and tempos. Their contents go with them.
+    // The measures of the run, the conductor's and the staves', by their
+    // places in the grid: exactly the columns RemoveMeasures takes out of
+    // the grid. Their contents go with them.
+    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    for (int number = m_nRemoveIndex + 1; number <= m_nRemoveIndex + m_nRemoveCount; ++number)
+        for (int track = TRACK_CONDUCTOR; track <= staves; ++track)
+            if (ECMeasure* measure = conductor->GetMeasure(track, number); measure && CheckTimeZeroEvent(measure))
+                AppendOnce(removed, measure);
+
+    // Everything else of the run the tracks hold: the marks and MIDI events
+    // of staff level, the meters and tempos.
     MCEventList found;
     FindInTime(conductor, m_regionStart, m_regionEnd, kStartOnly, 2, {}, found);
     m_carriedSpans.RemoveAll();
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
-        if (!CheckTimeZeroEvent(event))
+        const int type = event->GetClassType();
+        if (type == ET_MEASURE || type == ET_CONDUCTORMEASURE || !CheckTimeZeroEvent(event))
             continue;
         if (IsCarried(event))
             AppendOnce(m_carriedSpans, event);

@@ -82,12 +82,10 @@ bool RebarScope(ECPerformance* performance, ECConductor* conductor, ECConductorS
     if (k == n && delta == MCTime::TimeZero())
         return false;
 
-    // Before anything moves: the number of the measure the scope ends at, or
-    // one past the last measure when the scope runs to the end.
-    if (scopeEnd >= staff->GetMaxMeasureEndTime())
-        location = conductor->GetMaxMeasureNumber() + 1;
-    else
-        location = conductor->GetMeasureNumberAtTime(scopeEnd);
+    // Before anything moves: the number of the measure after the scope's n
+    // measures, where the new ones go, so that they follow the re-timed ones
+    // in the grid as in time.
+    location = conductor->GetMeasureNumberAtTime(start) + n;
 
     if (delta != MCTime::TimeZero()) {
         ShiftMusic(performance, conductor, staff, delta, scopeEnd);
@@ -316,6 +314,13 @@ ECConductor* CCMeterEdit::PrepareEdit(const CCBase& command) {
     return conductor;
 }
 
+bool CCMeterEdit::FollowPreviousMeter(ECMeter* inForce) {
+    if (!inForce || inForce == m_pPreviousMeter || inForce == m_pMeter)
+        return false;
+    HoldPreviousMeter(inForce);
+    return true;
+}
+
 ECConductor* CCMeterEdit::RebarConductor(const CCBase& command) const {
     ECConductor* conductor = ConductorOf(command);
     if (!conductor || !m_pConductorStaff || !m_pMeter || !m_pPreviousMeter || m_pPreviousMeter == m_pMeter)
@@ -412,6 +417,13 @@ int CCAddMeter::Prepare() {
 int CCAddMeter::Process() {
     if (!CCAdd::Process())
         return 0;
+    // A meter command before this one in the batch may have changed the
+    // meter in force at its time since Prepare (two meters placed at one bar
+    // while recording): the new meter replaces or follows the one in force
+    // now.
+    if (ECConductor* conductor = ConductorOf(*this);
+        conductor && FollowPreviousMeter(conductor->GetMeterAtTime(m_meterTime)))
+        m_nReplace = m_previousTime == m_meterTime;
     DoAdd();
     return 1;
 }
@@ -537,6 +549,12 @@ int CCRemoveMeter::Prepare() {
 int CCRemoveMeter::Process() {
     if (!CCRemove::Process())
         return 0;
+    // A meter command before this one in the batch may have moved the meter
+    // or changed the one before it since Prepare: both as they stand now.
+    if (ECConductor* conductor = ConductorOf(*this); conductor && m_pMeter && m_pMeter->GetTime()) {
+        m_meterTime = *m_pMeter->GetTime();
+        FollowPreviousMeter(conductor->GetMeterBeforeTime(m_meterTime));
+    }
     DoRemove();
     return 1;
 }

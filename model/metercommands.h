@@ -29,6 +29,12 @@
 // The getters report the situation before the edit (Prepare fixes the
 // previous meter and both lengths); the measure insert location (the number
 // before which measures were appended) and count are filled by Process.
+// A batch prepares all its commands before it processes any, so Process
+// first takes the meters as the commands before it in the batch left them:
+// the previous meter (and, for a removal, the meter's time) is read again
+// and held in place of the one Prepare found when it changed. So every
+// meter of a batch (meters placed while recording arrive together) is
+// applied in the order placed, each on what the one before it left.
 // Handlers read them in both phases; the commands raise no state of their
 // own, and the nested removal of CCAddMeter::Finish is synchronous and not
 // announced.
@@ -117,6 +123,11 @@ protected:
     // `command` and reads the meter's time and length again. The conductor,
     // or null (nothing to do) without a conductor staff or a meter.
     ECConductor* PrepareEdit(const CCBase& command);
+    // In Process: holds `inForce` as the previous meter when it is another
+    // meter than the one held and than the command's own (a command before
+    // this one in the batch changed the meters since Prepare), with its time
+    // and length. True when it did.
+    bool FollowPreviousMeter(ECMeter* inForce);
     // The conductor of `command` when both meters are held, distinct, and
     // have lengths greater than 0; null otherwise (re-barring changes
     // nothing).
@@ -165,8 +176,9 @@ public:
     // conductor, without a meter whose time is a musical time at or after
     // zero, or without a previous meter.
     int Prepare() override;
-    // The base Process (the discard list), then DoAdd. 1 unless the base
-    // refused.
+    // The base Process (the discard list), the previous meter and the
+    // replace flag as the batch's commands before it left them, then DoAdd.
+    // 1 unless the base refused.
     int Process() override;
     // When the new meter stands on the conductor staff and the first meter
     // after it is equal to it, that meter is removed by a nested, synchronous
@@ -215,7 +227,8 @@ public:
     // without a conductor or without a previous meter.
     int Prepare() override;
     // CCRemove::Process (the discard list and the mirrors leave the tree),
-    // then DoRemove. 1 unless the base refused.
+    // the meter's time and the previous meter as the batch's commands before
+    // it left them, then DoRemove. 1 unless the base refused.
     int Process() override;
 
     // Does nothing: the meter comes through RemoveMeter.

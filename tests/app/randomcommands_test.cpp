@@ -37,8 +37,10 @@
 #include "interface/glyphbox/glyphbox.h"
 #include "interface/inspector/inspector.h"
 #include "mixer/mixerwnd.h"
+#include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/measure.h"
 #include "model/performance.h"
 #include "model/plugin.h"
 #include "model/preferences.h"
@@ -981,5 +983,71 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomCommands,
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });
+
+// Meters clicked into the score while it records, then measures removed:
+// the piece's measures stand in time order, and the removal takes out of
+// the conductor's list the very measures it frees (under the sanitizers a
+// measure freed but still listed is read at once).
+class MetersWhileRecording : public RandomCommands {
+protected:
+    // The start of each of the piece's measures, in list order.
+    std::vector<float> MeasureTimes() {
+        std::vector<float> times;
+        MCOpusDoc* doc = MCOpusDoc::GetActiveDoc();
+        ECConductor* conductor = doc ? doc->GetBaseEvent()->GetConductor() : nullptr;
+        for (int number = 1; conductor && number <= conductor->GetMaxMeasureNumber(); ++number)
+            if (ECMeasure* measure = conductor->GetMeasure(TRACK_CONDUCTOR, number))
+                times.push_back(measure->GetTime()->GetSeconds());
+        return times;
+    }
+};
+
+TEST_P(MetersWhileRecording, KeepTheMeasuresInTimeOrderForRemoveMeasures) {
+    constexpr UINT kFourFour = 31980, kThreeFour = 31981;
+    // Each round records while two meters are each clicked at two points
+    // of the score (in this window, over its systems and below them).
+    const struct {
+        UINT meter;
+        std::vector<CPoint> points;
+    } rounds[][2] = {
+        {{kFourFour, {{529, 718}, {211, 485}}}, {kFourFour, {{743, 453}, {233, 677}}}},
+        {{kThreeFour, {{368, 409}, {686, 506}}}, {kThreeFour, {{712, 233}, {6, 726}}}},
+    };
+    for (const auto& round : rounds) {
+        Give(ID_TRANSPORT_RECORD);
+        for (const auto& meter : round) {
+            ChooseSymbol(meter.meter);
+            for (const CPoint& point : meter.points) {
+                CView* view = ScoreView();
+                ASSERT_NE(view, nullptr);
+                Click(*view, point);
+                Deliver();
+            }
+        }
+        Stop();
+        const std::vector<float> times = MeasureTimes();
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << ::testing::PrintToString(times);
+    }
+
+    const size_t before = MeasureTimes().size();
+    CDialogScript script;
+    script.Queue(IDD_REMOVE_MEASURES, [](CWnd& dialog) {
+        dialog.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
+        CDialogScript::SetText(dialog, IDC_REMMEAS_COUNT, "2");
+        dialog.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+        CDialogScript::SetText(dialog, IDC_REMMEAS_FROM, "1");
+        dialog.GetDlgItem(IDCANCEL)->SetFocus();
+        CDialogScript::Click(dialog, IDOK);
+    });
+    frame->SendMessage(WM_COMMAND, kRemoveMeasures, 0);
+    Deliver();
+    EXPECT_EQ(script.GetPending(), 0u);
+    const std::vector<float> times = MeasureTimes();
+    EXPECT_EQ(times.size(), before - 2);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end())) << ::testing::PrintToString(times);
+    Give(ID_FILE_PRINT);   // the pages laid out again over the measures left
+}
+
+INSTANTIATE_TEST_SUITE_P(Piece, MetersWhileRecording, ::testing::Values(1u));
 
 }  // namespace

@@ -3,19 +3,27 @@
 // three-staff file open, here in the score window): whatever the click
 // leaves in the piece, the sequence's list names only performers of events
 // that are there, so stopping, recording again and saving read nothing freed.
+// Meters clicked one after the other are applied in the order placed, while
+// recording as when stopped.
 #include "tests/app/mixer_support.h"
 
 #include "interface/document/musicpage.h"
+#include "interface/document/scrollview.h"
 #include "interface/glyphbox/glyphbox.h"
 #include "model/conductor.h"
+#include "model/eventtypes.h"
+#include "model/measure.h"
 #include "model/meter.h"
 #include "model/performance.h"
+#include "notation/display/base.h"
 #include "platform/ui/mdi.h"
+#include "platform/ui/paint.h"
 #include "sequencer/performer.h"
 
 #include <QTabWidget>
 #include <QTest>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +37,7 @@ constexpr UINT kViewPalette = 33280;
 constexpr UINT kMeterThreeFour = 31981;
 constexpr UINT kMeterSixEight = 31983;
 
-class MeterWhileRecording : public MixerApp, public ::testing::WithParamInterface<UINT> {
+class RecordMeterApp : public MixerApp {
 protected:
     void SetUp() override {
         showMixer = false;
@@ -83,6 +91,8 @@ protected:
     }
 };
 
+class MeterWhileRecording : public RecordMeterApp, public ::testing::WithParamInterface<UINT> {};
+
 TEST_P(MeterWhileRecording, LeavesNoPerformerOfAnEventOutsideThePiece) {
     CView* view = ScoreView();
     ASSERT_NE(view, nullptr) << "the score window";
@@ -109,6 +119,74 @@ TEST_P(MeterWhileRecording, LeavesNoPerformerOfAnEventOutsideThePiece) {
 INSTANTIATE_TEST_SUITE_P(Meters, MeterWhileRecording, ::testing::Values(kMeterThreeFour, kMeterSixEight),
                          [](const ::testing::TestParamInfo<UINT>& info) {
                              return std::string(info.param == kMeterThreeFour ? "ThreeFour" : "SixEight");
+                         });
+
+// 3/4, then 6/8, clicked over bar 1, recording or not: both are applied, in
+// that order, so 6/8 stands.
+class MetersInTurn : public RecordMeterApp, public ::testing::WithParamInterface<bool> {
+protected:
+    // The middle of the first staff's bar 1 in the window, from the frame the
+    // notation gives the measure.
+    CPoint BarOne(CView& view) {
+        auto* scroll = dynamic_cast<MCScrollView*>(&view);
+        if (!scroll)
+            return {};
+        CRect frame;
+        {
+            auto tree = std::lock_guard(doc->GetBaseEvent()->GetLock());
+            ECMeasure* measure = doc->GetBaseEvent()->GetConductor()->GetMeasure(1, 1);
+            // The notation plug-in's display object, read through its own
+            // (virtual) call.
+            CObject* data = measure ? measure->GetData(DK_NOTATION, 0) : nullptr;
+            if (!data || data->GetRuntimeClass()->m_lpszClassName != std::string("DCctMeasure"))
+                return {};
+            static_cast<DCctBase*>(data)->GetVirtualFrame(&frame, 0);
+        }
+        frame.NormalizeRect();
+        CClientDC dc(scroll);
+        scroll->OnPrepareDC(&dc);
+        scroll->VPtoDP(&dc, &frame);
+        frame.NormalizeRect();
+        return frame.CenterPoint();
+    }
+    // The conductor's meters as "numerator/denominator@quarters", in order.
+    std::vector<std::string> Meters() {
+        std::vector<std::string> meters;
+        auto tree = std::lock_guard(doc->GetBaseEvent()->GetLock());
+        ECBase* staff = doc->GetBaseEvent()->GetConductor()->GetDescendant(ET_CONDUCTORSTAFF, -1);
+        for (POSITION pos = staff->GetChildren()->GetHeadPosition(); pos;)
+            if (auto* meter = dynamic_cast<ECMeter*>(staff->GetChildren()->GetNext(pos)))
+                meters.push_back(std::to_string(meter->GetNumerator()) + "/" + std::to_string(meter->GetDenominator()) +
+                                 "@" + std::to_string(static_cast<int>(meter->GetTime()->GetSeconds())));
+        return meters;
+    }
+};
+
+TEST_P(MetersInTurn, AreAppliedInTheOrderPlaced) {
+    const bool recording = GetParam();
+    CView* view = ScoreView();
+    ASSERT_NE(view, nullptr) << "the score window";
+    CRect client;
+    view->GetClientRect(&client);
+    const CPoint barOne = BarOne(*view);
+    ASSERT_TRUE(client.PtInRect(barOne)) << barOne.x << "," << barOne.y;
+    if (recording)
+        Record();
+    Run(kBarMs / 4);
+    ChooseSymbol(kMeterThreeFour);
+    ClickScore(*view, barOne);
+    ChooseSymbol(kMeterSixEight);
+    ClickScore(*view, barOne);
+    Run(kBarMs / 4);
+    if (recording)
+        Stop();
+    Run(kBarMs / 4);
+    EXPECT_EQ(Meters(), std::vector<std::string>{"6/8@0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, MetersInTurn, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Recording" : "Stopped");
                          });
 
 }  // namespace

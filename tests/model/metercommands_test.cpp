@@ -5,9 +5,11 @@
 // its time, an equal following meter dropped, removal re-barring into the
 // meter before, the first meter kept, a meter the conductor staff cannot take
 // changing nothing; and mirrors of meters and tempos that are gone showing
-// nothing. Every case ends with the piece checked whole (rebar_support.h).
+// nothing; meter commands of one batch applied in turn. Every case ends
+// with the piece checked whole (rebar_support.h).
 #include "model/metercommands.h"
 
+#include "model/commandmgr.h"
 #include "model/eventtypes.h"
 #include "tests/model/rebar_support.h"
 
@@ -287,5 +289,45 @@ TEST_F(MeterCommands, MirrorsOfAGoneMeterOrTempoShowNothing) {
     EXPECT_EQ(mirror->GetMirrorEvent(), nullptr);
     EXPECT_EQ(Check(), "");
 }
+
+// Meter commands run together in one batch (meters placed while the piece
+// records arrive so) are applied in the order given, each on what the one
+// before it left: the piece ends as when they run one by one.
+class MeterCommandsInTurn : public RebarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MeterCommandsInTurn, EndAsWhenRunOneByOne) {
+    MakeStaves(1);
+    MakeMeasures(2);
+    ECMeter* half = AddMeter(2, 4, 8.0f);
+    GrowTo(12.0f);
+    ASSERT_EQ(Grid(), (Times{0, 4, 8, 10, 12}));
+    ECNote* note = Note(1, 9.0f);
+    // 3/4 at the first bar (three measures of 3 where two of 4 stood, the
+    // rest a quarter later), 6/8 at the same bar, then the 2/4 taken off (its
+    // two measures become two of the 6/8).
+    const std::vector<CCBase*> commands = {new CCAddMeter(NewMeter(3, 4, 0.0f)),
+                                           new CCAddMeter(NewMeter(6, 8, 0.0f)), new CCRemoveMeter(half)};
+    if (GetParam()) {
+        m_performance->SetCommandRate(3600000);   // the queue waits until the rate goes
+        for (CCBase* command : commands)
+            ASSERT_EQ(MCCommandMgr::ApplyCommand(command, m_performance), 1);
+        messaging_test::PumpPending();
+        m_performance->SetCommandRate(0);   // the queue runs as one batch
+        messaging_test::PumpPending();
+    } else {
+        for (CCBase* command : commands)
+            Run(command);
+    }
+    EXPECT_EQ(Grid(), (Times{0, 3, 6, 9, 12, 15}));
+    EXPECT_EQ(Meters(), (Names{"6/8@0"}));
+    EXPECT_EQ(Seconds(note), 10.0f);
+    EXPECT_EQ(MeasureOf(note), 4);
+    EXPECT_EQ(Check(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterCommandsInTurn, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OneBatch" : "OneByOne");
+                         });
 
 }  // namespace

@@ -46,7 +46,7 @@ int PlayedLength(int length) {
 
 Piece LinePiece(uint32_t seed) {
     std::mt19937 random(seed);
-    Piece piece{"line " + std::to_string(seed), {StaffNotes()}, {""}, {}};
+    Piece piece{"line " + std::to_string(seed), {StaffNotes()}, {""}, {}, {}};
     int key = 67;
     int tick = 0;
     for (int bar = 0; bar < 24; ++bar) {
@@ -63,7 +63,7 @@ Piece LinePiece(uint32_t seed) {
 
 Piece PianoPiece(uint32_t seed) {
     std::mt19937 random(seed);
-    Piece piece{"piano " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Right", "Left"}, {}};
+    Piece piece{"piano " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Right", "Left"}, {}, {}};
     // Chord shapes over their lowest key: some hold a second.
     const std::vector<std::vector<int>> upper = {{0, 4, 7}, {0, 2, 5}, {0, 3, 8}, {0, 1, 5}, {0, 5, 9}};
     const std::vector<std::vector<int>> lower = {{0, 7}, {0, 2}, {0, 12}, {0, 4}};
@@ -114,7 +114,7 @@ Piece DrumPiece(uint32_t seed) {
     constexpr int kBassDrum = 36, kSnare = 38, kClosedHat = 42;
     // Toms and snare on neighbouring staff degrees, high to low.
     const int fill[] = {50, 48, 47, kSnare, 45};
-    Piece piece{"drums " + std::to_string(seed), {StaffNotes()}, {"Drums"}, {kDrumChannel}};
+    Piece piece{"drums " + std::to_string(seed), {StaffNotes()}, {"Drums"}, {kDrumChannel}, {}};
     StaffNotes& notes = piece.staves[0];
     for (int bar = 0; bar < 8; ++bar) {
         const int start = bar * kBar;
@@ -139,7 +139,7 @@ Piece DrumPiece(uint32_t seed) {
 
 Piece DeepBassPiece(uint32_t seed) {
     std::mt19937 random(seed);
-    Piece piece{"deep bass " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Bass", "Drums"}, {0, 9}};
+    Piece piece{"deep bass " + std::to_string(seed), {StaffNotes(), StaffNotes()}, {"Bass", "Drums"}, {0, 9}, {}};
     // Mostly on the bass staff, dipping to F1 (29) on the fourth ledger line
     // below it and the steps around it.
     const int keys[] = {43, 45, 47, 48, 50, 28, 29, 31};

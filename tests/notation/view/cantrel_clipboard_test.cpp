@@ -10,6 +10,7 @@
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,26 @@ std::vector<uint8_t> TwoStavesFile() {
     file.Add(conductor);
     file.Add(upper);
     file.Add(lower);
+    return file.GetBytes();
+}
+
+// One treble staff in 3/4: measure 1 holds `copied` (keys struck together)
+// for an eighth, measure 2 A4 for a dotted quarter on beat 1.
+constexpr int kA4 = 69;
+std::vector<uint8_t> LongerNoteFile(const std::vector<int>& copied) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
+    smf_support::Track staff;
+    const uint32_t eighth = tool_test::kDivision / 2;
+    for (int key : copied)
+        staff.NoteOn(0, 0, key, 90);
+    for (size_t i = 0; i < copied.size(); ++i)
+        staff.NoteOff(i == 0 ? eighth : 0, 0, copied[i]);
+    staff.NoteOn(3 * tool_test::kDivision - eighth, 0, kA4, 90).NoteOff(3 * eighth, 0, kA4);
+    staff.End(9 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
     return file.GetBytes();
 }
 
@@ -199,6 +221,53 @@ TEST_F(ClipboardTest, NotesCopiedInOneDocumentArePastedAtThePointerInAnother) {
     EXPECT_EQ(*left[0]->GetTime(), MCTime(4.0f));
     EXPECT_EQ(*left[1]->GetTime(), MCTime(5.0f));
     EXPECT_FALSE(documentA->IsModified());
+}
+
+// Pasted onto a longer note, an eighth or an eighth chord sounds with it
+// while both sound; the longer note is shown on, tied, for as long as it
+// sounds, and the bar still adds up.
+// Switched off: not so yet. The page shows the longer note cut to the
+// pasted eighth while it sounds on (the overlap removal gives two notes of
+// a voice struck together the shorter length); the edit checker's "paste"
+// kind waits for the same mend.
+TEST_F(ClipboardTest, DISABLED_ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
+    const struct {
+        const char* name;
+        std::vector<int> copied;
+    } cases[] = {
+        {"a note", {tool_test::kB4}},
+        {"a chord", {tool_test::kB4, 74}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LongerNoteFile(c.copied)));
+        const std::vector<ECNote*> copied = Notes(1);
+        ASSERT_EQ(copied.size(), c.copied.size());
+        SelectAndCopy(std::vector<ECBase*>(copied.begin(), copied.end()), 'C');
+        // On beat 1 of measure 2, on a line away from the A4's head.
+        Click(StaffPoint(2, 0) + CSize(0, -40));
+        CtrlKey('V');
+
+        ECNote* held = nullptr;
+        int pasted = 0;
+        for (ECNote* note : Notes(2)) {
+            if (*note->GetTime() != MCTime(3.0f))
+                continue;
+            if (GetPlayedKey(note) == kA4)
+                held = note;
+            else
+                ++pasted;
+        }
+        EXPECT_EQ(pasted, static_cast<int>(c.copied.size()));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(*held->GetDuration(), MCTime(1.5f)) << "still sounds a dotted quarter";
+        MCTime start, end;
+        CTie().GetTieRange(held, start, end);
+        EXPECT_EQ(start, MCTime(3.0f));
+        EXPECT_EQ(end, MCTime(4.5f)) << "shown for as long as it sounds";
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    }
 }
 
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {

@@ -348,6 +348,52 @@ TEST_F(DragTest, AChordDraggedWholeKeepsItsArpeggio) {
     EXPECT_EQ(CountInPiece(ET_ARPEGGIO), 1u);
 }
 
+// A note of a chord dragged alone: the chord's mark stays with the notes
+// left at its time, whether the dragged note comes back there (no travel)
+// or goes elsewhere.
+TEST_F(DragTest, ANoteDraggedOutOfItsChordLeavesTheChordsMarkToTheNotesThatStay) {
+    const struct {
+        const char* name;
+        int type;
+        bool deleteTop;   // the top note deleted first: a chord of two
+        int measures;     // the dragged note's travel
+        std::vector<int> left;   // measure 2's keys on beat 1 after
+    } cases[] = {
+        {"an arpeggio of two, the upper note with no travel", ET_ARPEGGIO, true, 0, {tool_test::kC4, tool_test::kE4}},
+        {"a trill of two, the upper note with no travel", ET_TRILL, true, 0, {tool_test::kC4, tool_test::kE4}},
+        {"an arpeggio of three, the top note a measure on", ET_ARPEGGIO, false, 1, {tool_test::kC4, tool_test::kE4}},
+        {"a trill of three, the top note a measure on", ET_TRILL, false, 1, {tool_test::kC4, tool_test::kE4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
+        MarkChord(2, c.type == ET_ARPEGGIO ? static_cast<ECBase*>(new ECArpeggio) : new ECTrill);
+        std::vector<ECNote*> notes = Notes(2);
+        std::sort(notes.begin(), notes.end(), [](ECNote* a, ECNote* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
+        ASSERT_EQ(notes.size(), 3u);
+        if (c.deleteTop) {
+            MCEventList top;
+            top.AddTail(notes[2]);
+            (new SCSelection(STATE_SELECTION_REPLACE, &top))->Apply(performance);
+            Settle();
+            Key(VK_DELETE);
+            Settle();
+            notes.pop_back();
+        }
+        ECNote* dragged = notes.back();
+        const CPoint head = HeadPoint(dragged);
+        const CPoint drop = head + (PitchPoint(2 + c.measures, 0, GetPlayedKey(dragged)) - PitchPoint(2, 0, GetPlayedKey(dragged)));
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view, drop, 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        EXPECT_EQ(KeysOnBeatOne(), c.left);
+        ECBase* chord = ChordIn(2);
+        ASSERT_NE(chord, nullptr);
+        EXPECT_NE(chord->GetDescendant(c.type, 1), nullptr) << "the mark stays on the chord at its time";
+        EXPECT_EQ(CountInPiece(c.type), 1u);
+    }
+}
+
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {
     ASSERT_TRUE(OpenPiece());
     CCantrel* other = OpenOtherView();

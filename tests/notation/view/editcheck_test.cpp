@@ -60,6 +60,7 @@
 #include "model/voicetrackactions.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/tiechains.h"
+#include "notation/tools/musiccursor.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
@@ -169,6 +170,7 @@ struct Aim {
     bool noTravelInTime = false;        // (c): the dragged notes keep their starts and lengths
     int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
+    bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
 };
 
@@ -258,6 +260,14 @@ private:
             list.AddTail(element);
         (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
         Settle();
+    }
+    // Whether the note tool finds a staff measure to place in at the device point.
+    bool InReach(CPoint point) {
+        std::unique_ptr<CMusicCursor> tool(view->CreateMusicCursor(STATE_MODE_INSERT, ET_NOTE));
+        if (!tool)
+            return false;
+        tool->Update(point, 0);
+        return tool->GetParent() != nullptr;
     }
     // A click that starts no drag of what it lands on.
     void PlainClick(CPoint point) {
@@ -443,10 +453,12 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
                 group.push_back(*next);
         }
     }
-    const std::vector<CPoint> points = HeadPoints(pressed);
+    // Only where a press takes the note itself: elsewhere on its head a
+    // neighbour, a tie or a stem is what the press would drag.
+    const std::vector<CPoint> points = PressPoints(pressed);
     if (points.empty()) {
         aim.skipped = true;
-        return "skip drag: " + Describe(pressed) + " shows no head";
+        return "skip drag: no point of " + Describe(pressed) + "'s head takes it";
     }
     const CPoint press = points[edit.press % points.size()];
     CSize travel(edit.travelX, edit.travelY);
@@ -459,6 +471,14 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
         travel = CSize(0, edit.up ? step : -step);
         aim.noTravelInTime = true;
+    }
+    // The tools place a drop from the staff measure under the pressed
+    // note's moved place; one beyond every measure's reach (far below or
+    // above the staff) places nothing.
+    if (!InReach(HeadPoint(pressed) + travel)) {
+        aim.skipped = true;
+        return "skip drag: " + Describe(pressed) + " moved by (" + std::to_string(travel.cx) + "," +
+               std::to_string(travel.cy) + ") is beyond the staff's reach";
     }
     std::ostringstream text;
     text << KindName(edit.kind) << " of";
@@ -678,6 +698,7 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
     const int from = static_cast<int>(edit.pick % static_cast<unsigned>(bars - edit.count + 1)) + 1;
     aim.removedFrom = (from - 1) * BarTicks();
     aim.removedTo = aim.removedFrom + edit.count * BarTicks();
+    aim.removedToTheEnd = from + edit.count > bars;
     const int count = edit.count;
     CDialogScript script;
     script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
@@ -696,10 +717,12 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
 
 // ---- the checks -----------------------------------------------------------------------------------
 
-// Where a note or span stands after the run [from, to) was removed: moved
-// earlier when after it, cut to its parts outside it when over it; false
-// when nothing of it is left.
-bool AfterRemoval(Sounding& s, int from, int to, bool lasts) {
+// Where a note or span stands after the aim's run [from, to) was removed:
+// moved earlier when after it, cut to its parts outside it when over it
+// (the part held past a run that ends the piece goes with the run when it
+// starts there: no bar is left to take it); false when nothing of it is left.
+bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
+    const int from = aim.removedFrom, to = aim.removedTo;
     if (from < 0)
         return true;
     const int end = s.start + s.length;
@@ -714,7 +737,7 @@ bool AfterRemoval(Sounding& s, int from, int to, bool lasts) {
         s.length = std::min(end, from) - s.start + std::max(0, end - to);
         return true;
     }
-    if (end > to) {
+    if (end > to && !aim.removedToTheEnd) {
         s.start = from;
         s.length = end - to;
         return true;
@@ -746,7 +769,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding note : before.notes) {
         if (Holds(aimed, note))
             continue;
-        if (!AfterRemoval(note, aim.removedFrom, aim.removedTo, true))
+        if (!AfterRemoval(note, aim, true))
             continue;
         EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " (key/start/length) no longer sounds so; "
                                        << Listed(after.notes, note.kind);
@@ -774,7 +797,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     // Spans and tempo marks.
     std::vector<Sounding> spans = after.spans;
     for (Sounding span : before.spans)
-        if (AfterRemoval(span, aim.removedFrom, aim.removedTo, true)) {
+        if (AfterRemoval(span, aim, true)) {
             EXPECT_TRUE(Holds(spans, span)) << "the span " << Show(span) << " (type/start/length) was lost or moved; "
                                             << Listed(after.spans, span.kind);
         }
@@ -783,7 +806,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding tempo : before.tempi) {
         if (Holds(aimedMarks, tempo) || (aim.placesTempo && tempo.value % 1000 != 0 && tempo.value / 1000 < 24))
             continue;
-        if (AfterRemoval(tempo, aim.removedFrom, aim.removedTo, false)) {
+        if (AfterRemoval(tempo, aim, false)) {
             EXPECT_TRUE(Holds(tempi, tempo)) << "the tempo mark " << Show(tempo) << " (type*1000+tempo) was lost or moved; "
                                              << Listed(after.tempi, tempo.kind);
         }
@@ -795,7 +818,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding mark : before.chordMarks) {
         const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
-        if (moved || !AfterRemoval(mark, aim.removedFrom, aim.removedTo, false))
+        if (moved || !AfterRemoval(mark, aim, false))
             continue;
         // An arpeggio spreads a chord: it stays while two notes of one
         // length stand at its time (a note alone holds none).

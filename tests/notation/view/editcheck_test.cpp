@@ -3,20 +3,23 @@
 // palette and the real commands, on generated pieces (editgen.h) that hold
 // chords with arpeggios and trills, notes tied over bar lines, a pedal mark
 // and a hairpin, a tempo change and a fermata. The edits: notes and groups
-// dragged, pressed at any point of a head, by any travel (none at all with
-// the pointer drifting a few pixels and back, or a staff step with no
-// travel in time); a note or a chord copied and pasted onto another note
-// or chord, longer or shorter; Delete and Ctrl+Up/Down on notes and on a
-// chord's notes; a note placed with the note tool into a chord; rests
-// placed from the palette; Delete on rests, fermatas and tempo marks; a
-// tempo mark placed from the palette; Remove Measures over one or two bars.
+// dragged, pressed at any point of a head where the view's own hit test
+// takes that note, by any travel that lands within a staff's reach (none
+// at all with the pointer drifting a few pixels and back, or a staff step
+// with no travel in time); a note or a chord copied and pasted onto
+// another note or chord, longer or shorter; Delete and Ctrl+Up/Down on
+// notes and on a chord's notes; a note placed with the note tool into a
+// chord; rests placed from the palette; Delete on rests, fermatas and
+// tempo marks; a tempo mark placed from the palette; Remove Measures over
+// one or two bars.
 //
 // After each edit:
 //   (a) the page is what a fresh notation of the piece, saved and read
 //       back, shows (the renotation checker's comparison, renotation.h);
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
 //       sounding time and length, moved by removed measures (a note cut by
-//       a removed run keeps exactly its part outside it), and a chord's
+//       a removed run keeps exactly its part outside it; one that starts in
+//       a run ending the piece goes whole), and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
 //       two notes of one length do (a note alone holds no arpeggio);
 //   (c) a drag with no travel changes nothing, and one with no travel in
@@ -32,16 +35,8 @@
 // STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
 // the kinds drawn from are others). Among what the switches find on code
 // whose faults they wait for, each with that switch alone turned on:
-//   drag in place     seed 2: a chord's note dragged with no travel,
-//                     pressed below its head's centre, does not stay
-//   drag a step       seed 2: the same note dragged a step up with no
-//                     travel in time lands at another time
 //   paste             seed 1: an eighth pasted onto a longer chord shows
 //                     the chord as an eighth while it sounds on
-//   delete tempo      seed 6, place tempo seed 9: a fermata keeps the tempo
-//                     that stood before it when it was placed, so the open
-//                     piece plays on at another tempo than its file
-//   delete rest       seed 2: the bar of a deleted rest reads 768 of 1024
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'

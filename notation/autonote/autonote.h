@@ -384,6 +384,13 @@ public:
     // whose notes have not arrived yet wait; those whose notes all left the
     // piece go.
     void SettleCarriedMarks();
+    // A paste or a move that replaces elements removes them in a batch of
+    // its own before `add` places what replaces them: the marks the removal
+    // sets aside wait for the batch that holds `add` (or, should that never
+    // run, the next one), so that a chord's mark goes to the chord its notes
+    // form with what comes back, not to the notes the removal left alone.
+    // `add` is only compared, never read.
+    void SettleCarriedMarksWith(const CCBase* add);
     // A clef's or key's span: from its time to the next clef (key) of its
     // hand on the staff, or MCTime::TimeMax (autonote_clefs.cpp,
     // autonote_keys.cpp).
@@ -556,6 +563,8 @@ private:
     uint8_t m_flags = 0;
     int m_chunkSize = DEFAULT_CHUNK_SIZE;
     std::vector<std::unique_ptr<CarriedMarks>> m_carried;   // owned, in the order they came
+    const CCBase* m_settleWith = nullptr;   // borrowed, only compared: the batch carried marks wait for
+    int m_batchesToWait = 0;                // other batches they may still wait through
     // Set when a run met a measure without display data: its staff walks
     // then go on to the piece's end (cleared when a run starts and ends).
     int m_walkToPieceEnd = 0;

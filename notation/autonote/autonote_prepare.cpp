@@ -308,10 +308,23 @@ int CAutoNote::BatchProcess(MCCommandList& batch) {
             break;
         }
     }
-    // Chords formed by now take the marks their pasted notes brought.
-    if (!m_carried.empty())
+    // Chords formed by now take the marks their pasted notes brought, unless
+    // a replacement's removal ran and what replaces it is still to come.
+    if (m_settleWith) {
+        bool holdsAdd = false;
+        for (POSITION pos = batch.GetHeadPosition(); pos && !holdsAdd;)
+            holdsAdd = batch.GetNext(pos) == m_settleWith;
+        if (holdsAdd || m_batchesToWait-- <= 0)
+            m_settleWith = nullptr;
+    }
+    if (!m_carried.empty() && !m_settleWith)
         SettleCarriedMarks();
     return 1;
+}
+
+void CAutoNote::SettleCarriedMarksWith(const CCBase* add) {
+    m_settleWith = add;
+    m_batchesToWait = 1;   // the removal's own
 }
 
 int CAutoNote::ProcessAddStaff(MCCommandList& batch) {

@@ -221,8 +221,10 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     m_autoNote.ForgetCarriedMarks(refused);
     if (!placed)
         return 0;
-    if (!replaced.IsEmpty())
+    if (!replaced.IsEmpty()) {
+        m_autoNote.SettleCarriedMarksWith(command.get());
         DoCut(flags, &replaced);
+    }
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

@@ -20,19 +20,14 @@ int BarTicks(const notation_test::Meter& meter) {
 
 const std::vector<EditKindRow>& EditKinds() {
     static const std::vector<EditKindRow> table = {
-        {EditKind::DRAG, "drag", 10, false,
-         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
-        {EditKind::DRAG_IN_PLACE, "drag in place", 6, false,
-         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
-        {EditKind::DRAG_A_STEP, "drag a step", 6, false,
-         "enable once a drag moves by the pointer's travel, whatever point of the head is pressed"},
+        {EditKind::DRAG, "drag", 10, true, nullptr},
+        {EditKind::DRAG_IN_PLACE, "drag in place", 6, true, nullptr},
+        {EditKind::DRAG_A_STEP, "drag a step", 6, true, nullptr},
         {EditKind::PASTE, "paste", 10, false,
          "enable once a note pasted onto a longer or shorter note shows what sounds"},
         {EditKind::DELETE_NOTE, "delete note", 10, true, nullptr},
         {EditKind::TRANSPOSE, "transpose", 8, true, nullptr},
-        {EditKind::ADD_TO_CHORD, "add to chord", 8, false,
-         "enable once a note added to a chord held over a bar line leaves the next bar beamed as a fresh "
-         "notation beams it"},
+        {EditKind::ADD_TO_CHORD, "add to chord", 8, true, nullptr},
         {EditKind::PLACE_REST, "place rest", 5, true, nullptr},
         {EditKind::DELETE_REST, "delete rest", 6, true, nullptr},
         {EditKind::DELETE_TEMPO, "delete tempo", 5, true, nullptr},

@@ -24,6 +24,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/findactions.h"
+#include "notation/tools/selectcursor.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/keys.h"
@@ -288,6 +289,21 @@ protected:
             if (std::find(points.begin(), points.end(), device) == points.end() && Hits(element, ToView(device)))
                 points.push_back(device);
         }
+        return points;
+    }
+    // Whether a press at the device point takes the element: what the
+    // view's own hit test (the select tool's) finds there first.
+    bool Takes(ECBase* element, CPoint device) {
+        MCEventList hits;
+        FindClicked(*view, CSelectCursor::SelectTypes(), ToView(device), hits);
+        view->FilterSelection(hits);
+        return !hits.IsEmpty() && hits.GetHead() == element;
+    }
+    // The points of HeadPoints a press takes the element at (a neighbouring
+    // head, a tie or a stem over the rest of it takes that instead).
+    std::vector<CPoint> PressPoints(ECBase* element) {
+        std::vector<CPoint> points = HeadPoints(element);
+        std::erase_if(points, [&](const CPoint& point) { return !Takes(element, point); });
         return points;
     }
     // The middle of where a click hits the element, in device pixels; the

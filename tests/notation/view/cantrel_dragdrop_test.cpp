@@ -1,8 +1,8 @@
 // Drags of the selection in score windows, played by a drag script: a move
 // within the view, a copy with Ctrl, a move into another view of the same
-// document, a press released too soon, a slurred group, a mark dropped where
-// nothing takes it; and the drop target's scrolling near the view's edges,
-// on the manual clock.
+// document, a press released too soon, a slurred group, a note dragged out
+// of its chord, a mark dropped where nothing takes it; and the drop target's
+// scrolling near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -346,6 +346,55 @@ TEST_F(DragTest, AChordDraggedWholeKeepsItsArpeggio) {
     EXPECT_EQ(Notes(3).size(), 3u);
     EXPECT_NE(chord->GetDescendant(ET_ARPEGGIO, 1), nullptr) << "the arpeggio moved with its chord";
     EXPECT_EQ(CountInPiece(ET_ARPEGGIO), 1u);
+}
+
+// A note of a chord dragged alone: the chord's mark stays with the notes
+// at its time, whether the dragged note comes back there (no travel: the
+// move's removal leaves a note alone, which holds no arpeggio, until the
+// note is placed again) or goes elsewhere.
+TEST_F(DragTest, ANoteDraggedOutOfItsChordLeavesTheChordsMarkToTheNotesThatStay) {
+    using tool_test::kC4;
+    using tool_test::kE4;
+    const struct {
+        const char* name;
+        int type;
+        bool ofTwo;     // the chord's top note deleted first
+        int measures;   // how far the top note left is dragged
+    } cases[] = {
+        {"an arpeggio, one of two with no travel", ET_ARPEGGIO, true, 0},
+        {"a trill, one of two with no travel", ET_TRILL, true, 0},
+        {"an arpeggio, one of three a measure on", ET_ARPEGGIO, false, 1},
+        {"a trill, one of three a measure on", ET_TRILL, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, tool_test::ChordFile()));
+        MarkChord(2, c.type == ET_ARPEGGIO ? static_cast<ECBase*>(new ECArpeggio) : new ECTrill);
+        std::vector<ECNote*> notes = Notes(2);
+        std::sort(notes.begin(), notes.end(),
+                  [](ECNote* a, ECNote* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
+        ASSERT_EQ(notes.size(), 3u);
+        if (c.ofTwo) {
+            MCEventList top;
+            top.AddTail(notes.back());
+            (new SCSelection(STATE_SELECTION_REPLACE, &top))->Apply(performance);
+            Settle();
+            Key(VK_DELETE);
+            Settle();
+            notes.pop_back();
+        }
+        ECNote* dragged = notes.back();
+        const int key = GetPlayedKey(dragged);
+        const CPoint drop = HeadPoint(dragged) + (PitchPoint(2 + c.measures, 0, key) - PitchPoint(2, 0, key));
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view, drop, 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        EXPECT_EQ(KeysOnBeatOne(), (std::vector<int>{kC4, kE4}));
+        ECBase* chord = ChordIn(2);
+        ASSERT_NE(chord, nullptr);
+        EXPECT_NE(chord->GetDescendant(c.type, 1), nullptr) << "the mark stays on the chord at its time";
+        EXPECT_EQ(CountInPiece(c.type), 1u);
+    }
 }
 
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {

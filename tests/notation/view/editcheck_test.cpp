@@ -3,20 +3,23 @@
 // palette and the real commands, on generated pieces (editgen.h) that hold
 // chords with arpeggios and trills, notes tied over bar lines, a pedal mark
 // and a hairpin, a tempo change and a fermata. The edits: notes and groups
-// dragged, pressed at any point of a head, by any travel (none at all with
-// the pointer drifting a few pixels and back, or a staff step with no
-// travel in time); a note or a chord copied and pasted onto another note
-// or chord, longer or shorter; Delete and Ctrl+Up/Down on notes and on a
-// chord's notes; a note placed with the note tool into a chord; rests
-// placed from the palette; Delete on rests, fermatas and tempo marks; a
-// tempo mark placed from the palette; Remove Measures over one or two bars.
+// dragged, pressed at any point of a head where the view's own hit test
+// takes that note, by any travel that lands within a staff's reach (none
+// at all with the pointer drifting a few pixels and back, or a staff step
+// with no travel in time); a note or a chord copied and pasted onto
+// another note or chord, longer or shorter; Delete and Ctrl+Up/Down on
+// notes and on a chord's notes; a note placed with the note tool into a
+// chord; rests placed from the palette; Delete on rests, fermatas and
+// tempo marks; a tempo mark placed from the palette; Remove Measures over
+// one or two bars.
 //
 // After each edit:
 //   (a) the page is what a fresh notation of the piece, saved and read
 //       back, shows (the renotation checker's comparison, renotation.h);
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
 //       sounding time and length, moved by removed measures (a note cut by
-//       a removed run keeps exactly its part outside it), and a chord's
+//       a removed run keeps exactly its part outside it; one that starts in
+//       a run ending the piece goes whole), and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
 //       two notes of one length do (a note alone holds no arpeggio);
 //   (c) a drag with no travel changes nothing, and one with no travel in
@@ -32,16 +35,8 @@
 // STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
 // the kinds drawn from are others). Among what the switches find on code
 // whose faults they wait for, each with that switch alone turned on:
-//   drag in place     seed 2: a chord's note dragged with no travel,
-//                     pressed below its head's centre, does not stay
-//   drag a step       seed 2: the same note dragged a step up with no
-//                     travel in time lands at another time
 //   paste             seed 1: an eighth pasted onto a longer chord shows
 //                     the chord as an eighth while it sounds on
-//   delete tempo      seed 6, place tempo seed 9: a fermata keeps the tempo
-//                     that stood before it when it was placed, so the open
-//                     piece plays on at another tempo than its file
-//   delete rest       seed 2: the bar of a deleted rest reads 768 of 1024
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
@@ -60,6 +55,7 @@
 #include "model/voicetrackactions.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/tiechains.h"
+#include "notation/tools/musiccursor.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
@@ -169,6 +165,7 @@ struct Aim {
     bool noTravelInTime = false;        // (c): the dragged notes keep their starts and lengths
     int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
+    bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
 };
 
@@ -258,6 +255,14 @@ private:
             list.AddTail(element);
         (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
         Settle();
+    }
+    // Whether the note tool finds a staff measure to place in at the device point.
+    bool InReach(CPoint point) {
+        std::unique_ptr<CMusicCursor> tool(view->CreateMusicCursor(STATE_MODE_INSERT, ET_NOTE));
+        if (!tool)
+            return false;
+        tool->Update(point, 0);
+        return tool->GetParent() != nullptr;
     }
     // A click that starts no drag of what it lands on.
     void PlainClick(CPoint point) {
@@ -443,10 +448,12 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
                 group.push_back(*next);
         }
     }
-    const std::vector<CPoint> points = HeadPoints(pressed);
+    // Only where a press takes the note itself: elsewhere on its head a
+    // neighbour, a tie or a stem is what the press would drag.
+    const std::vector<CPoint> points = PressPoints(pressed);
     if (points.empty()) {
         aim.skipped = true;
-        return "skip drag: " + Describe(pressed) + " shows no head";
+        return "skip drag: no point of " + Describe(pressed) + "'s head takes it";
     }
     const CPoint press = points[edit.press % points.size()];
     CSize travel(edit.travelX, edit.travelY);
@@ -459,6 +466,14 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
         travel = CSize(0, edit.up ? step : -step);
         aim.noTravelInTime = true;
+    }
+    // The tools place a drop from the staff measure under the pressed
+    // note's moved place; one beyond every measure's reach (far below or
+    // above the staff) places nothing.
+    if (!InReach(HeadPoint(pressed) + travel)) {
+        aim.skipped = true;
+        return "skip drag: " + Describe(pressed) + " moved by (" + std::to_string(travel.cx) + "," +
+               std::to_string(travel.cy) + ") is beyond the staff's reach";
     }
     std::ostringstream text;
     text << KindName(edit.kind) << " of";
@@ -678,6 +693,7 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
     const int from = static_cast<int>(edit.pick % static_cast<unsigned>(bars - edit.count + 1)) + 1;
     aim.removedFrom = (from - 1) * BarTicks();
     aim.removedTo = aim.removedFrom + edit.count * BarTicks();
+    aim.removedToTheEnd = from + edit.count > bars;
     const int count = edit.count;
     CDialogScript script;
     script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
@@ -696,10 +712,12 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
 
 // ---- the checks -----------------------------------------------------------------------------------
 
-// Where a note or span stands after the run [from, to) was removed: moved
-// earlier when after it, cut to its parts outside it when over it; false
-// when nothing of it is left.
-bool AfterRemoval(Sounding& s, int from, int to, bool lasts) {
+// Where a note or span stands after the aim's run [from, to) was removed:
+// moved earlier when after it, cut to its parts outside it when over it
+// (the part held past a run that ends the piece goes with the run when it
+// starts there: no bar is left to take it); false when nothing of it is left.
+bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
+    const int from = aim.removedFrom, to = aim.removedTo;
     if (from < 0)
         return true;
     const int end = s.start + s.length;
@@ -714,7 +732,7 @@ bool AfterRemoval(Sounding& s, int from, int to, bool lasts) {
         s.length = std::min(end, from) - s.start + std::max(0, end - to);
         return true;
     }
-    if (end > to) {
+    if (end > to && !aim.removedToTheEnd) {
         s.start = from;
         s.length = end - to;
         return true;
@@ -746,7 +764,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding note : before.notes) {
         if (Holds(aimed, note))
             continue;
-        if (!AfterRemoval(note, aim.removedFrom, aim.removedTo, true))
+        if (!AfterRemoval(note, aim, true))
             continue;
         EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " (key/start/length) no longer sounds so; "
                                        << Listed(after.notes, note.kind);
@@ -774,7 +792,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     // Spans and tempo marks.
     std::vector<Sounding> spans = after.spans;
     for (Sounding span : before.spans)
-        if (AfterRemoval(span, aim.removedFrom, aim.removedTo, true)) {
+        if (AfterRemoval(span, aim, true)) {
             EXPECT_TRUE(Holds(spans, span)) << "the span " << Show(span) << " (type/start/length) was lost or moved; "
                                             << Listed(after.spans, span.kind);
         }
@@ -783,7 +801,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding tempo : before.tempi) {
         if (Holds(aimedMarks, tempo) || (aim.placesTempo && tempo.value % 1000 != 0 && tempo.value / 1000 < 24))
             continue;
-        if (AfterRemoval(tempo, aim.removedFrom, aim.removedTo, false)) {
+        if (AfterRemoval(tempo, aim, false)) {
             EXPECT_TRUE(Holds(tempi, tempo)) << "the tempo mark " << Show(tempo) << " (type*1000+tempo) was lost or moved; "
                                              << Listed(after.tempi, tempo.kind);
         }
@@ -795,7 +813,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding mark : before.chordMarks) {
         const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
-        if (moved || !AfterRemoval(mark, aim.removedFrom, aim.removedTo, false))
+        if (moved || !AfterRemoval(mark, aim, false))
             continue;
         // An arpeggio spreads a chord: it stays while two notes of one
         // length stand at its time (a note alone holds none).

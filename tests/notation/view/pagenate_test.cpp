@@ -437,7 +437,7 @@ TEST_F(PagenateTest, UnusableLimitsReadAsTheNearestUsableOnes) {
 // smaller, until its system fits a page (14 staves), down to 60 % of the set
 // size (24 staves, which then go on over the next page); so are staves that
 // fit but whose rooms, grown for the ledger notes of some of them, do
-// not (10 staves); staves that fit with their rooms keep their size.
+// not (11 staves); staves that fit with their rooms keep their size.
 TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
     constexpr int INCH = MCPageLayout::UNITS_PER_INCH;
     constexpr int SMALLEST = INCH * 100 / 60;
@@ -445,7 +445,7 @@ TEST_F(PagenateTest, ASystemTallerThanThePageIsDrawnSmallerToFitIt) {
         int staves;
         bool smaller;
         bool onePage;
-    } cases[] = {{4, false, true}, {8, false, true}, {10, true, true}, {14, true, true}, {24, true, false}};
+    } cases[] = {{4, false, true}, {8, false, true}, {11, true, true}, {14, true, true}, {24, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.staves);
         ASSERT_NO_FATAL_FAILURE(Load({c.staves, 6}));

@@ -528,12 +528,7 @@ class Scenarios(unittest.TestCase):
         self.assertEqual(len(noteheads(after, top, space)), len(heads) - 1, "only the clicked note went")
 
         # Saved as MIDI (No to the question of the native format): 15 notes.
-        before = set(self.display.visible_windows())
-        self.display.key("ctrl+s")
-        question = self.new_window(before, "the question whether to save in the native format")
-        self.screen("question", question)
-        self.display.key("alt+n")
-        self.wait_gone(question)
+        self.save_again_as_midi(shot="question")
         desktop.wait_until("the file saved with one note fewer", lambda: midi_note_ons(midi) == 15, 10)
 
     def test_a_note_dragged_a_step_up_by_an_edge_of_its_head_keeps_its_time_in_the_saved_file(self):
@@ -565,11 +560,7 @@ class Scenarios(unittest.TestCase):
 
         # Saved as MIDI (No to the question of the native format): the E4 is
         # an F4 at its own time and length; every other note as it was.
-        before = set(self.display.visible_windows())
-        self.display.key("ctrl+s")
-        question = self.new_window(before, "the question whether to save in the native format")
-        self.display.key("alt+n")
-        self.wait_gone(question)
+        self.save_again_as_midi()
         expected = sorted((t, 65 if (t, k) == (10 * 480, 64) else k, length) for t, k, _, length in before_drag)
         self.assertNotEqual(expected, sorted((t, k, length) for t, k, _, length in before_drag))
         desktop.wait_until("the saved file with the note a step higher at its own time", lambda: sorted(
@@ -715,11 +706,7 @@ class Scenarios(unittest.TestCase):
         self.screen("placed")
         self.assertEqual(len(noteheads(placed, top, space)), len(heads), "one note back, nothing else")
 
-        before = set(self.display.visible_windows())
-        self.display.key("ctrl+s")
-        question = self.new_window(before, "the question whether to save in the native format")
-        self.display.key("alt+n")
-        self.wait_gone(question)
+        self.save_again_as_midi()
         desktop.wait_until("the file saved with the placed F4", lambda: midi_keys(midi)[:12] ==
                            [60, 62, 64, 65, 67, 69, 71, 72, 60, 62, 64, 65], 10)
 
@@ -827,6 +814,18 @@ class Scenarios(unittest.TestCase):
             if max(around.dark_columns(), default=0) >= 3 * space:
                 quarters.append((x, y))
         return quarters
+
+    def save_again_as_midi(self, shot=None):
+        """Ctrl+S on a document read from a MIDI file, and No to the question
+        whether to save in the program's own format (the question shown in
+        the screenshot `shot`, when named)."""
+        before = set(self.display.visible_windows())
+        self.display.key("ctrl+s")
+        question = self.new_window(before, "the question whether to save in the native format")
+        if shot:
+            self.screen(shot, question)
+        self.display.key("alt+n")
+        self.wait_gone(question)
 
     def save_as_midi(self, path):
         """Ctrl+S on a new document: the Save As dialog, `path` typed, and No
@@ -1328,11 +1327,7 @@ class Scenarios(unittest.TestCase):
             self.screen().crop(area), *d4, -1.5, -5, 3, 10) > before_d4 + space, 10)
         self.screen("marked")
 
-        before = set(self.display.visible_windows())
-        self.display.key("ctrl+s")
-        question = self.new_window(before, "the question whether to save in the native format")
-        self.display.key("alt+n")
-        self.wait_gone(question)
+        self.save_again_as_midi()
 
         def saved():
             notes = midi_notes(midi)

@@ -100,6 +100,18 @@ void KeepPartAfter(ECBase* event, const MCTime& end) {
     event->SetDuration(&rest);
 }
 
+// Whether every parent of the event is a group drawn over it (a slur, tie
+// or beam): no measure, chord or tuplet holds it.
+bool HeldByGroupsOnly(ECBase* event) {
+    MCEventList* parents = event->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        const int type = parents->GetNext(pos)->GetClassType();
+        if (type != ET_SLUR && type != ET_TIE && type != ET_BEAM)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- CCAddMeasure ------------------------------------------------------------------
@@ -504,6 +516,7 @@ void CCRemoveMeasure::DoRemove() {
     CarryHeldNotes();
     staff->RemoveMeasures(m_nRemoveIndex, m_nRemoveCount);
     RemoveFromParents(GetRemoveList());
+    ReleaseGroupedMembers();
     CarryHeldSpans();
     ShortenHeldEvents();
     // Closing the gap rebuilds the clef, key, meter and tempo caches.
@@ -526,6 +539,36 @@ void CCRemoveMeasure::CarryHeldSpans() {
     for (POSITION pos = m_carriedSpans.GetHeadPosition(); pos;)
         KeepPartAfter(m_carriedSpans.GetNext(pos), m_regionEnd);
     m_carriedSpans.RemoveAll();
+}
+
+void CCRemoveMeasure::ReleaseGroupedMembers() {
+    ECConductor* conductor = ConductorOf(*this);
+    if (!conductor)
+        return;
+    // The lists hold a reference on each group and member while the links go.
+    MCEventList groups;
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+        ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0);
+        MCEventList* children = staff ? staff->GetChildren() : nullptr;
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            const int type = child->GetClassType();
+            if (type == ET_SLUR || type == ET_TIE || type == ET_BEAM)
+                groups.AddTail(child);
+        }
+    }
+    for (POSITION pos = groups.GetHeadPosition(); pos;) {
+        ECBase* group = groups.GetNext(pos);
+        MCEventList gone;
+        MCEventList* members = group->GetChildren();
+        for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
+            ECBase* member = members->GetNext(at);
+            if (HeldByGroupsOnly(member))
+                gone.AddTail(member);
+        }
+        for (POSITION at = gone.GetHeadPosition(); at;)
+            group->RemoveChild(gone.GetNext(at), 0);
+    }
 }
 
 void CCRemoveMeasure::CarryHeldNotes() {

@@ -180,6 +180,11 @@ protected:
     // After the events of the run left, so that nothing else leaves the
     // tempo cache while a tempo stands at its new time.
     void CarryHeldSpans();
+    // A slur, tie or beam of a staff drawn from outside the run over notes
+    // of it lets go of what left with the run's measures: held by the group
+    // alone, a note would still play and be saved with no place in the
+    // score. A group left with nothing goes. After the events of the run left.
+    void ReleaseGroupedMembers();
     // Every note and span (notes, grace notes, spanning dynamics, pedal and
     // transposition marks, tempos with a duration) starting before the run
     // and held into it loses the part of its duration inside the run: one

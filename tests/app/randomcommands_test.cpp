@@ -8,7 +8,10 @@
 // clipboard data. Every dialog and every prompt is answered at random (OK,
 // Cancel, Yes, No), a property sheet often after a few gestures on its
 // controls, so no loop waits for a user. A seed fixes the run; the program
-// must live through it and keep every file it wrote readable.
+// must live through it and keep every file it wrote readable, and after
+// every step each note of every open document stands in the score (a note
+// held by a slur, tie or beam alone would still play, and be saved with no
+// place in the score).
 //
 // Among the steps are the edits a musician makes in the score: the
 // palette's tools clicked and dragged at random points and on notes, groups
@@ -23,6 +26,7 @@
 //     STAFFWRIGHT_RANDOM_SEEDS=1-36 STAFFWRIGHT_RANDOM_ROUNDS=1000 QT_QPA_PLATFORM=offscreen
 //         build-sanitize/bin/app_tests --gtest_filter='Seeds/RandomCommands.*'
 // (one command line).
+#include "app/documents.h"
 #include "app/gotodlg.h"
 #include "app/mainbars.h"
 #include "app/mainframe.h"
@@ -92,6 +96,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +148,40 @@ const UINT kScoreCommands[] = {ID_VIEW_TRACK, ID_VIEW_PAGE,  ID_VIEW_ZOOMIN,    
 bool Tracing() {
     static const bool tracing = std::getenv("STAFFWRIGHT_RANDOM_TRACE") != nullptr;
     return tracing;
+}
+
+// The notes, rests and chords of the open documents that only a slur, tie
+// or beam holds, no measure, chord or tuplet: they would still play, and be
+// saved with no place in the score. Empty when there are none.
+std::string NotesOutOfTheScore() {
+    std::ostringstream found;
+    ForEachOpenDocument([&](CDocument* open) {
+        auto* doc = dynamic_cast<MCOpusDoc*>(open);
+        if (!doc || !doc->GetBaseEvent())
+            return;
+        ACFindEvents find(3);
+        for (int type : {ET_SLUR, ET_TIE, ET_BEAM})
+            find.AddEvtType(type);
+        find.Apply(doc->GetBaseEvent());
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+            ECBase* group = find.GetEvents().GetNext(pos);
+            MCEventList* members = group->GetChildren();
+            for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
+                ECBase* member = members->GetNext(at);
+                bool placed = false;
+                MCEventList* parents = member->GetParents();
+                for (POSITION by = parents ? parents->GetHeadPosition() : nullptr; by;) {
+                    const int type = parents->GetNext(by)->GetClassType();
+                    placed = placed || (type != ET_SLUR && type != ET_TIE && type != ET_BEAM);
+                }
+                if (!placed)
+                    found << doc->GetTitle() << ": " << ECBase::GetEventString(member->GetClassType()) << " at "
+                          << (member->GetTime() ? member->GetTime()->GetSeconds() : -1.0f) << " held by a "
+                          << ECBase::GetEventString(group->GetClassType()) << " alone\n";
+            }
+        }
+    });
+    return found.str();
 }
 
 int Rounds() {
@@ -968,6 +1007,7 @@ TEST_P(RandomCommands, TheProgramLivesThroughCommandsInRandomOrder) {
             slowestRound = round;
         }
         ASSERT_EQ(AfxGetMainWnd(), frame) << "round " << round;
+        ASSERT_EQ(NotesOutOfTheScore(), "") << "round " << round;
     }
     Stop();
     EXPECT_GT(given, rounds / 3);

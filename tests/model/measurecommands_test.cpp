@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -562,6 +563,40 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
     Run(new CCRemoveMeasure(1, 2));
     EXPECT_EQ(Grid(), (Times{0, 4, 8}));
     EXPECT_FALSE(InTree(last));
+    EXPECT_EQ(Check(), "");
+}
+
+// A slur and a tie drawn from before a deleted measure over notes of it let
+// those notes go with it: the slur keeps the notes on either side of the
+// gap, the tie its first note; no note stays held by a group alone (it
+// would still play, and be saved with no place in the score).
+TEST_F(MeasureCommands, DeletingAMeasureTakesItsNotesOutOfTheGroupsDrawnOverThem) {
+    MakeStaves(1);
+    MakeMeasures(3);
+    const auto group = [&](ECBase* mark, std::initializer_list<ECNote*> notes) {
+        piece::Place(mark, Seconds(*notes.begin()), 1, 1);
+        PutInto(mark, Staff(1));
+        for (ECNote* note : notes)
+            mark->AddChild(note, SORTED);
+        return mark;
+    };
+    ECNote* before = Note(1, 2.0f);
+    ECNote* inside = Note(1, 6.0f);
+    ECNote* after = Note(1, 10.0f);
+    ECNote* tiedFrom = Note(1, 3.5f);
+    ECNote* tiedInto = Note(1, 4.0f);
+    ECBase* slur = group(new rebar::Live<ECSlur>, {before, inside, after});
+    ECBase* tie = group(new rebar::Live<ECTie>, {tiedFrom, tiedInto});
+
+    Run(new CCRemoveMeasure(1, 1));
+    EXPECT_FALSE(InTree(inside));
+    EXPECT_FALSE(InTree(tiedInto));
+    ASSERT_TRUE(InTree(slur));
+    EXPECT_EQ(slur->GetChildren()->GetCount(), 2);
+    EXPECT_NE(slur->GetChildren()->Find(before), nullptr);
+    EXPECT_NE(slur->GetChildren()->Find(after), nullptr);
+    ASSERT_TRUE(InTree(tie));
+    EXPECT_EQ(tie->GetChildren()->GetCount(), 1);
     EXPECT_EQ(Check(), "");
 }
 

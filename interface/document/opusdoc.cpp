@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(MCOpusDoc, CDocument)
 
@@ -191,8 +192,6 @@ namespace {
 // Whether a finished batch of commands removed measures or staves, which
 // take their music with them.
 bool RemovesMeasuresOrStaves(SCCommand* done) {
-    if (!done)
-        return false;
     MCPtrList& commands = done->GetCommands();
     for (POSITION pos = commands.GetHeadPosition(); pos;) {
         const int id = static_cast<CCBase*>(commands.GetNext(pos))->GetCommandId();
@@ -247,19 +246,35 @@ void MCOpusDoc::OnUpdate(long code, CObject* state) {
     }
     m_sequence.OnUpdate(code, base);
     UpdateAllViews(nullptr, code, state);
-    // Removed measures and staves take their notes out of the piece. Left
-    // selected, they would be nudged by Ctrl+Up and brought back by a copy
-    // and a paste.
-    if (code == STATE_COMMANDS_DONE && RemovesMeasuresOrStaves(dynamic_cast<SCCommand*>(state)))
-        DropSelectedOutsidePiece();
+    // Removed measures and staves take their notes out of the piece, and a
+    // batch's removals and what the notation engine discarded with it take
+    // theirs (a meter re-bars notes into others). Left selected, they would
+    // be nudged by Ctrl+Up, brought back by a copy and a paste, or joined
+    // by a slur. What the selection holds on its way in (a paste's or a
+    // drag's copies, selected while their addition waits) stays.
+    if (code == STATE_COMMANDS_DONE) {
+        if (auto* done = dynamic_cast<SCCommand*>(state))
+            DropSelectedOutsidePiece(RemovesMeasuresOrStaves(done) ? nullptr : &done->GetCommands());
+    }
 }
 
-void MCOpusDoc::DropSelectedOutsidePiece() {
+void MCOpusDoc::DropSelectedOutsidePiece(MCPtrList* batch) {
+    // What the batch removed or discarded: only those leave.
+    std::unordered_set<ECBase*> taken;
+    for (POSITION pos = batch ? batch->GetHeadPosition() : nullptr; pos;) {
+        auto* command = static_cast<CCBase*>(batch->GetNext(pos));
+        const MCEventList* discarded = command->GetDiscardList();
+        for (POSITION at = discarded->GetHeadPosition(); at;)
+            taken.insert(discarded->GetNext(at));
+        if (auto* removal = dynamic_cast<CCRemove*>(command))
+            for (POSITION at = removal->GetRemoveList()->GetHeadPosition(); at;)
+                taken.insert(removal->GetRemoveList()->GetNext(at));
+    }
     MCEventList gone(10);
     MCEventList& selected = m_selection.GetEvents(0);
     for (POSITION pos = selected.GetHeadPosition(); pos;) {
         ECBase* event = selected.GetNext(pos);
-        if (!CCAdd::IsInPiece(event))
+        if (!CCAdd::IsInPiece(event) && (!batch || taken.count(event)))
             gone.AddTail(event);
     }
     if (gone.IsEmpty())

@@ -30,6 +30,7 @@ class CEvent;
 class CRootStorage;
 class ECBase;
 class ECPerformance;
+class MCPtrList;
 
 class MCOpusDoc : public CDocument {
     DECLARE_DYNCREATE(MCOpusDoc)
@@ -83,8 +84,9 @@ public:
     // The state handler registered with the performance; `user` is the document.
     static int _OnUpdate(ECBase* performance, int phase, void* state, void* user);
     // Keeps selections, modified flag and transport state from a notification,
-    // then passes it to the sequence and to every view. After measures were
-    // removed, selected events no longer in the piece leave the selection.
+    // then passes it to the sequence and to every view. After a batch of
+    // commands, the selected events it took out of the piece leave the
+    // selection.
     virtual void OnUpdate(long code, CObject* state);
 
     // Stores the file's status in the header, then the path.
@@ -159,9 +161,10 @@ private:
     bool ChooseNativePath(std::string& target, int& format);
     // A tree with a conductor, the sequence attached: an empty piece.
     void MakeEmptyPiece();
-    // Takes out of both selections the events no longer in the piece, and
-    // announces their removal from the selection.
-    void DropSelectedOutsidePiece();
+    // Takes out of both selections the events no longer in the piece that
+    // the batch of commands removed or discarded (every event out of the
+    // piece for no batch), and announces their removal from the selection.
+    void DropSelectedOutsidePiece(MCPtrList* batch);
 
     MCOpusHeader m_header;
     CSequence m_sequence;

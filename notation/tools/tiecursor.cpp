@@ -171,8 +171,13 @@ int CJoinCursor::Insert(ECBase* mark, CCAdd* command) {
     MCOpusDoc* document = GetOpusDocument();
     if (!mark || !document || !m_pPerformance)
         return 0;
+    // Only what stands in the piece is joined: a mark over an event out of
+    // it would keep that event playing and saved with no place in the score.
     MCEventList members;
-    members.AddTail(&document->GetSelection(0).GetEvents(0));
+    MCEventList& selected = document->GetSelection(0).GetEvents(0);
+    for (POSITION pos = selected.GetHeadPosition(); pos;)
+        if (ECBase* event = selected.GetNext(pos); CCAdd::IsInPiece(event))
+            members.AddTail(event);
     if (members.GetCount() < kFewestMembers || !ChooseMembers(members))
         return 0;
     ECBase* first = members.GetHead();

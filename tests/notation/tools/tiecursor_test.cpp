@@ -9,6 +9,8 @@
 #include "model/basiccommands.h"
 #include "model/command.h"
 #include "model/groupmarks.h"
+#include "model/meter.h"
+#include "model/metercommands.h"
 #include "notation/display/note.h"
 #include "notation/display/tiechains.h"
 #include "notation/view/viewids.h"
@@ -434,6 +436,54 @@ TEST_F(JoinToolTest, SlurNotesFromTheEditMenuSlursTheSelection) {
     EXPECT_EQ(Members(slurs[0]), (std::vector<ECBase*>{notes[1], notes[2], notes[3]}));
     EXPECT_EQ(*slurs[0]->GetTime(), *notes[1]->GetTime());
     EXPECT_EQ(Selected().size(), 3u) << "the command keeps the selection";
+}
+
+// A slur joins only notes that stand in the piece. The notes a meter
+// re-bars into others leave the selection with the edit; a note out of the
+// piece selected anyway is left out of the slur, which then joins too few
+// (held by the slur alone, it would still play, and be saved with no place
+// in the score).
+TEST_F(JoinToolTest, OnlyNotesInThePieceAreSlurred) {
+    ASSERT_TRUE(Open(nullptr));
+    // The quarters of measure 1 held over the bar lines of 3/8: each is
+    // shown as two tied notes, and the re-barring makes them afresh.
+    auto* meter = new ECMeter(3, 8, 255);
+    meter->SetTime(&MCTime::TimeZero());
+    auto* rebar = new CCAddMeter(meter);
+    rebar->SetSynchronous(1);
+    ASSERT_EQ(rebar->Apply(performance), 1);
+    Settle();
+    std::vector<ECBase*> shown;
+    for (int number = 1; number <= Conductor()->GetMaxMeasureNumber(); ++number)
+        for (ECNote* note : Notes(number))
+            shown.push_back(note);
+    auto* selection = new SCSelection(STATE_SELECTION_REPLACE);
+    for (ECBase* note : shown)
+        selection->AddToSelection(note);
+    selection->Apply(performance);
+    Settle();
+    // The test's own references: the notes can be asked about once out.
+    std::vector<std::unique_ptr<ECBase, void (*)(ECBase*)>> held;
+    for (ECBase* note : shown) {
+        note->Ref();
+        held.emplace_back(note, [](ECBase* kept) { kept->Unref(1); });
+    }
+    auto* back = new ECMeter(4, 4, 255);
+    back->SetTime(&MCTime::TimeZero());
+    rebar = new CCAddMeter(back);
+    rebar->SetSynchronous(1);
+    ASSERT_EQ(rebar->Apply(performance), 1);
+    Settle();
+    const auto isOut = [](ECBase* note) { return !CCAdd::IsInPiece(note); };
+    ASSERT_GT(std::count_if(shown.begin(), shown.end(), isOut), 0) << "the meter re-barred selected notes into others";
+    for (ECBase* selected : Selected())
+        EXPECT_TRUE(CCAdd::IsInPiece(selected));
+
+    ECBase* gone = *std::find_if(shown.begin(), shown.end(), isOut);
+    Select({Notes(1).front(), gone});
+    Choose(ID_NOTES_SLUR);
+    EXPECT_TRUE(Marks(ET_SLUR).empty());
+    EXPECT_TRUE(gone->GetParents()->IsEmpty());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "notation/display/dirtyrect.h"
 
 #include <algorithm>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -363,12 +364,22 @@ void ANRest::ConsolidateRests(ECStaff* staff, ECMeasure* measure) {
         if (child->GetClassType() == ET_REST)
             rests.AddEvent(child, UNSORTED);
     }
+    // Rests of one place and length are met together whatever their order
+    // among the measure's children (at one time that is the order they were
+    // added in, which differs between an edit and a fresh notation).
     auto merge = [&](const MCEventList& group) {
+        std::vector<std::pair<ECBase*, DCctRest*>> found;
         for (POSITION pos = group.GetHeadPosition(); pos;) {
             ECBase* rest = group.GetNext(pos);
             if (auto* display = dynamic_cast<DCctRest*>(GetNotateData(rest)))
-                AddToChordList(rest, display, measure);
+                found.emplace_back(rest, display);
         }
+        std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return std::make_pair(a.second->GetTickStart(SCALED), a.second->GetTickDuration(SCALED)) <
+                   std::make_pair(b.second->GetTickStart(SCALED), b.second->GetTickDuration(SCALED));
+        });
+        for (const auto& [rest, display] : found)
+            AddToChordList(rest, display, measure);
         ChordList(measure);
     };
     if (!staff || staff->GetStaffType() != DCctMeasure::STAFF_GRAND) {

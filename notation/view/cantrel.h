@@ -511,6 +511,12 @@ private:
     // moved by the pointer's travel to the drop. Both unchanged otherwise
     // (cantrel_insert.cpp).
     void ReadDragTravel(CSelectionOrigin& origin, CPoint& point);
+    // For a paste whose start the tool at `point` (device units) gives:
+    // every element of `list` moves up as many voices as its notes need to
+    // land where no note of their voice is shown cut to them or they to it
+    // (autonote/freevoice.h); the notes of `replaced` are not weighed
+    // (cantrel_insert.cpp).
+    void LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point, const MCEventList& replaced);
 
     // Members in the order the view keeps them.
     int m_bFollowScore = 1;

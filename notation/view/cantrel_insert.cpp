@@ -10,7 +10,12 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/midifields.h"
+#include "model/findactions.h"
+#include "model/notes.h"
 #include "model/performance.h"
+#include "model/voicetrackactions.h"
+#include "notation/autonote/autonote.h"
+#include "notation/autonote/freevoice.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -133,6 +138,66 @@ void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
     point = moved;
 }
 
+void CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
+                               const MCEventList& replaced) {
+    ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
+    if (!conductor)
+        return;
+    std::vector<LandingNote> landing;
+    std::unique_ptr<CMusicCursor> probe;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        ECBase* element = list.GetNext(pos);
+        const int type = element->GetClassType();
+        if (type == ET_SLUR || !element->GetTime())
+            continue;
+        if (!probe || !probe->CanInsert(type))
+            probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
+        // Where the paste's own placing puts the element (InsertEvents).
+        CSelectionOffset offset;
+        origin.GetOffset(element, offset);
+        offset.m_nPitch = CSelectionOffset::NONE;
+        offset.m_nVoice = CSelectionOffset::NONE;
+        CPoint place = point;
+        if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
+            continue;
+        const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
+        ACFindEvents find;
+        find.AddEvtType(ET_NOTE);
+        find.Apply(element);
+        std::unordered_set<ECBase*> met;
+        for (POSITION at = find.GetEvents().GetHeadPosition(); at;) {
+            auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(at));
+            if (!met.insert(note).second || !note->GetVoiceTrack())
+                continue;
+            MCTime start;
+            MCTime end;
+            CAutoNote::GetNoteRange(note, start, end);
+            LandingNote lands;
+            lands.track = track;
+            lands.start = probe->GetTime();
+            lands.start += start - *element->GetTime();
+            lands.end = lands.start;
+            lands.end += end - start;
+            lands.voice = note->GetVoiceTrack()->GetVoice();
+            landing.push_back(lands);
+        }
+    }
+    probe.reset();
+    std::unordered_set<ECBase*> leaving;
+    for (POSITION pos = replaced.GetHeadPosition(); pos;)
+        leaving.insert(replaced.GetNext(pos));
+    int shift = 0;
+    {
+        std::lock_guard lock(m_pBaseEvent->GetLock());
+        shift = FreeVoiceShift(conductor, landing, leaving);
+    }
+    if (shift == 0)
+        return;
+    ACDeltaVoiceTrack move(0, shift);
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        move.Apply(list.GetNext(pos));
+}
+
 int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
     if (!element || !m_pCursor)
         return 0;
@@ -167,6 +232,8 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     if (m_bDragging && s_dragAnchor) {
         origin.MoveTo(s_dragAnchor->origin);
         ReadDragTravel(origin, point);
+    } else if (!m_bDragging) {
+        LandInFreeVoice(list, origin, point, replaced);
     }
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame

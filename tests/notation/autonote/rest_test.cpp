@@ -308,6 +308,21 @@ TEST_F(RestPassTest, RestsTheVoicesShareAreShownOnce) {
     EXPECT_EQ(dynamic_cast<DCctRest*>(Notate(alone))->GetConsolidated(), 0);
     EXPECT_NE(update.GetEvents().Find(alone), nullptr);
     pass.SetUpdateRect(nullptr);
+
+    // Rests of one place and length meet whatever stands between them among
+    // the measure's children: here a voice's kept rest, then another
+    // voice's new rest of another length, then the first one's partner.
+    Make(4, 4, {0, 1, 2});
+    DirtyRect kept;
+    pass.SetUpdateRect(&kept);
+    AddRest(0, 512, 2);
+    AddNote(256, 768, 0);
+    AddNote(512, 512, 1);
+    AddNote(512, 512, 2);
+    Run();
+    EXPECT_EQ(Rests(nullptr, 0), "q@0");
+    EXPECT_EQ(Rests(nullptr, 1) + Rests(nullptr, 2), "h@0") << "shown once";
+    pass.SetUpdateRect(nullptr);
 }
 
 TEST_F(RestPassTest, TupletGaps) {

@@ -419,10 +419,40 @@ const std::vector<Allowance>& Allowances() {
     return table;
 }
 
+// Where a bar holds several voices, a rest of one voice that stands where
+// a rest of another stands, of the same length, is shown once, as the
+// lower voice's. Whether two rests meet so depends on how each voice's
+// silence is divided, which a renotation may do otherwise than a fresh
+// notation (see the allowance of rests above; a rest the user placed
+// divides a silence until a fresh notation makes its rests anew). So in
+// such a bar the rests are left out of the comparison: the notes of every
+// voice are compared, and that each voice fills its bar is checked apart
+// (voicecheck.h).
+std::string WithoutRestsOfSharedBars(const std::string& dump) {
+    static const std::regex kBarLine(R"(^(staff \d+ bar \d+) voice \d+:)");
+    static const std::regex kRests(R"( rests?\([^()]*\))");
+    std::vector<std::string> lines;
+    std::map<std::string, int> voices;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch bar;
+        if (std::regex_search(line, bar, kBarLine))
+            ++voices[bar[1].str()];
+        lines.push_back(line);
+    }
+    std::string out;
+    for (const std::string& line : lines) {
+        std::smatch bar;
+        const bool shared = std::regex_search(line, bar, kBarLine) && voices[bar[1].str()] > 1;
+        out += (shared ? std::regex_replace(line, kRests, "") : line) + "\n";
+    }
+    return out;
+}
+
 std::string Compared(std::string dump) {
     for (const Allowance& allowance : Allowances())
         dump = std::regex_replace(dump, allowance.pattern, allowance.as);
-    return dump;
+    return WithoutRestsOfSharedBars(dump);
 }
 
 ::testing::AssertionResult SameNotation(const std::string& renotatedDump, const std::string& freshDump) {

@@ -85,9 +85,9 @@ std::vector<uint8_t> TwoStavesFile() {
 }
 
 // One treble staff in 3/4: measure 1 holds `copied` (keys struck together)
-// for an eighth, measure 2 A4 for a dotted quarter on beat 1.
+// for `eighths` eighths, measure 2 A4 for a dotted quarter on beat 1.
 constexpr int kA4 = 69;
-std::vector<uint8_t> LongerNoteFile(const std::vector<int>& copied) {
+std::vector<uint8_t> LongerNoteFile(const std::vector<int>& copied, uint32_t eighths = 1) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
     smf_support::Track staff;
@@ -95,8 +95,8 @@ std::vector<uint8_t> LongerNoteFile(const std::vector<int>& copied) {
     for (int key : copied)
         staff.NoteOn(0, 0, key, 90);
     for (size_t i = 0; i < copied.size(); ++i)
-        staff.NoteOff(i == 0 ? eighth : 0, 0, copied[i]);
-    staff.NoteOn(3 * tool_test::kDivision - eighth, 0, kA4, 90).NoteOff(3 * eighth, 0, kA4);
+        staff.NoteOff(i == 0 ? eighths * eighth : 0, 0, copied[i]);
+    staff.NoteOn(3 * tool_test::kDivision - eighths * eighth, 0, kA4, 90).NoteOff(3 * eighth, 0, kA4);
     staff.End(9 * tool_test::kDivision);
     smf_support::File file(1, tool_test::kDivision);
     file.Add(conductor);
@@ -224,23 +224,24 @@ TEST_F(ClipboardTest, NotesCopiedInOneDocumentArePastedAtThePointerInAnother) {
 }
 
 // Pasted onto a longer note, an eighth or an eighth chord sounds with it
-// while both sound; the longer note is shown on, tied, for as long as it
-// sounds, and the bar still adds up.
-// Switched off: not so yet. The page shows the longer note cut to the
-// pasted eighth while it sounds on (the overlap removal gives two notes of
-// a voice struck together the shorter length); the edit checker's "paste"
-// kind waits for the same mend.
-TEST_F(ClipboardTest, DISABLED_ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
+// while both sound: the paste takes the next voice up, where nothing cuts
+// it, so the longer note is shown for as long as it sounds and each voice
+// adds up. A note as long as the one it lands on joins it as a chord, in
+// its voice.
+TEST_F(ClipboardTest, ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
     const struct {
         const char* name;
         std::vector<int> copied;
+        uint32_t eighths;
+        bool ownVoice;
     } cases[] = {
-        {"a note", {tool_test::kB4}},
-        {"a chord", {tool_test::kB4, 74}},
+        {"a note", {tool_test::kB4}, 1, false},
+        {"a chord", {tool_test::kB4, 74}, 1, false},
+        {"a note as long", {tool_test::kB4}, 3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LongerNoteFile(c.copied)));
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LongerNoteFile(c.copied, c.eighths)));
         const std::vector<ECNote*> copied = Notes(1);
         ASSERT_EQ(copied.size(), c.copied.size());
         SelectAndCopy(std::vector<ECBase*>(copied.begin(), copied.end()), 'C');
@@ -249,22 +250,28 @@ TEST_F(ClipboardTest, DISABLED_ANotePastedOntoALongerNoteLeavesItShownAsItSounds
         CtrlKey('V');
 
         ECNote* held = nullptr;
-        int pasted = 0;
+        std::vector<ECNote*> pasted;
         for (ECNote* note : Notes(2)) {
             if (*note->GetTime() != MCTime(3.0f))
                 continue;
             if (GetPlayedKey(note) == kA4)
                 held = note;
             else
-                ++pasted;
+                pasted.push_back(note);
         }
-        EXPECT_EQ(pasted, static_cast<int>(c.copied.size()));
+        ASSERT_EQ(pasted.size(), c.copied.size());
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(*held->GetDuration(), MCTime(1.5f)) << "still sounds a dotted quarter";
-        MCTime start, end;
-        CTie().GetTieRange(held, start, end);
-        EXPECT_EQ(start, MCTime(3.0f));
-        EXPECT_EQ(end, MCTime(4.5f)) << "shown for as long as it sounds";
+        for (ECNote* note : {held, pasted.front()}) {
+            MCTime start, end;
+            CTie().GetTieRange(note, start, end);
+            EXPECT_EQ(start, MCTime(3.0f));
+            MCTime sounds(3.0f);
+            sounds += *note->GetDuration();
+            EXPECT_EQ(end, sounds) << "shown for as long as it sounds";
+        }
+        for (ECNote* note : pasted)
+            EXPECT_EQ(note->GetVoiceTrack()->GetVoice() == held->GetVoiceTrack()->GetVoice(), c.ownVoice);
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }

@@ -33,10 +33,7 @@
 // (editgen.cpp), the check of a chord's marks here (kCheckChordMarks); a
 // switch can be turned on for a run by naming it in
 // STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
-// the kinds drawn from are others). Among what the switches find on code
-// whose faults they wait for, each with that switch alone turned on:
-//   paste             seed 1: an eighth pasted onto a longer chord shows
-//                     the chord as an eighth while it sounds on
+// the kinds drawn from are others). Every kind is on.
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'

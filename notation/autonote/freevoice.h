@@ -1,0 +1,37 @@
+// The voice a paste's notes take where they land among other notes.
+//
+// The voice pass keeps one line of notes in a voice: of two notes struck
+// together with different lengths both are shown with the shorter, and a
+// note sounding into a later one is shown cut where it starts. A note
+// pasted into a voice onto a longer or shorter note would leave the page
+// showing other music than sounds. So the paste takes the first voice up
+// from its own in which every note it brings meets only notes it sounds
+// with as one chord (struck and released together) or that end with it
+// (one held into the other's chord is shown tied on, as it sounds).
+//
+// Played notes only are weighed (a tied continuation is a part of its
+// head, whose span counts). UI thread, under the performance's lock.
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "model/time.h"
+
+class ECBase;
+class ECConductor;
+
+// A note where a paste puts it: its staff, its sounding span and voice.
+struct LandingNote {
+    int track = 0;
+    MCTime start;
+    MCTime end;
+    int voice = 0;
+};
+
+// The number of voices to move every landing note up by (the same for all,
+// so a passage stays together): 0 when they fit where they are, or when no
+// shift within the voices fits them. The notes of `leaving` (those the
+// paste replaces) are not weighed.
+int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
+                   const std::unordered_set<ECBase*>& leaving);

@@ -45,11 +45,18 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
     return notes;
 }
 
-// Whether the two spans would be shown as other music than sounds in one
-// voice: they overlap (spans that only touch do not) and end apart.
+// Whether the two notes would be shown as other music than sounds in one
+// voice: struck together, they end apart (both would be shown with the
+// shorter length); else the one struck first is held on past the other's
+// end (it would be shown cut where the other starts). A note that only runs
+// a little into the next one's start, as notes played shorter than written
+// read back, is shown cut there, as written.
 bool Clash(const LandingNote& landing, const Sounding& other) {
-    const bool overlap = landing.start < other.end && other.start < landing.end;
-    return overlap && !(landing.end == other.end);
+    if (landing.start == other.start)
+        return !(landing.end == other.end);
+    if (landing.start < other.start)
+        return other.start < landing.end && other.end < landing.end;
+    return landing.start < other.end && landing.end < other.end;
 }
 
 }  // namespace

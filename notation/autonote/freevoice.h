@@ -3,11 +3,13 @@
 // The voice pass keeps one line of notes in a voice: of two notes struck
 // together with different lengths both are shown with the shorter, and a
 // note sounding into a later one is shown cut where it starts. A note
-// pasted into a voice onto a longer or shorter note would leave the page
-// showing other music than sounds. So the paste takes the first voice up
-// from its own in which every note it brings meets only notes it sounds
-// with as one chord (struck and released together) or that end with it
-// (one held into the other's chord is shown tied on, as it sounds).
+// pasted into a voice onto a longer or shorter note, or into one held on
+// past its end, would leave the page showing other music than sounds. So
+// the paste takes the first voice up from its own in which no note it
+// brings is struck with a note of other length, or held over by one or
+// holding one over (one held into the other's chord, ending with it, is
+// shown tied on, as it sounds; one running a little into the next, as
+// notes played shorter than written read back, is shown cut there).
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts). UI thread, under the performance's lock.

@@ -87,7 +87,9 @@ void RemoveRestsOfOtherVoices(ECBase* measure, const std::vector<BYTE>& voices, 
     for (ECBase* rest : stale) {
         if (update)
             update->AddEvent(measure);
-        measure->RemoveChild(rest, 1);
+        // Out of a beam over it too: held by the beam alone it would stay
+        // in the score with no place there.
+        rest->RemoveFromParents();
     }
 }
 
@@ -427,7 +429,7 @@ void ANRest::ChordList(ECBase* parent) {
         for (POSITION pos = m_run.GetHeadPosition(); pos;) {
             ECBase* rest = m_run.GetNext(pos);
             if (rest != shown)
-                parent->RemoveChild(rest, 1);
+                rest->RemoveFromParents();   // out of a beam over it too
         }
         if (m_pUpdate)
             m_pUpdate->AddEvent(shown);

@@ -323,6 +323,27 @@ TEST_F(RestPassTest, RestsTheVoicesShareAreShownOnce) {
     EXPECT_EQ(Rests(nullptr, 0), "q@0");
     EXPECT_EQ(Rests(nullptr, 1) + Rests(nullptr, 2), "h@0") << "shown once";
     pass.SetUpdateRect(nullptr);
+
+    // The rest that gives way leaves a beam drawn over it too: held by the
+    // beam alone, it would stay in the score with no place there.
+    Make(4, 4, {0, 1});
+    DirtyRect again;
+    pass.SetUpdateRect(&again);
+    AddNote(0, 512, 0);
+    ECNote* beamed = AddNote(0, 512, 1);
+    AddRest(512, 512, 0);
+    ECRest* giving = AddRest(512, 512, 1);
+    giving->Ref();   // the test's own: the rest can be asked about once out
+    auto* beam = new ECBeam;
+    beam->SetTime(beamed->GetTime());
+    score->Measure(1)->AddChild(beam, SORTED);
+    beam->AddChild(beamed, SORTED);
+    beam->AddChild(giving, SORTED);
+    Run();
+    EXPECT_EQ(Rests(), "h@512");
+    EXPECT_TRUE(giving->GetParents()->IsEmpty());
+    giving->Unref(1);
+    pass.SetUpdateRect(nullptr);
 }
 
 TEST_F(RestPassTest, TupletGaps) {

@@ -224,20 +224,22 @@ TEST_F(ClipboardTest, NotesCopiedInOneDocumentArePastedAtThePointerInAnother) {
 }
 
 // Pasted onto a longer note, an eighth or an eighth chord sounds with it
-// while both sound: the paste takes the next voice up, where nothing cuts
-// it, so the longer note is shown for as long as it sounds and each voice
-// adds up. A note as long as the one it lands on joins it as a chord, in
-// its voice.
+// while both sound, and so does an eighth pasted inside it: the paste takes
+// the next voice up, where nothing cuts it, so the longer note is shown for
+// as long as it sounds and each voice adds up. A note as long as the one it
+// lands on joins it as a chord, in its voice.
 TEST_F(ClipboardTest, ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
     const struct {
         const char* name;
         std::vector<int> copied;
         uint32_t eighths;
+        int tick;   // in measure 2, where the paste goes
         bool ownVoice;
     } cases[] = {
-        {"a note", {tool_test::kB4}, 1, false},
-        {"a chord", {tool_test::kB4, 74}, 1, false},
-        {"a note as long", {tool_test::kB4}, 3, true},
+        {"a note", {tool_test::kB4}, 1, 0, false},
+        {"a chord", {tool_test::kB4, 74}, 1, 0, false},
+        {"a note inside it", {tool_test::kB4}, 1, 128, false},
+        {"a note as long", {tool_test::kB4}, 3, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,18 +247,18 @@ TEST_F(ClipboardTest, ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
         const std::vector<ECNote*> copied = Notes(1);
         ASSERT_EQ(copied.size(), c.copied.size());
         SelectAndCopy(std::vector<ECBase*>(copied.begin(), copied.end()), 'C');
-        // On beat 1 of measure 2, on a line away from the A4's head.
-        Click(StaffPoint(2, 0) + CSize(0, -40));
+        // In measure 2, on a line away from the A4's head.
+        Click(StaffPoint(2, c.tick) + CSize(0, -40));
         CtrlKey('V');
 
         ECNote* held = nullptr;
         std::vector<ECNote*> pasted;
+        MCTime at(3.0f);
+        at.AddTicks(c.tick, 256);
         for (ECNote* note : Notes(2)) {
-            if (*note->GetTime() != MCTime(3.0f))
-                continue;
-            if (GetPlayedKey(note) == kA4)
+            if (GetPlayedKey(note) == kA4 && *note->GetTime() == MCTime(3.0f))
                 held = note;
-            else
+            else if (*note->GetTime() == at)
                 pasted.push_back(note);
         }
         ASSERT_EQ(pasted.size(), c.copied.size());
@@ -265,8 +267,8 @@ TEST_F(ClipboardTest, ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
         for (ECNote* note : {held, pasted.front()}) {
             MCTime start, end;
             CTie().GetTieRange(note, start, end);
-            EXPECT_EQ(start, MCTime(3.0f));
-            MCTime sounds(3.0f);
+            MCTime sounds = *note->GetTime();
+            EXPECT_EQ(start, sounds);
             sounds += *note->GetDuration();
             EXPECT_EQ(end, sounds) << "shown for as long as it sounds";
         }

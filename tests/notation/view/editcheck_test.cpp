@@ -523,10 +523,15 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
         text << " " << Describe(note);
         selection.push_back(note);
     }
-    // What the paste lands on, shown as it sounds, is shown so after it.
-    for (ECNote* note : notes)
-        if (Ticks(note->GetTime()) == at && ShownAsPlayed(note))
+    // What the paste lands on, shown as it sounds, is shown so after it;
+    // a key the paste strikes again there is one note with it (below).
+    for (ECNote* note : notes) {
+        const bool struckAgain = std::any_of(copied.begin(), copied.end(), [&](ECNote* pasted) {
+            return GetPlayedKey(pasted) == GetPlayedKey(note);
+        });
+        if (Ticks(note->GetTime()) == at && ShownAsPlayed(note) && !struckAgain)
             aim.shownAsPlayed.push_back(SoundOf(note));
+    }
     // What sounds there in the copied keys may merge with what is pasted.
     for (ECNote* note : notes)
         for (ECNote* pasted : copied)

@@ -384,7 +384,21 @@ void MCCommandTimer::SendCommands() {
         return;
     // Out of the queue first: the batch may destroy the manager and this timer.
     MCCommandList batch(10);
-    TakeCommands(batch);
+    while (!m_queue.IsEmpty()) {
+        const int id = m_queue.GetHead()->GetCommandId();
+        const bool alone = id == CMD_ADDMEASURE || id == CMD_REMOVEMEASURE || id == CMD_ADDTRACK ||
+                           id == CMD_REMOVETRACK;
+        if (alone && !batch.IsEmpty())
+            break;
+        batch.AddTail(m_queue.RemoveHead());
+        if (alone)
+            break;
+    }
+    if (!m_queue.IsEmpty()) {
+        m_nTimerId = SetTimer(TIMER_ID, m_nRate);
+        if (m_nTimerId == 0)
+            Trace("MCCommandTimer::SendCommands -- SetTimer FAILED; the rest waits for the next command\n");
+    }
     m_pManager->OnCommand(batch);
 }
 

@@ -164,8 +164,13 @@ public:
 
     // Appends to the queue and starts a delay when none runs.
     void AddCommand(CCBase* command);
-    // Runs the queue as one batch through the manager, emptied first; the
-    // manager (and this timer) may be gone on return.
+    // Runs the queue through the manager as one batch, emptied first; the
+    // manager (and this timer) may be gone on return. A command that adds or
+    // removes measures or tracks runs in a batch of its own (each command of
+    // a batch is prepared against the piece as it stood before the batch, and
+    // a second removal of measures prepared so would free measures the first
+    // left in the grid): the queue is taken up to it, or it alone, and what
+    // stays queued runs after the next delay.
     void SendCommands();
     // Takes the queued commands out, oldest first, leaving the queue empty.
     void TakeCommands(MCCommandList& into);

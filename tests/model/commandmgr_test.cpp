@@ -73,6 +73,9 @@ public:
 
     // Off: Prepare passes without asking for a conductor.
     bool m_needsConductor = true;
+    // What GetCommandId answers.
+    int m_id = CMD_BASE;
+    int GetCommandId() const override { return m_id; }
 
     int Prepare() override {
         return Phase("P", CMD_PHASE_PREPARE) && (!m_needsConductor || CCBase::Prepare());
@@ -217,6 +220,41 @@ TEST_F(CommandMgrTest, NullCommandOrPerformanceIsRefused) {
     PumpPending();
     EXPECT_EQ(m_journal.Text(), "");
     delete command;   // still the caller's
+}
+
+// A command that adds or removes measures or tracks runs in a batch of its
+// own, what follows it after the next delay: in a batch with others it would
+// be prepared against the piece as it stood before the commands ahead of it
+// ran (a second removal of measures prepared so freed measures the first
+// left in the grid).
+TEST_F(CommandMgrTest, CommandsThatChangeTheMeasuresRunInBatchesOfTheirOwn) {
+    AddHandler("a");
+    CManualClock clock;
+    m_performance->SetCommandRate(100);
+    const struct {
+        const char* name;
+        int id;
+    } posted[] = {{"1", CMD_BASE}, {"2", CMD_REMOVEMEASURE}, {"3", CMD_BASE},
+                  {"4", CMD_BASE},  {"5", CMD_ADDMEASURE},   {"6", CMD_REMOVETRACK}};
+    for (const auto& p : posted) {
+        CCTestCommand* command = Make(p.name);
+        command->m_id = p.id;
+        Post(command);
+    }
+    PumpPending();
+    EXPECT_EQ(Timer()->GetQueueCount(), 6);
+    std::vector<std::string> batches;
+    for (int delay = 0; delay < 10 && CCTestCommand::s_alive > 0; ++delay) {
+        m_journal.Clear();
+        clock.Advance(100);
+        PumpPending();
+        const std::string text = m_journal.Text();
+        const size_t done = text.find("500:");
+        if (done != std::string::npos)
+            batches.push_back(text.substr(done + 4, text.find(' ', done) - done - 4));
+    }
+    EXPECT_EQ(batches, (std::vector<std::string>{"1", "2", "3,4", "5", "6"}));
+    EXPECT_EQ(CCTestCommand::s_alive, 0);
 }
 
 // Three commands posted within one rate: each Prepare before any Process, the

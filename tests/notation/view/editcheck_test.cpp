@@ -37,8 +37,8 @@
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
-// and to run other seeds than the first 300 (in the first of the three
-// seeded tests; the other two are then skipped):
+// and to run other seeds than the first 300 (in the first of the six
+// seeded tests; the others are then skipped):
 //     STAFFWRIGHT_EDITCHECK_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='EditCheck.*'
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiread.h"
@@ -944,9 +944,9 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
     return false;
 }
 
-// The suite's 300 seeds run in three tests of 100, each well within a
-// test's time on a loaded machine; seeds the environment names run in the
-// first, the others then skipped.
+// The suite's 300 seeds run in six tests of 50, each well within a test's
+// time on a loaded machine under the sanitizers; seeds the environment
+// names run in the first, the others then skipped.
 void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
     const std::optional<uint32_t> followed = seed_range::Followed("STAFFWRIGHT_EDITCHECK_SEED");
     const seed_range::Range named = followed ? seed_range::Range{*followed, *followed}
@@ -964,15 +964,27 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheView) {
-    RunSeeds(1, 100);
+    RunSeeds(1, 50);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom51) {
+    RunSeeds(51, 100);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom101) {
-    RunSeeds(101, 200);
+    RunSeeds(101, 150);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom151) {
+    RunSeeds(151, 200);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom201) {
-    RunSeeds(201, 300);
+    RunSeeds(201, 250);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom251) {
+    RunSeeds(251, 300);
 }
 
 }  // namespace

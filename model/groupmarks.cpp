@@ -116,3 +116,15 @@ MCTime ECTuplet::GetUnitsAsTime(int unit) {
         return MCTime(0.0f);
     return MCTime(4.0f / static_cast<float>(1 << unit));
 }
+
+bool IsHeldByGroupsAlone(ECBase* event) {
+    MCEventList* parents = event ? event->GetParents() : nullptr;
+    if (!parents || parents->IsEmpty())
+        return false;
+    for (POSITION pos = parents->GetHeadPosition(); pos;) {
+        const int type = parents->GetNext(pos)->GetClassType();
+        if (type != ET_SLUR && type != ET_TIE && type != ET_BEAM)
+            return false;
+    }
+    return true;
+}

@@ -109,3 +109,7 @@ private:
     unsigned char m_normal = 2;
     unsigned char m_units = 3;   // the eighth
 };
+
+// Whether the event has parents and every one is a group drawn over it (a
+// slur, tie or beam): no measure, chord or tuplet places it in the score.
+bool IsHeldByGroupsAlone(ECBase* event);

@@ -7,6 +7,7 @@
 #include "model/editactions.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/measure.h"
 #include "model/meter.h"
@@ -98,18 +99,6 @@ void KeepPartAfter(ECBase* event, const MCTime& end) {
     MCTime rest = held;
     rest -= end;
     event->SetDuration(&rest);
-}
-
-// Whether every parent of the event is a group drawn over it (a slur, tie
-// or beam): no measure, chord or tuplet holds it.
-bool HeldByGroupsOnly(ECBase* event) {
-    MCEventList* parents = event->GetParents();
-    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
-        const int type = parents->GetNext(pos)->GetClassType();
-        if (type != ET_SLUR && type != ET_TIE && type != ET_BEAM)
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -563,7 +552,7 @@ void CCRemoveMeasure::ReleaseGroupedMembers() {
         MCEventList* members = group->GetChildren();
         for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
             ECBase* member = members->GetNext(at);
-            if (HeldByGroupsOnly(member))
+            if (IsHeldByGroupsAlone(member))
                 gone.AddTail(member);
         }
         for (POSITION at = gone.GetHeadPosition(); at;)

@@ -44,6 +44,7 @@
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/performance.h"
 #include "model/plugin.h"
@@ -168,13 +169,7 @@ std::string NotesOutOfTheScore() {
             MCEventList* members = group->GetChildren();
             for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
                 ECBase* member = members->GetNext(at);
-                bool placed = false;
-                MCEventList* parents = member->GetParents();
-                for (POSITION by = parents ? parents->GetHeadPosition() : nullptr; by;) {
-                    const int type = parents->GetNext(by)->GetClassType();
-                    placed = placed || (type != ET_SLUR && type != ET_TIE && type != ET_BEAM);
-                }
-                if (!placed)
+                if (IsHeldByGroupsAlone(member))
                     found << doc->GetTitle() << ": " << ECBase::GetEventString(member->GetClassType()) << " at "
                           << (member->GetTime() ? member->GetTime()->GetSeconds() : -1.0f) << " held by a "
                           << ECBase::GetEventString(group->GetClassType()) << " alone\n";

@@ -21,6 +21,7 @@
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/measure.h"
 #include "model/meter.h"
@@ -219,16 +220,9 @@ inline std::string CheckPiece(ECPerformance* performance, int holds, bool counte
         // drawn over it (slurs, ties, beams) do not place it in the score.
         const int type = event->GetClassType();
         if ((type == ET_NOTE || type == ET_GRACENOTE || type == ET_REST || type == ET_CHORD) &&
-            !event->GetParents()->IsEmpty()) {
-            bool placed = false;
-            for (POSITION pos = event->GetParents()->GetHeadPosition(); pos;) {
-                const int by = event->GetParents()->GetNext(pos)->GetClassType();
-                placed = placed || (by != ET_SLUR && by != ET_TIE && by != ET_BEAM);
-            }
-            if (!placed)
-                fault(ECBase::GetEventString(type) + " at " + std::to_string(Seconds(event)) +
-                      " is held by its groups alone");
-        }
+            IsHeldByGroupsAlone(event))
+            fault(ECBase::GetEventString(type) + " at " + std::to_string(Seconds(event)) +
+                  " is held by its groups alone");
         int refs = event->GetParents()->GetCount() + listed[event];
         if (MCEventList* children = event->GetChildren())
             refs += children->GetCount();

@@ -3,15 +3,25 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/notes.h"
+#include "model/performance.h"
+#include "model/staff.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/measure.h"
+#include "platform/core/resources.h"
+#include "platform/ui/prompt.h"
+
+STRING_TABLE({IDS_NO_FREE_VOICE,
+              "The notes cannot be placed there: every voice of the staff holds notes of other lengths "
+              "sounding with them. Remove some of those notes first, or place these elsewhere."});
 
 namespace {
 
@@ -45,33 +55,60 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
     return notes;
 }
 
+// A time in ticks (256 a quarter) on the grid of the notation resolution,
+// as time correction places notes: played times read back a little off it.
+int OnGrid(const MCTime& time, int resolution) {
+    const int ticks = time.GetTicks(ANBase::TICKS_PER_QUARTER);
+    return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
+}
+
 // Whether the two notes would be shown as other music than sounds in one
-// voice: struck together, they end apart (both would be shown with the
-// shorter length); else the one struck first is held on past the other's
-// end (it would be shown cut where the other starts). A note that only runs
-// a little into the next one's start, as notes played shorter than written
-// read back, is shown cut there, as written.
-bool Clash(const LandingNote& landing, const Sounding& other) {
-    if (landing.start == other.start)
-        return !(landing.end == other.end);
-    if (landing.start < other.start)
-        return other.start < landing.end && other.end < landing.end;
-    return landing.start < other.end && landing.end < other.end;
+// voice, each on the grid of `playedShort` ticks (the notation resolution):
+// struck together, they end apart (both would be shown with the shorter
+// length); else the one struck first is held on past the other's end, or
+// into it for longer than `playedShort` (it would be shown cut where the
+// other starts). One held into the other's chord, ending with it, is shown
+// tied on, and one running no more than that into the next one's start, as
+// notes played shorter than written read back, is shown cut there, as
+// written.
+bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
+    const int start = OnGrid(landing.start, playedShort);
+    const int end = OnGrid(landing.end, playedShort);
+    const int otherStart = OnGrid(other.start, playedShort);
+    const int otherEnd = OnGrid(other.end, playedShort);
+    if (start == otherStart)
+        return end != otherEnd;
+    const bool landingFirst = start < otherStart;
+    const int firstEnd = landingFirst ? end : otherEnd;
+    const int laterStart = landingFirst ? otherStart : start;
+    const int laterEnd = landingFirst ? otherEnd : end;
+    if (laterStart >= firstEnd || firstEnd == laterEnd)
+        return false;
+    return laterEnd < firstEnd || firstEnd - laterStart > playedShort;
+}
+
+// The voices a note of `voice` may move within: on a grand staff those of
+// its hand, elsewhere all of them (one past the last).
+int VoiceLimit(ECConductor* conductor, int track, int voice) {
+    auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0));
+    if (staff && staff->GetStaffType() == DCctMeasure::STAFF_GRAND && voice < ANMultivoice::LOWER_FIRST_VOICE)
+        return ANMultivoice::LOWER_FIRST_VOICE;
+    return ANMultivoice::VOICE_COUNT;
 }
 
 }  // namespace
 
 int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
-                   const std::unordered_set<ECBase*>& leaving) {
+                   const std::unordered_set<ECBase*>& leaving, const FreeVoiceRule& rule) {
     if (!conductor || notes.empty())
         return 0;
     std::map<int, MCTime> reach;   // per staff, the latest landing end
-    int highest = 0;
+    int room = ANMultivoice::VOICE_COUNT;   // shifts tried: below this
     for (const LandingNote& note : notes) {
         auto [at, fresh] = reach.emplace(note.track, note.end);
         if (!fresh && at->second < note.end)
             at->second = note.end;
-        highest = std::max(highest, note.voice);
+        room = std::min(room, VoiceLimit(conductor, note.track, note.voice) - note.voice);
     }
     std::map<int, std::vector<Sounding>> played;
     for (const auto& [track, until] : reach)
@@ -80,12 +117,59 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     const auto fits = [&](int shift) {
         for (const LandingNote& note : notes)
             for (const Sounding& other : played[note.track])
-                if (other.voice == note.voice + shift && Clash(note, other))
+                if (other.voice == note.voice + shift && Clash(note, other, rule.playedShort))
                     return false;
         return true;
     };
-    for (int shift = 0; highest + shift < ANMultivoice::VOICE_COUNT; ++shift)
+    for (int shift = 0; shift < room; ++shift)
         if (fits(shift))
             return shift;
-    return 0;
+    return rule.noneFree;
+}
+
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing) {
+    if (!element || !element->GetTime())
+        return;
+    // The walk's list holds what it finds: a new element nothing holds yet
+    // would go with it.
+    element->Ref();
+    ACFindEvents find;
+    find.AddEvtType(ET_NOTE);
+    find.Apply(element);
+    std::unordered_set<ECBase*> met;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+        if (!met.insert(note).second || !note->GetVoiceTrack())
+            continue;
+        MCTime start;
+        MCTime end;
+        CAutoNote::GetNoteRange(note, start, end);
+        LandingNote lands;
+        lands.track = track;
+        lands.start = at;
+        lands.start += start - *element->GetTime();
+        lands.end = lands.start;
+        lands.end += end - start;
+        lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
+        landing.push_back(lands);
+    }
+    find.GetEvents().RemoveAll();
+    element->Unref(0);
+}
+
+int EditShift(ECPerformance* performance, const std::vector<LandingNote>& notes,
+              const std::unordered_set<ECBase*>& leaving, int resolution) {
+    if (!performance)
+        return 0;
+    int shift = 0;
+    {
+        std::lock_guard lock(performance->GetLock());
+        FreeVoiceRule rule;
+        rule.playedShort = resolution;
+        rule.noneFree = NO_FREE_VOICE;
+        shift = FreeVoiceShift(performance->GetConductor(), notes, leaving, rule);
+    }
+    if (shift == NO_FREE_VOICE)
+        ShowPrompt(IDS_NO_FREE_VOICE, MB_OK | MB_ICONINFORMATION);
+    return shift;
 }

@@ -8,8 +8,10 @@
 // the paste takes the first voice up from its own in which no note it
 // brings is struck with a note of other length, or held over by one or
 // holding one over (one held into the other's chord, ending with it, is
-// shown tied on, as it sounds; one running a little into the next, as
-// notes played shorter than written read back, is shown cut there).
+// shown tied on, as it sounds; one running into the next by no more than
+// the notation resolution, as notes played shorter than written read back,
+// is shown cut there). A drag, and a tool that places or lengthens notes,
+// land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts). UI thread, under the performance's lock.
@@ -19,9 +21,11 @@
 #include <vector>
 
 #include "model/time.h"
+#include "notation/autonote/passbase.h"
 
 class ECBase;
 class ECConductor;
+class ECPerformance;
 
 // A note where a paste puts it: its staff, its sounding span and voice.
 struct LandingNote {
@@ -31,9 +35,39 @@ struct LandingNote {
     int voice = 0;
 };
 
+// How FreeVoiceShift weighs the notes.
+struct FreeVoiceRule {
+    // The longest overlap (ticks, 256 a quarter) of a note into the next
+    // one's start that is read as a note played short: the engine's
+    // notation resolution.
+    int playedShort = ANBase::DEFAULT_RESOLUTION;
+    // The answer where no shift within the voices fits the notes.
+    int noneFree = 0;
+};
+
+// The answer of a rule's noneFree that tells "no voice is free" apart.
+inline constexpr int NO_FREE_VOICE = -1;
+
+// The message that refuses an edit no voice has room for (string table).
+inline constexpr unsigned IDS_NO_FREE_VOICE = 14248;
+
 // The number of voices to move every landing note up by (the same for all,
-// so a passage stays together): 0 when they fit where they are, or when no
-// shift within the voices fits them. The notes of `leaving` (those the
-// paste replaces) are not weighed.
+// so a passage stays together): 0 when they fit where they are, the rule's
+// noneFree when no shift within the voices fits them (on a grand staff,
+// within the hand each note stands in). The notes of `leaving` (those the
+// paste replaces, or those an edit moves) are not weighed.
 int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
-                   const std::unordered_set<ECBase*>& leaving);
+                   const std::unordered_set<ECBase*>& leaving, const FreeVoiceRule& rule = {});
+
+// The played notes of `element` (a note, chord, tuplet …) as they land when
+// the element is placed at `at` on staff `track`: each at its distance from
+// the element's time, in `voice`, or in its own voice where `voice` is
+// below 0. Added to `landing`.
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing);
+
+// An edit's shift: FreeVoiceShift under the performance's lock, an overlap
+// of up to `resolution` ticks (the engine's notation resolution) read as a
+// note played short; NO_FREE_VOICE where no voice has room for the notes,
+// once a message (IDS_NO_FREE_VOICE) told the user so.
+int EditShift(ECPerformance* performance, const std::vector<LandingNote>& notes,
+              const std::unordered_set<ECBase*>& leaving, int resolution);

@@ -15,6 +15,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/autonote.h"
+#include "notation/autonote/freevoice.h"
 #include "notation/display/measure.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -316,18 +317,44 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
             notes.push_back(static_cast<ECNote*>(find.GetEvents().GetNext(pos)));
     }
+    // Lengthened, the notes take the first voice up from their own where
+    // they sound with no note of another length; where none has room they
+    // stay as they are.
+    std::vector<LandingNote> landing;
+    std::unordered_set<ECBase*> leaving;
+    for (ECNote* note : notes) {
+        const MCTime dotted = DottedDuration(*note->GetDuration(), dots);
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        if (dotted == *note->GetDuration() || !word || !note->GetTime())
+            continue;
+        LandingNote lands;
+        lands.track = word->GetTrack();
+        lands.start = *note->GetTime();
+        lands.end = lands.start;
+        lands.end += ECNote::ScaleDuration(&dotted, 1);
+        lands.voice = word->GetVoice();
+        landing.push_back(lands);
+        leaving.insert(note);
+    }
+    const int shift = EditShift(m_pPerformance, landing, leaving, m_pHost->GetAutoNote().GetResolution());
+    if (shift == NO_FREE_VOICE)
+        return 0;
     // One edit for all the notes: a chord is renotated once, whole.
     SCEventEdit* edit = nullptr;
     if (m_pPerformance) {
         std::lock_guard lock(m_pPerformance->GetLock());
         for (ECNote* note : notes) {
-            const MCTime dotted = DottedDuration(*note->GetDuration(), dots);
-            if (dotted == *note->GetDuration())
+            if (!leaving.count(note))
                 continue;
+            const MCTime dotted = DottedDuration(*note->GetDuration(), dots);
             note->SetDuration(&dotted);
             if (!edit)
                 edit = new SCEventEdit(STATE_EVENTS_EDITED);
             edit->AddItem(note, EDITITEM_SEQUENCER_DATA);
+            if (shift != 0) {
+                note->GetVoiceTrack()->SetVoice(note->GetVoiceTrack()->GetVoice() + shift);
+                edit->AddItem(note, EDITITEM_VOICETRACK);
+            }
         }
     }
     if (edit)

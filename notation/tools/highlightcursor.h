@@ -15,7 +15,10 @@
 // CAccidentalCursor puts an accidental on a note or grace note.
 // CDotCursor dots a note, or every note of a chord, by lengthening it in
 // place (an edit, not a command): 1, 2 or 3 dots make it 1.5, 1.75 or
-// 1.875 times as long; the dot itself never enters the score.
+// 1.875 times as long; the dot itself never enters the score. Notes that
+// then sound with notes of another length in their voice move together to
+// the first voice up where they do not (autonote/freevoice.h; where none
+// has room a message refuses the dot).
 //
 // Insert takes the caller's element as the insert tool does: answering 1,
 // the element went into a command (which holds it, or keeps copies of an
@@ -141,8 +144,9 @@ public:
 
     int CanInsert(int eventType) override;
     // The parent note, or each note of the parent chord, lengthened by the
-    // dot's count in one edit message; `command` is not used and the dot
-    // is not added. 1 with a parent.
+    // dot's count in one edit message, moved to a free voice where needed;
+    // `command` is not used and the dot is not added. 1 with a parent, 0
+    // where no voice has room (told in a message; nothing changes).
     int Insert(ECBase* element, CCAdd* command) override;
 
     // The performed duration of a note given `dots` dots: its notated length

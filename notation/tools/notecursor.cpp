@@ -15,6 +15,7 @@
 #include "model/performance.h"
 #include "model/preferences.h"
 #include "notation/autonote/autonote.h"
+#include "notation/autonote/freevoice.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
@@ -324,8 +325,15 @@ void CNoteCursor::OnMouseDragContinue(UINT /*flags*/, CPoint& point) {
 }
 
 void CNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {
-    if (m_pParent)
-        InsertPrototype(GetEvent(1));
+    if (m_pParent) {
+        ECBase* prototype = GetEvent(1);
+        std::vector<LandingNote> landing;
+        if (prototype && prototype->GetClassType() == ET_NOTE && !LandInFreeVoice(prototype, landing)) {
+            prototype->Unref(1);
+        } else {
+            InsertPrototype(prototype);
+        }
+    }
     m_bPlayNotes = 0;
     Hide();
     Reset();
@@ -405,6 +413,17 @@ unsigned CNoteCursor::CheckTuplet(ECBase* element) {
     else if (!IsPowerOfTwo(count) && meter->GetMeterType() == kPerfectCompound)
         failure = IDS_TUPLET_COMPOUND;
     return failure;
+}
+
+int CNoteCursor::LandInFreeVoice(ECBase* note, std::vector<LandingNote>& landing) {
+    AddLandingNotes(note, TrackOf(m_pParent), m_time, m_nVoice, landing);
+    const int shift = EditShift(m_pPerformance, landing, {}, m_pHost->GetAutoNote().GetResolution());
+    if (shift == NO_FREE_VOICE)
+        return 0;
+    m_nVoice += shift;
+    for (LandingNote& lands : landing)
+        lands.voice = m_nVoice;
+    return 1;
 }
 
 int CNoteCursor::Insert(ECBase* element, CCAdd* command) {

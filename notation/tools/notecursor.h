@@ -10,6 +10,11 @@
 // is told the resolution the written length asks for, and the prototype is
 // added under the measure at the pointer.
 //
+// A note struck with, or held over or into, notes of another length in the
+// voice under the pointer goes to the first voice up where it sounds with
+// none (autonote/freevoice.h); where no voice has room a message refuses
+// it.
+//
 // A tuplet goes in only where it fits: within the measure and, in a
 // compound meter, only duplets (elsewhere no duplets); a refusal is told in
 // a message box and nothing is added.
@@ -25,6 +30,7 @@
 #include <vector>
 
 class ECStaff;
+struct LandingNote;
 
 class CNoteCursor : public CInsertCursor {
 public:
@@ -114,6 +120,11 @@ private:
     void ShowRuler(CDC* dc, ECConductorMeasure* column, int on);
     // 0 when the tuplet fits at the tool's time, else the message's id.
     unsigned CheckTuplet(ECBase* tuplet);
+    // The tool's voice moved up to the first from its own where the note,
+    // placed at the tool's time, sounds with no note of another length
+    // (autonote/freevoice.h); the note where it lands into `landing`. 0,
+    // told in a message, where no voice has room.
+    int LandInFreeVoice(ECBase* note, std::vector<LandingNote>& landing);
 
     int m_bPlayNotes = 0;
     int m_nLastVoice = 0;

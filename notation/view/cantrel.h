@@ -70,6 +70,7 @@ class CPlayCursor;
 class CScoreBar;
 class ECBase;
 class ECPerformance;
+struct LandingNote;
 
 class CCantrel : public MCScrollView, public CNotateHost, public CToolHost {
     DECLARE_DYNCREATE(CCantrel)
@@ -511,12 +512,15 @@ private:
     // moved by the pointer's travel to the drop. Both unchanged otherwise
     // (cantrel_insert.cpp).
     void ReadDragTravel(CSelectionOrigin& origin, CPoint& point);
-    // For a paste whose start the tool at `point` (device units) gives:
-    // every element of `list` moves up as many voices as its notes need to
+    // For a paste or a drag whose start the tool at `point` (device units)
+    // gives: the notes of `list` where the placing puts them, into
+    // `landing`; every element moves up as many voices as its notes need to
     // land where no note of their voice is shown cut to them or they to it
-    // (autonote/freevoice.h); the notes of `replaced` are not weighed
-    // (cantrel_insert.cpp).
-    void LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point, const MCEventList& replaced);
+    // (autonote/freevoice.h), and `landing` with them; the notes of
+    // `replaced` are not weighed. 0, told in a message, where no voice has
+    // room for them: nothing moved (cantrel_insert.cpp).
+    int LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point, const MCEventList& replaced,
+                        std::vector<LandingNote>& landing);
 
     // Members in the order the view keeps them.
     int m_bFollowScore = 1;

@@ -138,12 +138,11 @@ void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
     point = moved;
 }
 
-void CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
-                               const MCEventList& replaced) {
+int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
+                              const MCEventList& replaced, std::vector<LandingNote>& landing) {
     ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
     if (!conductor)
-        return;
-    std::vector<LandingNote> landing;
+        return 1;
     std::unique_ptr<CMusicCursor> probe;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);
@@ -152,50 +151,35 @@ void CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoi
             continue;
         if (!probe || !probe->CanInsert(type))
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
-        // Where the paste's own placing puts the element (InsertEvents).
+        // Where InsertEvents's own placing puts the element: a paste keeps
+        // each element's voice, a drag moves it by the pointer's.
         CSelectionOffset offset;
         origin.GetOffset(element, offset);
         offset.m_nPitch = CSelectionOffset::NONE;
-        offset.m_nVoice = CSelectionOffset::NONE;
+        if (!m_bDragging)
+            offset.m_nVoice = CSelectionOffset::NONE;
         CPoint place = point;
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
-        const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
-        ACFindEvents find;
-        find.AddEvtType(ET_NOTE);
-        find.Apply(element);
-        std::unordered_set<ECBase*> met;
-        for (POSITION at = find.GetEvents().GetHeadPosition(); at;) {
-            auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(at));
-            if (!met.insert(note).second || !note->GetVoiceTrack())
-                continue;
-            MCTime start;
-            MCTime end;
-            CAutoNote::GetNoteRange(note, start, end);
-            LandingNote lands;
-            lands.track = track;
-            lands.start = probe->GetTime();
-            lands.start += start - *element->GetTime();
-            lands.end = lands.start;
-            lands.end += end - start;
-            lands.voice = note->GetVoiceTrack()->GetVoice();
-            landing.push_back(lands);
-        }
+        auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
+        const int voice = offset.m_nVoice == CSelectionOffset::NONE || !placer ? -1 : placer->GetVoice();
+        AddLandingNotes(element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), voice, landing);
     }
     probe.reset();
     std::unordered_set<ECBase*> leaving;
     for (POSITION pos = replaced.GetHeadPosition(); pos;)
         leaving.insert(replaced.GetNext(pos));
-    int shift = 0;
-    {
-        std::lock_guard lock(m_pBaseEvent->GetLock());
-        shift = FreeVoiceShift(conductor, landing, leaving);
-    }
+    const int shift = EditShift(m_pBaseEvent, landing, leaving, m_autoNote.GetResolution());
+    if (shift == NO_FREE_VOICE)
+        return 0;
     if (shift == 0)
-        return;
+        return 1;
     ACDeltaVoiceTrack move(0, shift);
     for (POSITION pos = list.GetHeadPosition(); pos;)
         move.Apply(list.GetNext(pos));
+    for (LandingNote& note : landing)
+        note.voice += shift;
+    return 1;
 }
 
 int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
@@ -232,8 +216,13 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     if (m_bDragging && s_dragAnchor) {
         origin.MoveTo(s_dragAnchor->origin);
         ReadDragTravel(origin, point);
-    } else if (!m_bDragging) {
-        LandInFreeVoice(list, origin, point, replaced);
+    }
+    // Where no voice has room for the notes, nothing is placed.
+    std::vector<LandingNote> landing;
+    if (!LandInFreeVoice(list, origin, point, replaced, landing)) {
+        TakeApartRefused(list, nullptr, m_pBaseEvent);
+        m_autoNote.ForgetCarriedMarks(list);
+        return 0;
     }
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame

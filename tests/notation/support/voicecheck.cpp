@@ -9,6 +9,7 @@
 #include "model/meter.h"
 #include "model/notes.h"
 #include "model/staff.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/notatelinks.h"
 #include "notation/display/base.h"
 #include "notation/display/note.h"
@@ -289,6 +290,22 @@ std::vector<ECNote*> NotesIn(ECBase* measure) {
     if (text.empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "ties that do not join neighbours:" << text;
+}
+
+::testing::AssertionResult ShownAsItSounds(ECNote* note, int slack) {
+    MCTime shownStart, shownEnd;
+    CTie().GetTieRange(note, shownStart, shownEnd);
+    MCTime start = *note->GetTime();
+    MCTime end = start;
+    end += ECNote::ScaleDuration(note->GetDuration(), 1);
+    const auto ticks = [](const MCTime& time) { return time.GetTicks(256); };
+    const int late = ticks(shownEnd) - ticks(end);
+    if (shownStart == start && (shownEnd == end || (late >= 0 && late <= slack)))
+        return ::testing::AssertionSuccess();
+    const MCVoiceTrack* word = note->GetVoiceTrack();
+    return ::testing::AssertionFailure() << "key " << GetPlayedKey(note) << " voice " << (word ? word->GetVoice() : -1)
+                                         << " sounds " << ticks(start) << "-" << ticks(end) << ", shown "
+                                         << ticks(shownStart) << "-" << ticks(shownEnd);
 }
 
 }  // namespace notation_check

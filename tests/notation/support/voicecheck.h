@@ -60,4 +60,12 @@ std::vector<ECNote*> NotesIn(ECBase* measure);
 // its notated place and length and the gap to the later one.
 ::testing::AssertionResult TiesJoinNeighbours(ECConductor* conductor);
 
+// Success when the note is shown, ties merged, from where it sounds for as
+// long as it sounds (its time and its notated length, the duration read
+// back), its shown end up to `slack` ticks later (a length played through
+// the view's gate reads back a tick short). Otherwise a failure with both
+// spans, ticks (256 a quarter) from the piece's start, and the note's key
+// and voice.
+::testing::AssertionResult ShownAsItSounds(ECNote* note, int slack = 0);
+
 }  // namespace notation_check

@@ -12,6 +12,9 @@
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
 #include "platform/ui/uiresources.h"
+#include "notation/autonote/notekey.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +327,28 @@ TEST_F(MarkToolTest, ADotOnAChordLengthensEveryNote) {
     EXPECT_EQ(edits.editKinds.front().size(), 3u);
     for (ECBase* note : notes)
         EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), 3 * kDivision / 2);
+}
+
+// A dot that makes a note sound on into the next note of its voice moves
+// it to the first voice up where it sounds with no note of another length,
+// so both are shown for as long as they sound.
+TEST_F(MarkToolTest, ADotIntoTheNextNoteOfItsVoiceLeavesBothShownAsTheySound) {
+    // Measure 2: G4, B4 and E4 quarters on beats 1, 2 and 4.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{tool_test::kG4, 4 * kDivision, kDivision},
+                                                    {tool_test::kB4, 5 * kDivision, kDivision},
+                                                    {tool_test::kE4, 7 * kDivision, kDivision}},
+                                                   kDivision, notation_test::Meter{})));
+    const std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 3u);
+    Click(HeadPoint(notes[0]));
+    Settle();
+    EXPECT_EQ(notes[0]->GetDuration()->GetTicks(kDivision), 3 * kDivision / 2) << "sounds a dotted quarter";
+    for (ECNote* note : notes)
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_NE(notes[0]->GetVoiceTrack()->GetVoice(), notes[1]->GetVoiceTrack()->GetVoice());
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
 // A dot renotates the chord the tool found under the pointer: the score is

@@ -9,17 +9,20 @@
 #include "model/conductorstaff.h"
 #include "model/groupmarks.h"
 #include "model/preferences.h"
+#include "notation/autonote/freevoice.h"
 #include "notation/autonote/notekey.h"
 #include "notation/layout/staffcolor.h"
 #include "platform/core/profile.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -369,6 +372,63 @@ TEST_F(NoteToolTest, ThePalettesTripletGoesIntoASimpleMeter) {
     EXPECT_EQ(ECTuplet::GetUnitsAsTime(tuplet->GetUnits()), MCTime(0.5f)) << "of eighths";
     EXPECT_EQ(tuplet->GetIrregular(), 3);
     EXPECT_EQ(tuplet->GetNormal(), 2);
+}
+
+// A note of another length placed where notes stand in the voice under the
+// pointer goes to the first voice up where nothing of another length is
+// struck or held with it, so every note is shown for as long as it sounds;
+// one as long as a note there joins that note's chord; where every voice
+// holds a note of another length, a message refuses it and nothing goes in.
+TEST_F(NoteToolTest, ANoteOfAnotherLengthPlacedOnAChordTakesAFreeVoiceOrIsRefused) {
+    float quarters = 1.0f;
+    UsePrototype([&quarters] { return new ECNote(MCTime(0.0f), MCTime(quarters)); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
+    ASSERT_TRUE(Notes(3).empty());
+    const size_t promptsBefore = prompts.GetCount();
+    const auto place = [&](float length, int key) {
+        quarters = length;
+        const CPoint point = PitchPoint(3, 0, key);
+        Move(point);
+        Press(point);
+        Release(point);
+        Settle();
+    };
+    const auto voiceOf = [&](int key) {
+        for (ECNote* note : Notes(3))
+            if (GetPlayedKey(note) == key)
+                return note->GetVoiceTrack()->GetVoice();
+        return -1;
+    };
+    // Eight lengths on beat 1, an eighth or more apart (closer lengths are
+    // one, as notes played short), each on a key of its own: a voice each.
+    const struct {
+        float length;
+        int key;
+    } chord[] = {{4.0f, kC4}, {3.5f, 62}, {3.0f, tool_test::kE4}, {2.5f, 65},
+                 {2.0f, tool_test::kG4}, {1.5f, kA4}, {1.0f, tool_test::kB4}, {0.5f, 72}};
+    for (int voice = 0; voice < 8; ++voice) {
+        SCOPED_TRACE(voice);
+        place(chord[voice].length, chord[voice].key);
+        EXPECT_EQ(voiceOf(chord[voice].key), voice);
+        for (ECNote* note : Notes(3)) {
+            if (GetPlayedKey(note) >= 0)
+                EXPECT_TRUE(notation_check::ShownAsItSounds(note, 1)) << "played through the gate";
+        }
+    }
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+
+    // A quarter joins the B4 quarter's chord.
+    place(1.0f, 74);
+    EXPECT_EQ(voiceOf(74), voiceOf(tool_test::kB4));
+    EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+
+    // A thirty-second finds no voice.
+    place(0.125f, 76);
+    EXPECT_EQ(voiceOf(76), -1) << "nothing went in";
+    const std::vector<ECNote*> standing = Notes(3);
+    EXPECT_EQ(std::count_if(standing.begin(), standing.end(), [](ECNote* note) { return GetPlayedKey(note) >= 0; }), 9);
+    ASSERT_EQ(prompts.GetCount(), promptsBefore + 1);
+    EXPECT_EQ(prompts.GetLast().stringId, IDS_NO_FREE_VOICE);
 }
 
 TEST(NoteToolResolution, ADottedValueAsksForTheNextShorterPlainOne) {

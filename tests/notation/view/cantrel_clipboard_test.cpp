@@ -10,7 +10,6 @@
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
-#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/melody.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 
@@ -264,19 +264,61 @@ TEST_F(ClipboardTest, ANotePastedOntoALongerNoteLeavesItShownAsItSounds) {
         ASSERT_EQ(pasted.size(), c.copied.size());
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(*held->GetDuration(), MCTime(1.5f)) << "still sounds a dotted quarter";
-        for (ECNote* note : {held, pasted.front()}) {
-            MCTime start, end;
-            CTie().GetTieRange(note, start, end);
-            MCTime sounds = *note->GetTime();
-            EXPECT_EQ(start, sounds);
-            sounds += *note->GetDuration();
-            EXPECT_EQ(end, sounds) << "shown for as long as it sounds";
-        }
+        for (ECNote* note : {held, pasted.front()})
+            EXPECT_TRUE(notation_check::ShownAsItSounds(note));
         for (ECNote* note : pasted)
             EXPECT_EQ(note->GetVoiceTrack()->GetVoice() == held->GetVoiceTrack()->GetVoice(), c.ownVoice);
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }
+}
+
+// A half pasted on beat 4, where a half held from beat 3 runs a quarter
+// into it and it runs a quarter into the next measure's whole note: each
+// overlap is longer than a note played short, so the paste takes a voice
+// of its own and all three are shown for as long as they sound, the pasted
+// note tied over the bar line.
+TEST_F(ClipboardTest, ANotePastedOverPartOfItsNeighboursLeavesThemShownAsTheySound) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kD5 = 74;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::MelodyFile({{kD5, 0, 2 * kBeat},
+                                                     {tool_test::kG4, 6 * kBeat, 2 * kBeat},
+                                                     {kA4, 8 * kBeat, 4 * kBeat}},
+                                                    tool_test::kDivision, notation_test::Meter{})));
+    const std::vector<ECNote*> copied = Notes(1);
+    ASSERT_EQ(copied.size(), 1u);
+    SelectAndCopy({copied[0]}, 'C');
+    // On beat 4 of measure 2, on a line away from the G4's head.
+    Click(StaffPoint(2, 3 * kQuarter) + CSize(0, -40));
+    CtrlKey('V');
+
+    ECNote* pasted = nullptr;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == kD5)
+            pasted = note;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(*pasted->GetTime(), MCTime(7.0f));
+    EXPECT_EQ(*pasted->GetDuration(), MCTime(2.0f)) << "sounds a half";
+    const std::vector<ECNote*> held = Notes(2);
+    const std::vector<ECNote*> next = Notes(3);
+    std::vector<ECNote*> played = {pasted};
+    for (ECNote* note : held)
+        if (GetPlayedKey(note) == tool_test::kG4)
+            played.push_back(note);
+    for (ECNote* note : next)
+        if (GetPlayedKey(note) == kA4)
+            played.push_back(note);
+    ASSERT_EQ(played.size(), 3u);
+    for (ECNote* note : played) {
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+        if (note != pasted) {
+            EXPECT_NE(note->GetVoiceTrack()->GetVoice(), pasted->GetVoiceTrack()->GetVoice());
+        }
+    }
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
 }
 
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {

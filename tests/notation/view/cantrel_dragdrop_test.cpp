@@ -1,8 +1,9 @@
 // Drags of the selection in score windows, played by a drag script: a move
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
-// of its chord, a mark dropped where nothing takes it; and the drop target's
-// scrolling near the view's edges, on the manual clock.
+// of its chord, a mark dropped where nothing takes it, a note dropped onto
+// a longer one; and the drop target's scrolling near the view's edges, on
+// the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -14,6 +15,8 @@
 #include "platform/core/clock.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -38,6 +41,9 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_DRAGS_DOC, kDocMenu);
 
 constexpr int kA4 = 69;   // a staff step above G4
+constexpr int kD4 = 62, kD5 = 74;
+constexpr int kBeat = tool_test::kDivision;   // a quarter, in the file's ticks
+constexpr int kBar = 4 * kBeat;
 
 class DragTest : public tool_test::InsertView {
 protected:
@@ -114,6 +120,20 @@ protected:
                 keys.push_back(GetPlayedKey(note));
         std::sort(keys.begin(), keys.end());
         return keys;
+    }
+
+    // A 4/4 piece of the notes (ticks of the file's division) on one staff.
+    static std::vector<uint8_t> Melody(const std::vector<notation_test::PlayedNote>& notes) {
+        return notation_test::MelodyFile(notes, tool_test::kDivision, notation_test::Meter{});
+    }
+    // A length in the file's ticks as a time.
+    static MCTime Beats(int ticks) { return MCTime(static_cast<float>(ticks) / tool_test::kDivision); }
+    // The played note of the key in the piece (its first); null when none.
+    ECNote* NoteOf(int key) {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key)
+                return static_cast<ECNote*>(note);
+        return nullptr;
     }
 
     file_test::TempFolder folder;
@@ -394,6 +414,45 @@ TEST_F(DragTest, ANoteDraggedOutOfItsChordLeavesTheChordsMarkToTheNotesThatStay)
         ASSERT_NE(chord, nullptr);
         EXPECT_NE(chord->GetDescendant(c.type, 1), nullptr) << "the mark stays on the chord at its time";
         EXPECT_EQ(CountInPiece(c.type), 1u);
+    }
+}
+
+// A note dropped onto a longer note sounds with it while both sound: it
+// lands in the first voice up from the pointer's where nothing is struck or
+// held with it at another length, as a paste does, so both are shown for as
+// long as they sound and each voice adds up.
+TEST_F(DragTest, ANoteDroppedOntoALongerNoteLeavesBothShownAsTheySound) {
+    const struct {
+        const char* name;
+        std::vector<notation_test::PlayedNote> notes;   // the held note, then the dragged one
+        int fromBar, fromTick;                          // where the dragged one starts (256 a quarter)
+    } cases[] = {
+        {"a quarter from beat 4 onto a half", {{kA4, kBar, 2 * kBeat}, {tool_test::kB4, kBar + 3 * kBeat, kBeat}}, 2, 768},
+        {"a quarter onto a whole", {{kD4, kBar, kBar}, {kD5, 2 * kBar, kBeat}}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody(c.notes)));
+        ECNote* held = NoteOf(c.notes[0].key);
+        ECNote* dragged = NoteOf(c.notes[1].key);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(dragged, nullptr);
+        const int key = c.notes[1].key;
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view,
+                     HeadPoint(dragged) + (PitchPoint(2, 0, key) - PitchPoint(c.fromBar, c.fromTick, key)), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        held = NoteOf(c.notes[0].key);
+        dragged = NoteOf(key);
+        ASSERT_NE(dragged, nullptr);
+        EXPECT_EQ(*dragged->GetTime(), MCTime(4.0f)) << "on beat 1 of measure 2";
+        for (ECNote* note : {held, dragged})
+            EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+        EXPECT_EQ(*held->GetDuration(), Beats(c.notes[0].length)) << "sounds as long as before";
+        EXPECT_EQ(*dragged->GetDuration(), Beats(c.notes[1].length));
+        EXPECT_NE(held->GetVoiceTrack()->GetVoice(), dragged->GetVoiceTrack()->GetVoice());
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }
 }
 

@@ -194,8 +194,11 @@ int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {
         mark.NormalizeRect();
         if (mark.IsRectEmpty())
             continue;
+        // A dynamic whose top stands below the syllable (under a grand
+        // staff's lower staff, while the line runs between the staves) does
+        // not reach it.
         for (const CRect& frame : syllables)
-            if (mark.right > frame.left && mark.left < frame.right)
+            if (mark.right > frame.left && mark.left < frame.right && mark.bottom > frame.top)
                 drop = std::max(drop, frame.bottom - (mark.top - clearance));
     }
     return drop;

@@ -32,7 +32,8 @@ public:
     // that one's display. Where a dynamic under the staff (lowered under a
     // low note) reaches down onto a syllable of the line, the whole line of
     // the staff across the system goes down clear of it, so that the verse
-    // still reads on one level.
+    // still reads on one level. A dynamic standing wholly below the line (a
+    // grand staff's, under its lower staff) leaves it.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
     // Adds the syllables of the lyric line of `staff` across the system
     // holding `time` to `syllables`: what moves when a dynamic there comes,

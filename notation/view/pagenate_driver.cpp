@@ -224,8 +224,9 @@ int CPagenate::BeginPagenate() {
         // Nothing was laid out without measures: nothing to place or redraw.
         if (result != PAGENATE_RESULT_EMPTY)
             Predraw(conductor, realTime);
-        // An edit that left a tempo mark no room to clear it asked for the
-        // whole score once more.
+        // An edit that left a tempo mark no room to clear it, or put ink
+        // where its staff has no room for it, asked for the whole score once
+        // more.
         if (result != PAGENATE_RESULT_EMPTY && m_pNotateInfo->GetPagenateRange() != range) {
             result = Repagenate(conductor);
             Predraw(conductor, realTime);
@@ -439,9 +440,12 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     // mark it crowds against the ruler band has the score laid out again
     // (see BeginPagenate), which measures the rooms over the staves anew.
     // Notes recorded in real time wait for the layout after the recording.
-    auto raiseTempoMarks = [&]() {
+    // Likewise an element the edit placed where its staff's room in the
+    // system cannot hold it: a fresh layout of the piece makes that room.
+    auto makeRoomForEdits = [&]() {
         if (!realTime && m_pView && GetConductorStaffChildren() &&
-            RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect))
+            (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
+             EditOutgrowsRooms()))
             m_pNotateInfo->SetPagenateRange(PAGENATE_REPAGENATE_ALL);
     };
 
@@ -499,7 +503,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         if (!m_pDirtyRect)
             break;
         positionUpdateList();
-        raiseTempoMarks();
+        makeRoomForEdits();
         if (!realTime) {
             MCEventList measures;
             conductor->GetMeasures(CONDUCTOR_TRACK, start, end, measures);
@@ -529,7 +533,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         if (!m_pDirtyRect)
             break;
         positionUpdateList();
-        raiseTempoMarks();
+        makeRoomForEdits();
         lock.unlock();
         FlushDirtyRect();
         break;

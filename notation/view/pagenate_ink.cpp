@@ -7,9 +7,12 @@
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
+#include "model/measure.h"
 #include "model/performance.h"
 #include "model/staff.h"
 #include "notation/autonote/timerange.h"
+#include "notation/display/conductormeasure.h"
+#include "notation/display/dirtyrect.h"
 #include "notation/display/measure.h"
 #include "notation/display/split.h"
 #include "notation/display/staff.h"
@@ -27,6 +30,43 @@ namespace {
 // The positioning of a span whose pieces are page points and whose frame
 // stands relative to the place it is drawn from (DCctSplit).
 constexpr BYTE kPlacedFromNote = 2;
+
+// Where the view draws the marks hung under `parent` from: a note's or
+// chord's place on the page. A mark placed from its note (a trill, an
+// ornament) keeps its frame relative to that place and counts where it is
+// drawn; (0, 0) for every other parent.
+CPoint DrawnFrom(ECBase* parent) {
+    const int type = parent ? parent->GetClassType() : 0;
+    DCctBase* display = type == ET_NOTE || type == ET_CHORD ? NotationDisplayOf(parent) : nullptr;
+    return display ? display->GetVirtualPosition() : CPoint(0, 0);
+}
+
+// How far an element's frame reaches above the top line and below the
+// bottom line of the staff measure it stands in; false for an element that
+// makes no room: a span over a system end (its frame spans the systems
+// between), one the layout could not place, one without a frame.
+bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenate::StaffInk& reach) {
+    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
+        return false;
+    if (display.PositionDirty())
+        return false;
+    CRect frame;
+    display.GetVirtualFrame(&frame, 0);
+    if (frame.left == frame.right && frame.top == frame.bottom)
+        return false;
+    if (display.PositioningType() == kPlacedFromNote)
+        frame.OffsetRect(drawnFrom);
+    const int top = measure.GetVirtualPosition().y;
+    const int bottom = top - measure.GetHeight();
+    reach.above = std::max(frame.top, frame.bottom) - top;
+    reach.below = bottom - std::min(frame.top, frame.bottom);
+    return true;
+}
+
+// Half a space between the ink of two staves.
+int InkClearance() {
+    return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+}
 
 // The staff's measures by time, each with the conductor measure it stands
 // in (by its place in the piece): the ink of an element is measured from
@@ -85,38 +125,13 @@ private:
         return after == m_measures.begin() ? nullptr : &*std::prev(after);
     }
 
-    // Where the view draws the marks hung under `parent` from: a note's or
-    // chord's place on the page. A mark placed from its note (a trill, an
-    // ornament) keeps its frame relative to that place and counts where it
-    // is drawn; (0, 0) for every other parent.
-    static CPoint DrawnFrom(ECBase* parent) {
-        const int type = parent ? parent->GetClassType() : 0;
-        DCctBase* display = type == ET_NOTE || type == ET_CHORD ? NotationDisplayOf(parent) : nullptr;
-        return display ? display->GetVirtualPosition() : CPoint(0, 0);
-    }
-
     void Measure(DCctBase& display, const MeasureStart& measure, CPoint drawnFrom) {
-        // A span over a system end has a piece in each system: its frame
-        // spans the systems between.
-        if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
+        CPagenate::StaffInk reach;
+        if (measure.column >= m_ink.size() || !ReachOf(display, *measure.display, drawnFrom, reach))
             return;
-        // An element the layout could not place (a text at a time no
-        // measure holds) has no place in the system to make room for.
-        if (measure.column >= m_ink.size() || display.PositionDirty())
-            return;
-        CRect frame;
-        display.GetVirtualFrame(&frame, 0);
-        if (frame.left == frame.right && frame.top == frame.bottom)
-            return;
-        if (display.PositioningType() == kPlacedFromNote)
-            frame.OffsetRect(drawnFrom);
-        const int high = std::max(frame.top, frame.bottom);
-        const int low = std::min(frame.top, frame.bottom);
-        const int top = measure.display->GetVirtualPosition().y;
-        const int bottom = top - measure.display->GetHeight();
         CPagenate::StaffInk& ink = m_ink[measure.column];
-        ink.above = std::max(ink.above, high - top);
-        ink.below = std::max(ink.below, bottom - low);
+        ink.above = std::max(ink.above, reach.above);
+        ink.below = std::max(ink.below, reach.below);
     }
 
     std::vector<MeasureStart> m_measures;
@@ -157,7 +172,7 @@ int CPagenate::MeasureStaffInk() {
         return after == columnTimes.begin() ? columns.size() : static_cast<size_t>(after - columnTimes.begin() - 1);
     };
 
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+    const int clearance = InkClearance();
     const int setRoom = GetSetRoom();
     const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
     int outgrown = 0;
@@ -209,4 +224,40 @@ int CPagenate::MeasureStaffInk() {
     for (size_t c = 0; c < columns.size(); ++c)
         m_columnInk.emplace(columns[c], std::move(byColumn[c]));
     return outgrown;
+}
+
+int CPagenate::EditOutgrowsRooms() {
+    ECConductor* conductor = GetConductor();
+    if (!m_pDirtyRect || !conductor)
+        return 0;
+    const int clearance = InkClearance();
+    MCEventList& edited = m_pDirtyRect->GetEvents();
+    for (POSITION pos = edited.GetHeadPosition(); pos;) {
+        ECBase* element = edited.GetNext(pos);
+        const int type = element->GetClassType();
+        // The lines and what stands on them make no room (see InkWalk).
+        if (type == ET_MEASURE || type == ET_MIRROR || type == ET_CLEF || type == ET_KEY || type == ET_METER)
+            continue;
+        DCctBase* display = NotationDisplayOf(element);
+        const MCTime* time = element->GetTime();
+        auto* staff = static_cast<ECTrack*>(element->GetAncestor(ET_STAFF, -1));
+        const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
+        if (!display || display->IsHidden() || !time || n < 1)
+            continue;
+        auto* measure = dynamic_cast<DCctMeasure*>(NotationDisplayOf(conductor->GetMeasure(n, *time, 0, 1)));
+        auto* column = dynamic_cast<DCctConductorMeasure*>(
+            NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, *time, 0, 1)));
+        const MCSystemStaves* system = column ? column->GetSharedSystemStaves().get() : nullptr;
+        const size_t i = static_cast<size_t>(n - 1);
+        if (!measure || !system || i >= system->roomAbove.size() || i >= system->roomBelow.size())
+            continue;
+        MCEventList* parents = element->GetParents();
+        StaffInk reach;
+        if (!ReachOf(*display, *measure, DrawnFrom(parents && !parents->IsEmpty() ? parents->GetHead() : nullptr),
+                     reach))
+            continue;
+        if (reach.above + clearance > system->roomAbove[i] || reach.below + clearance > system->roomBelow[i])
+            return 1;
+    }
+    return 0;
 }

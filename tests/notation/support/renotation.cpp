@@ -31,6 +31,7 @@
 #include "tests/notation/support/voicecheck.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -319,18 +320,23 @@ bool ReadBack(MCOpusDoc& document, MCOpusDoc& into) {
     return true;
 }
 
-std::string FreshNotation(MCOpusDoc& reopened, CDC* layout) {
-    std::string dump;
+void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCantrel&, ECPerformance&)>& read) {
     if (ECPerformance* performance = reopened.GetBaseEvent()) {
         StripNotation(performance);
         CCantrel view;
         notation_test::ViewDriver driver(view);
         driver.LayOutAfterRuns(layout);
         driver.Attach(performance);
-        dump = notation_dump::DumpPiece(performance->GetConductor());
+        read(view, *performance);
         driver.Detach();
     }
     reopened.DeleteContents();   // the tree goes on a release thread, as a closed document's does
+}
+
+std::string FreshNotation(MCOpusDoc& reopened, CDC* layout) {
+    std::string dump;
+    NotateAfresh(reopened, layout,
+                 [&](CCantrel&, ECPerformance& performance) { dump = notation_dump::DumpPiece(performance.GetConductor()); });
     return dump;
 }
 

@@ -29,9 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+class CCantrel;
 class CDC;
 class ECPerformance;
 
@@ -95,6 +97,9 @@ bool ReadBack(MCOpusDoc& document, MCOpusDoc& into);
 // window lays out what it shows, which settles a beamed group's stems); the
 // piece is then let go.
 std::string FreshNotation(MCOpusDoc& reopened, CDC* layout = nullptr);
+// The same notation of a read-back piece, `read` given the view and its
+// performance while the view holds it; the piece is then let go.
+void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCantrel&, ECPerformance&)>& read);
 
 // Takes what the passes made out of a performance that no view shows and
 // marks everything left for every pass (see the top of this file).

@@ -125,8 +125,15 @@ protected:
         CMemFile source(bytes);
         CArchive ar(&source, CArchive::load | CArchive::bNoFlushOnDelete);
         MCMidiRead reader;
-        if (reader.LoadMidiFile(ar, document) != 1)
+        if (reader.LoadMidiFile(ar, document) != 1 || !ShowOpened())
             return false;
+        performance->AddStateHandler(&StateLog::Record, &log);
+        return true;
+    }
+    // The document just read shown in its window as an opened file is: the
+    // view told of the file, the performance taken, the window painted;
+    // false when the view does not show the document's performance.
+    bool ShowOpened() {
         messaging_test::PumpPending();
         MCOpusDoc::SetActiveDoc(document);
         SCBase closed(STATE_FILE_CLOSED), opened(STATE_FILE_OPENED);
@@ -137,7 +144,6 @@ protected:
             return false;
         view->SendMessage(WM_PAINT);
         view->UpdateWindow();
-        performance->AddStateHandler(&StateLog::Record, &log);
         return true;
     }
 

@@ -1,0 +1,198 @@
+// Marks placed between the two staves of a grand staff from the palette:
+// each is drawn where a fresh notation of the saved piece draws it, and
+// nothing of it reaches the next system.
+#include "interface/document/opusheader.h"
+#include "model/textmarks.h"
+#include "notation/tools/lyriccursor.h"
+#include "notation/tools/lyricedit.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/markplaces.h"
+#include "tests/notation/tools/markview_support.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/platform/file_support.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr UINT IDR_BETWEEN_MAIN = 29987;
+constexpr UINT IDR_BETWEEN_DOC = 29988;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_BETWEEN_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_BETWEEN_DOC, kDocMenu);
+
+// The palette's buttons.
+constexpr UINT kForteButton = 31994;
+constexpr UINT kLyricButton = 32000;
+constexpr UINT kCrescendoButton = 31996;
+constexpr UINT kTextButton = 31999;
+constexpr UINT kPedalButton = 32001;
+constexpr UINT kOctaveButton = 32002;
+// Layout units: a pixel of the screen at its zoom spans 15.
+constexpr int kTolerance = 15;
+constexpr int kMeasures = 6;   // two systems of three
+constexpr int kQuarter = 256;  // display ticks
+
+// Six measures of quarters for the right hand, C5 on every beat: the left
+// hand's staff stays empty, so nothing of the notes stands between the
+// staves.
+std::vector<uint8_t> PianoPiece() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    for (int beat = 0; beat < 4 * kMeasures; ++beat)
+        staff.NoteOn(0, 0, 72, 90).NoteOff(tool_test::kDivision, 0, 72);
+    staff.End();
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+class MarksBetweenStavesTest : public tool_test::MarkView {
+protected:
+    MarksBetweenStavesTest() : MarkView(IDR_BETWEEN_MAIN, IDR_BETWEEN_DOC) {}
+
+    // The piano piece as a file holding it opens: made a grand staff,
+    // saved, and the saved file opened in a score window of its own, which
+    // the test goes on in.
+    bool OpenPianoPiece() {
+        if (!OpenPiece(STATE_MODE_SELECT, PianoPiece()))
+            return false;
+        MakeGrandStaff();
+        const std::string path = folder.File("opened.mmm");
+        document->GetHeader()->SetFormat(DF_NATIVE);
+        if (!document->OnSaveDocument(path.c_str()))
+            return false;
+        view = OpenScore();
+        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
+        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
+    }
+    // Halfway between the two staves of measure `number`, at a beat's note.
+    CPoint BetweenStaves(int number, int tick) {
+        const CRect frame = FrameOf(Measure(number));
+        return ToDevice(CPoint(BeatTop(number, tick).x + 20, frame.CenterPoint().y));
+    }
+    // Each mark stands clear of the ruler strip over the second system
+    // (measure 4), and every staff mark stands where a fresh notation of
+    // the piece saved and read back puts it. y grows upwards: a frame's top
+    // is its lowest ink, the strip's bottom its upper edge.
+    void ExpectPlacedAsAfresh(const std::vector<ECBase*>& marks) {
+        const int nextSystem = FrameOf(Conductor()->GetMeasure(TRACK_CONDUCTOR, 4)).bottom;
+        for (ECBase* mark : marks) {
+            const CRect frame = FrameOf(mark);
+            ASSERT_FALSE(frame.IsRectEmpty()) << "type " << mark->GetClassType();
+            EXPECT_GT(frame.top, nextSystem) << "type " << mark->GetClassType() << " reaches the next system";
+        }
+        const std::vector<mark_places::MarkPlace> placed = mark_places::PlacesOf(performance);
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("piano.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        EXPECT_TRUE(mark_places::SamePlaces(placed, mark_places::FreshPlaces(*reopened, &dc), kTolerance));
+    }
+    // The syllable typed into the lyric tool's box, closed with Enter.
+    void TypeSyllable(const char* text) {
+        auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->GetEditBox(), nullptr) << "the box opens on the note";
+        auto* field = qobject_cast<QLineEdit*>(tool->GetEditBox()->GetWidget());
+        ASSERT_NE(field, nullptr);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        Settle();
+    }
+    void Repaint() {
+        view->Invalidate(FALSE);
+        view->UpdateWindow();
+    }
+
+    tool_test::PaletteBeside palette;
+    file_test::TempFolder folder;
+};
+
+// A forte and a syllable clicked between the staves at the first note of
+// the second measure: both stand where the piece saved and notated afresh
+// has them, and above the next system's ruler.
+TEST_F(MarksBetweenStavesTest, AForteAndASyllableStandWhereAFreshNotationPutsThem) {
+    ASSERT_TRUE(OpenPianoPiece());
+    ASSERT_NE(Column(4), nullptr);
+    ASSERT_TRUE(Column(4)->IsHeadOfSystem()) << "measure 4 begins the second system";
+
+    palette.Choose(main, document, kForteButton);
+    Click(BetweenStaves(2, 0));
+    Settle();
+    palette.Choose(main, document, kLyricButton);
+    Click(BetweenStaves(2, 0));
+    auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
+    ASSERT_NE(tool, nullptr);
+    const int lyricLine = tool->GetLyricY();   // where the box opened
+    TypeSyllable("la");
+    Repaint();
+    if (const char* shot = std::getenv("MARKS_SHOT"))
+        Surface().save(shot);
+
+    const std::vector<ECBase*> dynamics = All(ET_DYNAMIC);
+    const std::vector<ECBase*> lyrics = All(ET_LYRIC);
+    ASSERT_EQ(dynamics.size(), 1u);
+    ASSERT_EQ(lyrics.size(), 1u);
+    EXPECT_EQ(*dynamics[0]->GetTime(), *Measure(2)->GetTime());
+    EXPECT_EQ(*lyrics[0]->GetTime(), *Measure(2)->GetTime());
+
+    // The syllable stands on the line between the staves, where it was
+    // typed: the forte under the lower staff is not over it. y grows
+    // upwards: a frame's bottom is its upper edge.
+    EXPECT_NEAR(FrameOf(lyrics[0]).bottom, lyricLine, kTolerance);
+    EXPECT_GT(FrameOf(lyrics[0]).top, FrameOf(dynamics[0]).bottom) << "the syllable above the forte";
+
+    ExpectPlacedAsAfresh({dynamics[0], lyrics[0]});
+}
+
+// The other marks a click between the staves places: a hairpin, a pedal
+// and an octave mark (each over two beats, clicked at both ends) and a text,
+// each in a measure of its own.
+TEST_F(MarksBetweenStavesTest, OtherMarksStandWhereAFreshNotationPutsThem) {
+    ASSERT_TRUE(OpenPianoPiece());
+    ASSERT_NE(Column(4), nullptr);
+    ASSERT_TRUE(Column(4)->IsHeadOfSystem()) << "measure 4 begins the second system";
+    const struct {
+        UINT button;
+        int measure;
+        int type;
+        bool lasts;
+    } marks[] = {
+        {kCrescendoButton, 1, ET_DYNAMIC, true},
+        {kPedalButton, 2, ET_PEDAL, true},
+        {kOctaveButton, 3, ET_TRANSPOSE, true},
+        {kTextButton, 2, ET_TEXT, false},
+    };
+    std::vector<ECBase*> placedMarks;
+    for (const auto& mark : marks) {
+        const std::vector<ECBase*> before = All(mark.type);
+        palette.Choose(main, document, mark.button);
+        Click(BetweenStaves(mark.measure, 0));
+        if (mark.lasts)
+            Click(BetweenStaves(mark.measure, 2 * kQuarter));
+        Settle();
+        std::vector<ECBase*> now = All(mark.type);
+        std::erase_if(now, [&](ECBase* old) { return std::find(before.begin(), before.end(), old) != before.end(); });
+        ASSERT_EQ(now.size(), 1u) << "type " << mark.type;
+        placedMarks.push_back(now[0]);
+    }
+    Repaint();
+    if (const char* shot = std::getenv("MARKS_SHOT_OTHERS"))
+        Surface().save(shot);
+
+    ExpectPlacedAsAfresh(placedMarks);
+}
+
+}  // namespace

@@ -144,27 +144,12 @@ ECBase* DCctChord::FindExtreme(int top) {
     return kept;
 }
 
-ECBase* DCctChord::StillANote(ECBase* cached) {
-    ECBase* owner = GetOwner();
-    MCEventList* children = owner ? owner->GetChildren() : nullptr;
-    if (!cached || !children)
-        return nullptr;
-    for (POSITION pos = children->GetHeadPosition(); pos;)
-        if (children->GetNext(pos) == cached)
-            return cached;
-    return nullptr;
-}
-
 DCctNote* DCctChord::GetTopNote() {
-    if (IsDirty() || !StillANote(m_pTopNote))
-        m_pTopNote = FindExtreme(1);
-    return NoteDisplayOf(m_pTopNote);
+    return NoteDisplayOf(FindExtreme(1));
 }
 
 DCctNote* DCctChord::GetBottomNote() {
-    if (IsDirty() || !StillANote(m_pBottomNote))
-        m_pBottomNote = FindExtreme(0);
-    return NoteDisplayOf(m_pBottomNote);
+    return NoteDisplayOf(FindExtreme(0));
 }
 
 DCctNote* DCctChord::GetAnchorNote() {

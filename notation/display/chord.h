@@ -14,9 +14,10 @@
 // leftwards from the notes (offsets 0 or below, logical units) and handed to
 // each accidental as its user offset.
 //
-// The top and bottom notes are cached, and found again while the chord is
-// dirty: whoever changes a chord's notes marks it dirty. A cached note that
-// has left the chord is never answered: it is found again then too.
+// The top and bottom notes are found from the notes each time they are
+// asked for, never kept: a note's key and spelling change in place (a nudge,
+// the spelling pass) with nothing to tell its chord, and a note kept as the
+// anchor after another has become the outer one would carry the stem.
 //
 // Archive form: the DCctBase head only. The duration fields of a chord are
 // not stored; PostSerialize takes the bases from the first note and the
@@ -40,7 +41,7 @@ public:
     enum TieDirection : int { TIE_OVER = 0, TIE_UNDER = 1 };
 
     DCctChord();
-    // The DCctNotate copy; both caches start empty.
+    // The DCctNotate copy.
     DCctChord(const DCctChord& other);
     ~DCctChord() override;
 
@@ -158,9 +159,4 @@ protected:
 private:
     // The note event of the highest (top 1) or lowest note, by the rule above.
     ECBase* FindExtreme(int top);
-    // The cached note while it is still one of the chord's notes, else null.
-    ECBase* StillANote(ECBase* cached);
-
-    ECBase* m_pTopNote = nullptr;      // cache, borrowed (compared, not read, until found a child)
-    ECBase* m_pBottomNote = nullptr;   // cache, borrowed
 };

@@ -112,10 +112,6 @@ void DCctChord::Assemble() {
     if (down && IsIntervalOfSecond(sorted) > 0)
         offset = -MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT);
     AlignAccidentals(accidentals, offset, down);
-
-    // The notes are settled: keep the extremes found for them.
-    m_pTopNote = FindExtreme(1);
-    m_pBottomNote = FindExtreme(0);
     SetDirty(0);
 }
 

@@ -178,6 +178,34 @@ TEST_F(ChordTest, ANoteThatLeftACleanChordIsNeverItsTopNote) {
     EXPECT_EQ(display->GetBottomNote(), Note(0));
 }
 
+// A note respelled or given another key in place tells its chord nothing:
+// the chord, laid out and clean, still answers the notes as they stand.
+TEST_F(ChordTest, AChordAnswersItsOuterNotesAsTheyStandAfterANoteMoves) {
+    const struct {
+        const char* name;
+        std::vector<int> keys;   // child order
+        size_t moved;
+        int to;
+        size_t top, bottom;
+    } cases[] = {
+        {"the bottom note raised over the others", {60, 64, 67}, 0, 72, 0, 1},
+        {"the top note lowered under the others", {60, 64, 67}, 2, 55, 1, 2},
+        {"the first of two equal bottom notes raised", {60, 60, 67}, 0, 62, 2, 1},
+    };
+    for (const auto& c : cases) {
+        DCctChord* display = AddChord(c.keys, UP);
+        display->Assemble();
+        ASSERT_EQ(display->IsDirty(), 0) << c.name;
+        display->GetTopNote();
+        display->GetBottomNote();
+        MCPitch moved = note_test::Pitch(c.to);
+        Note(c.moved)->SetPitch(moved);
+        EXPECT_EQ(display->GetTopNote(), Note(c.top)) << c.name;
+        EXPECT_EQ(display->GetBottomNote(), Note(c.bottom)) << c.name;
+        EXPECT_EQ(display->GetAnchorNote(), Note(c.bottom)) << c.name << ": stem up, the bottom note";
+    }
+}
+
 // Registers the performer data class of notes while it lives.
 class PerformerCell {
 public:

@@ -17,11 +17,14 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
 #include "sequencer/performers.h"
+#include "tests/notation/support/dump.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -54,6 +57,22 @@ std::vector<uint8_t> SpelledPiece() {
         wait = 0;
     }
     staff.End(2 * kDivision);
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+// One treble staff in 4/4: E4 and G4 struck together on beat 4 of measure 1
+// and held a half note, a chord tied over the bar line into measure 2.
+std::vector<uint8_t> HeldChordPiece() {
+    using tool_test::kDivision;
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    staff.NoteOn(3 * kDivision, 0, tool_test::kE4, 90).NoteOn(0, 0, tool_test::kG4, 90);
+    staff.NoteOff(2 * kDivision, 0, tool_test::kE4).NoteOff(0, 0, tool_test::kG4);
+    staff.End(6 * kDivision);
     smf_support::File file(1, kDivision);
     file.Add(conductor);
     file.Add(staff);
@@ -186,6 +205,17 @@ protected:
                         ID_TIES_CONSOLIDATE, ID_BEAM_BREAK_PRIMARY})
             enabled[id] = (popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
         return enabled;
+    }
+    // The page as the window shows it against a fresh notation of the piece
+    // read back, laid out as the window lays out its own.
+    ::testing::AssertionResult PageAsFresh() {
+        const std::string page = notation_dump::DumpPiece(Conductor());
+        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return ::testing::AssertionFailure() << "the piece did not read back";
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        return renotation_check::SameNotation(page, renotation_check::FreshNotation(*copy, &dc));
     }
     ECBase* Rest(int number) {
         ACFindEvents find;
@@ -456,6 +486,40 @@ TEST_F(NoteCommandsTest, CtrlUpOnAHeldNoteRaisesItsHeadAndLeavesTheContinuations
                       notate(head)->GetSpelling().GetStaffDegree())
                 << c.name << ": drawn on its head's line";
         }
+    }
+}
+
+// A chord's stem hangs from its outer note whichever of its notes moves:
+// here a chord held over a bar line (a nudge of a tied note leaves its
+// chord standing) is nudged until it holds one key twice, and then each of
+// the two notes on that key is nudged away from it.
+TEST_F(NoteCommandsTest, ANudgedNoteOfAHeldChordLeavesTheStemOnTheChordsOuterNote) {
+    ASSERT_TRUE(Open(HeldChordPiece()));
+    std::vector<ECNote*> struck = Notes(1);
+    ASSERT_EQ(struck.size(), 2u);
+    std::sort(struck.begin(), struck.end(), [](ECNote* a, ECNote* b) { return GetPlayedKey(a) < GetPlayedKey(b); });
+    ECNote* lower = struck[0];
+    ECNote* upper = struck[1];
+    ASSERT_EQ(GetPlayedKey(upper), tool_test::kG4);
+    ASSERT_TRUE(PageAsFresh()) << "as opened";
+    const struct {
+        const char* name;
+        ECNote* note;
+        UINT key;
+    } steps[] = {
+        {"G4 down to F#4", upper, VK_DOWN},
+        {"F#4 down to F4", upper, VK_DOWN},
+        {"F4 down to E4: E4 twice", upper, VK_DOWN},
+        {"the first E4 up to F4", lower, VK_UP},
+        {"F4 back down to E4", lower, VK_DOWN},
+        {"the other E4 up to F4", upper, VK_UP},
+        {"the first E4 down to D#4", lower, VK_DOWN},
+    };
+    for (const auto& step : steps) {
+        Select({step.note});
+        CtrlKey(step.key);
+        ASSERT_EQ(edits.edits.size(), 1u) << step.name;
+        EXPECT_TRUE(PageAsFresh()) << step.name;
     }
 }
 

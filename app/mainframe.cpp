@@ -248,7 +248,10 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
-    SaveWindowPrefs(kMainSection, this);
+    // A frame never shown (a print from the command line) has only the
+    // size it was made with: the stored placement stays.
+    if (m_bActivated)
+        SaveWindowPrefs(kMainSection, this);
     // The mode is the music edit bar's; without the bar (a print from the
     // command line) the stored one stays.
     if (m_wndMusicEditBar.GetWidget()) {

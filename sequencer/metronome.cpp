@@ -7,6 +7,7 @@
 #include "model/states.h"
 #include "platform/core/beep.h"
 #include "platform/core/clock.h"
+#include "platform/core/sync.h"
 #include "platform/core/timer.h"
 #include "platform/devices/portavel.h"
 #include "platform/devices/records.h"
@@ -83,10 +84,27 @@ void CSeqMetronome::_ExitThread() {
 }
 
 LRESULT CSeqMetronome::_WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SEQMETRONOME_CAUGHT_UP) {
+        reinterpret_cast<CEvent*>(wParam)->Set();
+        return 0;
+    }
     if (msg != WM_SEQMETRONOME)
         return DefWindowProc(m_hWnd.load(), msg, wParam, lParam);
     _MetroTimerProc(static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam));
     return 0;
+}
+
+void CSeqMetronome::WaitForBeats() {
+    const HWND window = m_hWnd.load();
+    if (!window)
+        return;
+    // Posted messages of one window arrive in order: this one comes after
+    // every beat already posted. Dropped (the window going), it sets the
+    // event all the same.
+    CEvent caughtUp(MANUAL_RESET);
+    const DroppedMessageProc dropped = [](UINT, WPARAM wParam, LPARAM) { reinterpret_cast<CEvent*>(wParam)->Set(); };
+    if (::PostMessage(window, WM_SEQMETRONOME_CAUGHT_UP, reinterpret_cast<WPARAM>(&caughtUp), 0, dropped))
+        caughtUp.Wait(INFINITE);
 }
 
 void CSeqMetronome::MetroTimerProc(HWND window, int beatMs, int pulseIndex) {

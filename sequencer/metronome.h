@@ -56,6 +56,9 @@ class CSequence;
 // time in milliseconds of musical time (quarter notes x 1000) and its pulse
 // index.
 inline constexpr UINT WM_SEQMETRONOME = 0x3000;
+// The message WaitForBeats posts behind the beats: its wParam is the event
+// (CEvent*) to set once the thread gets to it.
+inline constexpr UINT WM_SEQMETRONOME_CAUGHT_UP = 0x3001;
 
 // The delay from a click to its note-off, in milliseconds.
 inline constexpr int METRONOME_CLICK_MS = 250;
@@ -95,6 +98,12 @@ public:
     int IsSounding() const { return m_bSounding.load(); }
     // Whether the thread and its window run (false after a failed start).
     bool IsThreadRunning() const { return m_hWnd.load() != nullptr; }
+    // Returns once the thread has handled every beat posted to it before the
+    // call: their time states have reached the performance (the wait
+    // delivers what the thread sends). At once without the thread. A caller
+    // that moves a manual clock sees the beat display catch up with it, however
+    // late the thread runs. User-interface thread.
+    void WaitForBeats();
 
     // Sounding follows the sequence's state: playing with play enable, or
     // recording with record enable. The sequence calls it after each

@@ -150,6 +150,7 @@ IMPLEMENT_DYNCREATE(CScoreWnd, MCOpusWnd)
 BEGIN_MESSAGE_MAP(CScoreWnd, MCOpusWnd)
     ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_SHOWWINDOW()
     ON_MESSAGE(WM_TRACKLAYOUT, &CScoreWnd::OnTrackLayout)
 END_MESSAGE_MAP()
 
@@ -199,7 +200,8 @@ void CScoreWnd::LoadPrefs(const char* section, int showCmd) {
 }
 
 void CScoreWnd::SavePrefs(const char* section) {
-    SaveWindowPrefs(section ? section : "", this);
+    if (m_bShown)
+        SaveWindowPrefs(section ? section : "", this);
 }
 
 void CScoreWnd::ActivateFrame(int nCmdShow) {
@@ -231,6 +233,12 @@ int CScoreWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CScoreWnd::OnDestroy() {
     SavePrefs(GetSettingsSection().c_str());
     CMDIChildWnd::OnDestroy();
+}
+
+void CScoreWnd::OnShowWindow(BOOL bShow, UINT nStatus) {
+    MCOpusWnd::OnShowWindow(bShow, nStatus);
+    if (bShow)
+        m_bShown = true;
 }
 
 LRESULT CScoreWnd::OnTrackLayout(WPARAM, LPARAM) {

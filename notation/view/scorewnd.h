@@ -96,6 +96,8 @@ public:
     // The placement applied; a window stored maximized comes back maximized
     // at the first activation.
     void LoadPrefs(const char* section, int showCmd) override;
+    // Keeps the placement, once the window has been on screen: one never
+    // shown (a print from the command line) leaves the stored one as it was.
     void SavePrefs(const char* section) override;
     // The first activation restores the placement first.
     void ActivateFrame(int nCmdShow = -1) override;
@@ -111,10 +113,12 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnDestroy();
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg LRESULT OnTrackLayout(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     CScoreBar m_wndScoreBar;
     bool m_bRestoreMaximized = false;
+    bool m_bShown = false;   // it has been on screen
 };

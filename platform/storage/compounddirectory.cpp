@@ -1,5 +1,6 @@
 #include "platform/storage/compounddirectory.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -13,9 +14,14 @@ constexpr size_t kFirstTableListSectorAt = 0x44;   // more table sectors, when t
 constexpr size_t kTableListAt = 0x4C;
 constexpr uint32_t kTableSectorsInHeader = 109;
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-// A directory entry: 128 bytes, its kind in byte 0x42.
+// A directory entry: 128 bytes, its kind in byte 0x42, then the indexes of
+// its left and right siblings and of its first child (kNoEntry for none).
 constexpr size_t kEntrySize = 128;
 constexpr size_t kEntryKindAt = 0x42;
+constexpr size_t kEntryLeftAt = 0x44;
+constexpr size_t kEntryRightAt = 0x48;
+constexpr size_t kEntryChildAt = 0x4C;
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 constexpr uint8_t kStorageEntry = 1;
 constexpr uint8_t kStreamEntry = 2;
 
@@ -75,23 +81,57 @@ int CountDirectoryEntries(const uint8_t* data, size_t size) {
         list = Read32(sector + sectors.Size() - 4);
     }
 
-    // The directory's chain, its entries counted by kind.
-    int count = 0;
-    uint32_t at = Read32(data + kFirstDirectorySectorAt);
-    for (uint64_t hops = 0; at != kEndOfChain; ++hops) {
+    // The directory's sectors, each taken once: a chain that comes back to
+    // one it passed holds nothing more.
+    std::vector<const uint8_t*> directory;
+    std::unordered_set<uint32_t> passed;
+    for (uint32_t at = Read32(data + kFirstDirectorySectorAt); at != kEndOfChain && passed.insert(at).second;) {
         const uint8_t* sector = sectors.At(at);
-        if (!sector || hops >= sectors.Count())
+        if (!sector)
             return -1;
-        for (size_t entry = 0; entry + kEntrySize <= sectors.Size(); entry += kEntrySize) {
-            const uint8_t kind = sector[entry + kEntryKindAt];
-            if (kind == kStorageEntry || kind == kStreamEntry)
-                ++count;
-        }
+        directory.push_back(sector);
         const uint32_t tableIndex = static_cast<uint32_t>(at / perSector);
         const uint8_t* tableSector = tableIndex < table.size() ? sectors.At(table[tableIndex]) : nullptr;
         if (!tableSector)
             return -1;
         at = Read32(tableSector + 4 * (at % perSector));
+    }
+    const size_t perSectorEntries = sectors.Size() / kEntrySize;
+    const uint64_t entries = uint64_t{directory.size()} * perSectorEntries;
+    if (entries == 0)
+        return -1;
+    const auto entryAt = [&](uint64_t index) {
+        return directory[static_cast<size_t>(index / perSectorEntries)] + (index % perSectorEntries) * kEntrySize;
+    };
+
+    // The tree from the root's child: every entry it reaches is a storage or
+    // a stream inside the directory, and is reached once.
+    std::vector<bool> reached(static_cast<size_t>(entries), false);
+    std::vector<uint32_t> pending{Read32(entryAt(0) + kEntryChildAt)};
+    while (!pending.empty()) {
+        const uint32_t index = pending.back();
+        pending.pop_back();
+        if (index == kNoEntry)
+            continue;
+        if (index == 0 || index >= entries || reached[index])
+            return -1;
+        reached[index] = true;
+        const uint8_t* entry = entryAt(index);
+        const uint8_t kind = entry[kEntryKindAt];
+        if (kind != kStorageEntry && kind != kStreamEntry)
+            return -1;
+        pending.push_back(Read32(entry + kEntryLeftAt));
+        pending.push_back(Read32(entry + kEntryRightAt));
+        if (kind == kStorageEntry)
+            pending.push_back(Read32(entry + kEntryChildAt));
+    }
+
+    // Every storage and stream of the directory, reached or not.
+    int count = 0;
+    for (uint64_t index = 1; index < entries; ++index) {
+        const uint8_t kind = entryAt(index)[kEntryKindAt];
+        if (kind == kStorageEntry || kind == kStreamEntry)
+            ++count;
     }
     return count;
 }

@@ -11,6 +11,9 @@
 #include <cstdint>
 
 // The number of storage and stream entries of the directory (the root not
-// counted); -1 when the header or the directory's chain of sectors cannot be
-// followed within the bytes.
+// counted), each of its sectors taken once however its chain runs; -1 when the
+// directory is damaged: the header or the directory's chain of sectors cannot
+// be followed within the bytes, or the tree of entries from the root reaches
+// an entry outside the directory, one it reached already, or one that is
+// neither storage nor stream.
 int CountDirectoryEntries(const uint8_t* data, size_t size);

@@ -195,9 +195,13 @@ void CCompoundFile::Read(const uint8_t* data, size_t size, CStorage& root) {
         uint64_t budget = size;
         CCompoundFileTree::ReadStorage(file.get(), scratch, {}, 1, budget);
         // The library leaves out an entry it finds unsound (a stream of an
-        // impossible size, a child beyond the directory) and what hangs from
-        // it, without a word: the tree would read as whole, or as empty.
-        if (CountDirectoryEntries(data, size) > CCompoundFileTree::CountEntries(scratch))
+        // impossible size, a child beyond the directory, an entry of no
+        // known kind) and what hangs from it, without a word: the tree would
+        // read as whole, or as empty.
+        const int entries = CountDirectoryEntries(data, size);
+        if (entries < 0)
+            Corrupt("the file's directory is damaged");
+        if (entries > CCompoundFileTree::CountEntries(scratch))
             Corrupt("the directory holds entries that the file's tree does not reach");
         root.m_classId = scratch.m_classId;
         root.m_entries = std::move(scratch.m_entries);

@@ -7,7 +7,8 @@
 // bytes are no compound file, STG_E_DOCFILECORRUPT when the file is damaged or
 // cut short (a stream or storage that cannot be read, a name used twice in one
 // storage, streams claiming more bytes than the file holds, entries of the
-// directory that the tree does not reach). Writing gives the
+// directory that the tree does not reach, a tree that reaches an entry of no
+// known kind, a directory that cannot be followed). Writing gives the
 // bytes of a complete compound file for a tree.
 //
 // Threads: any thread, one tree per call.

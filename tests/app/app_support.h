@@ -61,21 +61,35 @@ inline std::string ReadFileBytes(const std::string& path) {
 // each of which a document once opened as an empty piece.
 struct DirectoryDamage {
     const char* what;
-    const char* entry;   // the entry changed
-    size_t offset;       // where in it
-    std::string bytes;   // what is written there
+    const char* entry;    // the entry changed
+    size_t offset;        // where in it
+    std::string bytes;    // what is written there
+    bool loop = false;    // and the directory's sector chained to itself
 };
 inline const DirectoryDamage kDirectoryDamages[] = {
     // Its first letter becomes a "D": the stream is there under another name.
     {"\"Contents\" renamed", "Contents", 0, "D"},
     {"\"Contents\" claiming 0xFFFFFFF0 bytes", "Contents", 0x78, std::string("\xF0\xFF\xFF\xFF", 4)},
     {"the root's child beyond the directory", "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4)},
+    // The kind of "Contents" neither storage (1) nor stream (2).
+    {"\"Contents\" of kind 0", "Contents", 0x42, std::string(1, '\x00')},
+    {"\"Contents\" of kind 3", "Contents", 0x42, "\x03"},
+    {"\"Contents\" of kind 4", "Contents", 0x42, "\x04"},
+    {"\"Contents\" of kind 7", "Contents", 0x42, "\x07"},
+    {"\"Contents\" of kind 0x7F", "Contents", 0x42, "\x7F"},
+    // A loop in the directory's chain (alone it hides nothing) over the damages above.
+    {"a looping directory, \"Contents\" claiming 0xFFFFFFF0 bytes", "Contents", 0x78,
+     std::string("\xF0\xFF\xFF\xFF", 4), true},
+    {"a looping directory, the root's child beyond it", "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4),
+     true},
 };
 
 // Damages the compound file at `path` so; false when it has no such entry.
 inline bool DamageDirectory(const std::string& path, const DirectoryDamage& damage) {
-    const std::string bytes =
+    std::string bytes =
         storage_test::PatchedDirectoryEntry(ReadFileBytes(path), damage.entry, damage.offset, damage.bytes);
+    if (damage.loop)
+        bytes = storage_test::LoopedDirectory(bytes);
     if (bytes.empty())
         return false;
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

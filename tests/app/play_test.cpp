@@ -19,6 +19,7 @@
 #include "platform/ui/prompt_script.h"
 #include "sequencer/enginestates.h"
 #include "tests/app/app_support.h"
+#include "tests/support/beats_support.h"
 #include "tests/support/smf_support.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -108,15 +107,9 @@ protected:
         Deliver();
     }
 
-    // Runs the program's loop while the metronome's thread sends it the
-    // beats (bounded, not timed).
-    static void Deliver() {
-        for (int idle = 0, n = 0; idle < 20 && n < 2000; ++n) {
-            QCoreApplication::processEvents();
-            idle = DeliverSentMessages() ? 0 : idle + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    // Runs the program's loop until the metronome's thread has sent it every
+    // beat due so far.
+    void Deliver() { beats_support::DeliverBeats(doc ? doc->GetSequence()->GetMetronome() : nullptr); }
 
     // Moves the clock on by `ms` in steps of 5, the devices and the loop
     // keeping up.

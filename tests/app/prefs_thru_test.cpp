@@ -2,6 +2,7 @@
 // opened from the View menu, the pages worked as a person works them, judged
 // from the profile's lines and from what the capture devices receive.
 #include "tests/app/prefsheet_support.h"
+#include "tests/support/beats_support.h"
 
 #include "app/mainbars.h"
 #include "interface/controls/button2.h"
@@ -13,9 +14,7 @@
 #include "sequencer/enginestates.h"
 #include "sequencer/sequence.h"
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 using prefs_test::PrefsProgram;
@@ -58,11 +57,7 @@ protected:
             portavel->WaitForDeviceThread();
             prefs_test::Pump();
         }
-        for (int idle = 0, n = 0; idle < 20 && n < 2000; ++n) {
-            QCoreApplication::processEvents();
-            idle = DeliverSentMessages() ? 0 : idle + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        beats_support::DeliverBeats(m_playing ? m_playing->GetSequence()->GetMetronome() : nullptr);
     }
 
     // A button of the Transport bar clicked as the user clicks it.

@@ -239,6 +239,35 @@ TEST(ShellPrint, AFileOpenElsewherePrintsAndTwoPrintsOfItAtOnceBothPrint) {
         EXPECT_TRUE(StartsAsPdf(pdf)) << pdf;
 }
 
+// A print shows no window: the main window and the score window leave the
+// placements the profile holds for them as they were, for the next start.
+TEST(ShellPrint, APrintLeavesTheStoredWindowPlacementsAsTheyWere) {
+    AppTestFolder folder;
+    const std::string song = folder.WriteMidiFile("song.mid");
+    const std::string sections[] = {"Main", "Views\\Music Score"};
+    WINDOWPLACEMENT stored;
+    stored.showCmd = SW_SHOWNORMAL;
+    stored.rcNormalPosition = DesktopRect{40, 30, 1240, 930};
+    for (const std::string& section : sections)
+        ASSERT_TRUE(SaveWindowPrefs(section, stored));
+    const auto placement = [](const std::string& section) {
+        std::vector<int> keys;
+        for (const char* key : {"x", "y", "Width", "Height", "Iconic", "Maximized"})
+            keys.push_back(GetProfileInt(section, key, -1));
+        return keys;
+    };
+    const std::vector<int> expected = {40, 30, 1200, 900, 0, 0};
+
+    // The program, its score view as installed; then the start-up in this process.
+    ASSERT_EQ(RunProgram({"--print-to", song, folder.Path("program.pdf")}), 0);
+    EXPECT_TRUE(StartsAsPdf(folder.Path("program.pdf")));
+    for (const std::string& section : sections)
+        EXPECT_EQ(placement(section), expected) << section;
+    CPluginView::AddPlugin(&s_printingRecord);
+    EXPECT_EQ(RunCommand({"--print-to", song, folder.Path("start-up.pdf")}), 0);
+    EXPECT_EQ(placement("Main"), expected);
+}
+
 // A target that is the file printed, however it is named, is refused with a
 // word and status 1, and the file keeps its bytes; another file that stands
 // at the target is replaced by the PDF.

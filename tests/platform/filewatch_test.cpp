@@ -2,6 +2,8 @@
 // editors save), each reported; nothing after the watcher is gone.
 #include "platform/core/filewatch.h"
 
+#include "tests/platform/messaging_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,13 +23,10 @@ void Write(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-// Turns the event loop until `count` reaches `wanted`, a bounded number of times.
+// Turns the event loop until `count` reaches `wanted`: the news comes from
+// the system, waited for on the real clock however loaded the machine.
 bool PumpUntil(const int& count, int wanted) {
-    for (int i = 0; i < 300 && count < wanted; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return count >= wanted;
+    return messaging_test::PumpUntil([&] { return count >= wanted; });
 }
 
 }  // namespace

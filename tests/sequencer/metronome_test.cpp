@@ -17,12 +17,12 @@
 #include "sequencer/scoremgr.h"
 #include "sequencer/sequence.h"
 #include "tests/sequencer/engine_support.h"
+#include "tests/support/beats_support.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -107,15 +107,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The metronome's thread sends each beat to this thread; let it through
-    // until the thread has nothing more on its way (bounded, not timed).
-    void DeliverBeats() {
-        for (int idle = 0, n = 0; idle < 20 && n < 2000; ++n) {
-            QCoreApplication::processEvents();
-            idle = DeliverSentMessages() ? 0 : idle + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    // The metronome's thread sends each beat to this thread: every beat due
+    // so far let through.
+    void DeliverBeats() { beats_support::DeliverBeats(metronome); }
 
     // Plays from the location: the sequence starts its metronome beside the
     // main player.

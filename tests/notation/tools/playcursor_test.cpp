@@ -10,6 +10,7 @@
 #include "platform/ui/uiresources.h"
 #include "sequencer/enginestates.h"
 #include "tests/notation/tools/toolview_support.h"
+#include "tests/support/beats_support.h"
 
 #include <gtest/gtest.h>
 
@@ -147,19 +148,19 @@ namespace {
 
 class PlayingViewTest : public ViewToolTest {
 protected:
-    // The clock run on by `ms` in 5 ms steps, the device thread and the
-    // user-interface loop keeping up after each.
+    // The clock run on by `ms` in 5 ms steps, the device thread, the
+    // metronome's beats and the user-interface loop keeping up after each.
     void Run(int ms) {
         for (int done = 0; done < ms; done += 5) {
             clock.Advance(5);
             portavel->WaitForDeviceThread();
-            messaging_test::PumpPending();
+            beats_support::DeliverBeats(document->GetSequence()->GetMetronome());
         }
         Settle();
     }
-    // The clock run on until the status reads `text` (at most `limitMs`):
-    // playback starts at the device thread's next tick, a little after the
-    // command.
+    // The clock run on until the status reads `text` (at most `limitMs` of
+    // the clock): playback starts at the device thread's next tick, a
+    // little after the command.
     void RunUntilStatus(const std::string& text, int limitMs) {
         for (int done = 0; done < limitMs; done += 5) {
             if (!log.statusTexts.empty() && log.statusTexts.back() == text)

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QThread>
 
 #include <memory>
 
@@ -147,15 +146,6 @@ protected:
                 ink += qGray(Surface().pixel(x, y)) < 128;
         return ink;
     }
-    // Lets the file watcher's news arrive: at most `rounds` turns of the event loop.
-    template <typename Done>
-    static bool PumpUntil(Done done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return done();
-    }
 };
 
 }  // namespace
@@ -274,7 +264,8 @@ TEST_F(FrameObjectTest, ADoubleClickOpensACopyWhoseSavesComeBack) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char*>(edited.data()), static_cast<qint64>(edited.size()));
     }
-    ASSERT_TRUE(PumpUntil([&] { return item->GetData() == edited; }));
+    // The file watcher's news comes from the system: waited for on the real clock.
+    ASSERT_TRUE(messaging_test::PumpUntil([&] { return item->GetData() == edited; }));
     Repaint();
     EXPECT_EQ(item->GetExtentX(), 1693) << "64 pixels at 96 dpi";
     EXPECT_TRUE(document->IsModified());

@@ -54,6 +54,7 @@
 #include "tests/notation/view/scoreprogram_support.h"
 #include "tests/notation/view/songfile_support.h"
 #include "tests/platform/messaging_support.h"
+#include "tests/support/beats_support.h"
 #include "tests/support/smf_support.h"
 
 #include <QCoreApplication>
@@ -61,12 +62,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -960,15 +959,8 @@ protected:
         }
         Deliver();
     }
-    // Lets the metronome's thread hand over what it still sends (bounded,
-    // not timed).
-    static void Deliver() {
-        for (int idle = 0, n = 0; idle < kIdleRounds && n < kDeliverRounds; ++n) {
-            QCoreApplication::processEvents();
-            idle = DeliverSentMessages() ? 0 : idle + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    // Lets the metronome's thread hand over every beat due so far.
+    void Deliver() { beats_support::DeliverBeats(document ? document->GetSequence()->GetMetronome() : nullptr); }
     // The last measure of page 1.
     static int LastMeasureOfPageOne(CCantrel* view) {
         int last = 0;
@@ -982,8 +974,6 @@ protected:
     static constexpr int kMeasureMs = 2000;
     static constexpr int kClockStepMs = 5;
     static constexpr int kStopSteps = 400;
-    static constexpr int kIdleRounds = 20;
-    static constexpr int kDeliverRounds = 2000;
 
     QTemporaryDir dir;
     MCOpusDoc* document = nullptr;   // the score window's

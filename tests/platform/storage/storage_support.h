@@ -32,6 +32,31 @@ inline std::string PatchedDirectoryEntry(std::string bytes, const std::string& n
     return bytes.replace(at + offset, patch.size(), patch);
 }
 
+// The compound file `bytes` with its directory's first sector chained to
+// itself in the allocation table; empty when the header names no table
+// sector that holds that link.
+inline std::string LoopedDirectory(std::string bytes) {
+    const auto read32 = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+        return value;
+    };
+    if (bytes.size() < 512)
+        return {};
+    const size_t sectorSize = size_t{1} << static_cast<uint8_t>(bytes[0x1E]);
+    const uint32_t first = read32(0x30);
+    const size_t tableIndex = first / (sectorSize / 4);
+    if (tableIndex >= 109 || tableIndex >= read32(0x2C))
+        return {};
+    const size_t at = (size_t{read32(0x4C + 4 * tableIndex)} + 1) * sectorSize + 4 * (first % (sectorSize / 4));
+    if (at + 4 > bytes.size())
+        return {};
+    for (size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(first >> (8 * i));
+    return bytes;
+}
+
 // The whole stream; throws the open failure.
 inline std::string ReadStream(CStorage& storage, const std::string& name) {
     CStreamFile stream;

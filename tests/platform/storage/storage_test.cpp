@@ -440,6 +440,20 @@ TEST(StorageTest, DamagedFilesAreRefused) {
          PatchedDirectoryEntry(good, "Contents", 0x78, std::string("\xF0\xFF\xFF\xFF", 4)), STG_E_DOCFILECORRUPT},
         {"the root's child beyond the directory",
          PatchedDirectoryEntry(good, "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4)), STG_E_DOCFILECORRUPT},
+        // An entry the tree reaches that is neither storage nor stream.
+        {"\"Contents\" of kind 0", PatchedDirectoryEntry(good, "Contents", 0x42, std::string(1, '\x00')),
+         STG_E_DOCFILECORRUPT},
+        {"\"Contents\" of kind 3", PatchedDirectoryEntry(good, "Contents", 0x42, "\x03"), STG_E_DOCFILECORRUPT},
+        {"\"Contents\" of kind 4", PatchedDirectoryEntry(good, "Contents", 0x42, "\x04"), STG_E_DOCFILECORRUPT},
+        {"\"Contents\" of kind 7", PatchedDirectoryEntry(good, "Contents", 0x42, "\x07"), STG_E_DOCFILECORRUPT},
+        {"\"Contents\" of kind 0x7F", PatchedDirectoryEntry(good, "Contents", 0x42, "\x7F"), STG_E_DOCFILECORRUPT},
+        // The directory's sector chained to itself hides no damage.
+        {"a looping directory, \"Contents\" claiming 0xFFFFFFF0 bytes",
+         LoopedDirectory(PatchedDirectoryEntry(good, "Contents", 0x78, std::string("\xF0\xFF\xFF\xFF", 4))),
+         STG_E_DOCFILECORRUPT},
+        {"a looping directory, the root's child beyond it",
+         LoopedDirectory(PatchedDirectoryEntry(good, "Root Entry", 0x4C, std::string("\x00\x10\x00\x00", 4))),
+         STG_E_DOCFILECORRUPT},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File("damaged.mmm");
@@ -448,6 +462,17 @@ TEST(StorageTest, DamagedFilesAreRefused) {
         const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
         EXPECT_EQ(FailureOf([&] { CRootStorage::OpenMemory(data, c.bytes.size()); }), c.expected) << c.what;
     }
+
+    // A directory of one sector chained to itself loses nothing: it opens as saved.
+    {
+        auto root = CRootStorage::Create(dir.File("one.mmm"));
+        WriteStream(*root, "Contents", "MMMF" + Pattern(300));
+        root->Commit();
+    }
+    const std::string looped = LoopedDirectory(ReadText(dir.File("one.mmm")));
+    ASSERT_FALSE(looped.empty());
+    auto opened = CRootStorage::OpenMemory(reinterpret_cast<const uint8_t*>(looped.data()), looped.size());
+    EXPECT_EQ(ReadStream(*opened, "Contents"), "MMMF" + Pattern(300));
 
     // Every cut refuses or opens a sound tree: nothing else escapes.
     for (size_t cut = 0; cut < good.size(); cut += 37) {

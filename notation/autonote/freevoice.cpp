@@ -61,8 +61,40 @@ bool Clash(const LandingNote& landing, const Sounding& other) {
 
 }  // namespace
 
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, std::vector<LandingNote>& notes) {
+    const MCTime* own = element ? element->GetTime() : nullptr;
+    if (!own)
+        return;
+    const MCTime from = *own != MCTime::TimeNull() ? *own : MCTime();
+    ACFindEvents find;
+    find.AddEvtType(ET_NOTE);
+    find.Apply(element);
+    std::unordered_set<ECBase*> met;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+        if (!met.insert(note).second || !note->GetVoiceTrack() || !note->GetTime())
+            continue;
+        MCTime start;
+        MCTime end;
+        CAutoNote::GetNoteRange(note, start, end);
+        LandingNote lands;
+        lands.track = track;
+        lands.start = at;
+        lands.start += start - from;
+        lands.end = lands.start;
+        lands.end += end - start;
+        lands.voice = note->GetVoiceTrack()->GetVoice();
+        notes.push_back(lands);
+    }
+}
+
 int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
                    const std::unordered_set<ECBase*>& leaving) {
+    return FindFreeVoiceShift(conductor, notes, leaving).value_or(0);
+}
+
+std::optional<int> FindFreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
+                                      const std::unordered_set<ECBase*>& leaving) {
     if (!conductor || notes.empty())
         return 0;
     std::map<int, MCTime> reach;   // per staff, the latest landing end
@@ -87,5 +119,5 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     for (int shift = 0; highest + shift < ANMultivoice::VOICE_COUNT; ++shift)
         if (fits(shift))
             return shift;
-    return 0;
+    return std::nullopt;
 }

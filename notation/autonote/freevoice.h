@@ -15,6 +15,7 @@
 // head, whose span counts). UI thread, under the performance's lock.
 #pragma once
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -31,9 +32,19 @@ struct LandingNote {
     int voice = 0;
 };
 
+// The notes of `element` (itself when it is a note, else those it holds,
+// each once) as they land on `track` with the element moved to `at`, each
+// at its distance from the element (an element of no time counts as at 0)
+// and in its own voice, appended to `notes`.
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, std::vector<LandingNote>& notes);
+
 // The number of voices to move every landing note up by (the same for all,
 // so a passage stays together): 0 when they fit where they are, or when no
 // shift within the voices fits them. The notes of `leaving` (those the
 // paste replaces) are not weighed.
 int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
                    const std::unordered_set<ECBase*>& leaving);
+// The same, but none when no shift within the voices fits them: for an
+// edit that is refused then.
+std::optional<int> FindFreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
+                                      const std::unordered_set<ECBase*>& leaving);

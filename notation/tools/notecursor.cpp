@@ -15,6 +15,7 @@
 #include "model/performance.h"
 #include "model/preferences.h"
 #include "notation/autonote/autonote.h"
+#include "notation/autonote/freevoice.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
@@ -33,10 +34,16 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 STRING_TABLE({CNoteCursor::IDS_TUPLET_TOO_LONG, "The tuplet spans more beats than are in the measure"},
              {CNoteCursor::IDS_TUPLET_COMPOUND, "Only duplets are allowed in Perfect Compound meters"},
-             {CNoteCursor::IDS_TUPLET_SIMPLE, "Duplets are not allowed in non-Perfect Compound meters"});
+             {CNoteCursor::IDS_TUPLET_SIMPLE, "Duplets are not allowed in non-Perfect Compound meters"},
+             {CNoteCursor::IDS_TUPLET_NO_VOICE,
+              "The tuplet cannot be placed there: in every voice it would be struck with or held over notes of "
+              "other lengths. Place it where a voice is free."});
 
 namespace {
 
@@ -407,10 +414,35 @@ unsigned CNoteCursor::CheckTuplet(ECBase* element) {
     return failure;
 }
 
+int CNoteCursor::TakeFreeVoice(ECBase* tuplet) {
+    ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
+    if (!conductor || m_nVoice == kNoVoice)
+        return 1;
+    std::vector<LandingNote> landing;
+    AddLandingNotes(tuplet, TrackOf(m_pParent), m_time, landing);
+    for (LandingNote& note : landing)
+        note.voice = m_nVoice;
+    std::optional<int> shift;
+    {
+        std::lock_guard lock(m_pPerformance->GetLock());
+        shift = FindFreeVoiceShift(conductor, landing, {});
+    }
+    if (!shift)
+        return 0;
+    m_nVoice += *shift;
+    return 1;
+}
+
 int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
     if (element && m_pParent && element->GetClassType() == ET_TUPLET) {
         if (const unsigned failure = CheckTuplet(element)) {
             ShowPrompt(failure, MB_OK);
+            return 0;
+        }
+        // The tool's own tuplet; a paste's or a drag's lands through the
+        // view, which weighs all it brings together.
+        if (!command && !TakeFreeVoice(element)) {
+            ShowPrompt(IDS_TUPLET_NO_VOICE, MB_OK);
             return 0;
         }
     }

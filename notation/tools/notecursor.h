@@ -12,7 +12,10 @@
 //
 // A tuplet goes in only where it fits: within the measure and, in a
 // compound meter, only duplets (elsewhere no duplets); a refusal is told in
-// a message box and nothing is added.
+// a message box and nothing is added. Placed where notes stand, it takes
+// the first voice up from the pointer's in which its notes are struck with
+// or held over no note of another length (autonote/freevoice.h), as a
+// paste does; where no voice is free it is refused so.
 //
 // The tool sounds through the process's device library; without one, or
 // without a staff performer (no sequence attached), it sounds nothing and
@@ -48,8 +51,9 @@ public:
     // The insert base's update, the new pitch sounded while the button is
     // held, the status "time (pitch)".
     void Update(CPoint& point, int show) override;
-    // A tuplet is checked against the meter and moved with its notes to
-    // the tool's time first.
+    // A tuplet is checked against the meter, given a free voice when it is
+    // the tool's own (no `command`: not a paste's), and moved with its
+    // notes to the tool's time first.
     int Insert(ECBase* element, CCAdd* command) override;
     // Over a parent: "PlayNotes" read, the pitch there sounded, the view's
     // drag flag set (the view then forwards no moves). Elsewhere nothing.
@@ -85,6 +89,7 @@ public:
     static constexpr unsigned IDS_TUPLET_TOO_LONG = 14208;
     static constexpr unsigned IDS_TUPLET_COMPOUND = 14209;
     static constexpr unsigned IDS_TUPLET_SIMPLE = 14210;
+    static constexpr unsigned IDS_TUPLET_NO_VOICE = 14217;
 
 protected:
     // The insert base's line, voice and pitch, and the ledger lines, the
@@ -114,6 +119,9 @@ private:
     void ShowRuler(CDC* dc, ECConductorMeasure* column, int on);
     // 0 when the tuplet fits at the tool's time, else the message's id.
     unsigned CheckTuplet(ECBase* tuplet);
+    // The tool's voice moved up to the first in which the tuplet's notes
+    // land free (see the top); 0, the voice unchanged, where none is.
+    int TakeFreeVoice(ECBase* tuplet);
 
     int m_bPlayNotes = 0;
     int m_nLastVoice = 0;

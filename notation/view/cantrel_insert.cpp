@@ -10,7 +10,6 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/midifields.h"
-#include "model/findactions.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/voicetrackactions.h"
@@ -160,27 +159,7 @@ void CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoi
         CPoint place = point;
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
-        const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
-        ACFindEvents find;
-        find.AddEvtType(ET_NOTE);
-        find.Apply(element);
-        std::unordered_set<ECBase*> met;
-        for (POSITION at = find.GetEvents().GetHeadPosition(); at;) {
-            auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(at));
-            if (!met.insert(note).second || !note->GetVoiceTrack())
-                continue;
-            MCTime start;
-            MCTime end;
-            CAutoNote::GetNoteRange(note, start, end);
-            LandingNote lands;
-            lands.track = track;
-            lands.start = probe->GetTime();
-            lands.start += start - *element->GetTime();
-            lands.end = lands.start;
-            lands.end += end - start;
-            lands.voice = note->GetVoiceTrack()->GetVoice();
-            landing.push_back(lands);
-        }
+        AddLandingNotes(element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), landing);
     }
     probe.reset();
     std::unordered_set<ECBase*> leaving;

@@ -130,6 +130,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing) {
     if (!element || !element->GetTime())
         return;
+    // A prototype not yet placed has no time: its notes stand from 0.
+    const MCTime from = *element->GetTime() != MCTime::TimeNull() ? *element->GetTime() : MCTime();
     // The walk's list holds what it finds: a new element nothing holds yet
     // would go with it.
     element->Ref();
@@ -139,7 +141,7 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
     std::unordered_set<ECBase*> met;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
         auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
-        if (!met.insert(note).second || !note->GetVoiceTrack())
+        if (!met.insert(note).second || !note->GetVoiceTrack() || !note->GetTime())
             continue;
         MCTime start;
         MCTime end;
@@ -147,7 +149,7 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
         LandingNote lands;
         lands.track = track;
         lands.start = at;
-        lands.start += start - *element->GetTime();
+        lands.start += start - from;
         lands.end = lands.start;
         lands.end += end - start;
         lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();

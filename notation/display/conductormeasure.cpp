@@ -387,7 +387,9 @@ MCTime DCctConductorMeasure::GetTimeForXPosition(int x, int y) {
     ECBase* owner = GetOwner();
     MCTime* start = owner ? owner->GetTime() : nullptr;
     MCTime time = start ? *start : MCTime();
-    time += m_ruler.GetTime(x - GetX(), y, m_wDisplayPulse);
+    // On the measure's own divisions: the borrowed ones a tuplet's tool
+    // shows are there to see; the tuplet starts where a note would.
+    time += m_ruler.GetTime(x - GetX(), y, m_ruler.GetGroupPulse(0));
     return time;
 }
 

@@ -28,8 +28,11 @@
 
 namespace {
 
-// The insert line stands at the measure's own divisions, not a tuplet's.
-constexpr WORD kDisplayPulse = DCctConductorMeasure::NO_BORROWED_PULSE;
+// The insert line stands at the measure's own divisions, not at the
+// borrowed ones a tuplet's tool shows: where the time is read.
+WORD OwnPulse(DCctConductorMeasure* ruler) {
+    return ruler->GetRuler().GetGroupPulse(0);
+}
 constexpr int kNoVoice = 15;
 constexpr int kLowestPitch = 0;
 constexpr int kHighestPitch = 127;
@@ -135,7 +138,7 @@ int CInsertCursor::PlaceLine(ECConductorMeasure* column, CPoint& point) {
     if (!ruler)
         return 0;
     MCLine line;
-    ruler->CalcCursorPosition(point, &line.Top(), &line.Bottom(), m_bSnap, kDisplayPulse);
+    ruler->CalcCursorPosition(point, &line.Top(), &line.Bottom(), m_bSnap, OwnPulse(ruler));
     m_position = point;
     if (line != m_insertLine) {
         m_insertLine = line;
@@ -150,8 +153,7 @@ int CInsertCursor::PlaceLineAt(ECConductorMeasure* column, const MCTime& time) {
         return 0;
     MCLine line;
     const int tick = (time - *column->GetTime()).GetTicks(DCctBase::TICKS_PER_QUARTER);
-    ruler->CalcCursorPosition(static_cast<WORD>(tick), &line.Top(), &line.Bottom(), m_bSnap,
-                              DCctConductorMeasure::NO_BORROWED_PULSE);
+    ruler->CalcCursorPosition(static_cast<WORD>(tick), &line.Top(), &line.Bottom(), m_bSnap, OwnPulse(ruler));
     m_position = line.Top();
     if (line != m_insertLine) {
         m_insertLine = line;

@@ -34,6 +34,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 STRING_TABLE({CNoteCursor::IDS_TUPLET_TOO_LONG, "The tuplet spans more beats than are in the measure"},
              {CNoteCursor::IDS_TUPLET_COMPOUND, "Only duplets are allowed in Perfect Compound meters"},
@@ -432,6 +433,11 @@ int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
             ShowPrompt(failure, MB_OK);
             return 0;
         }
+        // The tool's own tuplet; a paste's or a drag's lands through the
+        // view, which weighs all it brings together.
+        std::vector<LandingNote> landing;
+        if (!command && m_nVoice != kNoVoice && !LandInFreeVoice(element, landing))
+            return 0;
     }
     // The group's notes keep their places in it, from the tool's time.
     return CInsertCursor::Insert(element, command);

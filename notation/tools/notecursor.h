@@ -17,7 +17,10 @@
 //
 // A tuplet goes in only where it fits: within the measure and, in a
 // compound meter, only duplets (elsewhere no duplets); a refusal is told in
-// a message box and nothing is added.
+// a message box and nothing is added. Placed where notes stand, it takes
+// the first voice up from the pointer's in which its notes are struck with
+// or held over no note of another length (autonote/freevoice.h), as a
+// paste does; where no voice is free it is refused so.
 //
 // The tool sounds through the process's device library; without one, or
 // without a staff performer (no sequence attached), it sounds nothing and
@@ -54,8 +57,9 @@ public:
     // The insert base's update, the new pitch sounded while the button is
     // held, the status "time (pitch)".
     void Update(CPoint& point, int show) override;
-    // A tuplet is checked against the meter and moved with its notes to
-    // the tool's time first.
+    // A tuplet is checked against the meter, given a free voice when it is
+    // the tool's own (no `command`: not a paste's), and moved with its
+    // notes to the tool's time first.
     int Insert(ECBase* element, CCAdd* command) override;
     // Over a parent: "PlayNotes" read, the pitch there sounded, the view's
     // drag flag set (the view then forwards no moves). Elsewhere nothing.

@@ -1,0 +1,263 @@
+// The palette's Triplet clicked where music stands: on a note it goes into
+// the first voice up that is free there, so every note stays shown as long
+// as it sounds, every voice fills its bar and the page is what a fresh
+// notation of the saved piece shows; on a rest it takes the rest's place;
+// where no voice is free it is refused with a message, the score as it
+// was. A click a little past a beat places it on the beat, as a note.
+#include "notation/tools/notecursor.h"
+
+#include "interface/glyphbox/glyphbox.h"
+#include "model/basiccommands.h"
+#include "model/groupmarks.h"
+#include "model/midifields.h"
+#include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/dump.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/support/voicecheck.h"
+#include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_TUPLET_MAIN = 29845;
+constexpr UINT IDR_TUPLET_DOC = 29846;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_TUPLET_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_TUPLET_DOC, kDocMenu);
+
+constexpr int kQuarter = 256;   // display ticks
+constexpr int kA4 = 69;
+constexpr int kGate = 66;
+// A quarter as the program plays one at the gate (480 a quarter).
+constexpr uint32_t kPlayedQuarter = 316;
+
+// 3/4: measure 1 holds quarters G4 A4 B4; measure 2 G4 and B4 on beats 1
+// and 3 (beat 2 rests); measure 3 is empty.
+std::vector<uint8_t> ThreeQuartersPiece() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
+    smf_support::Track staff;
+    const uint32_t after = tool_test::kDivision - kPlayedQuarter;
+    staff.NoteOn(0, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
+    staff.NoteOn(after, 0, kA4, 90).NoteOff(kPlayedQuarter, 0, kA4);
+    staff.NoteOn(after, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
+    staff.NoteOn(after, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
+    staff.NoteOn(after + tool_test::kDivision, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
+    staff.End(after + 3 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+// A tuplet that tells when it is freed.
+class WatchedTuplet : public ECTuplet {
+public:
+    explicit WatchedTuplet(std::shared_ptr<bool> gone) : ECTuplet(3, 2, 3), m_gone(std::move(gone)) {}
+    ~WatchedTuplet() override { *m_gone = true; }
+
+private:
+    std::shared_ptr<bool> m_gone;
+};
+
+class TupletPlacingTest : public tool_test::InsertView {
+protected:
+    TupletPlacingTest() : InsertView(IDR_TUPLET_MAIN, IDR_TUPLET_DOC) {}
+
+    void SetUp() override {
+        InsertView::SetUp();
+        // Notes play and read back through the view's gate, as in the program.
+        gate = std::make_unique<notation_test::DurationGate>(kGate);
+        reread = MakeDocument();
+    }
+    void TearDown() override {
+        reread.reset();
+        InsertView::TearDown();
+        gate.reset();
+    }
+
+    CNoteCursor* Tool() { return dynamic_cast<CNoteCursor*>(view->GetMusicCursor()); }
+
+    // The pointer brought to `point` as a hand brings it, from the measure's
+    // start along the staff (the tool shows the tuplet's divisions on the
+    // way); then clicked there.
+    void MoveAlong(int number, CPoint point) {
+        const CPoint from = StaffPoint(number, 0);
+        for (int step = 0; step <= 4; ++step)
+            Move(CPoint(from.x + (point.x - from.x) * step / 4, from.y + (point.y - from.y) * step / 4));
+    }
+    void ClickAfterMoving(int number, CPoint point) {
+        MoveAlong(number, point);
+        Click(point);
+        Settle();
+    }
+
+    // The tuplets of a measure.
+    std::vector<ECTuplet*> Tuplets(int number) {
+        std::vector<ECTuplet*> tuplets;
+        for (ECBase* tuplet : doc_support::FindEvents(Measure(number), ET_TUPLET))
+            tuplets.push_back(static_cast<ECTuplet*>(tuplet));
+        return tuplets;
+    }
+
+    // Every voice adds up to its bar and the page is what a fresh notation
+    // of the piece saved and opened again shows.
+    void ExpectFullBarsAndAFreshPage() {
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        const std::string page = notation_dump::DumpPiece(Conductor());
+        ASSERT_TRUE(renotation_check::ReadBack(*document, *reread));
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        EXPECT_TRUE(renotation_check::SameNotation(page, renotation_check::FreshNotation(*reread, &dc)));
+    }
+
+    // Every note of the measure but those of its tuplets is shown, ties
+    // merged, a quarter, as the piece's notes sound.
+    void ExpectQuartersShownAsQuarters(int number) {
+        for (ECNote* note : Notes(number)) {
+            if (note->GetAncestor(ET_TUPLET, -1))
+                continue;
+            MCTime start, end;
+            CTie().GetTieRange(note, start, end);
+            EXPECT_EQ(ECNote::ScaleDuration(note->GetDuration(), 1), MCTime(1.0f))
+                << "key " << GetPlayedKey(note) << " sounds a quarter";
+            EXPECT_EQ(end - start, MCTime(1.0f)) << "key " << GetPlayedKey(note) << " is shown a quarter";
+        }
+    }
+
+    std::unique_ptr<notation_test::DurationGate> gate;
+    std::unique_ptr<MCOpusDoc> reread;   // the piece saved and opened again
+    tool_test::PaletteBeside palette;
+};
+
+// Clicked on the A4 of three quarters, the triplet sounds with it and goes
+// into the next voice up, where it and its rests fill the beat; the A4 is
+// shown a quarter, as it sounds. Clicked on a rest, it takes the rest's
+// place in the voice standing there.
+TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheRestsPlace) {
+    const struct {
+        const char* name;
+        int measure;
+        int key;
+        bool ownVoice;   // in the voice of the notes there
+    } cases[] = {
+        {"on the A4 of three quarters", 1, kA4, false},
+        {"on a rest between two quarters", 2, kA4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ThreeQuartersPiece()));
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        ASSERT_NE(Tool(), nullptr);
+        const size_t promptsBefore = prompts.GetCount();
+        log.Clear();
+        ClickAfterMoving(c.measure, PitchPoint(c.measure, kQuarter, c.key));
+        EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+        EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 1);
+
+        const std::vector<ECTuplet*> tuplets = Tuplets(c.measure);
+        ASSERT_EQ(tuplets.size(), 1u);
+        const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
+        ASSERT_EQ(members.size(), 1u);
+        MCTime beatTwo = *Measure(c.measure)->GetTime();
+        beatTwo += MCTime(1.0f);
+        EXPECT_EQ(*members[0]->GetTime(), beatTwo);
+        EXPECT_EQ(GetPlayedKey(members[0]), c.key);
+        const int voice = members[0]->GetVoiceTrack()->GetVoice();
+        for (ECNote* note : Notes(c.measure))
+            if (note != members[0])
+                EXPECT_EQ(note->GetVoiceTrack()->GetVoice() == voice, c.ownVoice) << GetPlayedKey(note);
+        ExpectQuartersShownAsQuarters(c.measure);
+        ExpectFullBarsAndAFreshPage();
+    }
+}
+
+// Where every voice holds a quarter on the beat, the triplet finds none it
+// could be shown in as it sounds: it is refused with a message, released,
+// and the score stays as it was.
+TEST_F(TupletPlacingTest, WhereNoVoiceIsFreeTheTupletIsRefusedWithAMessage) {
+    auto gone = std::make_shared<bool>(false);
+    bool forTheTool = true;
+    UsePrototype([&]() -> ECBase* {
+        ECTuplet* tuplet = forTheTool ? new ECTuplet(3, 2, 3) : new WatchedTuplet(gone);
+        tuplet->AddChild(new ECNote(MCTime(0.0f), MCTime(0.5f)), SORTED);
+        return tuplet;
+    });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, ThreeQuartersPiece()));
+    forTheTool = false;
+    // Voices 1 to 7 each strike a quarter with the A4.
+    const MCTime beatTwo(1.0f);
+    const MCTime quarter(1.0f);
+    for (int voice = 1; voice < 8; ++voice) {
+        auto* note = new ECNote(beatTwo, CCantrel::DurFunc(&quarter, nullptr));
+        note->GetVoiceTrack()->SetVoice(voice);
+        const uint32_t key = static_cast<uint32_t>(kA4 + 2 * voice);
+        (new CCAdd(note, Measure(1), FCMidi(0x90u | (key << 8) | (90u << 16))))->Apply(performance);
+        Settle();
+    }
+    ASSERT_EQ(Notes(1).size(), 10u);
+    const std::string before = notation_dump::DumpPiece(Conductor());
+    const size_t promptsBefore = prompts.GetCount();
+    log.Clear();
+    ClickAfterMoving(1, PitchPoint(1, kQuarter, kA4));
+    ASSERT_EQ(prompts.GetCount(), promptsBefore + 1);
+    EXPECT_EQ(prompts.GetLast().text,
+              "The notes cannot be placed there: every voice of the staff holds notes of other lengths "
+              "sounding with them. Remove some of those notes first, or place these elsewhere.");
+    EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 0);
+    EXPECT_TRUE(*gone) << "the refused tuplet is released";
+    EXPECT_TRUE(Tuplets(1).empty());
+    EXPECT_EQ(notation_dump::DumpPiece(Conductor()), before);
+}
+
+// Clicked a little past a beat, after the pointer came there showing the
+// tuplet's divisions, the triplet's note goes in on the beat, where the
+// note tool puts a note clicked there: here as far past it as a note still
+// takes the beat.
+TEST_F(TupletPlacingTest, ATripletClickedALittlePastABeatTakesTheBeatAsANoteDoes) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ThreeQuartersPiece()));
+    const int measure = 3;
+    MCTime beatTwo = *Measure(measure)->GetTime();
+    beatTwo += MCTime(1.0f);
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    ASSERT_NE(Tool(), nullptr);
+    const CPoint beat = PitchPoint(measure, kQuarter, kA4);
+    CPoint past = beat;
+    for (CPoint next = beat;; ++next.x) {
+        Move(next);
+        if (Tool()->GetTime() != beatTwo)
+            break;
+        past = next;
+    }
+    ASSERT_GT(past.x, beat.x + 2) << "a note clicked a little past the beat goes on it";
+
+    const int beatLine = BeatTop(measure, kQuarter).x;
+
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    ASSERT_NE(Tool(), nullptr);
+    MoveAlong(measure, past);
+    ASSERT_NE(Tool()->GetRulerMeasure(), nullptr) << "the measure shows the tuplet's divisions";
+    EXPECT_EQ(Tool()->GetTime(), beatTwo);
+    EXPECT_EQ(Tool()->GetInsertLine().Top().x, beatLine) << "the line stands on the beat";
+    ClickAfterMoving(measure, past);
+    const std::vector<ECTuplet*> tuplets = Tuplets(measure);
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_EQ(*tuplets[0]->GetTime(), beatTwo);
+    const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(*members[0]->GetTime(), beatTwo);
+    ExpectFullBarsAndAFreshPage();
+}
+
+}  // namespace

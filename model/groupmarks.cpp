@@ -117,14 +117,16 @@ MCTime ECTuplet::GetUnitsAsTime(int unit) {
     return MCTime(4.0f / static_cast<float>(1 << unit));
 }
 
+bool IsDrawnGroup(int type) {
+    return type == ET_SLUR || type == ET_TIE || type == ET_BEAM;
+}
+
 bool IsHeldByGroupsAlone(ECBase* event) {
     MCEventList* parents = event ? event->GetParents() : nullptr;
     if (!parents || parents->IsEmpty())
         return false;
-    for (POSITION pos = parents->GetHeadPosition(); pos;) {
-        const int type = parents->GetNext(pos)->GetClassType();
-        if (type != ET_SLUR && type != ET_TIE && type != ET_BEAM)
+    for (POSITION pos = parents->GetHeadPosition(); pos;)
+        if (!IsDrawnGroup(parents->GetNext(pos)->GetClassType()))
             return false;
-    }
     return true;
 }

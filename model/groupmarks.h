@@ -110,6 +110,9 @@ private:
     unsigned char m_units = 3;   // the eighth
 };
 
+// Whether events of the type are slurs, ties or beams: groups drawn over
+// notes, chords and rests that place none of them in the score.
+bool IsDrawnGroup(int type);
 // Whether the event has parents and every one is a group drawn over it (a
 // slur, tie or beam): no measure, chord or tuplet places it in the score.
 bool IsHeldByGroupsAlone(ECBase* event);

@@ -252,6 +252,7 @@ CCRemoveMeasure::CCRemoveMeasure(int removeCount, int removeIndex) {
 CCRemoveMeasure::~CCRemoveMeasure() {
     m_keptEvents.RemoveAll();
     m_carriedSpans.RemoveAll();
+    m_carriedGroups.RemoveAll();
     HoldMeterRef(m_pMeterCopy, nullptr);
 }
 
@@ -356,6 +357,7 @@ void CCRemoveMeasure::PrepareRemove() {
     MCEventList found;
     FindInTime(conductor, m_regionStart, m_regionEnd, kStartOnly, 2, {}, found);
     m_carriedSpans.RemoveAll();
+    m_carriedGroups.RemoveAll();
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
         const int type = event->GetClassType();
@@ -363,6 +365,8 @@ void CCRemoveMeasure::PrepareRemove() {
             continue;
         if (IsCarried(event))
             AppendOnce(m_carriedSpans, event);
+        else if (IsDrawnGroup(type) && KeepsMembersPastRun(event))
+            AppendOnce(m_carriedGroups, event);
         else
             AppendOnce(removed, event);
     }
@@ -414,6 +418,30 @@ bool CCRemoveMeasure::IsCarried(ECBase* event) {
     ECConductor* conductor = ConductorOf(*this);
     ECBase* standing = conductor ? conductor->GetTempoAtTime(m_regionEnd) : nullptr;
     return !standing || standing == event || !standing->GetTime() || !(*standing->GetTime() == m_regionEnd);
+}
+
+bool CCRemoveMeasure::IsHeldPastRun(ECBase* event) const {
+    const int type = event->GetClassType();
+    return (type == ET_NOTE || type == ET_GRACENOTE) && EndOf(event) > m_regionEnd;
+}
+
+bool CCRemoveMeasure::KeepsMembersPastRun(ECBase* group) {
+    if (!FollowedByMeasures())
+        return false;   // every member stands in the run
+    MCEventList& removed = *GetRemoveList();   // the run's measures by now
+    int kept = 0;
+    MCEventList* members = group->GetChildren();
+    for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+        ECBase* member = members->GetNext(pos);
+        ECBase* measure = member->GetAncestor(ET_MEASURE, -1);
+        if (!measure)
+            continue;
+        MCEventList* held = measure->GetChildren();
+        const bool stays = !removed.Find(measure) || (held && held->Find(member) && IsHeldPastRun(member));
+        if (stays && ++kept == 2)
+            return true;
+    }
+    return false;
 }
 
 int CCRemoveMeasure::CheckTimeZeroEvent(ECBase* event) {
@@ -499,6 +527,7 @@ void CCRemoveMeasure::DoRemove() {
     if (m_bEmpty || !conductor || !staff) {
         m_keptEvents.RemoveAll();
         m_carriedSpans.RemoveAll();
+        m_carriedGroups.RemoveAll();
         return;
     }
     DetachAll(m_keptEvents);
@@ -506,6 +535,7 @@ void CCRemoveMeasure::DoRemove() {
     staff->RemoveMeasures(m_nRemoveIndex, m_nRemoveCount);
     RemoveFromParents(GetRemoveList());
     ReleaseGroupedMembers();
+    CarryHeldGroups();
     CarryHeldSpans();
     ShortenHeldEvents();
     // Closing the gap rebuilds the clef, key, meter and tempo caches.
@@ -541,8 +571,7 @@ void CCRemoveMeasure::ReleaseGroupedMembers() {
         MCEventList* children = staff ? staff->GetChildren() : nullptr;
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* child = children->GetNext(pos);
-            const int type = child->GetClassType();
-            if (type == ET_SLUR || type == ET_TIE || type == ET_BEAM)
+            if (IsDrawnGroup(child->GetClassType()))
                 groups.AddTail(child);
         }
     }
@@ -557,7 +586,24 @@ void CCRemoveMeasure::ReleaseGroupedMembers() {
         }
         for (POSITION at = gone.GetHeadPosition(); at;)
             group->RemoveChild(gone.GetNext(at), 0);
+        // A slur, tie or beam joins two members at least: one the run cut
+        // down to a single member is drawn over nothing.
+        const bool cut = !gone.IsEmpty() || m_carriedGroups.Find(group);
+        if (cut && !group->GetParents()->IsEmpty() && members && members->GetCount() < 2)
+            group->RemoveChildren(0);
     }
+}
+
+void CCRemoveMeasure::CarryHeldGroups() {
+    for (POSITION pos = m_carriedGroups.GetHeadPosition(); pos;) {
+        ECBase* group = m_carriedGroups.GetNext(pos);
+        MCEventList* members = group->GetChildren();
+        if (group->GetParents()->IsEmpty() || !members || members->IsEmpty())
+            continue;   // it went
+        members->Sort();   // the notes kept from the run stand at its end now
+        group->SetTime(members->GetHead()->GetTime());
+    }
+    m_carriedGroups.RemoveAll();
 }
 
 void CCRemoveMeasure::CarryHeldNotes() {
@@ -580,8 +626,7 @@ void CCRemoveMeasure::CarryHeldNotes() {
             std::vector<ECBase*> held;
             for (POSITION pos = children->GetHeadPosition(); pos;) {
                 ECBase* child = children->GetNext(pos);
-                const int type = child->GetClassType();
-                if ((type == ET_NOTE || type == ET_GRACENOTE) && EndOf(child) > m_regionEnd)
+                if (IsHeldPastRun(child))
                     held.push_back(child);
             }
             for (ECBase* note : held) {

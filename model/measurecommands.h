@@ -35,7 +35,10 @@
 // past the gap as it did past the run), so what is played matches what the
 // page shows; one that starts inside the run and is held past it keeps its
 // part after the run, starting where the run began (unless no measure
-// follows the run). A remove index below 0 deletes the last measures, one past the
+// follows the run). A slur, tie or beam of a staff keeps the members that
+// stay (the notes before and after the run, and those kept from inside it)
+// as long as two or more stay: one from inside the run then begins at its
+// first kept member; one left with fewer goes. A remove index below 0 deletes the last measures, one past the
 // last measure deletes the last one; a count running past the last measure
 // is cut to the measures there are, and a count below 1 deletes nothing.
 //
@@ -165,6 +168,15 @@ protected:
     // CarryHeldSpans) rather than going with it. A tempo gives way to one
     // standing at the end of the run.
     bool IsCarried(ECBase* event);
+    // Whether a note or grace note of the run is held past it: one a staff
+    // measure of the run holds itself then keeps its part after the run
+    // (CarryHeldNotes).
+    bool IsHeldPastRun(ECBase* event) const;
+    // Whether a slur, tie or beam of a staff starting in the run keeps two
+    // or more members once the run is gone: members in measures outside the
+    // run, and notes of the run's measures held past it. Such a group stays
+    // (CarryHeldGroups) rather than going with the run.
+    bool KeepsMembersPastRun(ECBase* group);
     // Takes the measures and events out, keeps the part after the run of
     // what starts in it and is held past it, shortens what was held into the
     // run, closes the gap and attaches the kept clefs and keys again.
@@ -180,11 +192,16 @@ protected:
     // After the events of the run left, so that nothing else leaves the
     // tempo cache while a tempo stands at its new time.
     void CarryHeldSpans();
-    // A slur, tie or beam of a staff drawn from outside the run over notes
-    // of it lets go of what left with the run's measures: held by the group
-    // alone, a note would still play and be saved with no place in the
-    // score. A group left with nothing goes. After the events of the run left.
+    // A slur, tie or beam of a staff drawn over notes of the run lets go of
+    // what left with the run's measures: held by the group alone, a note
+    // would still play and be saved with no place in the score. A group that
+    // lost members, or one from inside the run, left with fewer than two
+    // members goes. After the events of the run left.
     void ReleaseGroupedMembers();
+    // The groups from inside the run that stay begin at their first member
+    // (a note kept from the run stands at its end by now). After
+    // ReleaseGroupedMembers, before the gap closes.
+    void CarryHeldGroups();
     // Every note and span (notes, grace notes, spanning dynamics, pedal and
     // transposition marks, tempos with a duration) starting before the run
     // and held into it loses the part of its duration inside the run: one
@@ -207,5 +224,6 @@ private:
     ECMeter* m_pMeterCopy = nullptr;                 // referenced
     MCEventList m_keptEvents{10};                    // a reference on each
     MCEventList m_carriedSpans{10};                  // a reference on each
+    MCEventList m_carriedGroups{10};                 // a reference on each
     bool m_bEmpty = true;                            // nothing to delete
 };

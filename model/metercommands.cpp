@@ -8,6 +8,7 @@
 #include "model/editactions.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/meter.h"
 #include "model/performance.h"
@@ -146,13 +147,6 @@ void SettleEndMarks(ECConductor* conductor, ECConductorStaff* staff, const MCTim
         staff->RebuildCaches();
 }
 
-// Whether the event gathers notes under it (a tie, slur or beam): it may
-// hold notes of other measures, so the early events are not looked for
-// under it.
-bool IsGrouping(int type) {
-    return type == ET_TIE || type == ET_SLUR || type == ET_BEAM;
-}
-
 // The events that stand before `from` in the staff measures beginning there:
 // a note struck a hair before the bar line belongs to the measure after it
 // (the notation put it there) and moves with that measure, though a shift
@@ -170,7 +164,9 @@ std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, con
         MCEventList* children = parent->GetChildren();
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* child = children->GetNext(pos);
-            if (IsGrouping(child->GetClassType()) || !seen.insert(child).second)
+            // A tie, slur or beam may hold notes of other measures: the early
+            // events are not looked for under it.
+            if (IsDrawnGroup(child->GetClassType()) || !seen.insert(child).second)
                 continue;
             if (isEarly(child))
                 early.push_back(child);
@@ -182,7 +178,7 @@ std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, con
         MCEventList* children = holder->GetChildren();
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* group = children->GetNext(pos);
-            if (!IsGrouping(group->GetClassType()) || !isEarly(group) || !seen.insert(group).second)
+            if (!IsDrawnGroup(group->GetClassType()) || !isEarly(group) || !seen.insert(group).second)
                 continue;
             MCEventList* members = group->GetChildren();
             for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {

@@ -568,8 +568,9 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
 
 // A slur and a tie drawn from before a deleted measure over notes of it let
 // those notes go with it: the slur keeps the notes on either side of the
-// gap, the tie its first note; no note stays held by a group alone (it
-// would still play, and be saved with no place in the score).
+// gap; the tie, left with its first note alone, goes. No note stays held by
+// a group alone (it would still play, and be saved with no place in the
+// score).
 TEST_F(MeasureCommands, DeletingAMeasureTakesItsNotesOutOfTheGroupsDrawnOverThem) {
     MakeStaves(1);
     MakeMeasures(3);
@@ -595,9 +596,76 @@ TEST_F(MeasureCommands, DeletingAMeasureTakesItsNotesOutOfTheGroupsDrawnOverThem
     EXPECT_EQ(slur->GetChildren()->GetCount(), 2);
     EXPECT_NE(slur->GetChildren()->Find(before), nullptr);
     EXPECT_NE(slur->GetChildren()->Find(after), nullptr);
-    ASSERT_TRUE(InTree(tie));
-    EXPECT_EQ(tie->GetChildren()->GetCount(), 1);
+    EXPECT_FALSE(InTree(tie));
+    EXPECT_EQ(tiedFrom->GetParents()->GetCount(), 1) << "its measure alone";
     EXPECT_EQ(Check(), "");
+}
+
+// Measures 2 and 3 (4 to 12) go from under the slurs and ties of a staff of
+// quarters: a group keeps the members that stay (before the run, after it,
+// and a note held past it, which keeps its part after it) while two or more
+// stay, one from inside the run then beginning at its first kept member,
+// where the run began; a group left with fewer members goes and lets them
+// go. A beam, its measure's, goes with it or moves with the music.
+TEST_F(MeasureCommands, DeletingARunKeepsAGroupItsMembersThatStayWhileTwoStay) {
+    MakeStaves(1);
+    const struct {
+        const char* name;
+        int type;
+        Times members;       // by start, in quarters; the first held `held` quarters
+        float held;
+        Times kept;          // the starts of the members kept; none when the group goes
+    } cases[] = {
+        {"a slur from the run past it", ET_SLUR, {10, 11, 12, 13}, 1, {4, 5}},
+        {"a slur from a note held past the run", ET_SLUR, {11, 13}, 2, {4, 5}},
+        {"a slur from the run's last beat to the next", ET_SLUR, {11, 12}, 1, {}},
+        {"a slur inside the run", ET_SLUR, {5, 6, 7}, 1, {}},
+        {"a slur from before the run into it", ET_SLUR, {2, 3, 4, 5}, 1, {2, 3}},
+        {"a slur from the last beat before the run into it", ET_SLUR, {3, 4, 5}, 1, {}},
+        {"a slur over the run", ET_SLUR, {3, 6, 13}, 1, {3, 5}},
+        {"a tie from the run's last beat to the next", ET_TIE, {11, 12}, 1, {}},
+        {"a tie from a note held past the run", ET_TIE, {11, 13}, 2, {4, 5}},
+        {"a tie into the run", ET_TIE, {3, 4}, 1, {}},
+        {"a tie over the run", ET_TIE, {3, 12}, 1, {3, 4}},
+        // Beams are their measure's.
+        {"a beam in the run", ET_BEAM, {8, 9}, 1, {}},
+        {"a beam after the run", ET_BEAM, {13, 14}, 1, {5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(new CCRemoveMeasure(99, 0));
+        MakeMeasures(5);
+        std::vector<ECNote*> quarters;
+        for (int beat = 0; beat < 20; ++beat)
+            quarters.push_back(Put<ECNote>(1, beat, MCTime(float(beat)), MCTime(1.0f)));
+        ECBase* group = c.type == ET_SLUR  ? static_cast<ECBase*>(new rebar::Live<ECSlur>)
+                        : c.type == ET_TIE ? static_cast<ECBase*>(new rebar::Live<ECTie>)
+                                           : static_cast<ECBase*>(new rebar::Live<ECBeam>);
+        piece::Place(group, c.members.front(), 1, 1);
+        ECNote* first = quarters[static_cast<size_t>(c.members.front())];
+        const MCTime held(c.held);
+        first->SetDuration(&held);
+        PutInto(group, c.type == ET_BEAM ? static_cast<ECBase*>(Measure(1, c.members.front())) : Staff(1));
+        for (float t : c.members)
+            group->AddChild(quarters[static_cast<size_t>(t)], SORTED);
+        group->Ref();   // read after the removal
+
+        Run(new CCRemoveMeasure(2, 1));
+        ASSERT_EQ(Grid(), (Times{0, 4, 8, 12}));
+        EXPECT_EQ(InTree(group), !c.kept.empty());
+        Times kept;
+        for (POSITION pos = group->GetChildren()->GetHeadPosition(); pos;)
+            kept.push_back(Seconds(group->GetChildren()->GetNext(pos)));
+        EXPECT_EQ(kept, c.kept);
+        if (!c.kept.empty()) {
+            EXPECT_EQ(Seconds(group), c.kept.front()) << "the group begins at its first member";
+        }
+        if (c.held > 1) {
+            EXPECT_EQ(first->GetDuration()->GetSeconds(), c.held - (12 - c.members.front()));
+        }
+        group->Unref(1);
+        EXPECT_EQ(Check(), "");
+    }
 }
 
 // The last measures: an index below 0 counts from the end, an index past the

@@ -600,7 +600,10 @@ void CCRemoveMeasure::CarryHeldGroups() {
         MCEventList* members = group->GetChildren();
         if (group->GetParents()->IsEmpty() || !members || members->IsEmpty())
             continue;   // it went
-        members->Sort();   // the notes kept from the run stand at its end now
+        // The notes kept from the run stand at its end now, still before the
+        // members after it; a list out of order is put right all the same.
+        if (!members->IsSorted())
+            members->Sort();
         group->SetTime(members->GetHead()->GetTime());
     }
     m_carriedGroups.RemoveAll();

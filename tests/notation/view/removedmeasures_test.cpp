@@ -11,6 +11,7 @@
 #include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/slur.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
@@ -298,6 +299,65 @@ TEST_F(RemovedMeasuresTest, AChordKeepsItsMarksThroughRemovedMeasures) {
         for (int type : {ET_ARPEGGIO, ET_TRILL})
             EXPECT_EQ(doc_support::FindEvents(measure, type).size(), 1u) << type << ", as saved";
     }
+}
+
+// One staff in 4/4, five measures of quarters rising C4 D4 E4 F4 in each.
+std::vector<uint8_t> QuartersFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    for (int beat = 0; beat < 20; ++beat) {
+        const int key = tool_test::kC4 + std::vector<int>{0, 2, 4, 5}[beat % 4];
+        staff.NoteOn(0, 0, key, 90).NoteOff(kDivision, 0, key);
+    }
+    staff.End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+// A slur from beat 3 of measure 3 to beat 2 of measure 4, measures 2 and 3
+// removed: the slur keeps its notes after them, now beats 1 and 2 of
+// measure 2, and the page draws it from the first of them to the second; so
+// does the piece saved and read again.
+TEST_F(RemovedMeasuresTest, ASlurFromRemovedMeasuresKeepsItsNotesAfterThem) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, QuartersFile()));
+    ASSERT_EQ(Notes(3).size(), 4u);
+    ASSERT_EQ(Notes(4).size(), 4u);
+    SlurNotes({Notes(3)[2], Notes(3)[3], Notes(4)[0], Notes(4)[1]});
+    ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+
+    RemoveMeasure(2, 2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+    const std::vector<ECNote*> kept = Notes(2);
+    ASSERT_EQ(kept.size(), 4u);
+    const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_EQ(Members(slurs[0]), (std::vector<ECBase*>{kept[0], kept[1]}));
+    EXPECT_EQ(slurs[0]->GetTime()->GetSeconds(), 4.0f);
+    auto* display = dynamic_cast<DCctSlur*>(slurs[0]->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetSplitCount(), 1) << "placed, in one system";
+    CPoint left;
+    CPoint right;
+    display->GetEndPoints(left, right, 0);
+    const CRect from = FrameOf(kept[0]);
+    const CRect to = FrameOf(kept[1]);
+    EXPECT_GE(left.x, from.left);
+    EXPECT_LE(left.x, from.right);
+    EXPECT_GE(right.x, to.left);
+    EXPECT_LE(right.x, to.right);
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("slur.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_SLUR);
+    ASSERT_EQ(saved.size(), 1u);
+    std::vector<float> times;
+    for (ECBase* member : Members(saved[0]))
+        times.push_back(member->GetTime()->GetSeconds());
+    EXPECT_EQ(times, (std::vector<float>{4.0f, 5.0f})) << "saved and read again";
 }
 
 // What starts in a removed measure and is held past it: the part after the

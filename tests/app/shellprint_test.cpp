@@ -6,6 +6,7 @@
 #include "interface/document/opuswnd.h"
 #include "interface/document/pluginrecords.h"
 #include "model/preferences.h"
+#include "platform/core/profile.h"
 #include "platform/core/resources.h"
 #include "platform/gdi/dc.h"
 #include "platform/storage/storage.h"

@@ -416,8 +416,8 @@ unsigned CNoteCursor::CheckTuplet(ECBase* element) {
     return failure;
 }
 
-int CNoteCursor::LandInFreeVoice(ECBase* note, std::vector<LandingNote>& landing) {
-    AddLandingNotes(note, TrackOf(m_pParent), m_time, m_nVoice, landing);
+int CNoteCursor::LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing) {
+    AddLandingNotes(element, TrackOf(m_pParent), m_time, m_nVoice, landing);
     const int shift = EditShift(m_pPerformance, landing, {}, m_pHost->GetAutoNote().GetResolution());
     if (shift == NO_FREE_VOICE)
         return 0;

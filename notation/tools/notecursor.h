@@ -124,11 +124,11 @@ private:
     void ShowRuler(CDC* dc, ECConductorMeasure* column, int on);
     // 0 when the tuplet fits at the tool's time, else the message's id.
     unsigned CheckTuplet(ECBase* tuplet);
-    // The tool's voice moved up to the first from its own where the note,
-    // placed at the tool's time, sounds with no note of another length
-    // (autonote/freevoice.h); the note where it lands into `landing`. 0,
-    // told in a message, where no voice has room.
-    int LandInFreeVoice(ECBase* note, std::vector<LandingNote>& landing);
+    // The tool's voice moved up to the first from its own where the note or
+    // tuplet, placed at the tool's time, sounds with no note of another
+    // length (autonote/freevoice.h); its notes where they land into
+    // `landing`. 0, told in a message, where no voice has room.
+    int LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing);
 
     int m_bPlayNotes = 0;
     int m_nLastVoice = 0;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,32 @@ ECBase* ParentOfType(ECBase* element, int type) {
 bool HoldsChild(ECBase* parent, ECBase* child) {
     MCEventList* children = parent->GetChildren();
     return children && children->Find(child) != nullptr;
+}
+
+bool HoldsChild(const MCEventList& list, ECBase* child) {
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        if (list.GetNext(pos) == child)
+            return true;
+    return false;
+}
+
+std::vector<ECBase*> BeamsOf(ECBase* element, ECBase* except) {
+    std::vector<ECBase*> beams;
+    MCEventList* parents = element->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        ECBase* parent = parents->GetNext(pos);
+        if (parent->GetClassType() == ET_BEAM && parent != except)
+            beams.push_back(parent);
+    }
+    return beams;
+}
+
+int NotesUnder(ECBase* beam) {
+    int notes = 0;
+    MCEventList* children = beam->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;)
+        notes += IsNoteOrChord(children->GetNext(pos)) ? 1 : 0;
+    return notes;
 }
 
 WORD ClampTicks(int64_t ticks) {
@@ -292,6 +319,8 @@ void ANBeam::AddChildrenToBeam(const MCEventList& list, ECBase* parent, WORD sta
     if (m_pPerformance)
         lock = std::unique_lock<CCriticalSection>(m_pPerformance->GetLock());
 
+    if (!fresh)
+        LeaveOtherBeams(list, beam);
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* member = list.GetNext(pos);
         if (auto* display = dynamic_cast<DCctNotate*>(GetNotateData(member)))
@@ -344,6 +373,62 @@ void ANBeam::AddChildrenToBeam(const MCEventList& list, ECBase* parent, WORD sta
             UpdateLyricsUnder(beam, parent);
     }
     beam->SetVoiceTrack(first->GetVoiceTrack());
+}
+
+void ANBeam::LeaveOtherBeams(const MCEventList& list, ECBeam* beam) {
+    // Each beam a member leaves is held here until it is settled: emptied,
+    // it takes itself out of its parents.
+    MCEventList left;
+    std::vector<ECBase*> loose;   // members no beam may hold any more
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        ECBase* member = list.GetNext(pos);
+        for (ECBase* other : BeamsOf(member, beam)) {
+            if (!HoldsChild(left, other))
+                left.AddEvent(other, UNSORTED);
+            other->RemoveChild(member, 0);
+        }
+    }
+    std::vector<ECBase*> strays;
+    MCEventList* held = beam->GetChildren();
+    for (POSITION pos = held ? held->GetHeadPosition() : nullptr; pos;) {
+        ECBase* member = held->GetNext(pos);
+        if (!HoldsChild(list, member))
+            strays.push_back(member);
+    }
+    for (ECBase* stray : strays) {
+        loose.push_back(stray);
+        beam->RemoveChild(stray, 0);
+    }
+    for (POSITION pos = left.GetHeadPosition(); pos;) {
+        ECBase* other = left.GetNext(pos);
+        if (m_pUpdate)
+            m_pUpdate->AddEvent(other);
+        if (NotesUnder(other) >= 2) {
+            if (DCBase* display = other->GetData(DK_NOTATION, kLookUp))
+                display->SetDirty(kOn);
+            continue;
+        }
+        MCEventList* children = other->GetChildren();
+        std::vector<ECBase*> rest;
+        for (POSITION at = children ? children->GetHeadPosition() : nullptr; at;)
+            rest.push_back(children->GetNext(at));
+        for (ECBase* member : rest) {
+            loose.push_back(member);
+            other->RemoveChild(member, 0);
+        }
+    }
+    // A note standing alone again shows its own flag; one the group holds
+    // is given the new beam instead.
+    for (ECBase* member : loose) {
+        if (HoldsChild(list, member))
+            continue;
+        if (m_pUpdate)
+            m_pUpdate->AddEvent(member);
+        auto* display = dynamic_cast<DCctNotate*>(GetNotateData(member));
+        if (display && IsNoteOrChord(member) && BeamsOf(member, nullptr).empty() &&
+            NotateTickDuration(display, STORED) < QUARTER_TICKS)
+            display->SetFlag(kOn);
+    }
 }
 
 void ANBeam::UpdateLyricsUnder(ECBeam* beam, ECBase* parent) {

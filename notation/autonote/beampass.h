@@ -105,6 +105,11 @@ public:
 private:
     // Beams the grace notes (and grace chords) of each note of the measure.
     void DoGraceNotes(ECMeasure* measure);
+    // Gives `beam` the members of `list` alone: a member leaves every other
+    // beam it stands in, and a member `beam` held that `list` no longer
+    // holds leaves it. A beam left with fewer than two notes goes. Under the
+    // performance's lock.
+    void LeaveOtherBeams(const MCEventList& list, ECBeam* beam);
     // Puts the lyrics under `parent` that lie under the new beam on the
     // update list.
     void UpdateLyricsUnder(ECBeam* beam, ECBase* parent);

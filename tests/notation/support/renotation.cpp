@@ -24,6 +24,7 @@
 #include "notation/view/cantrel.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
+#include "platform/ui/paint.h"
 #include "sequencer/performer.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/support/dump.h"
@@ -482,6 +483,17 @@ std::string Compared(std::string dump) {
         ++shown;
     }
     return ::testing::AssertionFailure() << "the renotated piece differs from a fresh notation of it:" << differ.str();
+}
+
+::testing::AssertionResult PageAsFresh(MCOpusDoc& document, CCantrel& view) {
+    ECPerformance* performance = document.GetBaseEvent();
+    const std::string page = notation_dump::DumpPiece(performance ? performance->GetConductor() : nullptr);
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    if (!ReadBack(document, *copy))
+        return ::testing::AssertionFailure() << "the piece did not read back";
+    CClientDC dc(&view);
+    view.OnPrepareDC(&dc);
+    return SameNotation(page, FreshNotation(*copy, &dc));
 }
 
 }  // namespace renotation_check

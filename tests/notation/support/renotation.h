@@ -101,6 +101,10 @@ std::string FreshNotation(MCOpusDoc& reopened, CDC* layout = nullptr);
 // performance while the view holds it; the piece is then let go.
 void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCantrel&, ECPerformance&)>& read);
 
+// The page `view` shows of `document` against a fresh notation of the
+// piece read back, laid out as the window lays out its own.
+::testing::AssertionResult PageAsFresh(MCOpusDoc& document, CCantrel& view);
+
 // Takes what the passes made out of a performance that no view shows and
 // marks everything left for every pass (see the top of this file).
 void StripNotation(ECPerformance* performance);

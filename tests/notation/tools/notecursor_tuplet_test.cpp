@@ -77,10 +77,8 @@ protected:
         InsertView::SetUp();
         // Notes play and read back through the view's gate, as in the program.
         gate = std::make_unique<notation_test::DurationGate>(kGate);
-        reread = MakeDocument();
     }
     void TearDown() override {
-        reread.reset();
         InsertView::TearDown();
         gate.reset();
     }
@@ -116,13 +114,7 @@ protected:
     }
     // The page is what a fresh notation of the piece saved and opened
     // again shows.
-    void ExpectAFreshPage() {
-        const std::string page = notation_dump::DumpPiece(Conductor());
-        ASSERT_TRUE(renotation_check::ReadBack(*document, *reread));
-        CClientDC dc(view);
-        view->OnPrepareDC(&dc);
-        EXPECT_TRUE(renotation_check::SameNotation(page, renotation_check::FreshNotation(*reread, &dc)));
-    }
+    void ExpectAFreshPage() { EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)); }
 
     // Every note of the measure but those of its tuplets is shown, ties
     // merged, a quarter, as the piece's notes sound (played at the gate).
@@ -137,7 +129,6 @@ protected:
     }
 
     std::unique_ptr<notation_test::DurationGate> gate;
-    std::unique_ptr<MCOpusDoc> reread;   // the piece saved and opened again
     tool_test::PaletteBeside palette;
 };
 

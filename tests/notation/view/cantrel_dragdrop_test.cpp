@@ -15,7 +15,9 @@
 #include "platform/core/clock.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"
@@ -454,6 +456,47 @@ TEST_F(DragTest, ANoteDroppedOntoALongerNoteLeavesBothShownAsTheySound) {
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }
+}
+
+// A chord of eighths dragged lower at the end of a 3/4 bar of eighths. While
+// it is away the bar is grouped by beats (the chord before it is shown a
+// dotted eighth); placed again, the bar is beamed as a fresh notation of the
+// piece beams it, in one group, with no beam of the grouping by beats left
+// over two of its notes.
+TEST_F(DragTest, AChordDraggedWithinABarOfEighthsLeavesTheBarBeamedAsAFreshNotationBeamsIt) {
+    constexpr int kEighth = kBeat / 2;
+    constexpr int kBar3 = 3 * kBeat;
+    const auto chord = [](std::vector<int> keys, int start, int length) {
+        std::vector<notation_test::PlayedNote> notes;
+        for (int key : keys)
+            notes.push_back({key, start, length});
+        return notes;
+    };
+    std::vector<notation_test::PlayedNote> notes;
+    for (const auto& part : {chord({67, 71, 74}, 0, kBar3 + kEighth), chord({66, 70, 73}, kBar3 + kEighth, kEighth),
+                             chord({64}, kBar3 + 2 * kEighth, kEighth), chord({67}, kBar3 + 3 * kEighth, kEighth),
+                             chord({70, 74, 77}, kBar3 + 4 * kEighth, kEighth),
+                             chord({64, 68, 71}, kBar3 + 5 * kEighth, kBar3 + kEighth),
+                             chord({74}, 3 * kBar3, 2 * kBeat)})
+        notes.insert(notes.end(), part.begin(), part.end());
+    // Read through the view's gate, as in the program: the bar's fifth
+    // chord, played an eighth with nothing after it, is shown longer.
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::MelodyFile(notes, tool_test::kDivision, notation_test::Meter{3, 2})));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    std::vector<ECBase*> last;   // the chord on the bar's last eighth
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        if (*note->GetTime() == Beats(kBar3 + 5 * kEighth))
+            last.push_back(note);
+    ASSERT_EQ(last.size(), 3u);
+    ECBase* pressed = last[1];
+    const int key = GetPlayedKey(pressed);
+    CDragScript drag;
+    DragSelected(drag, last, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(2, 640, key - 8) - PitchPoint(2, 640, key)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {

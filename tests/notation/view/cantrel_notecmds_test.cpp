@@ -207,16 +207,8 @@ protected:
         return enabled;
     }
     // The page as the window shows it against a fresh notation of the piece
-    // read back, laid out as the window lays out its own.
-    ::testing::AssertionResult PageAsFresh() {
-        const std::string page = notation_dump::DumpPiece(Conductor());
-        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
-        if (!renotation_check::ReadBack(*document, *copy))
-            return ::testing::AssertionFailure() << "the piece did not read back";
-        CClientDC dc(view);
-        view->OnPrepareDC(&dc);
-        return renotation_check::SameNotation(page, renotation_check::FreshNotation(*copy, &dc));
-    }
+    // read back.
+    ::testing::AssertionResult PageAsFresh() { return renotation_check::PageAsFresh(*document, *view); }
     ECBase* Rest(int number) {
         ACFindEvents find;
         find.AddEvtType(ET_REST);

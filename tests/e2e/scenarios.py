@@ -139,19 +139,21 @@ def midi_keys(path):
     return [key for _, key, _, _ in midi_notes(path)]
 
 
-def midi_notes(path):
-    """The notes of a standard MIDI file in file order, each as (start tick,
-    key, velocity, length in ticks; None when no note-off follows), its
-    ticks per quarter being the header's."""
+def midi_events(path):
+    """The channel and meta events of a standard MIDI file's tracks in file
+    order, each as (track, tick, status, data): a meta event's status is
+    0xFF and its data the type byte and then its bytes, a system exclusive
+    event's data its bytes."""
     with open(path, "rb") as file:
         data = file.read()
-    notes, at = [], 14
+    events, at, track_index = [], 14, -1
     while at + 8 <= len(data):
         kind, length = data[at:at + 4], struct.unpack(">I", data[at + 4:at + 8])[0]
         body, at = data[at + 8:at + 8 + length], at + 8 + length
         if kind != b"MTrk":
             continue
-        i, status, tick, sounding = 0, 0, 0, {}
+        track_index += 1
+        i, status, tick = 0, 0, 0
         while i < len(body):
             delta = 0
             while True:   # the delta time's bytes
@@ -163,28 +165,49 @@ def midi_notes(path):
             if body[i] & 0x80:
                 status = body[i]
                 i += 1
-            if status == 0xFF:
-                i += 1
             if status in (0xFF, 0xF0, 0xF7):
+                meta = b""
+                if status == 0xFF:
+                    meta = body[i:i + 1]
+                    i += 1
                 length = 0
                 while True:
                     length = (length << 7) | (body[i] & 0x7F)
                     i += 1
                     if not body[i - 1] & 0x80:
                         break
+                events.append((track_index, tick, status, meta + body[i:i + length]))
                 i += length
                 status = 0
                 continue
             size = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
-            on = status & 0xF0 == 0x90 and body[i + 1] > 0
-            if on:
-                sounding[(status & 0x0F, body[i])] = len(notes)
-                notes.append([tick, body[i], body[i + 1], None])
-            elif status & 0xF0 in (0x80, 0x90) and (status & 0x0F, body[i]) in sounding:
-                index = sounding.pop((status & 0x0F, body[i]))
-                notes[index][3] = tick - notes[index][0]
+            events.append((track_index, tick, status, body[i:i + size]))
             i += size
+    return events
+
+
+def midi_notes(path):
+    """The notes of a standard MIDI file in file order, each as (start tick,
+    key, velocity, length in ticks; None when no note-off follows), its
+    ticks per quarter being the header's."""
+    notes, sounding = [], {}
+    for track, tick, status, data in midi_events(path):
+        if status & 0xF0 == 0x90 and data[1] > 0:
+            sounding[(track, status & 0x0F, data[0])] = len(notes)
+            notes.append([tick, data[0], data[1], None])
+        elif status & 0xF0 in (0x80, 0x90) and (track, status & 0x0F, data[0]) in sounding:
+            index = sounding.pop((track, status & 0x0F, data[0]))
+            notes[index][3] = tick - notes[index][0]
     return [tuple(note) for note in notes]
+
+
+def midi_meters(path):
+    """The time signatures of a standard MIDI file in file order, each as
+    (tick, numerator, denominator), and its ticks per quarter."""
+    with open(path, "rb") as file:
+        division = struct.unpack(">H", file.read(14)[12:14])[0]
+    return [(tick, data[1], 1 << data[2]) for _, tick, status, data in midi_events(path)
+            if status == 0xFF and data[:1] == b"\x58" and len(data) >= 3], division
 
 
 def noteheads(image, staff_top, space):
@@ -1294,6 +1317,80 @@ class Scenarios(unittest.TestCase):
         desktop.wait_until("staff lines in the main window", lambda: self.screen().crop(self.client_area()).staves(), 20)
         on_bass_clef("the bass clef kept in the saved file")
         self.screen("opened")
+
+    def measure_centre(self, number, space, per_system=1):
+        """The screen point in the middle of measure `number` (from 2) of the
+        score on show, on its top staff's middle line: measures counted along
+        the systems by their barlines, the line opening a system and the
+        strokes of a meter right after a barline left out; each system holds
+        `per_system` staves."""
+        area = self.client_area()
+        image = self.settled("the score drawn", area)
+        systems, last = [], None
+        for staff in image.staves()[::per_system]:
+            row = image.crop(desktop.Rect(image.left, image.top + round(staff), image.width, 1)).dark_columns(200)
+            start = next(x for x, count in enumerate(row) if count)
+            lines = []
+            for x in self.barlines(image, staff, space):
+                if x - start > 2 * space and (not lines or x - lines[-1] > 2 * space):
+                    lines.append(x)
+            if last is None or lines != last[1]:
+                systems.append((staff, lines, start))
+            last = (staff, lines)
+        bounds = [(staff, left, right) for staff, lines, start in systems
+                  for left, right in zip([start] + lines, lines)]
+        self.assertGreaterEqual(len(bounds), number, f"measures of the score: {bounds}")
+        staff, left, right = bounds[number - 1]
+        return image.left + (left + right) // 2, image.top + round(staff + 2 * space)
+
+    def record_button(self):
+        """The centre of the Transport bar's Record button: its red dot, the
+        first red on the bars' row."""
+        frame = self.display.geometry(self.main)
+        bars = self.screen().crop(desktop.Rect(frame.x, frame.y + 28, min(frame.width, 700), 40))
+        red = [(i // 3 % bars.width, i // 3 // bars.width) for i in range(0, len(bars.rgb), 3)
+               if bars.rgb[i] > 160 and bars.rgb[i + 1] < 90 and bars.rgb[i + 2] < 90]
+        self.assertTrue(red, "a red Record button on the bars' row")
+        first = min(x for x, _ in red)
+        dot = [(x, y) for x, y in red if x - first < 14]
+        return (bars.left + sum(x for x, _ in dot) // len(dot), bars.top + sum(y for _, y in dot) // len(dot))
+
+    def test_meters_from_the_palette_placed_while_recording_both_stand(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=8)
+        self.start()
+        image, top, space = self.score_of(midi)
+        palette = self.palette_page(2)   # Staff: clefs, keys, then 4/4, 3/4, 2/4, 6/8 on its second row
+        where = self.display.geometry(palette)
+        second_row = desktop.Rect(where.x, where.y + 85, where.width, 35)
+        meters = desktop.wait_until("the palette's meters", lambda: (
+            lambda spans: len(spans) >= 6 and spans)(self.screen(window=palette).crop(second_row).ink_spans(limit=96)), 10)
+
+        def meter_button(index):
+            left, right = meters[index]
+            return second_row.x + (left + right) // 2, second_row.y + second_row.height // 2
+
+        # Recording adds a staff for the record track under each system's
+        # own: the bars are found on the page as it stands once it is drawn.
+        staves = len(self.screen().crop(self.client_area()).staves())
+        self.display.click(*self.record_button())
+        desktop.wait_until("the record track's staves shown", lambda: len(
+            self.screen().crop(self.client_area()).staves()) > staves, 10)
+        self.display.click(*meter_button(3))   # 3/4
+        self.screen("three-four-chosen", window=palette)
+        self.display.click(*self.measure_centre(2, space, per_system=2))
+        self.display.click(*meter_button(5))   # 6/8
+        self.display.click(*self.measure_centre(5, space, per_system=2))
+        self.screen("placed")
+        self.menu("p", "s")   # Perform › Stop
+        self.settled("stopped", self.client_area())
+
+        self.save_again_as_midi()
+        found = desktop.wait_until("the saved file with meters besides 4/4", lambda: (
+            lambda meters: len(meters[0]) > 1 and meters)(midi_meters(midi)), 10)
+        signatures, quarter = found
+        self.assertEqual(signatures, [(0, 4, 4), (4 * quarter, 3, 4), (4 * quarter + 9 * quarter, 6, 8)],
+                         "4/4, 3/4 from bar 2 and 6/8 from bar 5")
 
     def test_a_sharp_and_an_accent_from_the_palette_show_and_are_kept_in_the_saved_file(self):
         midi, image, top, space, heads = self.scale_in_a_score()

@@ -31,6 +31,20 @@ CRect Normalized(CRect rect) {
     return rect;
 }
 
+// Where a track's notes recorded in real time begin: from the first measure
+// a note was recorded into, the record track's measures wait for the layout
+// after the recording. The end of time for a track that records nothing, and
+// for every track when the piece is not recording in real time.
+MCTime RecordedFrom(CNotateInfo& info, int track) {
+    MCTime from = MCTime::TimeMax();
+    if (!info.IsRealTimeRecording())
+        return from;
+    for (const CNotateInfo::StaffInfo& entry : info.GetRecordTracks())
+        if (entry.track == track && entry.measureStart < from)
+            from = entry.measureStart;
+    return from;
+}
+
 // Positions `display` when it is shown and position-dirty; the mark goes
 // when positioning succeeds.
 void PositionIfDirty(DCctBase* display, ECConductor* conductor, ECStaff* staff) {
@@ -205,12 +219,21 @@ void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
     for (int track = 0; track <= tracks; ++track) {
         MCEventList measures;
         conductor->GetMeasures(track, start, end, measures);
-        if (!m_autoNote.GetNotateInfo().IsRealTimeRecording()) {
-            ACPosition position;
-            position.SetConductor(conductor);
-            position.Apply(measures, 1);
-            position.PositionDeferred();
+        // While recording, only the stretch being recorded waits: what a
+        // tool places meanwhile and the measures a meter rebars are placed
+        // as when stopped (only what is position-dirty is), so the page and
+        // the tools' hit tests never keep the places of an earlier layout.
+        const MCTime recorded = RecordedFrom(m_autoNote.GetNotateInfo(), track);
+        MCEventList placed;
+        for (POSITION pos = measures.GetHeadPosition(); pos;) {
+            ECBase* measure = measures.GetNext(pos);
+            if (const MCTime* time = measure->GetTime(); !time || *time < recorded)
+                placed.AddEvent(measure, UNSORTED);
         }
+        ACPosition position;
+        position.SetConductor(conductor);
+        position.Apply(placed, 1);
+        position.PositionDeferred();
         ECBase* first = measures.IsEmpty() ? nullptr : measures.GetHead();
         if (track == 0)
             firstColumn = first;

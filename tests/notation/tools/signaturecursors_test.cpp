@@ -5,6 +5,7 @@
 // force there sends nothing.
 #include "notation/tools/signaturecursors.h"
 
+#include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/meter.h"
 #include "notation/tools/selectionoffset.h"
@@ -160,6 +161,58 @@ TEST_F(SignatureToolsTest, AMeterGoesToTheMeasuresStartOnTheConductorAndRebarsWh
     EXPECT_EQ(commands.ids, std::vector<int>{CMD_ADDMETER});
     EXPECT_EQ(MeterAt(4.0f)->GetNumerator(), 4);
     EXPECT_EQ(*Measure(3)->GetTime(), Quarters(8.0f));
+}
+
+// ---- while the piece records ----------------------------------------------------------------
+
+// While the piece records in real time (a staff added for the record track,
+// as the recorder adds it), a meter rebars what follows as when stopped, and
+// the notes it moves into other measures are drawn there at once: the page,
+// and the tools that hit-test it, show each note in its measure, so a click
+// on a note as drawn acts on the measure it stands in.
+TEST_F(SignatureToolsTest, WhileRecordingTheNotesAMeterRebarsStandInTheirMeasuresForTheNextClick) {
+    int beats = 3;
+    ASSERT_TRUE(OpenWith([&beats] { return new ECMeter(static_cast<unsigned char>(beats), 4, 2); }));
+    auto* add = new CCAddTrack;
+    add->AddMidiTrack(0, 1);
+    add->SetSynchronous(1);
+    add->Apply(performance);
+    SCBase record(STATE_PERFORM_RECORD);
+    document->UpdateAllViews(nullptr, STATE_PERFORM_RECORD, &record);
+    Settle();
+    view->UpdateWindow();
+    ASSERT_TRUE(view->GetAutoNote().GetNotateInfo().IsRealTimeRecording());
+    ASSERT_EQ(Conductor()->GetMaxTrackNumber(TRACK_STAFF), 2) << "the record track's staff";
+
+    Click(NearDivision(2, 2 * kQuarter));
+    Settle();
+    view->UpdateWindow();
+    ASSERT_NE(MeterAt(4.0f), nullptr);
+    EXPECT_EQ(*MeterAt(4.0f)->GetTime(), Quarters(4.0f));
+    EXPECT_EQ(MeterAt(0.0f)->GetNumerator(), 4);
+    // Measure 2's E4 on beat 4 now opens measure 3.
+    ASSERT_EQ(Notes(3).size(), 1u);
+    ECNote* e4 = Notes(3).front();
+    ASSERT_EQ(*e4->GetTime(), Quarters(7.0f));
+    for (const int number : {2, 3, 4})
+        for (ECNote* note : Notes(number)) {
+            const CRect head = DeviceFrame(note), measure = DeviceFrame(Measure(number));
+            EXPECT_TRUE(head.left >= measure.left && head.right <= measure.right)
+                << "the note at " << note->GetTime()->GetSeconds() << " drawn at " << head.left << ".." << head.right
+                << ", its measure " << number << " at " << measure.left << ".." << measure.right;
+        }
+
+    // 6/8 clicked on the E4 where it is drawn goes to its measure.
+    beats = 6;
+    commands = tool_test::CommandLog{};
+    const CRect head = DeviceFrame(e4);
+    Click(CPoint(head.CenterPoint().x, StaffPoint(3, 0).y));
+    Settle();
+    EXPECT_EQ(commands.ids, std::vector<int>{CMD_ADDMETER});
+    ECMeter* sixEight = MeterAt(7.0f);
+    ASSERT_NE(sixEight, nullptr);
+    EXPECT_EQ(sixEight->GetNumerator(), 6);
+    EXPECT_EQ(*sixEight->GetTime(), Quarters(7.0f)) << "measure 3's start";
 }
 
 }  // namespace

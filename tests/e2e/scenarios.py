@@ -1323,16 +1323,20 @@ class Scenarios(unittest.TestCase):
         score on show, on its top staff's middle line: measures counted along
         the systems by their barlines, the line opening a system and the
         strokes of a meter right after a barline left out; each system holds
-        `per_system` staves."""
+        `per_system` staves. A system opens where its top line does (the
+        first run of its row dark for two spaces: the document window's thin
+        frame left of the page is no line), and what stands at its opening
+        (clef, key, meter: within six spaces of it) is no barline."""
         area = self.client_area()
         image = self.settled("the score drawn", area)
         systems, last = [], None
         for staff in image.staves()[::per_system]:
             row = image.crop(desktop.Rect(image.left, image.top + round(staff), image.width, 1)).dark_columns(200)
-            start = next(x for x, count in enumerate(row) if count)
+            reach = round(2 * space)
+            start = next(x for x in range(len(row)) if all(row[x:x + reach]) and len(row[x:x + reach]) == reach)
             lines = []
             for x in self.barlines(image, staff, space):
-                if x - start > 2 * space and (not lines or x - lines[-1] > 2 * space):
+                if x - start > 6 * space and (not lines or x - lines[-1] > 2 * space):
                     lines.append(x)
             if last is None or lines != last[1]:
                 systems.append((staff, lines, start))

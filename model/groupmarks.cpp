@@ -8,12 +8,14 @@
 IMPLEMENT_SERIAL(ECBeam, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
 IMPLEMENT_SERIAL(ECTie, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
 IMPLEMENT_SERIAL(ECSlur, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_SERIAL(ECTuplet, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(ECTuplet, ECWithTimeChild, VERSIONABLE_SCHEMA | 3)
 
 namespace {
 
-// Objects archived with an earlier schema have no unit byte.
+// Objects archived with an earlier schema have no unit byte, or no byte
+// telling whether the user placed them.
 constexpr unsigned TUPLET_UNIT_SCHEMA = 2;
+constexpr unsigned TUPLET_PLACED_SCHEMA = 3;
 constexpr unsigned char DEFAULT_UNITS = 3;
 constexpr int UNIT_COUNT = 8;
 
@@ -96,10 +98,11 @@ int ECTuplet::RemoveFromParents() {
 
 void ECTuplet::Serialize(CArchive& ar) {
     // Read before the base part: reading the members resets it.
-    const unsigned schema = ar.IsLoading() ? ar.GetObjectSchema() : TUPLET_UNIT_SCHEMA;
+    const unsigned schema = ar.IsLoading() ? ar.GetObjectSchema() : TUPLET_PLACED_SCHEMA;
     ECWithTimeChild::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << static_cast<BYTE>(m_irregular) << static_cast<BYTE>(m_normal) << static_cast<BYTE>(m_units);
+        ar << static_cast<BYTE>(m_irregular) << static_cast<BYTE>(m_normal) << static_cast<BYTE>(m_units)
+           << static_cast<BYTE>(m_placed ? 1 : 0);
         return;
     }
     ar >> m_irregular >> m_normal;
@@ -109,6 +112,10 @@ void ECTuplet::Serialize(CArchive& ar) {
         ar >> m_units;
     else
         m_units = DEFAULT_UNITS;
+    BYTE placed = 0;
+    if (schema >= TUPLET_PLACED_SCHEMA)
+        ar >> placed;
+    m_placed = placed != 0;
 }
 
 MCTime ECTuplet::GetUnitsAsTime(int unit) {

@@ -82,8 +82,10 @@ public:
         : m_irregular(irregular), m_normal(normal), m_units(units) {}
     ECTuplet(const ECTuplet& other) = default;   // time, word and counts; no members
 
-    // The ECWithTimeChild part, irregular, normal, and the unit unless the
-    // object was archived with a schema below 2.
+    // The ECWithTimeChild part, irregular, normal, the unit unless the
+    // object was archived with a schema below 2, and whether it was placed
+    // unless archived with a schema below 3 (an older tuplet reads as one
+    // the notation found).
     void Serialize(CArchive& ar) override;
     int GetClassType() const override;
     // Under a measure, every member the measure does not hold yet is added to
@@ -100,6 +102,12 @@ public:
         m_units = units;
     }
 
+    // Placed by the user (a tool put it there), not found by the notation in
+    // the notes' played times: it is the user's music, which a notation made
+    // again from the notes keeps, as it keeps the voices and spellings given.
+    bool IsPlaced() const { return m_placed; }
+    void SetPlaced(bool placed) { m_placed = placed; }
+
     // The length of one unit in quarter notes: 0 the whole (4.0), 1 the half
     // ... 7 the 128th (0.03125); any other value 0.
     static MCTime GetUnitsAsTime(int unit);
@@ -108,6 +116,7 @@ private:
     unsigned char m_irregular = 3;
     unsigned char m_normal = 2;
     unsigned char m_units = 3;   // the eighth
+    bool m_placed = false;
 };
 
 // Whether events of the type are slurs, ties or beams: groups drawn over

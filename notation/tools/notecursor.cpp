@@ -438,6 +438,9 @@ int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
         std::vector<LandingNote> landing;
         if (!command && m_nVoice != kNoVoice && !LandInFreeVoice(element, landing))
             return 0;
+        // The user's music: a notation made again from the notes keeps it.
+        if (!command)
+            static_cast<ECTuplet*>(element)->SetPlaced(true);
     }
     // The group's notes keep their places in it, from the tool's time.
     return CInsertCursor::Insert(element, command);

@@ -32,11 +32,13 @@ TEST(GroupMarks, CreatedByNumberWithTheirArchiveForms) {
         int type;
         const char* name;
         std::vector<uint8_t> own;
+        uint8_t schema;
     } cases[] = {
-        {ET_BEAM, "ECBeam", {}},
-        {ET_TIE, "ECTie", {}},
-        {ET_SLUR, "ECSlur", {}},
-        {ET_TUPLET, "ECTuplet", {0x03, 0x02, 0x03}},
+        {ET_BEAM, "ECBeam", {}, 0x02},
+        {ET_TIE, "ECTie", {}, 0x02},
+        {ET_SLUR, "ECSlur", {}, 0x02},
+        // Irregular, normal, unit, placed by the user.
+        {ET_TUPLET, "ECTuplet", {0x03, 0x02, 0x03, 0x00}, 0x03},
     };
     for (const auto& c : cases) {
         Held hold;
@@ -46,7 +48,9 @@ TEST(GroupMarks, CreatedByNumberWithTheirArchiveForms) {
         EXPECT_EQ(event->GetClassType(), c.type);
         Place(event, 1.0f, 2, 1);
         const std::vector<uint8_t> bytes = Save(event);
-        EXPECT_EQ(bytes, NewClassTag(c.name) + TimedPart(1.0f, 0x0012) + c.own) << c.name;
+        std::vector<uint8_t> tag = NewClassTag(c.name);
+        tag[2] = c.schema;
+        EXPECT_EQ(bytes, tag + TimedPart(1.0f, 0x0012) + c.own) << c.name;
         ECBase* loaded = hold(Load(bytes));
         EXPECT_EQ(Save(loaded), bytes) << c.name;
         eventio::ExpectEveryCutThrows(bytes, c.name);
@@ -90,6 +94,31 @@ TEST(ECTuplet, CountsUnitsAndCopy) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ECTuplet::GetUnitsAsTime(c.unit), MCTime(c.length)) << c.unit;
+}
+
+// A tuplet a tool placed says so in its own byte, which an older object
+// lacks: one archived before it reads as a tuplet the notation found.
+TEST(ECTuplet, WhetherPlacedSavesAndAnOlderObjectReadsAsFound) {
+    Held hold;
+    auto* placed = hold(new ECTuplet(3, 2, 3));
+    Place(placed, 1.0f, 2, 1);
+    placed->SetPlaced(true);
+    const std::vector<uint8_t> bytes = Save(placed);
+    EXPECT_EQ(bytes.back(), 0x01);
+    auto* loaded = hold(DYNAMIC_DOWNCAST(ECTuplet, Load(bytes)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsPlaced());
+    EXPECT_EQ(loaded->GetUnits(), 3);
+    EXPECT_TRUE(ECTuplet(*loaded).IsPlaced()) << "a copy is placed as its original";
+
+    // Schema 2, as the tag writes it: no byte after the unit.
+    const std::vector<uint8_t> older =
+        NewClassTag("ECTuplet") + TimedPart(1.0f, 0x0012) + std::vector<uint8_t>{0x05, 0x04, 0x02};
+    auto* found = hold(DYNAMIC_DOWNCAST(ECTuplet, Load(older)));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetIrregular(), 5);
+    EXPECT_EQ(found->GetUnits(), 2);
+    EXPECT_FALSE(found->IsPlaced());
 }
 
 TEST(ECTuplet, AnObjectOfSchema1HasNoUnitAndLoadsTheEighth) {

@@ -10,6 +10,7 @@
 #include "model/editstates.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/measure.h"
 #include "model/measurecommands.h"
@@ -379,10 +380,13 @@ void StripNotation(ECPerformance* performance) {
         return;
     std::lock_guard tree(performance->GetLock());
     // Groups first: a chord or tuplet leaving hands its notes to its measure.
+    // A tuplet the user placed is the user's music, kept as the document
+    // keeps it; the passes time its notes and fill it with rests again.
     CCBase derived;
     for (int type : {ET_CHORD, ET_TUPLET, ET_BEAM, ET_TIE, ET_REST, ET_DOT})
         for (ECBase* element : Find(performance, type))
-            derived.Discard(element);
+            if (type != ET_TUPLET || !static_cast<ECTuplet*>(element)->IsPlaced())
+                derived.Discard(element);
     for (ECBase* note : Find(performance, ET_NOTE))
         if (PlayedKey(note) == 0)
             derived.Discard(note);   // a tied continuation: the value pass makes it

@@ -10,10 +10,12 @@
 //
 // Notating afresh keeps what the user made and the file keeps: notes with
 // their played times, lengths, keys and voices, the spelling the user gave
-// an added note, meters, keys and clefs (the clef and key guessed at the
-// first load are in the file, so the fresh notation does not guess again).
-// It takes away what the passes made: rests, chords, tuplets, beams, ties
-// and their continuation notes, and dots; every element left is marked for
+// an added note, the tuplets the user placed (a tool marks them so), meters,
+// keys and clefs (the clef and key guessed at the first load are in the
+// file, so the fresh notation does not guess again).
+// It takes away what the passes made: rests, chords, the tuplets they found
+// in the notes' played times, beams, ties and their continuation notes, and
+// dots; every element left is marked for
 // every pass. Accidental signs stay, shown again: a sign is the record of
 // its note's spelling, which the spelling pass keeps (a renotation does not
 // spell a note afresh either).

@@ -18,6 +18,7 @@
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
+#include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,15 @@ protected:
         return tuplets;
     }
 
+    // The piece opened and the palette's Triplet clicked on beat 2 of a
+    // measure (the A4 of measure 1, the rest of measure 2).
+    void PlaceTripletOnBeatTwo(int measure) {
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ThreeQuartersPiece()));
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        ClickAfterMoving(measure, PitchPoint(measure, kQuarter, kA4));
+        ASSERT_EQ(Tuplets(measure).size(), 1u);
+    }
+
     // No voice overlaps itself and every voice adds up to its bar.
     void ExpectFullBars() {
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
@@ -175,18 +185,41 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
 }
 
 // The page a triplet clicked on a note or a rest leaves is what a fresh
-// notation of the saved piece shows.
-// Switched off: not so yet. A fresh notation takes the tuplets away and
-// finds none in the lone note the palette's triplet leaves: its played
-// length (a triplet eighth at the gate) reads back as a sixteenth, shown
-// with a dotted eighth rest where the page shows the triplet.
-TEST_F(TupletPlacingTest, DISABLED_ATripletClickedOnANoteOrARestLeavesAFreshPage) {
+// notation of the saved piece shows: the tuplet is the user's, which the
+// notation keeps (its lone note, played a triplet eighth, would read back a
+// sixteenth were it found afresh).
+TEST_F(TupletPlacingTest, ATripletClickedOnANoteOrARestLeavesAFreshPage) {
     for (int measure : {1, 2}) {
         SCOPED_TRACE(measure);
-        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ThreeQuartersPiece()));
-        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
-        ClickAfterMoving(measure, PitchPoint(measure, kQuarter, kA4));
-        ASSERT_EQ(Tuplets(measure).size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(PlaceTripletOnBeatTwo(measure));
+        ExpectAFreshPage();
+    }
+}
+
+// A placed triplet is saved as the user's and comes back so: the piece
+// saved to a file and that file opened in a score window of its own shows
+// the page as it was, the tuplet still marked placed.
+TEST_F(TupletPlacingTest, APlacedTripletSavedAndOpenedAgainIsShownAsPlaced) {
+    for (int measure : {1, 2}) {
+        SCOPED_TRACE(measure);
+        ASSERT_NO_FATAL_FAILURE(PlaceTripletOnBeatTwo(measure));
+        EXPECT_TRUE(Tuplets(measure)[0]->IsPlaced());
+        const std::string page = notation_dump::DumpPiece(Conductor());
+
+        file_test::TempFolder folder;
+        const std::string path = folder.File("triplet.mmm");
+        document->GetHeader()->SetFormat(DF_NATIVE);
+        ASSERT_TRUE(document->OnSaveDocument(path.c_str())) << prompts.GetLast().text;
+        view = OpenScore();
+        ASSERT_NE(view, nullptr);
+        document = static_cast<MCOpusDoc*>(view->GetDocument());
+        ASSERT_TRUE(document->OnOpenDocument(path.c_str())) << prompts.GetLast().text;
+        ASSERT_TRUE(ShowOpened());
+        Settle();
+        const std::vector<ECTuplet*> tuplets = Tuplets(measure);
+        ASSERT_EQ(tuplets.size(), 1u);
+        EXPECT_TRUE(tuplets[0]->IsPlaced());
+        EXPECT_EQ(notation_dump::DumpPiece(Conductor()), page);
         ExpectAFreshPage();
     }
 }

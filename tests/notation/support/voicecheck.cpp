@@ -108,6 +108,48 @@ bool Overlap(const Sounding& earlier, const Sounding& later) {
     return later.start < earlier.start + earlier.length;
 }
 
+// What the rests shown once for several voices (`shared`, by the voice
+// that shows each) add to `voice`, whose own elements are `own`, in a bar
+// of `full` ticks: a gap its own elements leave counts whole where shared
+// rests lying in it reach end to end from its start to its end. Two shared
+// rests from one time (voices 0 and 1 sharing a quarter rest, 2 and 3 a
+// dotted quarter) both lie in a dotted quarter's gap, and only one of them
+// stands for the voice. Where no chain fills a gap, every shared rest in it
+// counts, so a voice short of its bar or rested twice shows in the sum.
+int SharedRestsIn(std::vector<Sounding> own, int voice, const std::vector<std::pair<int, Sounding>>& shared,
+                  int full) {
+    std::vector<Sounding> free;
+    for (const auto& [owner, rest] : shared) {
+        const bool covered = std::any_of(own.begin(), own.end(), [&rest](const Sounding& s) {
+            return s.start < rest.start + rest.length && rest.start < s.start + s.length;
+        });
+        if (owner != voice && !covered)
+            free.push_back(rest);
+    }
+    if (free.empty())
+        return 0;
+    std::sort(own.begin(), own.end(), [](const Sounding& a, const Sounding& b) { return a.start < b.start; });
+    std::sort(free.begin(), free.end(), [](const Sounding& a, const Sounding& b) { return a.start < b.start; });
+    int added = 0;
+    size_t next = 0;   // the first free rest not yet weighed
+    int from = 0;      // where the gap being walked starts
+    for (size_t i = 0; i <= own.size(); ++i) {
+        const int to = i < own.size() ? own[i].start : full;
+        std::set<int> reached = {from};
+        int inGap = 0;
+        for (; next < free.size() && free[next].start < to; ++next) {
+            const Sounding& rest = free[next];
+            inGap += rest.length;
+            if (reached.count(rest.start))
+                reached.insert(rest.start + rest.length);
+        }
+        added += to > from && reached.count(to) ? to - from : inGap;
+        if (i < own.size())
+            from = std::max(from, own[i].start + own[i].length);
+    }
+    return added;
+}
+
 void Describe(std::ostream& out, const Sounding& note) {
     out << "(at " << note.start << ", length " << note.length << ")";
 }
@@ -195,16 +237,9 @@ std::vector<ECNote*> NotesIn(ECBase* measure) {
             }
             // A rest shown once for several voices stands for each of them
             // where that voice has nothing of its own.
-            for (auto& [voice, sum] : sums)
-                for (const auto& [owner, rest] : shared) {
-                    const auto& own = spans[voice];
-                    const bool covered = std::any_of(own.begin(), own.end(), [&rest](const Sounding& s) {
-                        return s.start < rest.start + rest.length && rest.start < s.start + s.length;
-                    });
-                    if (owner != voice && !covered)
-                        sum += rest.length;
-                }
             const int full = meter->GetTicksPerMeasure(256);
+            for (auto& [voice, sum] : sums)
+                sum += SharedRestsIn(spans[voice], voice, shared, full);
             for (const auto& [voice, sum] : sums)
                 if (sum != full)
                     faults << "\n  staff " << number << " bar " << conductor->GetMeasureNumberAtTime(*measure->GetTime())

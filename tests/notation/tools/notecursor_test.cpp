@@ -431,6 +431,45 @@ TEST_F(NoteToolTest, ANoteOfAnotherLengthPlacedOnAChordTakesAFreeVoiceOrIsRefuse
     EXPECT_EQ(prompts.GetLast().stringId, IDS_NO_FREE_VOICE);
 }
 
+// Notes placed so that voices 0 and 1 both rest for a quarter from the
+// bar's start and voices 2 and 3 for a dotted quarter: each pair shares one
+// rest shown for both, and every voice still adds up to its bar (a rest
+// shared by one pair stands for no voice of the other).
+TEST_F(NoteToolTest, TwoPairsOfVoicesSharingRestsOfOtherLengthsEachFillTheBar) {
+    float quarters = 1.0f;
+    UsePrototype([&quarters] { return new ECNote(MCTime(0.0f), MCTime(quarters)); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT));
+    ASSERT_TRUE(Notes(3).empty());
+    const size_t promptsBefore = prompts.GetCount();
+    const struct {
+        float length;
+        int tick, key, voice;
+    } placed[] = {
+        {1.0f, kQuarter, kC4, 0},                              // a quarter on beat 2
+        {2.0f, kQuarter, tool_test::kE4, 1},                   // a half struck with it
+        {1.0f, kQuarter + kQuarter / 2, tool_test::kG4, 2},    // a quarter held into both
+        {0.25f, kQuarter + kQuarter / 2, tool_test::kB4, 3},   // a sixteenth struck with that
+    };
+    for (const auto& p : placed) {
+        SCOPED_TRACE(p.key);
+        quarters = p.length;
+        const CPoint point = PitchPoint(3, p.tick, p.key);
+        Move(point);
+        Press(point);
+        Release(point);
+        Settle();
+        ECNote* note = nullptr;
+        for (ECNote* standing : Notes(3))
+            if (GetPlayedKey(standing) == p.key)
+                note = standing;
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetVoiceTrack()->GetVoice(), p.voice);
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    }
+    EXPECT_EQ(prompts.GetCount(), promptsBefore);
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+}
+
 TEST(NoteToolResolution, ADottedValueAsksForTheNextShorterPlainOne) {
     const struct {
         int ticks, resolution;

@@ -21,7 +21,8 @@
 //       a removed run keeps exactly its part outside it; one that starts in
 //       a run ending the piece goes whole), and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
-//       two notes of one length do (a note alone holds no arpeggio);
+//       one voice strikes two notes of one length there (a note alone
+//       holds no arpeggio);
 //   (c) a drag with no travel changes nothing, and one with no travel in
 //       time keeps the dragged notes' times;
 //   (d) every voice of every bar adds up to its meter;
@@ -149,6 +150,7 @@ struct Snapshot {
     std::vector<Sounding> chordMarks;   // arpeggios and trills by type
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
+    std::set<int> chords;               // times where a voice strikes two notes of one length
     int bars = 0;
 };
 
@@ -385,8 +387,15 @@ std::vector<ECNote*> EditCheck::ChordOf(ECNote* note) {
 
 Snapshot EditCheck::Take() {
     Snapshot shot;
-    for (ECNote* note : PlayedNotes())
+    std::set<std::tuple<int, int, int, int>> struck;   // staff, voice, start, length
+    for (ECNote* note : PlayedNotes()) {
         shot.notes.push_back(SoundOf(note));
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        const auto at = std::make_tuple(word ? word->GetTrack() : 0, word ? word->GetVoice() : 0,
+                                        Ticks(note->GetTime()), Ticks(note->GetDuration()));
+        if (!struck.insert(at).second)
+            shot.chords.insert(std::get<2>(at));
+    }
     std::set<ECBase*> seen;
     for (int type : {ET_ARPEGGIO, ET_TRILL})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
@@ -817,18 +826,14 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
         if (moved || !AfterRemoval(mark, aim, false))
             continue;
-        // An arpeggio spreads a chord: it stays while two notes of one
-        // length stand at its time (a note alone holds none).
-        const auto struck = [&](const Sounding& note) {
-            if (note.start != mark.start)
-                return false;
-            if (mark.kind != ET_ARPEGGIO)
-                return true;
-            return std::count_if(after.notes.begin(), after.notes.end(), [&](const Sounding& other) {
-                       return other.start == note.start && other.length == note.length;
-                   }) > 1;
-        };
-        if (std::any_of(after.notes.begin(), after.notes.end(), struck)) {
+        // An arpeggio spreads a chord: it stays while one voice strikes two
+        // notes of one length at its time (a note alone holds none, nor do
+        // notes of two voices, which stand in no chord).
+        const bool struck = mark.kind == ET_ARPEGGIO
+                                ? after.chords.count(mark.start) > 0
+                                : std::any_of(after.notes.begin(), after.notes.end(),
+                                              [&](const Sounding& note) { return note.start == mark.start; });
+        if (struck) {
             EXPECT_TRUE(Holds(marks, mark)) << "the chord at " << mark.start << " lost its "
                                             << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
                                             << Listed(after.chordMarks, mark.kind);

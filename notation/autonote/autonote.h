@@ -450,6 +450,10 @@ public:
     void AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase* measure);
 
     // ---- file load and recording (autonote_load.cpp) ----------------------------------
+    // The whole performance notated as the view attaches it. The voices the
+    // notes were read with are kept; only a grand staff's notes that came
+    // without notation (a MIDI file's) are divided between its staves at
+    // middle C.
     int ProcessFileLoad();
     void PrepareForLoad();
     void PrepareAfterRecord();

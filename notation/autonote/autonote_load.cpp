@@ -3,15 +3,19 @@
 #include "notation/autonote/autonote.h"
 
 #include "model/conductor.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/performance.h"
 #include "model/staff.h"
 #include "model/states.h"
 #include "notation/autonote/displaydata.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/display/measure.h"
 #include "platform/core/resources.h"
 
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -29,6 +33,25 @@ void SetWholePiece(CNotateInfo& info) {
     info.SetTimeEnd(MCTime::TimeMax());
     info.SetMeasureEnd(MCTime::TimeMax());
     info.SetPagenateRange(PAGENATE_ALL);
+}
+
+// The notes of the grand staves that the file brought with their notation:
+// a note notated before has the voice the notation or the user gave it. A
+// note read without (a MIDI file's) has no voice yet.
+std::unordered_set<const ECBase*> NotatedNotesOfGrandStaves(ECConductor* conductor) {
+    std::unordered_set<const ECBase*> notated;
+    for (int track = 1; conductor && track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+        auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0));
+        if (!staff || staff->GetStaffType() != DCctMeasure::STAFF_GRAND)
+            continue;
+        ACFindEvents notes;
+        notes.AddEvtType(ET_NOTE);
+        notes.Apply(staff);
+        for (POSITION pos = notes.GetEvents().GetHeadPosition(); pos;)
+            if (ECBase* note = notes.GetEvents().GetNext(pos); note->GetData(DK_NOTATION, 0))
+                notated.insert(note);
+    }
+    return notated;
 }
 
 // The action to the measures of one staff, over the whole piece.
@@ -51,6 +74,10 @@ int CAutoNote::ProcessFileLoad() {
                      conductor ? conductor->GetMaxMeasureNumber() : 0);
     ApplyRunSettings();
     AttachBaseEvent();
+    // Before every note gets its display object below. A grand staff's
+    // notes read without notation are divided between its staves at the
+    // split key; the others keep their voices, as on any other staff.
+    m_multivoice.SetKeptVoices(NotatedNotesOfGrandStaves(conductor));
     if (conductor && performance) {
         // Every element the notation shows gets its display object. The
         // walk runs outside any command batch, so it takes the lock the
@@ -66,6 +93,7 @@ int CAutoNote::ProcessFileLoad() {
         for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
             GuessClefAndKey(dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0)));
     NotateNextChunk();
+    m_multivoice.SetKeptVoices({});
     m_multivoice.SetSingleMultivoice(0);
     if (report)
         SendProgress(STATE_PROGRESS_END, "", 0, 0);

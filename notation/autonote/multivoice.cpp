@@ -172,15 +172,19 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
         return CountVoices(list);
     }
 
-    // Divide at the split key; a note without a key stays where it is.
+    // Divide at the split key; a note without a key stays where it is, and
+    // a note whose voice is kept stays in it, on the staff of that voice.
+    const auto kept = [this](ECBase* note) { return m_keptVoices.count(note) != 0; };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);
         if (element->GetClassType() != ET_NOTE)
             continue;
         const int key = GetNoteKey(element);
-        if (key >= 0)
-            (key >= m_split ? upper : lower).AddEvent(element, UNSORTED);
+        if (key < 0)
+            continue;
+        const bool high = kept(element) ? static_cast<int>(GetVoice(element)) < LOWER_FIRST_VOICE : key >= m_split;
+        (high ? upper : lower).AddEvent(element, UNSORTED);
     }
     if (GuessVoice()) {
         m_newVoiceStart = UPPER_FIRST_VOICE;
@@ -193,11 +197,13 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
         return CountVoices(list);
     }
     for (POSITION pos = upper.GetHeadPosition(); pos;)
-        SetVoiceOf(upper.GetNext(pos), UPPER_FIRST_VOICE);
+        if (ECBase* note = upper.GetNext(pos); !kept(note))
+            SetVoiceOf(note, UPPER_FIRST_VOICE);
     for (POSITION pos = lower.GetHeadPosition(); pos;)
-        SetVoiceOf(lower.GetNext(pos), LOWER_FIRST_VOICE);
-    SingleVoiceVoice(UPPER_FIRST_VOICE, UPPER_FIRST_VOICE + 1, upper);
-    SingleVoiceVoice(LOWER_FIRST_VOICE, LOWER_FIRST_VOICE + 1, lower);
+        if (ECBase* note = lower.GetNext(pos); !kept(note))
+            SetVoiceOf(note, LOWER_FIRST_VOICE);
+    SingleVoiceVoice(UPPER_FIRST_VOICE, LOWER_FIRST_VOICE, upper);
+    SingleVoiceVoice(LOWER_FIRST_VOICE, VOICE_COUNT, lower);
     return CountVoices(list);
 }
 

@@ -5,7 +5,8 @@
 // user gave, or guesses them from pitch and timing (highest notes first,
 // a new voice for a note that will not fit beside the voice being filled);
 // on a grand staff it divides the notes between the upper staff (voices 0-3)
-// and the lower (4-7) at the split key; on a drum staff each note takes the
+// and the lower (4-7) at the split key, but for the notes whose voice is
+// kept (SetKeptVoices); on a drum staff each note takes the
 // voice of its drum sound. Then it makes each voice free of overlapping
 // notated durations by shortening them, and lets the measure's display
 // object rebuild its voice table. One overlap is not shortened: a note held
@@ -37,6 +38,8 @@
 #include "notation/autonote/passbase.h"
 
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class DCBase;
@@ -75,6 +78,10 @@ public:
     int GetSingleMultivoice() const { return m_singleMultivoice; }
     void SetSplit(uint8_t split) { m_split = split; }
     uint8_t GetSplit() const { return m_split; }
+    // Notes a division at the split key leaves in the voice they have (and
+    // so in its staff of the grand staff): those a file brought with the
+    // voice its notation gave them, until the set is emptied again.
+    void SetKeptVoices(std::unordered_set<const ECBase*> kept) { m_keptVoices = std::move(kept); }
     void SetInput(uint8_t input) { m_input = input; }
     uint8_t GetInput() const { return m_input; }
     // Whether voices are guessed in the next run.
@@ -179,4 +186,5 @@ private:
     int m_singleMultivoice = 0;
     uint8_t m_split = NO_SPLIT;
     uint8_t m_input = 0;
+    std::unordered_set<const ECBase*> m_keptVoices;   // borrowed: compared, never followed
 };

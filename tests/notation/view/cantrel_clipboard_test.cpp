@@ -18,8 +18,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
-#include "tests/notation/tools/toolview_support.h"
+#include "tests/notation/tools/insertview_support.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,9 @@ std::vector<uint8_t> LongerNoteFile(const std::vector<int>& copied, uint32_t eig
     return file.GetBytes();
 }
 
-class ClipboardTest : public tool_test::ToolView {
+class ClipboardTest : public tool_test::InsertView {
 protected:
-    ClipboardTest() : ToolView(IDR_CLIPBOARD_MAIN, IDR_CLIPBOARD_DOC) {}
+    ClipboardTest() : InsertView(IDR_CLIPBOARD_MAIN, IDR_CLIPBOARD_DOC) {}
 
     void SetUp() override {
         ToolView::SetUp();
@@ -319,6 +320,68 @@ TEST_F(ClipboardTest, ANotePastedOverPartOfItsNeighboursLeavesThemShownAsTheySou
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+}
+
+// On a grand staff a half pasted onto an eighth chord of the treble, or onto
+// an eighth of the bass, takes a voice of its own in that hand, shown a
+// half as it sounds. The file keeps that voice: the piece saved and read
+// back is notated as the page shows it, the pasted note still a half of
+// its own voice and not an eighth inside the chord.
+TEST_F(ClipboardTest, ANotePastedInAVoiceOfItsOwnOnAGrandStaffKeepsItWhenReadBack) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kFSharp4 = 66, kD3 = 50, kA2 = 45, kF2 = 41;
+    constexpr int kFirstLowerVoice = 4;
+    const struct {
+        const char* name;
+        int copied;   // a half of measure 2, pasted at measure 1's start
+        int struck;   // the eighth (lowest of the chord) it lands on
+    } cases[] = {
+        {"onto a treble chord", kFSharp4, kC4},
+        {"onto a bass note", kA2, kD3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = notation_test::MelodyFile(
+            {{kC4, 0, kBeat / 2}, {tool_test::kE4, 0, kBeat / 2}, {tool_test::kG4, 0, kBeat / 2},
+             {kD3, 0, kBeat / 2}, {kFSharp4, 3 * kBeat, 2 * kBeat}, {kA2, 3 * kBeat, 2 * kBeat},
+             {kF2, 5 * kBeat, kBeat}},
+            tool_test::kDivision, notation_test::Meter{3, 2});
+        // Made a grand staff before the window notates it, as a file
+        // holding one opens.
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file, [](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            if (auto* staff = dynamic_cast<ECStaff*>(
+                    read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+                staff->SetStaffType(kGrandStaff);
+        }));
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        ECNote* source = nullptr;
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) == c.copied)
+                source = note;
+        ASSERT_NE(source, nullptr);
+        SelectAndCopy({source}, 'C');
+        // A line of the hand no head stands near.
+        const int height = c.copied < kC4 ? kF2 + 12 : 79;
+        Click(PitchPoint(1, 0, height));
+        CtrlKey('V');
+
+        ECNote* pasted = nullptr;
+        ECNote* struck = nullptr;
+        for (ECNote* note : Notes(1)) {
+            if (GetPlayedKey(note) == c.copied)
+                pasted = note;
+            else if (GetPlayedKey(note) == c.struck)
+                struck = note;
+        }
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(struck, nullptr);
+        const int voice = pasted->GetVoiceTrack()->GetVoice();
+        EXPECT_NE(voice, struck->GetVoiceTrack()->GetVoice());
+        EXPECT_EQ(voice >= kFirstLowerVoice, c.copied < kC4) << "in the hand of its staff";
+        EXPECT_TRUE(notation_check::ShownAsItSounds(pasted));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {

@@ -27,7 +27,21 @@ import tempfile
 import time
 import zlib
 
-TOOL_SECONDS = 15   # no single X tool call may take longer
+TOOL_SECONDS = 15   # no single X tool call may take longer on an idle machine
+MOST_SLOWDOWN = 6   # how much longer than that a loaded machine is given
+
+
+def slowdown():
+    """How many times longer than on an idle machine the program and the X
+    tools may take to answer now: the run queue per core over the last
+    minute, at least 1 and at most MOST_SLOWDOWN. A limit is there to end a
+    scenario whose awaited state never comes, not to time the program; on a
+    machine that another build loads it is stretched by this."""
+    try:
+        per_core = os.getloadavg()[0] / (os.cpu_count() or 1)
+    except OSError:
+        return 1.0
+    return min(float(MOST_SLOWDOWN), max(1.0, per_core))
 
 
 class Timeout(AssertionError):
@@ -36,7 +50,9 @@ class Timeout(AssertionError):
 
 def wait_until(what, probe, seconds=10.0, interval=0.1):
     """Calls probe until it answers something true, which is returned;
-    raises Timeout naming `what` after `seconds`."""
+    raises Timeout naming `what` after `seconds` (on an idle machine:
+    stretched by the machine's slowdown when it is loaded)."""
+    seconds *= slowdown()
     end = time.monotonic() + seconds
     while True:
         answer = probe()
@@ -300,7 +316,7 @@ class Display:
 
     def run(self, *args, check=True, data=None):
         """Runs an X tool on this display; its standard output."""
-        done = subprocess.run(args, env=self.env(), capture_output=True, timeout=TOOL_SECONDS, input=data)
+        done = subprocess.run(args, env=self.env(), capture_output=True, timeout=TOOL_SECONDS * slowdown(), input=data)
         if check and done.returncode != 0:
             raise RuntimeError(f"{' '.join(args)}: {done.stderr.decode(errors='replace').strip()}")
         return done.stdout

@@ -70,7 +70,7 @@ def melody_file(path, notes, beats=4, staves=1):
 
 def pdf_facts(path):
     """A PDF file's page count and page size, as pdfinfo tells them; None while it cannot be read."""
-    done = subprocess.run(["pdfinfo", path], capture_output=True, text=True, timeout=desktop.TOOL_SECONDS)
+    done = subprocess.run(["pdfinfo", path], capture_output=True, text=True, timeout=desktop.TOOL_SECONDS * desktop.slowdown())
     if done.returncode != 0:
         return None
     facts = dict(line.split(":", 1) for line in done.stdout.splitlines() if ":" in line)
@@ -80,7 +80,7 @@ def pdf_facts(path):
 def first_page(path, dpi=36):
     """A PDF file's first page rendered in grey at `dpi` (pdftoppm)."""
     done = subprocess.run(["pdftoppm", "-gray", "-r", str(dpi), "-f", "1", "-l", "1", path],
-                          capture_output=True, timeout=desktop.TOOL_SECONDS, check=True)
+                          capture_output=True, timeout=desktop.TOOL_SECONDS * desktop.slowdown(), check=True)
     header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+255\s", done.stdout)
     width, height = int(header.group(1)), int(header.group(2))
     grey = done.stdout[header.end():]

@@ -16,6 +16,7 @@
 #include "model/voicetrackactions.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
+#include "notation/autonote/holdmeasures.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -281,6 +282,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         m_autoNote.SettleCarriedMarksWith(command.get());
         DoCut(flags, &replaced);
     }
+    // Notes sounding past the last bar line get the measures that hold
+    // them before they are notated.
+    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, command.get());
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

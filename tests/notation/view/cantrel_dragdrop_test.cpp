@@ -2,8 +2,8 @@
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
-// a longer one; and the drop target's scrolling near the view's edges, on
-// the manual clock.
+// a longer one or past the last bar line; and the drop target's scrolling
+// near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -496,6 +496,34 @@ TEST_F(DragTest, AChordDraggedWithinABarOfEighthsLeavesTheBarBeamedAsAFreshNotat
     DragSelected(drag, last, pressed, view,
                  HeadPoint(pressed) + (PitchPoint(2, 640, key - 8) - PitchPoint(2, 640, key)), 0);
     EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A note dropped onto the last beat of the piece sounds on past the last
+// bar line: the piece gains the measure that holds it, as a file read with
+// the note there would, and the note is shown tied over the bar line, the
+// page as a fresh notation of the piece shows it.
+TEST_F(DragTest, ANoteDroppedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
+    // Four measures: a D5 half on beat 1 of the first, a G4 quarter on
+    // beat 3 of the last.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 3 * kBar + 2 * kBeat, kBeat}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ECNote* dragged = NoteOf(kD5);
+    ASSERT_NE(dragged, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view, HeadPoint(dragged) + (PitchPoint(4, 768, kD5) - PitchPoint(1, 0, kD5)),
+                 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    dragged = NoteOf(kD5);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(*dragged->GetTime(), MCTime(15.0f)) << "on beat 4 of measure 4";
+    EXPECT_EQ(*dragged->GetDuration(), MCTime(2.0f)) << "sounds a half";
+    EXPECT_TRUE(notation_check::ShownAsItSounds(dragged));
+    EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 

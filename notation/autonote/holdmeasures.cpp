@@ -38,38 +38,53 @@ int MeasuresToHold(ECConductor* conductor, const MCTime& end) {
     return reached < end ? 0 : count;
 }
 
-int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::vector<LandingNote>& notes,
-                      CCBase* command, SCEventBase* edit) {
+MCTime LastBarLine(ECPerformance* performance) {
     ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
-    if (!conductor || notes.empty())
-        return 0;
-    MCTime reach = notes.front().end;
-    for (const LandingNote& note : notes)
-        reach = std::max(reach, note.end);
-    reach.AddTicks(-engine.GetResolution(), ANBase::TICKS_PER_QUARTER);
+    if (!conductor)
+        return MCTime();
     std::lock_guard lock(performance->GetLock());
-    const int count = MeasuresToHold(conductor, reach);
-    if (count == 0)
+    return conductor->GetMaxMeasureEndTime();
+}
+
+int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::vector<LandingNote>& notes,
+                      const MCTime& since, CCBase* command, SCEventBase* edit) {
+    ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
+    if (!conductor)
         return 0;
-    // The last measure's start: every measure up to it is made.
-    const MCTime oldEnd = conductor->GetMaxMeasureEndTime();
-    MCTime last = oldEnd;
-    ECMeter* meter = conductor->GetMeterAtTime(last);
-    for (int k = 1; k < count; ++k)
-        last += MCTime(meter->GetMeasureLength());
-    conductor->GetMeasure(TRACK_CONDUCTOR, last, kCreate, kOneAtATime);
+    std::lock_guard lock(performance->GetLock());
+    int count = 0;
+    if (!notes.empty()) {
+        // As the notation shows it: the notated end (read back through the
+        // view's gate) on the nearest division of the resolution.
+        const int resolution = std::max<int>(engine.GetResolution(), 1);
+        int reach = 0;
+        for (const LandingNote& note : notes)
+            reach = std::max(reach, note.end.GetTicks(ANBase::TICKS_PER_QUARTER));
+        reach = (reach + resolution / 2) / resolution * resolution;
+        MCTime end;
+        end.SetTicks(reach - resolution, ANBase::TICKS_PER_QUARTER);
+        count = MeasuresToHold(conductor, end);
+    }
+    if (count > 0) {
+        // The last measure's start: every measure up to it is made.
+        MCTime last = conductor->GetMaxMeasureEndTime();
+        ECMeter* meter = conductor->GetMeterAtTime(last);
+        for (int k = 1; k < count; ++k)
+            last += MCTime(meter->GetMeasureLength());
+        conductor->GetMeasure(TRACK_CONDUCTOR, last, kCreate, kOneAtATime);
+    }
     // The notes already played past the old end are tied into the new
     // measures with the edit, each staff notated again from the measure
     // where the first of them begins.
+    const MCTime newEnd = conductor->GetMaxMeasureEndTime();
     CCBase scratch;
     CCBase* discards = command ? command : edit ? &scratch : nullptr;
-    if (!discards)
+    if (!discards || !(since < newEnd))
         return count;
-    const MCTime newEnd = conductor->GetMaxMeasureEndTime();
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
     for (int track = 1; track <= staves; ++track) {
-        const MCTime from = PrepareStaffPlayedPast(engine, discards, conductor, track, oldEnd);
-        if (from < oldEnd)
+        const MCTime from = PrepareStaffPlayedPast(engine, discards, conductor, track, since);
+        if (from < since)
             engine.GetNotateInfo().AddTrack(track, from, newEnd, from, newEnd);
     }
     engine.CarryMarksOfClearedChords(discards);

@@ -8,9 +8,10 @@
 // the bar line as it sounds. Only the notes the edit places or lengthens
 // are weighed, each with the played-short tolerance: a note running no
 // more than the notation resolution past the end is shown cut there, as
-// written. A note that already played past the old end is then tied into
-// the new measures as a fresh notation shows it, its voice alone notated
-// again (autonote/playedpast.h). UI thread.
+// written. A note cut at the old end whose value, read back through the
+// view's gate, reaches past it is then tied into the new measures as a
+// fresh notation shows it, its voice alone notated again
+// (autonote/playedpast.h). UI thread.
 #pragma once
 
 #include "model/time.h"
@@ -29,13 +30,21 @@ struct LandingNote;
 // last bar line needs none).
 int MeasuresToHold(ECConductor* conductor, const MCTime& end);
 
-// The measures MeasuresToHold counts for the latest end of `notes` less the
-// engine's notation resolution, made under the performance's lock as a
+// The piece's last bar line, read under the performance's lock; the time
+// 0 without a conductor. An edit reads it before it places anything, for
+// AddMeasuresToHold.
+MCTime LastBarLine(ECPerformance* performance);
+
+// The measures MeasuresToHold counts for the latest end of `notes` (as
+// notated: on the nearest division of the engine's notation resolution)
+// less that resolution, made under the performance's lock as a
 // read file's are, before the edit that places or lengthens the notes is
-// notated; none needed, nothing. The notes played past the old end are
-// prepared for the engine's next run: what they no longer need goes on the
-// discard list of `command`, the add command not yet applied, or on the
-// delete list of `edit`, the edit not yet delivered (with neither, they
-// stay as notated). Answers the count.
+// notated; none needed, nothing. `since` is the last bar line before the
+// edit placed anything (LastBarLine): a tool that placed an element past it
+// has made measures already. Once the piece reaches past `since`, the notes
+// played past it are prepared for the engine's next run: what they no
+// longer need goes on the discard list of `command`, the add command not
+// yet applied, or on the delete list of `edit`, the edit not yet delivered
+// (with neither, they stay as notated). Answers the count made here.
 int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::vector<LandingNote>& notes,
-                      CCBase* command, SCEventBase* edit = nullptr);
+                      const MCTime& since, CCBase* command, SCEventBase* edit = nullptr);

@@ -361,7 +361,8 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
     // A note now sounding past the last bar line gets the measures that
     // hold it before it is notated.
     if (edit) {
-        AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, nullptr, edit);
+        AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, LastBarLine(m_pPerformance), nullptr,
+                          edit);
         edit->Apply(m_pPerformance);
     }
     return 1;

@@ -339,9 +339,10 @@ void CNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {
         } else {
             // A note sounding past the last bar line gets the measures that
             // hold it, in the command that places it, before it is notated.
+            const MCTime end = LastBarLine(m_pPerformance);
             auto add = std::make_unique<CCAdd>();
             if (Insert(prototype, add.get())) {
-                AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, add.get());
+                AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, end, add.get());
                 add.release()->Apply(m_pPerformance);   // the command manager's from here
                 MarkModified();
             } else {

@@ -214,6 +214,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     // the pointer's travel (ReadDragTravel); dropped in another document,
     // the element it was pressed on lands under the pointer.
     CPoint point = ToolPoint(*this, *m_pCursor);
+    // Placing an element past the last bar line makes the measure it lands
+    // in: the end as it stands before, for the notes played past it.
+    const MCTime end = LastBarLine(m_pBaseEvent);
     if (m_bDragging && s_dragAnchor) {
         origin.MoveTo(s_dragAnchor->origin);
         ReadDragTravel(origin, point);
@@ -284,7 +287,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     }
     // Notes sounding past the last bar line get the measures that hold
     // them before they are notated.
-    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, command.get());
+    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, end, command.get());
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

@@ -196,8 +196,7 @@ MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* c
         MCTime from = first;
         MCTime to = end;
         ClearBeamsInRange(command, reached, from, to, voice);
-        if (reached.GetCount() > 1)
-            ClearEvents(command, reached, ET_REST, voice);
+        ClearEvents(command, reached, ET_REST, voice);
     }
     engine.DirtyMeasuresForNotation(reached);
     ECBase* opening = reached.GetHead();

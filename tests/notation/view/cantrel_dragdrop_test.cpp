@@ -8,6 +8,7 @@
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/tools/notecursor.h"
 #include "notation/tools/selectcursor.h"
@@ -522,6 +523,41 @@ TEST_F(DragTest, ANoteDroppedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
     EXPECT_EQ(*dragged->GetDuration(), MCTime(2.0f)) << "sounds a half";
     EXPECT_TRUE(notation_check::ShownAsItSounds(dragged));
     EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// Two halves dragged so that the first lands on the last beat and the
+// second past the last bar line: the tool placing the second makes the
+// measure it lands in, and a note cut at
+// the old end whose value, read back through the view's gate, reaches past
+// it is tied into the new measure, as a fresh notation of the piece shows
+// it.
+TEST_F(DragTest, NotesDroppedPastTheLastBarLineTieANoteCutThereIntoTheNewMeasures) {
+    // Read through the view's gate, as in the program: the B4, played to
+    // the last bar line, reads back a sixteenth longer.
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kA4, 0, 2 * kBeat},
+                                                     {tool_test::kG4, 2 * kBeat, 2 * kBeat},
+                                                     {tool_test::kB4, 3 * kBar + 5 * kBeat / 2, 3 * kBeat / 2}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* pressed = NoteOf(kA4);
+    ECNote* second = NoteOf(tool_test::kG4);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(second, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed, second}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(4, 768, kA4) - PitchPoint(1, 0, kA4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    ECNote* held = NoteOf(tool_test::kB4);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    MCTime shownFrom, shownTo;
+    CTie().GetTieRange(held, shownFrom, shownTo);
+    EXPECT_GT(shownTo, MCTime(16.0f)) << "tied over the old last bar line, as it reads back";
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));

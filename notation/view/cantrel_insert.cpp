@@ -283,7 +283,11 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         return 0;
     if (!replaced.IsEmpty()) {
         m_autoNote.SettleCarriedMarksWith(command.get());
-        DoCut(flags, &replaced);
+        // At once: the notes played past the end are read below without
+        // what the paste replaces, and prepared in the batch that places
+        // the paste, not in the removal's (whose run would take their
+        // notation range and leave them unvalued).
+        DoCut(flags | DOCUT_AT_ONCE, &replaced);
     }
     // Notes sounding past the last bar line get the measures that hold
     // them before they are notated.

@@ -563,6 +563,31 @@ TEST_F(DragTest, NotesDroppedPastTheLastBarLineTieANoteCutThereIntoTheNewMeasure
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// A note of the last eighth's chord dragged a sixteenth on: the measure it
+// needs is added, and the chord it left, which reads back past the old end,
+// is notated there with it, tied into the new measure; the removal of the
+// dragged note runs before that chord is prepared, not after.
+TEST_F(DragTest, ANoteDraggedOutOfAChordOnTheLastEighthLeavesTheChordNotated) {
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kA4, 0, 2 * kBeat},
+                                                     {tool_test::kG4, 3 * kBar + 7 * kBeat / 2, kBeat / 2},
+                                                     {tool_test::kB4, 3 * kBar + 7 * kBeat / 2, kBeat / 2}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* pressed = NoteOf(tool_test::kB4);
+    ASSERT_NE(pressed, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(4, 960, kD5) - PitchPoint(4, 896, tool_test::kB4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    EXPECT_EQ(NoteOf(tool_test::kB4), nullptr) << "moved, not copied";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {
     ASSERT_TRUE(OpenPiece());
     CCantrel* other = OpenOtherView();

@@ -10,11 +10,13 @@
 #include "model/measure.h"
 #include "model/notes.h"
 #include "notation/autonote/clearing.h"
+#include "notation/autonote/playedpast.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace {
@@ -85,6 +87,12 @@ ECNote* PlayingNote(ECNote* note, ECBase* measure) {
                : note;
 }
 
+// The voice a note is notated in.
+unsigned VoiceOfNote(ECBase* note) {
+    const MCVoiceTrack* word = note->GetVoiceTrack();
+    return word ? static_cast<unsigned>(word->GetVoice()) : 0;
+}
+
 }  // namespace
 
 void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, int track, MCEventList& measures,
@@ -143,55 +151,64 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
     lo = std::min(lo, reachStart);
     hi = std::max(hi, reachEnd);
 }
-MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* conductor, const MCTime& end) {
-    MCTime start = end;
-    const int last = conductor->GetMaxMeasureNumber();
-    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
-    for (int track = 1; track <= staves; ++track) {
-        ECMeasure* measure = conductor->GetMeasure(track, last);
-        if (!measure || !measure->GetTime())
+MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* conductor, int track,
+                              const MCTime& end) {
+    const int last = conductor->GetMeasureNumberBeforeTime(end);
+    ECMeasure* measure = last > 0 ? conductor->GetMeasure(track, last) : nullptr;
+    if (!measure || !measure->GetTime())
+        return end;
+    MCEventList measures;
+    measures.AddEvent(measure, UNSORTED);
+    MCEventList notes;
+    NotesUnder(measures, notes);
+    std::set<unsigned> voices;   // of the notes that reach past the end
+    MCTime first = *measure->GetTime();
+    for (POSITION pos = notes.GetHeadPosition(); pos;) {
+        // A chain cut at the end is played on from its first note.
+        ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), measure);
+        MCTime noteStart;
+        if (!SoundsPast(note, end, noteStart))
             continue;
-        MCEventList measures;
-        measures.AddEvent(measure, UNSORTED);
-        MCEventList notes;
-        NotesUnder(measures, notes);
-        bool reaches = false;
-        MCTime first = *measure->GetTime();
-        for (POSITION pos = notes.GetHeadPosition(); pos;) {
-            // A chain cut at the end is played on from its first note.
-            ECNote* note = PlayingNote(static_cast<ECNote*>(notes.GetNext(pos)), measure);
-            MCTime noteStart;
-            if (!SoundsPast(note, end, noteStart))
-                continue;
-            MCTime from = noteStart;
-            MCTime to = end;
-            RevalueNote(command, note, from, to);
-            first = std::min(first, from);
-            reaches = true;
-            // The notes it cut short get their length back, should it now
-            // move on into the appended measure.
-            for (POSITION at = notes.GetHeadPosition(); at;) {
-                auto* other = static_cast<ECNote*>(notes.GetNext(at));
-                MCTime otherStart;
-                if (other != note && SoundsPast(other, noteStart, otherStart) && otherStart < noteStart) {
-                    RevalueNote(command, other, from, to);
-                    first = std::min(first, from);
-                }
+        const unsigned voice = VoiceOfNote(note);
+        MCTime from = noteStart;
+        MCTime to = end;
+        RevalueNote(command, note, from, to);
+        first = std::min(first, from);
+        voices.insert(voice);
+        // The notes of its voice it cut short get their length back,
+        // should it now move on into the appended measure.
+        for (POSITION at = notes.GetHeadPosition(); at;) {
+            auto* other = static_cast<ECNote*>(notes.GetNext(at));
+            MCTime otherStart;
+            if (other != note && VoiceOfNote(other) == voice && SoundsPast(other, noteStart, otherStart) &&
+                otherStart < noteStart) {
+                RevalueNote(command, other, from, to);
+                first = std::min(first, from);
             }
         }
-        if (!reaches)
-            continue;
-        // From the measure where the first such chain begins.
-        MCEventList reached;
-        conductor->GetMeasures(track, first, end, reached);
+    }
+    if (voices.empty())
+        return end;
+    // From the measure where the first such chain begins.
+    MCEventList reached;
+    conductor->GetMeasures(track, first, end, reached);
+    for (unsigned voice : voices) {
         MCTime from = first;
         MCTime to = end;
-        ClearBeamsInRange(command, reached, from, to, VOICE_ALL);
-        if (reached.GetCount() > 1)
-            ClearEvents(command, reached, ET_REST, VOICE_ALL);
-        DirtyMeasuresForNotation(reached);
-        if (ECBase* opening = reached.GetHead(); opening && opening->GetTime())
-            start = std::min(start, *opening->GetTime());
+        ClearBeamsInRange(command, reached, from, to, voice);
+        ClearEvents(command, reached, ET_REST, voice);
     }
+    engine.DirtyMeasuresForNotation(reached);
+    ECBase* opening = reached.GetHead();
+    return opening && opening->GetTime() ? std::min(end, *opening->GetTime()) : end;
+}
+
+MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* conductor, const MCTime& end) {
+    MCTime start = end;
+    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    for (int track = 1; track <= staves; ++track)
+        start = std::min(start, PrepareStaffPlayedPast(*this, command, conductor, track, end));
+    // A chord made again from its notes gives its marks to the one they form.
+    CarryMarksOfClearedChords(command);
     return start;
 }

@@ -16,6 +16,7 @@
 #include "model/performance.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
+#include "notation/autonote/holdmeasures.h"
 #include "notation/display/measure.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -357,7 +358,12 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
             }
         }
     }
-    if (edit)
+    // A note now sounding past the last bar line gets the measures that
+    // hold it before it is notated.
+    if (edit) {
+        AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, LastBarLine(m_pPerformance), nullptr,
+                          edit);
         edit->Apply(m_pPerformance);
+    }
     return 1;
 }

@@ -18,7 +18,8 @@
 // 1.875 times as long; the dot itself never enters the score. Notes that
 // then sound with notes of another length in their voice move together to
 // the first voice up where they do not (autonote/freevoice.h; where none
-// has room a message refuses the dot).
+// has room a message refuses the dot), and a note then sounding past the
+// last bar line adds the measures that hold it (autonote/holdmeasures.h).
 //
 // Insert takes the caller's element as the insert tool does: answering 1,
 // the element went into a command (which holds it, or keeps copies of an

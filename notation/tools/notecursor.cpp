@@ -4,6 +4,7 @@
 #include "interface/document/scrollview.h"
 #include "model/appstates.h"
 #include "model/conductor.h"
+#include "model/basiccommands.h"
 #include "model/conductorstaff.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
@@ -16,6 +17,7 @@
 #include "model/preferences.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
+#include "notation/autonote/holdmeasures.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
@@ -34,6 +36,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 STRING_TABLE({CNoteCursor::IDS_TUPLET_TOO_LONG, "The tuplet spans more beats than are in the measure"},
@@ -329,10 +332,22 @@ void CNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {
     if (m_pParent) {
         ECBase* prototype = GetEvent(1);
         std::vector<LandingNote> landing;
-        if (prototype && prototype->GetClassType() == ET_NOTE && !LandInFreeVoice(prototype, landing)) {
+        if (!prototype || prototype->GetClassType() != ET_NOTE) {
+            InsertPrototype(prototype);
+        } else if (!LandInFreeVoice(prototype, landing)) {
             prototype->Unref(1);
         } else {
-            InsertPrototype(prototype);
+            // A note sounding past the last bar line gets the measures that
+            // hold it, in the command that places it, before it is notated.
+            const MCTime end = LastBarLine(m_pPerformance);
+            auto add = std::make_unique<CCAdd>();
+            if (Insert(prototype, add.get())) {
+                AddMeasuresToHold(m_pHost->GetAutoNote(), m_pPerformance, landing, end, add.get());
+                add.release()->Apply(m_pPerformance);   // the command manager's from here
+                MarkModified();
+            } else {
+                prototype->Unref(1);
+            }
         }
     }
     m_bPlayNotes = 0;

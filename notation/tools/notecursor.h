@@ -13,7 +13,8 @@
 // A note struck with, or held over or into, notes of another length in the
 // voice under the pointer goes to the first voice up where it sounds with
 // none (autonote/freevoice.h); where no voice has room a message refuses
-// it.
+// it. A note sounding past the last bar line adds the measures that hold
+// it (autonote/holdmeasures.h).
 //
 // A tuplet goes in only where it fits: within the measure and, in a
 // compound meter, only duplets (elsewhere no duplets); a refusal is told in

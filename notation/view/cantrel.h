@@ -164,8 +164,11 @@ public:
     // The opening clef and key (time 0), the first meter, the score's frame
     // (performance, staves, measures) and page texts stay; meters after the
     // start go one by one, the latest first, after the rest. The selection
-    // is cleared first. `flags` is not read.
+    // is cleared first. With DOCUT_AT_ONCE in `flags` the removal is
+    // processed before DoCut returns rather than posted, so that what the
+    // caller reads next sees the piece without it; other flags are not read.
     void DoCut(DWORD flags, MCEventList* list);
+    static constexpr DWORD DOCUT_AT_ONCE = 8;
     // Takes out of the list every element the view's voice and track filters
     // hide.
     void FilterSelection(MCEventList& list) override;

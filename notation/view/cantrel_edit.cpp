@@ -58,7 +58,7 @@ bool StaysWhenDeleted(ECBase* element) {
 
 }  // namespace
 
-void CCantrel::DoCut(DWORD /*flags*/, MCEventList* list) {
+void CCantrel::DoCut(DWORD flags, MCEventList* list) {
     auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument());
     if (!m_pBaseEvent)
         return;
@@ -91,8 +91,10 @@ void CCantrel::DoCut(DWORD /*flags*/, MCEventList* list) {
     (new SCSelection(STATE_SELECTION_CLEAR))->Apply(m_pBaseEvent);
     if (GetSafeHwnd())
         SetFocus();
-    if (remove)
+    if (remove) {
+        remove->SetSynchronous((flags & DOCUT_AT_ONCE) ? 1 : 0);
         remove->Apply(m_pBaseEvent);
+    }
     // The latest first: removing a meter re-bars what follows it, and the
     // later meters keep their places while the earlier ones wait.
     std::stable_sort(meters.begin(), meters.end(),

@@ -16,6 +16,7 @@
 #include "model/voicetrackactions.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
+#include "notation/autonote/holdmeasures.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -213,6 +214,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     // the pointer's travel (ReadDragTravel); dropped in another document,
     // the element it was pressed on lands under the pointer.
     CPoint point = ToolPoint(*this, *m_pCursor);
+    // Placing an element past the last bar line makes the measure it lands
+    // in: the end as it stands before, for the notes played past it.
+    const MCTime end = LastBarLine(m_pBaseEvent);
     if (m_bDragging && s_dragAnchor) {
         origin.MoveTo(s_dragAnchor->origin);
         ReadDragTravel(origin, point);
@@ -279,8 +283,15 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         return 0;
     if (!replaced.IsEmpty()) {
         m_autoNote.SettleCarriedMarksWith(command.get());
-        DoCut(flags, &replaced);
+        // At once: the notes played past the end are read below without
+        // what the paste replaces, and prepared in the batch that places
+        // the paste, not in the removal's (whose run would take their
+        // notation range and leave them unvalued).
+        DoCut(flags | DOCUT_AT_ONCE, &replaced);
     }
+    // Notes sounding past the last bar line get the measures that hold
+    // them before they are notated.
+    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, end, command.get());
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

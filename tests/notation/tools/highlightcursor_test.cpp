@@ -14,6 +14,7 @@
 #include "platform/ui/uiresources.h"
 #include "notation/autonote/notekey.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 
@@ -349,6 +350,41 @@ TEST_F(MarkToolTest, ADotIntoTheNextNoteOfItsVoiceLeavesBothShownAsTheySound) {
     EXPECT_NE(notes[0]->GetVoiceTrack()->GetVoice(), notes[1]->GetVoiceTrack()->GetVoice());
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
+// A dot that makes a note of the last measure sound past the last bar line
+// adds the measure that holds it, as a file read with the note there would:
+// the note is shown tied over the bar line, and a rest it now covers goes,
+// the page as a fresh notation of the piece shows it.
+TEST_F(MarkToolTest, ADotThatMakesANoteSoundPastTheLastBarLineAddsTheMeasureThatHoldsIt) {
+    constexpr int kC5 = 72;
+    const struct {
+        const char* name;
+        int start, length;   // the dotted note's, in the file's ticks
+    } cases[] = {
+        {"a quarter on the last beat", 15 * kDivision, kDivision},
+        {"a half before the rests of the last beat", 13 * kDivision + kDivision / 2, 2 * kDivision},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                             notation_test::MelodyFile({{tool_test::kG4, 4 * kDivision, kDivision},
+                                                        {kC5, c.start, c.length}},
+                                                       kDivision, notation_test::Meter{})));
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+        const std::vector<ECNote*> notes = Notes(4);   // the note first, then any part tied to it
+        ASSERT_FALSE(notes.empty());
+        ECNote* note = notes[0];
+        Click(HeadPoint(note));
+        Settle();
+        EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), 3 * c.length / 2) << "sounds dotted";
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+        EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+        EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 // A dot renotates the chord the tool found under the pointer: the score is

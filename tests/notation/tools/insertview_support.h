@@ -45,21 +45,29 @@ protected:
     CRect ColumnBand(int number) { return DeviceFrame(Measure(number)); }
     // A point at a tick of the measure where the measure reads `pitch`
     // (the middle of that step), device pixels; the staff's middle when no
-    // height reads it.
+    // height reads it. A grand staff reads the keys around middle C on
+    // ledger lines of both staves: C4 and up are taken on the upper staff,
+    // the keys under it on the lower.
     CPoint PitchPoint(int number, int tick, int pitch) {
+        constexpr int kMiddleC = 60;
+        constexpr UINT kLowerVoices = 4;
         const int x = BeatTop(number, tick).x;
         auto* display = dynamic_cast<DCctMeasure*>(Measure(number)->GetData(DK_NOTATION, 0));
         const CRect frame = FrameOf(Measure(number));
-        long sum = 0, count = 0;
+        long sum[2] = {0, 0}, count[2] = {0, 0};   // on the upper staff, on the lower
         const int reach = frame.Height();   // ledger lines above and below
         for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {
             UINT voice = CCantrel::VOICE_ALL;
             if (display && display->GetMidiPitchForYPosition(CPoint(x, y), voice) == pitch) {
-                sum += y;
-                ++count;
+                const int hand = voice >= kLowerVoices ? 1 : 0;
+                sum[hand] += y;
+                ++count[hand];
             }
         }
-        const int y = count ? static_cast<int>(sum / count) : frame.CenterPoint().y;
+        int hand = pitch < kMiddleC ? 1 : 0;
+        if (count[hand] == 0)
+            hand = 1 - hand;
+        const int y = count[hand] ? static_cast<int>(sum[hand] / count[hand]) : frame.CenterPoint().y;
         return ToDevice(CPoint(x, y));
     }
     // Dark grey to black pixels of the window's surface in a device

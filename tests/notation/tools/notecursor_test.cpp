@@ -15,6 +15,8 @@
 #include "platform/core/profile.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
@@ -468,6 +470,38 @@ TEST_F(NoteToolTest, TwoPairsOfVoicesSharingRestsOfOtherLengthsEachFillTheBar) {
     }
     EXPECT_EQ(prompts.GetCount(), promptsBefore);
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+}
+
+// A half placed on the last beat of the piece sounds on past the last bar
+// line: the piece gains the measure that holds it, as a file read with the
+// note there would, and the note is shown tied over the bar line, the page
+// as a fresh notation of the piece shows it.
+TEST_F(NoteToolTest, AHalfPlacedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kD5 = 74;
+    UsePrototype([] { return new ECNote(MCTime(0.0f), MCTime(2.0f)); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT,
+                          notation_test::MelodyFile({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 14 * kBeat, kBeat}},
+                                                    tool_test::kDivision, notation_test::Meter{})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    const CPoint point = PitchPoint(4, 3 * kQuarter, kD5);
+    Move(point);
+    Press(point);
+    Release(point);
+    Settle();
+
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    ECNote* placed = nullptr;
+    for (ECNote* note : Notes(4))
+        if (GetPlayedKey(note) == kD5)
+            placed = note;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(*placed->GetTime(), MCTime(15.0f));
+    EXPECT_TRUE(notation_check::ShownAsItSounds(placed, 1)) << "played through the gate";
+    EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 TEST(NoteToolResolution, ADottedValueAsksForTheNextShorterPlainOne) {

@@ -37,6 +37,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,11 @@ protected:
     }
 
     // The piece (or another MIDI file) opened in a score window in `mode`;
-    // false when it did not open.
-    bool OpenPiece(int mode = STATE_MODE_SELECT, const std::vector<uint8_t>& bytes = PieceFile()) {
+    // false when it did not open. `read`, when given, sees the document once
+    // the file is read and before the window notates it (to make a staff a
+    // grand staff, as a file holding one opens).
+    bool OpenPiece(int mode = STATE_MODE_SELECT, const std::vector<uint8_t>& bytes = PieceFile(),
+                   const std::function<void(MCOpusDoc*)>& read = {}) {
         SCMode::s_nMode = mode;
         view = OpenScore();
         if (!view)
@@ -125,7 +129,11 @@ protected:
         CMemFile source(bytes);
         CArchive ar(&source, CArchive::load | CArchive::bNoFlushOnDelete);
         MCMidiRead reader;
-        if (reader.LoadMidiFile(ar, document) != 1 || !ShowOpened())
+        if (reader.LoadMidiFile(ar, document) != 1)
+            return false;
+        if (read)
+            read(document);
+        if (!ShowOpened())
             return false;
         performance->AddStateHandler(&StateLog::Record, &log);
         return true;

@@ -384,6 +384,40 @@ TEST_F(ClipboardTest, ANotePastedInAVoiceOfItsOwnOnAGrandStaffKeepsItWhenReadBac
     }
 }
 
+// A half pasted on the last beat of the piece sounds on past the last bar
+// line: the piece gains the measure that holds it, as a file read with the
+// note there would, and the note is shown tied over the bar line, the page
+// as a fresh notation of the piece shows it.
+TEST_F(ClipboardTest, ANotePastedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kD5 = 74;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::MelodyFile({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 14 * kBeat, kBeat}},
+                                                    tool_test::kDivision, notation_test::Meter{})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    const std::vector<ECNote*> copied = Notes(1);
+    ASSERT_EQ(copied.size(), 1u);
+    SelectAndCopy({copied[0]}, 'C');
+    // On beat 4 of measure 4, on a line away from the G4's head.
+    Click(StaffPoint(4, 3 * kQuarter) + CSize(0, -40));
+    CtrlKey('V');
+    Settle();
+
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    ECNote* pasted = nullptr;
+    for (ECNote* note : Notes(4))
+        if (GetPlayedKey(note) == kD5)
+            pasted = note;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(*pasted->GetTime(), MCTime(15.0f));
+    EXPECT_EQ(*pasted->GetDuration(), MCTime(2.0f)) << "sounds a half";
+    EXPECT_TRUE(notation_check::ShownAsItSounds(pasted));
+    EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
     EXPECT_FALSE(Enabled()[ID_EDIT_PASTE]) << "an empty clipboard";

@@ -2,12 +2,13 @@
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
-// a longer one; and the drop target's scrolling near the view's edges, on
-// the manual clock.
+// a longer one or past the last bar line; and the drop target's scrolling
+// near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/tools/notecursor.h"
 #include "notation/tools/selectcursor.h"
@@ -496,6 +497,94 @@ TEST_F(DragTest, AChordDraggedWithinABarOfEighthsLeavesTheBarBeamedAsAFreshNotat
     DragSelected(drag, last, pressed, view,
                  HeadPoint(pressed) + (PitchPoint(2, 640, key - 8) - PitchPoint(2, 640, key)), 0);
     EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A note dropped onto the last beat of the piece sounds on past the last
+// bar line: the piece gains the measure that holds it, as a file read with
+// the note there would, and the note is shown tied over the bar line, the
+// page as a fresh notation of the piece shows it.
+TEST_F(DragTest, ANoteDroppedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
+    // Four measures: a D5 half on beat 1 of the first, a G4 quarter on
+    // beat 3 of the last.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 3 * kBar + 2 * kBeat, kBeat}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ECNote* dragged = NoteOf(kD5);
+    ASSERT_NE(dragged, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view, HeadPoint(dragged) + (PitchPoint(4, 768, kD5) - PitchPoint(1, 0, kD5)),
+                 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    dragged = NoteOf(kD5);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(*dragged->GetTime(), MCTime(15.0f)) << "on beat 4 of measure 4";
+    EXPECT_EQ(*dragged->GetDuration(), MCTime(2.0f)) << "sounds a half";
+    EXPECT_TRUE(notation_check::ShownAsItSounds(dragged));
+    EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// Two halves dragged so that the first lands on the last beat and the
+// second past the last bar line: the tool placing the second makes the
+// measure it lands in, and a note cut at
+// the old end whose value, read back through the view's gate, reaches past
+// it is tied into the new measure, as a fresh notation of the piece shows
+// it.
+TEST_F(DragTest, NotesDroppedPastTheLastBarLineTieANoteCutThereIntoTheNewMeasures) {
+    // Read through the view's gate, as in the program: the B4, played to
+    // the last bar line, reads back a sixteenth longer.
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kA4, 0, 2 * kBeat},
+                                                     {tool_test::kG4, 2 * kBeat, 2 * kBeat},
+                                                     {tool_test::kB4, 3 * kBar + 5 * kBeat / 2, 3 * kBeat / 2}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* pressed = NoteOf(kA4);
+    ECNote* second = NoteOf(tool_test::kG4);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(second, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed, second}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(4, 768, kA4) - PitchPoint(1, 0, kA4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    ECNote* held = NoteOf(tool_test::kB4);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    MCTime shownFrom, shownTo;
+    CTie().GetTieRange(held, shownFrom, shownTo);
+    EXPECT_GT(shownTo, MCTime(16.0f)) << "tied over the old last bar line, as it reads back";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A note of the last eighth's chord dragged a sixteenth on: the measure it
+// needs is added, and the chord it left, which reads back past the old end,
+// is notated there with it, tied into the new measure; the removal of the
+// dragged note runs before that chord is prepared, not after.
+TEST_F(DragTest, ANoteDraggedOutOfAChordOnTheLastEighthLeavesTheChordNotated) {
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kA4, 0, 2 * kBeat},
+                                                     {tool_test::kG4, 3 * kBar + 7 * kBeat / 2, kBeat / 2},
+                                                     {tool_test::kB4, 3 * kBar + 7 * kBeat / 2, kBeat / 2}})));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* pressed = NoteOf(tool_test::kB4);
+    ASSERT_NE(pressed, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(4, 960, kD5) - PitchPoint(4, 896, tool_test::kB4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    EXPECT_EQ(NoteOf(tool_test::kB4), nullptr) << "moved, not copied";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 

@@ -216,13 +216,22 @@ private:
                std::to_string(Ticks(note->GetDuration()));
     }
     // Whether the page shows the note as it sounds: from its head to the
-    // end of the last note tied to it, its played start and length.
+    // end of the last note tied to it, its played start and a length from
+    // its played one to that length read back through the view's gate. The
+    // page writes a played note at the length that, gated, plays as long;
+    // where a voice cuts a note at the next one it is shown as played, but
+    // a note with room before it (tied into measures an edit appended at the
+    // end) is written at its full read-back length, as a fresh notation
+    // writes it.
     static bool ShownAsPlayed(ECNote* note) {
         CTie chain;
         MCTime start, end;
         chain.GetTieRange(note, start, end);
-        return Ticks(&start) == Ticks(note->GetTime()) &&
-               Ticks(&end) - Ticks(&start) == Ticks(note->GetDuration());
+        const int played = Ticks(note->GetDuration());
+        const MCTime heard = ECNote::ScaleDuration(note->GetDuration(), 1);
+        const int readBack = Ticks(&heard);
+        const int shown = Ticks(&end) - Ticks(&start);
+        return Ticks(&start) == Ticks(note->GetTime()) && shown >= played && shown <= std::max(played, readBack);
     }
     // A chord's mark's time: its own, else its chord's.
     static const MCTime* OwnTime(ECBase* mark) {

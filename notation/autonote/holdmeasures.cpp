@@ -1,0 +1,94 @@
+// Measures appended to hold notes sounding past the last bar line.
+#include "notation/autonote/holdmeasures.h"
+
+#include "model/conductor.h"
+#include "model/meter.h"
+#include "model/performance.h"
+#include "model/command.h"
+#include "notation/autonote/autonote.h"
+#include "notation/autonote/freevoice.h"
+#include "notation/autonote/playedpast.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// More than any edit's note reaches: a larger count is a damaged length.
+constexpr int kMostMeasuresAdded = 1000;
+// ECConductor::GetMeasure: measures made up to the time, one at a time.
+constexpr int kCreate = 1;
+constexpr int kOneAtATime = 1;
+
+}  // namespace
+
+int MeasuresToHold(ECConductor* conductor, const MCTime& end) {
+    if (!conductor)
+        return 0;
+    MCTime reached = conductor->GetMaxMeasureEndTime();
+    ECMeter* meter = conductor->GetMeterAtTime(reached);
+    const float length = meter ? meter->GetMeasureLength() : 0.0f;
+    if (!(length > 0.0f))
+        return 0;
+    int count = 0;
+    while (reached < end && count < kMostMeasuresAdded) {
+        reached += MCTime(length);
+        ++count;
+    }
+    return reached < end ? 0 : count;
+}
+
+MCTime LastBarLine(ECPerformance* performance) {
+    ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
+    if (!conductor)
+        return MCTime();
+    std::lock_guard lock(performance->GetLock());
+    return conductor->GetMaxMeasureEndTime();
+}
+
+int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::vector<LandingNote>& notes,
+                      const MCTime& since, CCBase* command, SCEventBase* edit) {
+    ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
+    if (!conductor)
+        return 0;
+    std::lock_guard lock(performance->GetLock());
+    int count = 0;
+    if (!notes.empty()) {
+        // As the notation shows it: the notated end (read back through the
+        // view's gate) on the nearest division of the resolution.
+        const int resolution = std::max<int>(engine.GetResolution(), 1);
+        int reach = 0;
+        for (const LandingNote& note : notes)
+            reach = std::max(reach, note.end.GetTicks(ANBase::TICKS_PER_QUARTER));
+        reach = (reach + resolution / 2) / resolution * resolution;
+        MCTime end;
+        end.SetTicks(reach - resolution, ANBase::TICKS_PER_QUARTER);
+        count = MeasuresToHold(conductor, end);
+    }
+    if (count > 0) {
+        // The last measure's start: every measure up to it is made.
+        MCTime last = conductor->GetMaxMeasureEndTime();
+        ECMeter* meter = conductor->GetMeterAtTime(last);
+        for (int k = 1; k < count; ++k)
+            last += MCTime(meter->GetMeasureLength());
+        conductor->GetMeasure(TRACK_CONDUCTOR, last, kCreate, kOneAtATime);
+    }
+    // The notes already played past the old end are tied into the new
+    // measures with the edit, each staff notated again from the measure
+    // where the first of them begins.
+    const MCTime newEnd = conductor->GetMaxMeasureEndTime();
+    CCBase scratch;
+    CCBase* discards = command ? command : edit ? &scratch : nullptr;
+    if (!discards || !(since < newEnd))
+        return count;
+    const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    for (int track = 1; track <= staves; ++track) {
+        const MCTime from = PrepareStaffPlayedPast(engine, discards, conductor, track, since);
+        if (from < since)
+            engine.GetNotateInfo().AddTrack(track, from, newEnd, from, newEnd);
+    }
+    engine.CarryMarksOfClearedChords(discards);
+    if (edit)
+        CAutoNote::GiveDiscardsToDeleteList(scratch, edit);
+    return count;
+}

@@ -1,0 +1,50 @@
+// The measures a piece gains at its end to hold notes an edit makes sound
+// past its last bar line.
+//
+// A read file's measures reach its last note's end; an edit (a drag, a
+// paste, a lengthened note) that makes a note sound past the last bar line
+// adds the measures that hold it the same way, made in the conductor's
+// grid before the edit is notated, so the notation shows the note tied over
+// the bar line as it sounds. Only the notes the edit places or lengthens
+// are weighed, each with the played-short tolerance: a note running no
+// more than the notation resolution past the end is shown cut there, as
+// written. A note cut at the old end whose value, read back through the
+// view's gate, reaches past it is then tied into the new measures as a
+// fresh notation shows it, its voice alone notated again
+// (autonote/playedpast.h). UI thread.
+#pragma once
+
+#include "model/time.h"
+
+#include <vector>
+
+class CAutoNote;
+class CCBase;
+class ECConductor;
+class ECPerformance;
+class SCEventBase;
+struct LandingNote;
+
+// The measures, each as long as the last one's meter makes it, to append
+// for `end` to lie within the piece: 0 where it does (a note ending on the
+// last bar line needs none).
+int MeasuresToHold(ECConductor* conductor, const MCTime& end);
+
+// The piece's last bar line, read under the performance's lock; the time
+// 0 without a conductor. An edit reads it before it places anything, for
+// AddMeasuresToHold.
+MCTime LastBarLine(ECPerformance* performance);
+
+// The measures MeasuresToHold counts for the latest end of `notes` (as
+// notated: on the nearest division of the engine's notation resolution)
+// less that resolution, made under the performance's lock as a
+// read file's are, before the edit that places or lengthens the notes is
+// notated; none needed, nothing. `since` is the last bar line before the
+// edit placed anything (LastBarLine): a tool that placed an element past it
+// has made measures already. Once the piece reaches past `since`, the notes
+// played past it are prepared for the engine's next run: what they no
+// longer need goes on the discard list of `command`, the add command not
+// yet applied, or on the delete list of `edit`, the edit not yet delivered
+// (with neither, they stay as notated). Answers the count made here.
+int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::vector<LandingNote>& notes,
+                      const MCTime& since, CCBase* command, SCEventBase* edit = nullptr);

@@ -150,6 +150,10 @@ void DCctBase::GetVirtualFrame(CRect* rect, int /*selector*/) {
 }
 
 void DCctBase::GetTotalFrame(CRect* rect, CPoint point, int* maxY) {
+    GetTotalFrameOf(rect, point, maxY, nullptr);
+}
+
+void DCctBase::GetTotalFrameOf(CRect* rect, CPoint point, int* maxY, bool (*counts)(ECBase* child)) {
     CRect total;
     GetFrame(&total, 0);
     total.NormalizeRect();
@@ -166,7 +170,7 @@ void DCctBase::GetTotalFrame(CRect* rect, CPoint point, int* maxY) {
         for (POSITION pos = children->GetHeadPosition(); pos;) {
             ECBase* child = children->GetNext(pos);
             auto* display = child ? dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0)) : nullptr;
-            if (!display)
+            if (!display || (counts && !counts(child)))
                 continue;
             CRect frame;
             display->GetTotalFrame(&frame, here, maxY);

@@ -147,6 +147,8 @@ public:
     // The own frame offset by `point`, united with each child's total frame
     // offset by this element's position; *maxY rises to the own frame's top.
     virtual void GetTotalFrame(CRect* rect, CPoint point, int* maxY);
+    // The same with only the children `counts` answers true for (all for null).
+    void GetTotalFrameOf(CRect* rect, CPoint point, int* maxY, bool (*counts)(ECBase* child));
     // 0 when hidden, else the metrics'.
     virtual int GetWidth();
     virtual int GetHeight();

@@ -366,13 +366,35 @@ short DCctChord::GetTotalWidth() {
 
 // ---- sizing, drawing, placing -------------------------------------------------------------
 
+namespace {
+// An arpeggio, trill, mordent, ornament or turn is placed from the chord
+// after the chord is measured, some in page points: each has a frame of its
+// own, which every walk (drawing, hit tests, the staves' rooms, a dynamic's
+// clearance) takes by itself. Counted in the chord's frame as well, it would
+// make the frame depend on whether the mark was placed before the chord
+// was measured or after.
+bool InChordFrame(ECBase* child) {
+    switch (child->GetClassType()) {
+    case ET_ARPEGGIO:
+    case ET_TRILL:
+    case ET_MORDENT:
+    case ET_ORNAMENT:
+    case ET_TURN:
+        return false;
+    default:
+        return true;
+    }
+}
+}  // namespace
+
 void DCctChord::SetSize(CDC*) {
     if (!FrameDirty())
         return;
     SetMetrics(MCMusicFont::MusicFontMetrics());
     CRect total;
     int maxY = -32768;
-    GetTotalFrame(&total, GetPosition(), &maxY);
+    // The ink of its notes, with their stems, accidentals, dots and accents.
+    GetTotalFrameOf(&total, GetPosition(), &maxY, &InChordFrame);
     MCMusicFont::MusicFontMetrics metrics;
     metrics.SetWidth(total.right - total.left);
     metrics.SetHeight(total.bottom - total.top);

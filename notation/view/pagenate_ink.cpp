@@ -46,7 +46,8 @@ CPoint DrawnFrom(ECBase* parent) {
 // makes no room: a span over a system end (its frame spans the systems
 // between), one the layout could not place, one without a frame.
 bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenate::StaffInk& reach) {
-    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit())
+    // A trill keeps its split bit in one piece too (it draws by its pieces).
+    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
         return false;
     if (display.PositionDirty())
         return false;

@@ -23,6 +23,7 @@
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
 #include "notation/view/cantrel.h"
+#include "notation/view/pagenate.h"
 #include "platform/core/archive.h"
 #include "platform/core/file.h"
 #include "platform/ui/paint.h"
@@ -324,11 +325,20 @@ bool ReadBack(MCOpusDoc& document, MCOpusDoc& into) {
 
 void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCantrel&, ECPerformance&)>& read) {
     if (ECPerformance* performance = reopened.GetBaseEvent()) {
-        StripNotation(performance);
+        std::vector<ChordMark> marks = StripNotation(performance);
         CCantrel view;
         notation_test::ViewDriver driver(view);
         driver.LayOutAfterRuns(layout);
         driver.Attach(performance);
+        // With its chords' marks back, the piece is laid out again whole,
+        // the staves' rooms measured with the marks.
+        if (GiveBackChordMarks(performance, marks) && layout) {
+            CPagenate& pagenate = view.GetPagenate();
+            pagenate.SetNotateInfo(&view.GetAutoNote().GetNotateInfo(), &view.GetAutoNote().GetDirtyRect());
+            pagenate.SetRepagenateAll(1);
+            pagenate.Prepare(layout);
+            pagenate.BeginPagenate();
+        }
         read(view, *performance);
         driver.Detach();
     }
@@ -374,11 +384,26 @@ std::string RenotationFixture::FreshDump(Through through) {
     return reopened ? FreshNotation(*reopened) : std::string();
 }
 
-void StripNotation(ECPerformance* performance) {
+std::vector<ChordMark> StripNotation(ECPerformance* performance) {
+    std::vector<ChordMark> marks;
     ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
     if (!conductor)
-        return;
+        return marks;
     std::lock_guard tree(performance->GetLock());
+    // A chord's children other than its notes and dots are the user's marks.
+    for (ECBase* chord : Find(performance, ET_CHORD)) {
+        MCEventList* children = chord->GetChildren();
+        const POSITION first = children ? children->FindEvent(ET_NOTE) : nullptr;
+        for (POSITION pos = first ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            if (child->GetClassType() == ET_NOTE || child->GetClassType() == ET_DOT)
+                continue;
+            ECBase* note = children->GetAt(first);
+            child->Ref();
+            note->Ref();   // a tied continuation goes with the strip
+            marks.push_back({child, note});
+        }
+    }
     // Groups first: a chord or tuplet leaving hands its notes to its measure.
     // A tuplet the user placed is the user's music, kept as the document
     // keeps it; the passes time its notes and fill it with rests again.
@@ -404,6 +429,30 @@ void StripNotation(ECPerformance* performance) {
                          DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
         dirty.AddDirtyKind(kind);
     dirty.Apply(performance);
+    return marks;
+}
+
+bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& marks) {
+    if (marks.empty())
+        return false;
+    {
+        std::lock_guard tree(performance->GetLock());
+        for (const ChordMark& kept : marks) {
+            MCEventList* parents = kept.note->GetParents();
+            const POSITION chord = parents ? parents->FindEvent(ET_CHORD) : nullptr;
+            ECBase* parent = chord ? parents->GetAt(chord) : kept.note;
+            if (parent->GetParents() && !parent->GetParents()->IsEmpty())
+                parent->AddChild(kept.mark, SORTED);
+            if (DCctBase* display = NotationDisplayOf(parent))
+                display->SetFrameDirty(1);
+        }
+    }
+    for (const ChordMark& kept : marks) {
+        kept.mark->Unref(1);
+        kept.note->Unref(1);
+    }
+    marks.clear();
+    return true;
 }
 
 // The differences from a fresh notation that are no fault, each with the

@@ -15,10 +15,12 @@
 // file, so the fresh notation does not guess again).
 // It takes away what the passes made: rests, chords, the tuplets they found
 // in the notes' played times, beams, ties and their continuation notes, and
-// dots; every element left is marked for
-// every pass. Accidental signs stay, shown again: a sign is the record of
-// its note's spelling, which the spelling pass keeps (a renotation does not
-// spell a note afresh either).
+// dots; every element left is marked for every pass. A chord's own marks
+// (an arpeggio, a trill) are the user's: they go back on the chord the
+// passes make of the same notes, and the piece is laid out again whole, as
+// it opens with them. Accidental signs stay, shown again: a sign is the
+// record of its note's spelling, which the spelling pass keeps (a
+// renotation does not spell a note afresh either).
 //
 // User-interface thread (the test's).
 #pragma once
@@ -34,9 +36,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCantrel;
 class CDC;
+class ECBase;
 class ECPerformance;
 
 namespace renotation_check {
@@ -107,8 +111,22 @@ void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCa
 // piece read back, laid out as the window lays out its own.
 ::testing::AssertionResult PageAsFresh(MCOpusDoc& document, CCantrel& view);
 
+// A mark the user gave a chord (an arpeggio, a trill): the file keeps it
+// on the chord, so stripping the chord takes it off, and it goes back on
+// the chord the chord pass makes of the same notes. Holds a reference on
+// the mark and the note until the mark is given back.
+struct ChordMark {
+    ECBase* mark;
+    ECBase* note;   // the chord's first note
+};
+
 // Takes what the passes made out of a performance that no view shows and
-// marks everything left for every pass (see the top of this file).
-void StripNotation(ECPerformance* performance);
+// marks everything left for every pass (see the top of this file); answers
+// the marks of the chords it took away.
+std::vector<ChordMark> StripNotation(ECPerformance* performance);
+// Each mark given to the chord now holding its note (or, with no chord, to
+// the note itself), and the chord measured again; the references are let
+// go. False when there was none.
+bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& marks);
 
 }  // namespace renotation_check

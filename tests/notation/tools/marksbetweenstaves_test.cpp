@@ -2,11 +2,15 @@
 // each is drawn where a fresh notation of the saved piece draws it, and
 // nothing of it reaches the next system.
 #include "interface/document/opusheader.h"
+#include "model/modifiers.h"
 #include "model/textmarks.h"
+#include "notation/display/base.h"
+#include "notation/view/cantrel.h"
 #include "notation/tools/lyriccursor.h"
 #include "notation/tools/lyricedit.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,12 +49,22 @@ constexpr int kQuarter = 256;  // display ticks
 // Six measures of quarters for the right hand, C5 on every beat: the left
 // hand's staff stays empty, so nothing of the notes stands between the
 // staves.
-std::vector<uint8_t> PianoPiece() {
+// A chord for the first beat of a measure, over the staff on ledger lines.
+const std::vector<int> kHighChord = {84, 88, 91};
+
+// With `chord`, the first beat of measure `at` holds that chord in place of
+// its C5.
+std::vector<uint8_t> PianoPiece(const std::vector<int>& chord = {}, int at = 0) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     smf_support::Track staff;
-    for (int beat = 0; beat < 4 * kMeasures; ++beat)
-        staff.NoteOn(0, 0, 72, 90).NoteOff(tool_test::kDivision, 0, 72);
+    for (int beat = 0; beat < 4 * kMeasures; ++beat) {
+        const std::vector<int> keys = beat == 4 * (at - 1) && !chord.empty() ? chord : std::vector<int>{72};
+        for (int key : keys)
+            staff.NoteOn(0, 0, key, 90);
+        for (size_t i = 0; i < keys.size(); ++i)
+            staff.NoteOff(i == 0 ? tool_test::kDivision : 0, 0, keys[i]);
+    }
     staff.End();
     smf_support::File file(1, tool_test::kDivision);
     file.Add(conductor);
@@ -64,8 +79,8 @@ protected:
     // The piano piece as a file holding it opens: made a grand staff,
     // saved, and the saved file opened in a score window of its own, which
     // the test goes on in.
-    bool OpenPianoPiece() {
-        if (!OpenPiece(STATE_MODE_SELECT, PianoPiece()))
+    bool OpenPianoPiece(const std::vector<int>& chord = {}, int at = 0) {
+        if (!OpenPiece(STATE_MODE_SELECT, PianoPiece(chord, at)))
             return false;
         MakeGrandStaff();
         const std::string path = folder.File("opened.mmm");
@@ -193,6 +208,34 @@ TEST_F(MarksBetweenStavesTest, OtherMarksStandWhereAFreshNotationPutsThem) {
         Surface().save(shot);
 
     ExpectPlacedAsAfresh(placedMarks);
+}
+
+// A trill on a high chord at the head of the second system, put there as
+// the tool puts it: the systems stand where a fresh notation of the saved
+// piece lays them out, the second lowered to hold the trill in both.
+TEST_F(MarksBetweenStavesTest, TheSystemsMakeRoomForAChordsTrillAsAFreshNotationDoes) {
+    ASSERT_TRUE(OpenPianoPiece(kHighChord, 4));
+    MarkChord(4, new ECTrill(0));
+    ASSERT_EQ(All(ET_TRILL).size(), 1u);
+    // A palette mark far from the chord lays the page out again.
+    palette.Choose(main, document, kForteButton);
+    Click(BetweenStaves(1, 0));
+    Settle();
+    std::vector<int> shown;
+    for (int number = 1; number <= kMeasures; ++number)
+        shown.push_back(NotationDisplayOf(Measure(number))->GetVirtualPosition().y);
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("piano.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    std::vector<int> fresh;
+    renotation_check::NotateAfresh(*reopened, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+        notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        for (int number = 1; number <= kMeasures; ++number)
+            fresh.push_back(NotationDisplayOf(piece.GetConductor()->GetMeasure(1, number))->GetVirtualPosition().y);
+    });
+    EXPECT_EQ(shown, fresh) << "the measures' heights on the page and in a fresh notation";
 }
 
 }  // namespace

@@ -23,16 +23,7 @@
 #include <vector>
 
 namespace notation_dump {
-namespace {
 
-constexpr const char* UNKNOWN = "?";
-constexpr int TICKS_PER_QUARTER = 256;
-
-DCctBase* DisplayOf(ECBase* event) {
-    return event ? dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0)) : nullptr;
-}
-
-// The first parent of a type, or null.
 ECBase* ParentOfType(ECBase* event, int type) {
     MCEventList* parents = event->GetParents();
     for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
@@ -41,6 +32,15 @@ ECBase* ParentOfType(ECBase* event, int type) {
             return parent;
     }
     return nullptr;
+}
+
+namespace {
+
+constexpr const char* UNKNOWN = "?";
+constexpr int TICKS_PER_QUARTER = 256;
+
+DCctBase* DisplayOf(ECBase* event) {
+    return event ? dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0)) : nullptr;
 }
 
 // What one measure's dump is working on.

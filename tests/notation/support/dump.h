@@ -12,6 +12,7 @@
 
 #include <string>
 
+class ECBase;
 class ECConductor;
 class ECMeasure;
 
@@ -23,5 +24,8 @@ std::string DumpPiece(ECConductor* conductor);
 
 // The lines of one staff measure, given its staff and bar number.
 std::string DumpMeasure(ECMeasure* measure, int staff, int bar);
+
+// The first parent of a type (a note's chord, a member's beam), or null.
+ECBase* ParentOfType(ECBase* event, int type);
 
 }  // namespace notation_dump

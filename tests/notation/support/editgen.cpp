@@ -11,6 +11,8 @@ namespace {
 constexpr int EIGHTH = TICKS / 2;
 constexpr int LOWEST_ROOT = 60;    // C4: chords and notes stay on the treble staff
 constexpr int HIGHEST_ROOT = 74;
+constexpr int LOWEST_BASS = 41;    // F2 to G3: a grand staff's bass line
+constexpr int HIGHEST_BASS = 55;
 
 int BarTicks(const notation_test::Meter& meter) {
     return meter.numerator * 4 * TICKS / (1 << meter.power);
@@ -32,6 +34,11 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::DELETE_TEMPO, "delete tempo", 5, true, nullptr},
         {EditKind::PLACE_TEMPO, "place tempo", 4, true, nullptr},
         {EditKind::REMOVE_MEASURES, "remove measures", 8, true, nullptr},
+        {EditKind::DRAG_ONTO, "drag onto", 10, true, nullptr},
+        {EditKind::PASTE_AT_END, "paste at end", 5, true, nullptr},
+        {EditKind::TUPLET, "tuplet", 5, true, nullptr},
+        {EditKind::DOT, "dot", 5, true, nullptr},
+        {EditKind::PLACE_MARK, "place mark", 5, true, nullptr},
     };
     return table;
 }
@@ -69,8 +76,11 @@ Piece Generator::MakePiece() {
     piece.meter = kMeters[Below(2)];
     const int bar = BarTicks(piece.meter);
     const int end = piece.bars * bar;
+    piece.grandStaff = Below(3) == 0;
     // Notes and chords end to end on the eighth grid, a rest now and then;
-    // the longer ones reach over a bar line.
+    // the longer ones reach over a bar line. A chord now and then strikes
+    // its root twice.
+    std::vector<int> struck;   // the treble's starts
     for (int at = 0; at < end;) {
         const int roll = Below(10);
         if (roll < 2) {
@@ -79,16 +89,27 @@ Piece Generator::MakePiece() {
         }
         const int length = std::min(end - at, EIGHTH * (Below(3) == 0 ? Between(4, 8) : Between(1, 4)));
         const int root = Between(LOWEST_ROOT, HIGHEST_ROOT);
+        struck.push_back(at);
         if (roll < 6) {
             piece.notes.push_back({root, at, length});
         } else {
             for (int third : {0, 4, 7})
                 piece.notes.push_back({root + third, at, length});
+            if (Below(4) == 0)
+                piece.notes.push_back({root, at, length});
             if (Below(3) != 0)
                 piece.marks.push_back({Below(2) == 0 ? PieceMark::ARPEGGIO : PieceMark::TRILL, at, 0});
         }
         at += length;
     }
+    // A grand staff's bass line: single notes of a quarter to a whole, end
+    // to end.
+    if (piece.grandStaff)
+        for (int at = 0; at < end;) {
+            const int length = std::min(end - at, TICKS * Between(1, 4));
+            piece.notes.push_back({Between(LOWEST_BASS, HIGHEST_BASS), at, length});
+            at += length;
+        }
     // The tempo at the start, a change at bar 2 or 3, a fermata on a beat
     // after it.
     piece.tempi.push_back({0, 120});
@@ -100,6 +121,18 @@ Piece Generator::MakePiece() {
     for (PieceMark::Kind kind : {PieceMark::PEDAL, PieceMark::HAIRPIN}) {
         const int start = TICKS * Below(end / TICKS - 2);
         piece.marks.push_back({kind, start, std::min(end - start, TICKS * Between(2, 10))});
+    }
+    // A slur or two from a treble note over the bar line to the second
+    // note struck in the next bar (the first where there is no other), so
+    // that removing the bars up to the bar line leaves two of its notes.
+    for (int slurs = Between(1, 2); slurs > 0 && struck.size() > 1; --slurs) {
+        const size_t first = static_cast<size_t>(Below(static_cast<int>(struck.size()) - 1));
+        size_t last = first + 1;
+        while (last + 1 < struck.size() && struck[last] / bar == struck[first] / bar)
+            ++last;
+        if (last + 1 < struck.size())
+            ++last;
+        piece.marks.push_back({PieceMark::SLUR, struck[first], struck[last] - struck[first] + 1});
     }
     return piece;
 }
@@ -133,19 +166,20 @@ Edit Generator::NextEdit() {
     edit.drift = Between(2, 3) * (Below(2) == 0 ? 1 : -1);
     edit.key = Between(LOWEST_ROOT, HIGHEST_ROOT + 7);
     edit.count = Below(3) == 0 ? 2 : 1;
+    edit.value = Below(3);
     return edit;
 }
 
 std::string Describe(const Piece& piece) {
     std::ostringstream text;
     text << piece.bars << " bars of " << piece.meter.numerator << "/" << (1 << piece.meter.power)
-         << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
+         << (piece.grandStaff ? " on a grand staff" : "") << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
     for (const auto& note : piece.notes)
         text << " " << note.key << "/" << note.start << "/" << note.length;
     text << "; tempi:";
     for (const TempoChange& tempo : piece.tempi)
         text << " " << tempo.quartersPerMinute << " at " << tempo.start;
-    static const char* const kNames[] = {"arpeggio", "trill", "pedal", "hairpin", "fermata"};
+    static const char* const kNames[] = {"arpeggio", "trill", "pedal", "hairpin", "fermata", "slur"};
     text << "; marks:";
     for (const PieceMark& mark : piece.marks) {
         text << " " << kNames[mark.kind] << " at " << mark.start;

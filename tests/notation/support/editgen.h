@@ -5,10 +5,13 @@
 // A piece is one treble staff of five bars in 4/4 or 3/4 at 120 quarters a
 // minute, read from a MIDI file: single notes and three-note chords laid
 // end to end on an eighth grid with now and then a rest between, many held
-// over a bar line (shown as tied notes); a tempo change in the file at bar 2
-// or 3. Once it is notated, marks are added: an arpeggio or a trill on some
-// chords, a pedal mark and a hairpin over a few beats, and a fermata on a
-// beat after the tempo change.
+// over a bar line (shown as tied notes), now and then a chord that strikes
+// its root twice; a tempo change in the file at bar 2 or 3. One piece in
+// three is a grand staff (the two staves of a piano system) with a bass
+// line of its own under the treble. Once it is notated, marks are added: an
+// arpeggio or a trill on some chords, a pedal mark and a hairpin over a few
+// beats, a fermata on a beat after the tempo change, and a slur or two over
+// a bar line.
 //
 // An edit is drawn without looking at the piece: what it aims at (which
 // note, chord, rest, mark, place or bar) is a number the applier takes
@@ -36,9 +39,9 @@ constexpr int TICKS = 256;   // a quarter, in the file and in the notation
 
 // A mark the piece gets once notated.
 struct PieceMark {
-    enum Kind { ARPEGGIO, TRILL, PEDAL, HAIRPIN, FERMATA } kind = ARPEGGIO;
+    enum Kind { ARPEGGIO, TRILL, PEDAL, HAIRPIN, FERMATA, SLUR } kind = ARPEGGIO;
     int start = 0;    // ticks; a chord's mark stands on the chord struck there
-    int length = 0;   // ticks, for the pedal and the hairpin
+    int length = 0;   // ticks, for the pedal and the hairpin; a slur takes the treble notes struck in it
 };
 
 // A tempo change of the file.
@@ -50,6 +53,7 @@ struct TempoChange {
 struct Piece {
     notation_test::Meter meter;
     int bars = 5;
+    bool grandStaff = false;   // the staff made a grand staff once read, its bass line in `notes` too
     std::vector<notation_test::PlayedNote> notes;
     std::vector<TempoChange> tempi;   // the first at 0
     std::vector<PieceMark> marks;
@@ -67,7 +71,12 @@ enum class EditKind {
     DELETE_REST,         // Delete on a rest
     DELETE_TEMPO,        // Delete on a fermata or a tempo mark
     PLACE_TEMPO,         // a tempo mark placed from the palette at a beat
-    REMOVE_MEASURES,     // Music > Remove Measures, a run of one or two bars
+    REMOVE_MEASURES,     // Music > Remove Measures, a run of one or two bars (now and then ending where a slur starts)
+    DRAG_ONTO,           // a note or a group dragged onto another note's start, into its middle, or onto the last beats
+    PASTE_AT_END,        // a note or a chord pasted at one of the last two beats of the piece
+    TUPLET,              // the palette's Triplet clicked on a note or a rest
+    DOT,                 // the palette's Dot clicked on a note
+    PLACE_MARK,          // a forte or a lyric placed from the palette between the staves (under the staff when one)
 };
 
 struct EditKindRow {
@@ -99,6 +108,7 @@ struct Edit {
     bool up = true;         // Ctrl+Up, else Ctrl+Down; a step up, else down
     int key = 72;           // a note added to a chord
     int count = 1;          // measures removed
+    int value = 1;          // a note added to a chord: 0 a half, 1 a quarter, 2 an eighth
 };
 
 class Generator {

@@ -1,25 +1,34 @@
 // The edit checker: seeded sequences of the edits a user makes in a score
 // window, made through the window's own mouse and key messages, the symbol
 // palette and the real commands, on generated pieces (editgen.h) that hold
-// chords with arpeggios and trills, notes tied over bar lines, a pedal mark
-// and a hairpin, a tempo change and a fermata. The edits: notes and groups
-// dragged, pressed at any point of a head where the view's own hit test
-// takes that note, by any travel that lands within a staff's reach (none
-// at all with the pointer drifting a few pixels and back, or a staff step
-// with no travel in time); a note or a chord copied and pasted onto
-// another note or chord, longer or shorter; Delete and Ctrl+Up/Down on
-// notes and on a chord's notes; a note placed with the note tool into a
-// chord; rests placed from the palette; Delete on rests, fermatas and
-// tempo marks; a tempo mark placed from the palette; Remove Measures over
-// one or two bars.
+// chords with arpeggios and trills, chords that strike one key twice, notes
+// tied over bar lines, slurs over bar lines, a pedal mark and a hairpin, a
+// tempo change and a fermata, one in three on a grand staff. The edits:
+// notes and groups dragged, pressed at any point of a head where the view's
+// own hit test takes that note, by any travel that lands within a staff's
+// reach (none at all with the pointer drifting a few pixels and back, or a
+// staff step with no travel in time), or onto another note's start (a
+// longer one where there is one), into the middle of a held note, or onto
+// the last beats of the piece; a note or a chord copied and pasted onto
+// another note or chord, longer or shorter, or at the last beats; Delete
+// and Ctrl+Up/Down on notes and on a chord's notes; a half, quarter or
+// eighth placed with the note tool into a chord; rests placed from the
+// palette; the palette's Triplet clicked on a note or a rest, its Dot on a
+// note; a forte or a lyric placed from the palette between the staves of
+// the grand staff (under a lone staff); Delete on rests, fermatas and tempo
+// marks; a tempo mark placed from the palette; Remove Measures over one or
+// two bars, now and then a run that ends in the bar where a slur starts.
 //
 // After each edit:
 //   (a) the page is what a fresh notation of the piece, saved and read
-//       back, shows (the renotation checker's comparison, renotation.h);
+//       back, shows (the renotation checker's comparison, renotation.h),
+//       and a mark placed from the palette is drawn, from its measure,
+//       where the fresh notation draws it;
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
 //       sounding time and length, moved by removed measures (a note cut by
 //       a removed run keeps exactly its part outside it; one that starts in
-//       a run ending the piece goes whole), and a chord's
+//       a run ending the piece goes whole), a slur over such notes keeps
+//       those of them left when two or more are, and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
 //       one voice strikes two notes of one length there (a note alone
 //       holds no arpeggio);
@@ -27,7 +36,14 @@
 //       time keeps the dragged notes' times;
 //   (d) every voice of every bar adds up to its meter;
 //   (e) the tempo map of the open piece is that of the piece read back and
-//       of its exported MIDI file read in.
+//       of its exported MIDI file read in;
+//   (f) the page shows no less than sounds: no note the edit did not aim at
+//       is shown (from its head to the end of the last note tied to it)
+//       shorter than before the edit (a note cut by a removed run aside),
+//       and every note the edit placed, moved or lengthened is shown as
+//       long as it sounds read back through the view's gate (on the
+//       notation's grid), less at most a played-short overlap of the
+//       resolution.
 // A failing seed prints its piece and the edits up to the failure.
 //
 // The kinds of edit are switched on and off in the generator's table
@@ -38,8 +54,8 @@
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
-// and to run other seeds than the first 300 (in the first of the six
-// seeded tests; the others are then skipped):
+// and to run other seeds than the first 300 (in the first of the seeded
+// tests; the others are then skipped):
 //     STAFFWRIGHT_EDITCHECK_SEEDS=301-3000 ./bin/notation_tests --gtest_filter='EditCheck.*'
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiread.h"
@@ -49,17 +65,23 @@
 #include "model/conductorstaff.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "model/tempo.h"
+#include "model/textmarks.h"
 #include "model/voicetrackactions.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/tiechains.h"
+#include "notation/tools/lyriccursor.h"
+#include "notation/tools/lyricedit.h"
 #include "notation/tools/musiccursor.h"
+#include "notation/view/viewids.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/dump.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/editgen.h"
+#include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
@@ -70,6 +92,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +134,16 @@ constexpr unsigned char kCrescendo = 14;
 // The palette's buttons.
 constexpr UINT kRestButtons[] = {31936, 31937, 31938};   // half, quarter, eighth
 constexpr UINT kTempoButton = 31998;
+constexpr UINT kNoteButtons[] = {IDC_SYMBOL_HALF_NOTE, IDC_SYMBOL_QUARTER_NOTE, 31933};   // half, quarter, eighth
+constexpr UINT kDotButton = 31942;
+constexpr UINT kForteButton = 31994;
+constexpr UINT kLyricButton = 32000;
+constexpr int kResolution = 64;   // the notation's finest division, in ticks
+constexpr int kLowestTreble = 60;   // a grand staff's treble takes C4 and up
+// How far, in view units, a placed mark may stand from where a fresh
+// notation draws it: the rounding of a text's centring, far less than a
+// pixel.
+constexpr int kPlaceSlack = 2;
 
 MCTime Time(int ticks) {
     return MCTime(static_cast<float>(ticks) / TICKS);
@@ -147,6 +181,8 @@ int TempoValue(ECTempo* tempo) {
 // What the checks compare before and after an edit.
 struct Snapshot {
     std::vector<Sounding> notes;        // played notes by key
+    std::vector<Sounding> shown;        // the same, each with the length the page shows as its value
+    std::vector<std::vector<Sounding>> slurs;   // each slur's notes
     std::vector<Sounding> chordMarks;   // arpeggios and trills by type
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
@@ -166,6 +202,8 @@ struct Aim {
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
     bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
+    int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
+    int placedAt = -1;                      // its time in ticks
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -233,6 +271,21 @@ private:
         const int shown = Ticks(&end) - Ticks(&start);
         return Ticks(&start) == Ticks(note->GetTime()) && shown >= played && shown <= std::max(played, readBack);
     }
+    // The length the page shows the note with: from its head to the end of
+    // the last note tied to it.
+    static int ShownLength(ECNote* note) {
+        CTie chain;
+        MCTime start, end;
+        chain.GetTieRange(note, start, end);
+        return Ticks(&end) - Ticks(&start);
+    }
+    // The length the note reads back with through the view's gate, on the
+    // notation's grid (the nearest division of the resolution, one at least).
+    static int ReadLength(const Sounding& note) {
+        const MCTime played = Time(note.length);
+        const int read = ECNote::ScaleDuration(&played, 1).GetTicks(TICKS);
+        return std::max(kResolution, (read + kResolution / 2) / kResolution * kResolution);
+    }
     // A chord's mark's time: its own, else its chord's.
     static const MCTime* OwnTime(ECBase* mark) {
         if (mark->GetTime() && *mark->GetTime() != MCTime::TimeNull())
@@ -256,6 +309,20 @@ private:
     std::string DeleteTempo(const Edit& edit, Aim& aim);
     std::string PlaceTempo(const Edit& edit, Aim& aim);
     std::string RemoveMeasures(const Edit& edit, Aim& aim);
+    std::string Tuplet(const Edit& edit, Aim& aim);
+    std::string Dot(const Edit& edit, Aim& aim);
+    std::string PlaceMark(const Edit& edit, Aim& aim);
+    // Where a drag onto another note, into its middle or onto the last
+    // beats takes the pressed note's head; false when nowhere.
+    bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
+    // The last two beats' starts.
+    int LastBeat(bool veryLast) {
+        const int end = Conductor()->GetMaxMeasureNumber() * BarTicks();
+        return end - TICKS * (veryLast ? 1 : 2);
+    }
+    // A point between the staves of a grand staff at a tick of a bar (under
+    // the staff when it is one), device pixels.
+    CPoint BetweenStaves(int bar, int tick);
 
     void Select(const std::vector<ECBase*>& elements) {
         MCEventList list;
@@ -295,6 +362,7 @@ private:
     // ---- the checks ---------------------------------------------------------------------------
     void CheckAfter(const Snapshot& before, const Aim& aim);
     void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
     void CheckTempoMap(int bars);
     std::vector<float> TempoMap(ECConductor* conductor, int bars);
 
@@ -340,7 +408,19 @@ bool EditCheck::Open(const edit_check::Piece& piece) {
     smf_support::File file(1, TICKS);
     file.Add(conductor);
     file.Add(notation_test::MelodyTrack(piece.notes, 0));
-    if (!OpenPiece(STATE_MODE_SELECT, file.GetBytes()))
+    // A grand staff is made so before the window notates the piece, as a
+    // file holding one opens.
+    bool grand = !piece.grandStaff;
+    const auto makeGrand = [&](MCOpusDoc* read) {
+        static constexpr unsigned char kGrandStaff = 1;
+        ECPerformance* base = piece.grandStaff ? read->GetBaseEvent() : nullptr;
+        ECBase* staff = base ? base->GetConductor()->GetDescendant(ET_STAFF, -1) : nullptr;
+        if (auto* made = dynamic_cast<ECStaff*>(staff)) {
+            made->SetStaffType(kGrandStaff);
+            grand = true;
+        }
+    };
+    if (!OpenPiece(STATE_MODE_SELECT, file.GetBytes(), makeGrand) || !grand)
         return false;
     for (const edit_check::PieceMark& mark : piece.marks) {
         switch (mark.kind) {
@@ -364,6 +444,19 @@ bool EditCheck::Open(const edit_check::Piece& piece) {
         case edit_check::PieceMark::FERMATA:
             AddUnder(new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()), ConductorStaff(), mark.start);
             break;
+        case edit_check::PieceMark::SLUR: {
+            // The lowest treble note of each time, by the view's Slur Notes.
+            std::vector<ECNote*> slurred;
+            for (ECNote* note : PlayedNotes()) {
+                const int start = Ticks(note->GetTime());
+                if (start >= mark.start && start < mark.start + mark.length && GetPlayedKey(note) >= kLowestTreble &&
+                    (slurred.empty() || Ticks(slurred.back()->GetTime()) != start))
+                    slurred.push_back(note);
+            }
+            if (slurred.size() > 1)
+                SlurNotes(slurred);
+            break;
+        }
         }
     }
     Redraw();
@@ -399,6 +492,9 @@ Snapshot EditCheck::Take() {
     std::set<std::tuple<int, int, int, int>> struck;   // staff, voice, start, length
     for (ECNote* note : PlayedNotes()) {
         shot.notes.push_back(SoundOf(note));
+        Sounding shown = SoundOf(note);
+        shown.value = ShownLength(note);
+        shot.shown.push_back(shown);
         const MCVoiceTrack* word = note->GetVoiceTrack();
         const auto at = std::make_tuple(word ? word->GetTrack() : 0, word ? word->GetVoice() : 0,
                                         Ticks(note->GetTime()), Ticks(note->GetDuration()));
@@ -406,6 +502,27 @@ Snapshot EditCheck::Take() {
             shot.chords.insert(std::get<2>(at));
     }
     std::set<ECBase*> seen;
+    for (ECBase* slur : doc_support::FindEvents(Staff(), ET_SLUR)) {
+        if (!seen.insert(slur).second)
+            continue;
+        // Its members are notes and chords, a chord's notes its children.
+        std::vector<Sounding> members;
+        const auto add = [&members](ECBase* member) {
+            if (member->GetClassType() == ET_NOTE && GetPlayedKey(static_cast<ECNote*>(member)) > 0)
+                members.push_back(SoundOf(static_cast<ECNote*>(member)));
+        };
+        MCEventList* joined = slur->GetChildren();
+        for (POSITION pos = joined ? joined->GetHeadPosition() : nullptr; pos;) {
+            ECBase* member = joined->GetNext(pos);
+            add(member);
+            MCEventList* notes = member->GetClassType() == ET_CHORD ? member->GetChildren() : nullptr;
+            for (POSITION at = notes ? notes->GetHeadPosition() : nullptr; at;)
+                add(notes->GetNext(at));
+        }
+        std::sort(members.begin(), members.end());
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+        shot.slurs.push_back(members);
+    }
     for (int type : {ET_ARPEGGIO, ET_TRILL})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
             if (seen.insert(mark).second)
@@ -419,7 +536,7 @@ Snapshot EditCheck::Take() {
         if (seen.insert(tempo).second)
             shot.tempi.push_back({ET_TEMPO, Ticks(tempo->GetTime()), Ticks(tempo->GetDuration()), TempoValue(tempo)});
     }
-    for (auto* list : {&shot.notes, &shot.chordMarks, &shot.spans, &shot.tempi})
+    for (auto* list : {&shot.notes, &shot.shown, &shot.chordMarks, &shot.spans, &shot.tempi})
         std::sort(list->begin(), list->end());
     shot.bars = Conductor()->GetMaxMeasureNumber();
     return shot;
@@ -432,8 +549,10 @@ std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
     switch (edit.kind) {
     case EditKind::DRAG:
     case EditKind::DRAG_IN_PLACE:
-    case EditKind::DRAG_A_STEP: done = Drag(edit, aim); break;
-    case EditKind::PASTE: done = Paste(edit, aim); break;
+    case EditKind::DRAG_A_STEP:
+    case EditKind::DRAG_ONTO: done = Drag(edit, aim); break;
+    case EditKind::PASTE:
+    case EditKind::PASTE_AT_END: done = Paste(edit, aim); break;
     case EditKind::DELETE_NOTE: done = DeleteNote(edit, aim); break;
     case EditKind::TRANSPOSE: done = Transpose(edit, aim); break;
     case EditKind::ADD_TO_CHORD: done = AddToChord(edit, aim); break;
@@ -442,6 +561,9 @@ std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
     case EditKind::DELETE_TEMPO: done = DeleteTempo(edit, aim); break;
     case EditKind::PLACE_TEMPO: done = PlaceTempo(edit, aim); break;
     case EditKind::REMOVE_MEASURES: done = RemoveMeasures(edit, aim); break;
+    case EditKind::TUPLET: done = Tuplet(edit, aim); break;
+    case EditKind::DOT: done = Dot(edit, aim); break;
+    case EditKind::PLACE_MARK: done = PlaceMark(edit, aim); break;
     }
     Redraw();
     return done;
@@ -472,7 +594,15 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
     }
     const CPoint press = points[edit.press % points.size()];
     CSize travel(edit.travelX, edit.travelY);
-    if (edit.kind == EditKind::DRAG_IN_PLACE) {
+    std::string onto;
+    if (edit.kind == EditKind::DRAG_ONTO) {
+        CPoint target;
+        if (!OntoTarget(edit, pressed, target, onto)) {
+            aim.skipped = true;
+            return "skip drag onto: " + onto;
+        }
+        travel = target - HeadPoint(pressed);
+    } else if (edit.kind == EditKind::DRAG_IN_PLACE) {
         travel = CSize(0, 0);
         aim.noTravel = true;
     } else if (edit.kind == EditKind::DRAG_A_STEP) {
@@ -502,7 +632,7 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         aim.marks.push_back({-1, Ticks(pressed->GetTime()), 0, 0});   // the chord's marks go with it
     text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
          << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
-         << "), drift " << edit.drift;
+         << "), drift " << edit.drift << onto;
     Select(selection);
     const CPoint target = press + travel;
     CDragScript drag;
@@ -514,6 +644,70 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
     Release(press);
     Settle();
     return text.str();
+}
+
+bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    const int from = Ticks(pressed->GetTime());
+    int at = -1;
+    int key = GetPlayedKey(pressed);
+    switch (edit.target % 4) {
+    case 0:
+    case 1: {
+        // Onto the start of a note of another time, a longer one where there is one.
+        std::vector<ECNote*> others, longer;
+        for (ECNote* note : notes)
+            if (Ticks(note->GetTime()) != from && (GetPlayedKey(note) >= kLowestTreble) == (key >= kLowestTreble)) {
+                others.push_back(note);
+                if (Ticks(note->GetDuration()) > Ticks(pressed->GetDuration()))
+                    longer.push_back(note);
+            }
+        const std::vector<ECNote*>& among = longer.empty() ? others : longer;
+        if (among.empty()) {
+            where = "no note at another time";
+            return false;
+        }
+        ECNote* onto = among[(edit.target / 4) % among.size()];
+        at = Ticks(onto->GetTime());
+        key = GetPlayedKey(onto) + (edit.up ? 2 : -3);
+        where = ", onto " + Describe(onto);
+        break;
+    }
+    case 2: {
+        // Into a note held past the next eighth, an eighth or more after its start.
+        std::vector<std::pair<ECNote*, int>> inside;
+        for (ECNote* note : notes)
+            for (int into = TICKS / 2; into < Ticks(note->GetDuration()); into += TICKS / 2)
+                if (Ticks(note->GetTime()) + into != from)
+                    inside.emplace_back(note, into);
+        if (inside.empty()) {
+            where = "no note held past an eighth";
+            return false;
+        }
+        const auto& [into, by] = inside[(edit.target / 4) % inside.size()];
+        at = Ticks(into->GetTime()) + by;
+        key = GetPlayedKey(into) + (edit.up ? 3 : -2);
+        where = ", " + std::to_string(by) + " into " + Describe(into);
+        break;
+    }
+    default:
+        at = LastBeat(edit.up);
+        where = ", onto the last beats";
+        break;
+    }
+    if (at == from) {
+        where = "the note stands there";
+        return false;
+    }
+    const auto [bar, tick] = BarAndTick(at);
+    const auto [pressedBar, pressedTick] = BarAndTick(from);
+    // The head's offset from its beat and from its key's height kept.
+    const CPoint head = HeadPoint(pressed);
+    const CPoint own = PitchPoint(pressedBar, pressedTick, GetPlayedKey(pressed));
+    const CPoint there = PitchPoint(bar, tick, key);
+    target = CPoint(there.x + head.x - own.x, there.y + head.y - own.y);
+    where += " (to " + std::to_string(at) + " key " + std::to_string(key) + ")";
+    return true;
 }
 
 std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
@@ -533,7 +727,7 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
         aim.skipped = true;
         return "skip paste: one time only";
     }
-    const int at = starts[edit.target % starts.size()];
+    const int at = edit.kind == EditKind::PASTE_AT_END ? LastBeat(edit.up) : starts[edit.target % starts.size()];
     std::ostringstream text;
     text << "paste of";
     std::vector<ECBase*> selection;
@@ -629,11 +823,13 @@ std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
     for (ECNote* note : PlayedNotes())
         if (GetPlayedKey(note) == key)
             aim.notes.push_back(SoundOf(note));
-    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    palette.Choose(main, document, kNoteButtons[edit.value % std::size(kNoteButtons)]);
     Click(PitchPoint(bar, tick, key));
     Settle();
     BackToSelect();
-    return "note tool: key " + std::to_string(key) + " into the chord at " + std::to_string(Ticks(chord->GetTime()));
+    static const char* const kNames[] = {"half", "quarter", "eighth"};
+    return std::string("note tool: ") + kNames[edit.value % std::size(kNoteButtons)] + " key " + std::to_string(key) +
+           " into the chord at " + std::to_string(Ticks(chord->GetTime()));
 }
 
 std::string EditCheck::PlaceRest(const Edit& edit, Aim& aim) {
@@ -710,7 +906,13 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
         aim.skipped = true;
         return "skip remove measures: the piece keeps two";
     }
-    const int from = static_cast<int>(edit.pick % static_cast<unsigned>(bars - edit.count + 1)) + 1;
+    int from = static_cast<int>(edit.pick % static_cast<unsigned>(bars - edit.count + 1)) + 1;
+    // Now and then a run that ends in the bar where a slur starts.
+    const Snapshot now = Take();
+    if (edit.group && !now.slurs.empty() && !now.slurs[edit.target % now.slurs.size()].empty()) {
+        const int start = now.slurs[edit.target % now.slurs.size()].front().start;
+        from = std::clamp(BarAndTick(start).first - edit.count + 1, 1, bars - edit.count + 1);
+    }
     aim.removedFrom = (from - 1) * BarTicks();
     aim.removedTo = aim.removedFrom + edit.count * BarTicks();
     aim.removedToTheEnd = from + edit.count > bars;
@@ -728,6 +930,112 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
     dialog.Run(document);
     Settle();
     return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);
+}
+
+std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
+    // On a note's head, or on a rest.
+    std::vector<ECBase*> rests;
+    for (ECBase* rest : doc_support::FindEvents(Staff(), ET_REST))
+        if (std::find(rests.begin(), rests.end(), rest) == rests.end())
+            rests.push_back(rest);
+    const std::vector<ECNote*> notes = PlayedNotes();
+    const bool onRest = edit.up && !rests.empty();
+    if (!onRest && notes.empty()) {
+        aim.skipped = true;
+        return "skip tuplet: nothing to click on";
+    }
+    ECBase* on = onRest ? rests[edit.pick % rests.size()] : notes[edit.pick % notes.size()];
+    std::string text = std::string("palette triplet on the ") + (onRest ? "rest" : "note") + " at " +
+                       std::to_string(Ticks(on->GetTime()));
+    if (!onRest)
+        text += " (" + Describe(static_cast<ECNote*>(on)) + ")";
+    const CPoint point = HeadPoint(on);
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    Click(point);
+    Settle();
+    BackToSelect();
+    return text;
+}
+
+std::string EditCheck::Dot(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    if (notes.empty()) {
+        aim.skipped = true;
+        return "skip dot: no notes";
+    }
+    ECNote* note = notes[edit.pick % notes.size()];
+    const std::string text = "palette dot on " + Describe(note);
+    // The dot lengthens the note, or the chord the page shows it in (its
+    // notes may sound of other lengths, cut to one by the voice rule).
+    std::vector<ECNote*> lengthened = ChordOf(note);
+    if (ECBase* chord = notation_dump::ParentOfType(note, ET_CHORD))
+        for (ECNote* member : PlayedNotes())
+            if (notation_dump::ParentOfType(member, ET_CHORD) == chord &&
+                std::find(lengthened.begin(), lengthened.end(), member) == lengthened.end())
+                lengthened.push_back(member);
+    for (ECNote* member : lengthened)
+        aim.notes.push_back(SoundOf(member));
+    const CPoint point = HeadPoint(note);
+    palette.Choose(main, document, kDotButton);
+    Click(point);
+    Settle();
+    BackToSelect();
+    return text;
+}
+
+CPoint EditCheck::BetweenStaves(int bar, int tick) {
+    const int x = BeatTop(bar, tick).x;
+    auto* display = dynamic_cast<DCctMeasure*>(Measure(bar)->GetData(DK_NOTATION, 0));
+    const CRect frame = FrameOf(Measure(bar));
+    // The treble's bottom line (E4) and the bass's top line (A3), each
+    // where the measure reads that key in its own staff's voices.
+    int upper = INT_MIN, lower = INT_MAX;
+    for (int y = frame.top - frame.Height(); display && y <= frame.bottom + frame.Height(); ++y) {
+        UINT voice = CCantrel::VOICE_ALL;
+        const int pitch = display->GetMidiPitchForYPosition(CPoint(x, y), voice);
+        if (pitch == 64 && voice < 4)
+            upper = y;
+        if (pitch == 57 && voice >= 4 && lower == INT_MAX)
+            lower = y;
+    }
+    if (upper == INT_MIN || lower == INT_MAX || lower == upper)
+        return PitchPoint(bar, tick, 55);   // one staff: under it
+    return ToDevice(CPoint(x, (upper + lower) / 2));
+}
+
+std::string EditCheck::PlaceMark(const Edit& edit, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const int beats = BarTicks() / TICKS;
+    const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
+    const bool lyric = edit.up;
+    const int type = lyric ? ET_LYRIC : ET_DYNAMIC;
+    const std::vector<ECBase*> had = doc_support::FindEvents(Conductor(), type);
+    const CPoint point = BetweenStaves(bar, beat * TICKS);
+    palette.Choose(main, document, lyric ? kLyricButton : kForteButton);
+    Click(point);
+    Settle();
+    if (lyric) {
+        // The box opens at the note nearest the click: a syllable typed, Enter.
+        auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
+        CLyricEdit* box = tool ? tool->GetEditBox() : nullptr;
+        auto* field = box ? qobject_cast<QLineEdit*>(box->GetWidget()) : nullptr;
+        if (field && box->IsWindowVisible()) {
+            field->clear();
+            QTest::keyClicks(field, "la");
+            QTest::keyClick(field, Qt::Key_Return);
+            Settle();
+        }
+    }
+    BackToSelect();
+    for (ECBase* mark : doc_support::FindEvents(Conductor(), type))
+        if (std::find(had.begin(), had.end(), mark) == had.end() && mark->GetTime()) {
+            aim.placedMark = type;
+            aim.placedAt = Ticks(mark->GetTime());
+        }
+    return std::string("palette ") + (lyric ? "lyric" : "forte") + " between the staves at bar " + std::to_string(bar) +
+           " beat " + std::to_string(beat + 1) +
+           (aim.placedMark ? " (placed at " + std::to_string(aim.placedAt) + ")" : " (nothing placed)");
 }
 
 // ---- the checks -----------------------------------------------------------------------------------
@@ -809,6 +1117,27 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     if (aim.noTravel) {
         EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
     }
+    // Slurs: one over notes the edit did not aim at keeps those of them
+    // left, when two or more are.
+    for (const std::vector<Sounding>& slur : before.slurs) {
+        std::vector<Sounding> kept;
+        bool aimedAt = false;
+        std::string over;
+        for (Sounding member : slur) {
+            over += " " + Show(member);
+            aimedAt = aimedAt || std::find(aim.notes.begin(), aim.notes.end(), member) != aim.notes.end();
+            if (AfterRemoval(member, aim, true))
+                kept.push_back(member);
+        }
+        if (aimedAt || kept.size() < 2)
+            continue;
+        std::sort(kept.begin(), kept.end());
+        const bool stands = std::any_of(after.slurs.begin(), after.slurs.end(), [&](const std::vector<Sounding>& s) {
+            return std::includes(s.begin(), s.end(), kept.begin(), kept.end());
+        });
+        EXPECT_TRUE(stands) << "the slur over" << over << " lost its notes left after the edit (" << kept.size()
+                            << " of them); " << after.slurs.size() << " slur(s) stand";
+    }
     // Spans and tempo marks.
     std::vector<Sounding> spans = after.spans;
     for (Sounding span : before.spans)
@@ -847,6 +1176,65 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                             << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
                                             << Listed(after.chordMarks, mark.kind);
         }
+    }
+}
+
+// (f): no note the edit did not aim at is shown shorter than before (nor
+// shorter than it reads back through the gate, less a played-short
+// overlap, where it was shown longer), and every note it placed, moved or
+// lengthened is shown as long as it reads back, less at most a
+// played-short overlap.
+void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
+    std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
+    std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
+    std::vector<Sounding> aimed = aim.notes;
+    for (Sounding note : before.shown) {
+        const int shown = note.value;
+        note.value = 0;
+        const bool aimedAt = Holds(aimed, note);
+        Sounding moved = note;
+        if (!AfterRemoval(moved, aim, true))
+            continue;
+        stood.push_back(moved);
+        if (aimedAt || moved.length != note.length)
+            continue;   // a note cut by a removed run shows what is left
+        // What of its showing a removed run leaves; a note shown longer
+        // than it sounds (a legato length read back past the next note's
+        // start) may give back what it shows past its sound, less a
+        // played-short overlap, as a placed note may (below).
+        Sounding showing{note.kind, note.start, shown, 0};
+        if (!AfterRemoval(showing, aim, true))
+            continue;
+        moved.value = std::min(showing.length, ReadLength(note) - kResolution);
+        untouched.push_back(moved);
+    }
+    // The longest shown first, so each meets the longest showing of its sound.
+    const auto longer = [](const Sounding& a, const Sounding& b) { return a.value > b.value; };
+    std::vector<Sounding> shown = after.shown;
+    std::stable_sort(shown.begin(), shown.end(), longer);
+    std::stable_sort(untouched.begin(), untouched.end(), longer);
+    for (const Sounding& note : untouched) {
+        const auto same = std::find_if(shown.begin(), shown.end(), [&](const Sounding& s) {
+            return s.kind == note.kind && s.start == note.start && s.length == note.length;
+        });
+        if (same == shown.end())
+            continue;   // lost: (b) says so
+        EXPECT_GE(same->value, note.value) << "the note " << Show({note.kind, note.start, note.length, 0})
+                                           << " (key/start/length) the edit did not aim at is shown " << same->value
+                                           << " ticks long, less than before it and than it sounds (" << note.value
+                                           << ")";
+        shown.erase(same);
+    }
+    // What the edit placed, moved or lengthened.
+    for (const Sounding& note : after.shown) {
+        Sounding sound = note;
+        sound.value = 0;
+        if (Holds(stood, sound))
+            continue;
+        const int read = ReadLength(sound);
+        EXPECT_GE(note.value, read - kResolution)
+            << "the note " << Show(sound) << " (key/start/length) the edit placed is shown " << note.value
+            << " ticks long; it reads back " << read << " long";
     }
 }
 
@@ -903,14 +1291,29 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         EXPECT_TRUE(SameMap(TempoMap(Conductor(), after.bars),
                             TempoMap(reopened ? reopened->GetConductor() : nullptr, after.bars)))
             << "the read-back piece's tempo map";
-        // Laid out as the window lays out its own piece.
+        // Laid out as the window lays out its own piece; a mark placed
+        // from the palette drawn where the fresh notation draws it.
         CClientDC dc(view);
         view->OnPrepareDC(&dc);
-        EXPECT_TRUE(renotation_check::SameNotation(page, renotation_check::FreshNotation(*copy, &dc)));
+        std::string fresh;
+        std::vector<mark_places::MarkPlace> freshMarks;
+        renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+            fresh = notation_dump::DumpPiece(piece.GetConductor());
+            if (aim.placedMark) {
+                // Placed as a window places what it draws.
+                notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+                freshMarks = mark_places::PlacesOf(&piece);
+            }
+        });
+        EXPECT_TRUE(renotation_check::SameNotation(page, fresh));
+        if (aim.placedMark)
+            EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack));
     }
-    // (b), (c)
-    if (!aim.skipped)
+    // (b), (c), (f)
+    if (!aim.skipped) {
         CheckKept(before, after, aim);
+        CheckShown(before, after, aim);
+    }
     // (a), the notes a paste landed on shown as they sound.
     for (const Sounding& wanted : aim.shownAsPlayed)
         for (ECNote* note : PlayedNotes())
@@ -944,9 +1347,11 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
         const Snapshot before = Take();
         Aim aim;
         std::string done = std::to_string(step) + ". " + Apply(edit, aim);
-        done += " (notes " + std::to_string(before.notes.size()) + " -> " + std::to_string(PlayedNotes().size()) +
+        const Snapshot now = Take();
+        done += " (notes " + std::to_string(before.notes.size()) + " -> " + std::to_string(now.notes.size()) +
                 ", chord marks " + std::to_string(before.chordMarks.size()) + " -> " +
-                std::to_string(Take().chordMarks.size()) + ")";
+                std::to_string(now.chordMarks.size()) + ", slurs " + std::to_string(before.slurs.size()) + " -> " +
+                std::to_string(now.slurs.size()) + ")";
         story += "\n  " + done;
         if (verbose)
             std::cout << done << "\n" << notation_dump::DumpPiece(Conductor()) << std::endl;
@@ -958,9 +1363,11 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
     return false;
 }
 
-// The suite's 300 seeds run in six tests of 50, each well within a test's
-// time on a loaded machine under the sanitizers; seeds the environment
-// names run in the first, the others then skipped.
+// The suite's 300 seeds run in twelve tests of 25 (a sequence's checks
+// notate the piece afresh after every edit, and a grand staff's pieces are
+// twice the notes), each well within a test's time on a loaded machine
+// under the sanitizers; seeds the environment names run in the first, the
+// others then skipped.
 void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
     const std::optional<uint32_t> followed = seed_range::Followed("STAFFWRIGHT_EDITCHECK_SEED");
     const seed_range::Range named = followed ? seed_range::Range{*followed, *followed}
@@ -978,27 +1385,51 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheView) {
-    RunSeeds(1, 50);
+    RunSeeds(1, 25);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom26) {
+    RunSeeds(26, 50);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom51) {
-    RunSeeds(51, 100);
+    RunSeeds(51, 75);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom76) {
+    RunSeeds(76, 100);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom101) {
-    RunSeeds(101, 150);
+    RunSeeds(101, 125);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom126) {
+    RunSeeds(126, 150);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom151) {
-    RunSeeds(151, 200);
+    RunSeeds(151, 175);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom176) {
+    RunSeeds(176, 200);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom201) {
-    RunSeeds(201, 250);
+    RunSeeds(201, 225);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom226) {
+    RunSeeds(226, 250);
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheViewFrom251) {
-    RunSeeds(251, 300);
+    RunSeeds(251, 275);
+}
+
+TEST_F(EditCheck, SeededSequencesThroughTheViewFrom276) {
+    RunSeeds(276, 300);
 }
 
 }  // namespace

@@ -67,6 +67,38 @@ void AttachAtStart(ECConductor* conductor, ECBase* event) {
     Attach(event, measure, measure ? *measure->GetTime() : MCTime::TimeZero());
 }
 
+// A note or grace note and the event placing it in its measure: the measure
+// itself, or a chord of it.
+struct HeldNote {
+    ECBase* note;
+    ECBase* holder;
+};
+
+// The notes and grace notes a staff measure holds itself or through its
+// chords. A note is also reached through its beam, tuplet, tie or slur,
+// which may be another measure's: those are not followed.
+std::vector<HeldNote> NotesHeldBy(ECBase* measure) {
+    std::vector<HeldNote> notes;
+    const auto collect = [&notes](ECBase* holder, bool chords) {
+        MCEventList* children = holder->GetChildren();
+        std::vector<ECBase*> inner;
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            const int type = child->GetClassType();
+            const bool listed =
+                std::any_of(notes.begin(), notes.end(), [child](const HeldNote& held) { return held.note == child; });
+            if ((type == ET_NOTE || type == ET_GRACENOTE) && !listed)
+                notes.push_back({child, holder});
+            else if (chords && type == ET_CHORD)
+                inner.push_back(child);
+        }
+        return inner;
+    };
+    for (ECBase* chord : collect(measure, true))
+        collect(chord, false);
+    return notes;
+}
+
 void DetachAll(MCEventList& events) {
     for (POSITION pos = events.GetHeadPosition(); pos;)
         events.GetNext(pos)->RemoveFromParents();
@@ -436,8 +468,13 @@ bool CCRemoveMeasure::KeepsMembersPastRun(ECBase* group) {
         ECBase* measure = member->GetAncestor(ET_MEASURE, -1);
         if (!measure)
             continue;
-        MCEventList* held = measure->GetChildren();
-        const bool stays = !removed.Find(measure) || (held && held->Find(member) && IsHeldPastRun(member));
+        // A note of the run's measures held past the run stays, carried over
+        // it (CarryHeldNotes).
+        const auto carried = [&] {
+            const std::vector<HeldNote> held = NotesHeldBy(measure);
+            return std::any_of(held.begin(), held.end(), [member](const HeldNote& h) { return h.note == member; });
+        };
+        const bool stays = !removed.Find(measure) || (IsHeldPastRun(member) && carried());
         if (stays && ++kept == 2)
             return true;
     }
@@ -613,9 +650,8 @@ void CCRemoveMeasure::CarryHeldNotes() {
     ECConductor* conductor = ConductorOf(*this);
     if (!conductor || !FollowedByMeasures())
         return;
-    // The notes each staff measure of the run holds itself (a note is also
-    // reached through its chord, beam or tuplet, which may be another
-    // measure's), held past the run, go to the measure after it.
+    // The notes each staff measure of the run holds, itself or through a
+    // chord (NotesHeldBy), held past the run, go to the measure after it.
     const int after = m_nRemoveIndex + m_nRemoveCount + 1;
     for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
         ECMeasure* target = conductor->GetMeasure(track, after);
@@ -623,21 +659,16 @@ void CCRemoveMeasure::CarryHeldNotes() {
             continue;
         for (int number = m_nRemoveIndex + 1; number < after; ++number) {
             ECMeasure* measure = conductor->GetMeasure(track, number);
-            MCEventList* children = measure ? measure->GetChildren() : nullptr;
-            if (!children)
+            if (!measure)
                 continue;
-            std::vector<ECBase*> held;
-            for (POSITION pos = children->GetHeadPosition(); pos;) {
-                ECBase* child = children->GetNext(pos);
-                if (IsHeldPastRun(child))
-                    held.push_back(child);
-            }
-            for (ECBase* note : held) {
-                KeepPartAfter(note, m_regionEnd);
+            for (const HeldNote& held : NotesHeldBy(measure)) {
+                if (!IsHeldPastRun(held.note))
+                    continue;
+                KeepPartAfter(held.note, m_regionEnd);
                 // In its new measure first: an event left without a parent
                 // lets its own children go.
-                target->AddChild(note, SORTED);
-                measure->RemoveChild(note, 0);
+                target->AddChild(held.note, SORTED);
+                held.holder->RemoveChild(held.note, 0);
             }
         }
     }

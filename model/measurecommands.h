@@ -169,8 +169,8 @@ protected:
     // standing at the end of the run.
     bool IsCarried(ECBase* event);
     // Whether a note or grace note of the run is held past it: one a staff
-    // measure of the run holds itself then keeps its part after the run
-    // (CarryHeldNotes).
+    // measure of the run holds, itself or through a chord, then keeps its
+    // part after the run (CarryHeldNotes).
     bool IsHeldPastRun(ECBase* event) const;
     // Whether a slur, tie or beam of a staff starting in the run keeps two
     // or more members once the run is gone: members in measures outside the
@@ -181,10 +181,10 @@ protected:
     // what starts in it and is held past it, shortens what was held into the
     // run, closes the gap and attaches the kept clefs and keys again.
     void DoRemove();
-    // Every note and grace note a staff measure of the run holds, held past
-    // the run, keeps the part after it: it starts at the end of the run (so
-    // where the run began once the gap closes), in the measure after the
-    // run, with what hangs under it. Nothing is kept when no measure follows
+    // Every note and grace note a staff measure of the run holds, itself or
+    // through a chord, held past the run, keeps the part after it: it starts
+    // at the end of the run (so where the run began once the gap closes), in
+    // the measure after the run, out of its chord, with what hangs under it. Nothing is kept when no measure follows
     // the run. Before the run's measures leave.
     void CarryHeldNotes();
     // The same for the spans listed in PrepareRemove (spanning dynamics,

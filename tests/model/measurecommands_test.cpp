@@ -12,6 +12,7 @@
 #include "model/groupmarks.h"
 #include "model/midievents.h"
 #include "model/modifiers.h"
+#include "model/notes.h"
 #include "tests/model/rebar_support.h"
 
 #include <gtest/gtest.h>
@@ -666,6 +667,47 @@ TEST_F(MeasureCommands, DeletingARunKeepsAGroupItsMembersThatStayWhileTwoStay) {
         group->Unref(1);
         EXPECT_EQ(Check(), "");
     }
+}
+
+// Measures 2 and 3 (4 to 12) go from under a chord of two notes at beat 3
+// of measure 3 held four quarters, slurred from its lower note to a note at
+// beat 2 of measure 4: both notes keep their part after the run, out of
+// the chord, where the run began, and the slur keeps both members.
+TEST_F(MeasureCommands, DeletingARunKeepsTheNotesOfAChordHeldPastIt) {
+    MakeStaves(1);
+    MakeMeasures(5);
+    ECChord* chord = Put<ECChord>(1, 10.0f);
+    std::vector<ECNote*> struck;
+    for (int i = 0; i < 2; ++i) {
+        auto* note = new rebar::Live<ECNote>(MCTime(10.0f), MCTime(4.0f));
+        piece::Place(note, 10.0f, 1, 1);
+        PutInto(note, chord);
+        struck.push_back(note);
+    }
+    ECNote* after = Note(1, 13.0f);
+    ECBase* slur = new rebar::Live<ECSlur>;
+    piece::Place(slur, 10.0f, 1, 1);
+    PutInto(slur, Staff(1));
+    slur->AddChild(struck[0], SORTED);
+    slur->AddChild(after, SORTED);
+    slur->Ref();   // read after the removal
+
+    Run(new CCRemoveMeasure(2, 1));
+    ASSERT_EQ(Grid(), (Times{0, 4, 8, 12}));
+    for (ECNote* note : struck) {
+        ASSERT_TRUE(InTree(note));
+        EXPECT_EQ(Seconds(note), 4.0f);
+        EXPECT_EQ(note->GetDuration()->GetSeconds(), 2.0f);
+        EXPECT_EQ(MeasureOf(note), 2);
+    }
+    ASSERT_TRUE(InTree(slur));
+    Times kept;
+    for (POSITION pos = slur->GetChildren()->GetHeadPosition(); pos;)
+        kept.push_back(Seconds(slur->GetChildren()->GetNext(pos)));
+    EXPECT_EQ(kept, (Times{4, 5}));
+    EXPECT_EQ(Seconds(slur), 4.0f);
+    slur->Unref(1);
+    EXPECT_EQ(Check(), "");
 }
 
 // The last measures: an index below 0 counts from the end, an index past the

@@ -84,22 +84,28 @@ std::vector<uint8_t> HeldNotesFile() {
     return file.GetBytes();
 }
 
+// A type 1 file in 4/4 at 120 quarters a minute of one staff, the track
+// given (ended).
+std::vector<uint8_t> InFourFour(const smf_support::Track& staff) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
 // One staff in 4/4, seven measures (quarters from 0; measure 4 is 12 to
 // 16): C5 on beat 1 of measure 1, G4 from measure 4 to beat 2 of measure 6
 // (tied over two bar lines), C5 through measure 7.
 std::vector<uint8_t> TiedFromMeasureFourFile() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     const uint32_t q = kDivision;
     smf_support::Track staff;
     staff.NoteOn(0, 0, kC5, 90).NoteOff(q, 0, kC5);
     staff.NoteOn(11 * q, 0, kG4, 90).NoteOff(10 * q, 0, kG4);
     staff.NoteOn(2 * q, 0, kC5, 90).NoteOff(4 * q, 0, kC5);
     staff.End();
-    smf_support::File file(1, kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InFourFour(staff);
 }
 
 // ---- reading a MIDI file's notes back ---------------------------------------------------
@@ -240,17 +246,12 @@ TEST_F(RemovedMeasuresTest, NotesHeldIntoRemovedMeasuresSoundAsThePageShowsThem)
 // One staff in 4/4, four measures: C4-E4-G4 from measure 2 held six
 // quarters (tied into beat 3 of measure 3).
 std::vector<uint8_t> HeldChordFile() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     const uint32_t q = kDivision;
     smf_support::Track staff;
     staff.NoteOn(4 * q, 0, tool_test::kC4, 90).NoteOn(0, 0, tool_test::kE4, 90).NoteOn(0, 0, kG4, 90);
     staff.NoteOff(6 * q, 0, tool_test::kC4).NoteOff(0, 0, tool_test::kE4).NoteOff(0, 0, kG4);
     staff.End(6 * q);
-    smf_support::File file(1, kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InFourFour(staff);
 }
 
 // A chord's own marks (an arpeggio and a trill) stay with it while it keeps
@@ -303,18 +304,13 @@ TEST_F(RemovedMeasuresTest, AChordKeepsItsMarksThroughRemovedMeasures) {
 
 // One staff in 4/4, five measures of quarters rising C4 D4 E4 F4 in each.
 std::vector<uint8_t> QuartersFile() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     smf_support::Track staff;
     for (int beat = 0; beat < 20; ++beat) {
         const int key = tool_test::kC4 + std::vector<int>{0, 2, 4, 5}[beat % 4];
         staff.NoteOn(0, 0, key, 90).NoteOff(kDivision, 0, key);
     }
     staff.End();
-    smf_support::File file(1, kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InFourFour(staff);
 }
 
 // A slur from beat 3 of measure 3 to beat 2 of measure 4, measures 2 and 3
@@ -358,6 +354,74 @@ TEST_F(RemovedMeasuresTest, ASlurFromRemovedMeasuresKeepsItsNotesAfterThem) {
     for (ECBase* member : Members(saved[0]))
         times.push_back(member->GetTime()->GetSeconds());
     EXPECT_EQ(times, (std::vector<float>{4.0f, 5.0f})) << "saved and read again";
+}
+
+// One staff in 4/4, four measures: quarters C4 D4 E4 F4; C4-E4-G4 from
+// measure 2 held six quarters (tied into beat 3 of measure 3), then F4 and
+// G4; quarters C4 D4 E4 F4.
+std::vector<uint8_t> HeldChordThenQuartersFile() {
+    const uint32_t q = kDivision;
+    const int c4 = tool_test::kC4, f4 = c4 + 5;
+    const int rising[] = {c4, c4 + 2, c4 + 4, f4};
+    smf_support::Track staff;
+    for (int key : rising)
+        staff.NoteOn(0, 0, key, 90).NoteOff(q, 0, key);
+    staff.NoteOn(0, 0, tool_test::kC4, 90).NoteOn(0, 0, tool_test::kE4, 90).NoteOn(0, 0, kG4, 90);
+    staff.NoteOff(6 * q, 0, tool_test::kC4).NoteOff(0, 0, tool_test::kE4).NoteOff(0, 0, kG4);
+    for (int key : {f4, kG4})
+        staff.NoteOn(0, 0, key, 90).NoteOff(q, 0, key);
+    for (int key : rising)
+        staff.NoteOn(0, 0, key, 90).NoteOff(q, 0, key);
+    staff.End();
+    return InFourFour(staff);
+}
+
+// A slur over the lowest note of a chord held past the removed measures
+// keeps that note, carried over the gap, with the others that stay: the
+// slur begins at its first kept note and is drawn.
+TEST_F(RemovedMeasuresTest, ASlurKeepsAChordNoteHeldPastRemovedMeasures) {
+    const struct {
+        const char* name;
+        std::vector<float> slurred;   // the lowest note at each time, in quarters
+        int from, count;              // the measures removed
+        std::vector<float> kept;      // the slur's members after the removal
+    } cases[] = {
+        {"from the chord to a note after the measure", {4, 10}, 2, 1, {4, 6}},
+        {"from before the measure over the chord", {3, 4, 10}, 2, 1, {3, 4, 6}},
+        {"from before the measure to the chord", {3, 4}, 2, 1, {3, 4}},
+        {"from the chord in the second of two measures", {4, 10, 11}, 1, 2, {0, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldChordThenQuartersFile()));
+        const auto lowestAt = [this](float time) {
+            ECNote* lowest = nullptr;
+            for (ECBase* event : doc_support::FindEvents(Conductor(), ET_NOTE)) {
+                auto* note = static_cast<ECNote*>(event);
+                if (GetPlayedKey(note) >= 0 && note->GetTime()->GetSeconds() == time &&
+                    (!lowest || GetPlayedKey(note) < GetPlayedKey(lowest)))
+                    lowest = note;
+            }
+            return lowest;
+        };
+        std::vector<ECNote*> slurred;
+        for (float time : c.slurred)
+            slurred.push_back(lowestAt(time));
+        ASSERT_EQ(std::count(slurred.begin(), slurred.end(), nullptr), 0);
+        ASSERT_NE(lowestAt(4)->GetAncestor(ET_CHORD, -1), nullptr) << "the note of a chord";
+        SlurNotes(slurred);
+        ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+
+        RemoveMeasure(c.from, c.count);
+        const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+        ASSERT_EQ(slurs.size(), 1u);
+        std::vector<float> kept;
+        for (ECBase* member : Members(slurs[0]))
+            kept.push_back(member->GetTime()->GetSeconds());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(slurs[0]->GetTime()->GetSeconds(), c.kept.front());
+        EXPECT_NE(slurs[0]->GetData(DK_NOTATION, 0), nullptr) << "drawn";
+    }
 }
 
 // What starts in a removed measure and is held past it: the part after the

@@ -516,6 +516,37 @@ TEST_F(DragTest, AHalfDroppedInAVoiceOfItsOwnOverABarLineOnAGrandStaffKeepsItsTi
     }
 }
 
+// A quarter dropped onto beat 4 of a whole note of its own key sounds with
+// it to the bar's end. A note held into a chord is shown tied on into it,
+// but not where the chord strikes its key again: the voice would end the
+// whole note there. So the quarter takes a voice of its own, and the whole
+// note is shown a whole.
+TEST_F(DragTest, ANoteDroppedOntoALongerNoteOfItsKeyEndingWithItTakesAVoiceOfItsOwn) {
+    constexpr int kE4 = tool_test::kE4;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kE4, kBar, kBar}, {kE4, 2 * kBar + 3 * kBeat, kBeat}})));
+    ECNote* dragged = nullptr;
+    for (ECNote* note : Notes(3))
+        dragged = note;
+    ASSERT_NE(dragged, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view,
+                 HeadPoint(dragged) + (PitchPoint(2, 768, kE4) - PitchPoint(3, 768, kE4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    std::vector<ECNote*> played;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == kE4)
+            played.push_back(note);
+    ASSERT_EQ(played.size(), 2u);
+    ECNote* whole = *played[0]->GetTime() == MCTime(4.0f) ? played[0] : played[1];
+    ECNote* quarter = whole == played[0] ? played[1] : played[0];
+    EXPECT_EQ(*quarter->GetTime(), MCTime(7.0f)) << "on beat 4 of measure 2";
+    EXPECT_EQ(*whole->GetDuration(), MCTime(4.0f)) << "sounds as long as before";
+    EXPECT_NE(whole->GetVoiceTrack()->GetVoice(), quarter->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {whole, quarter})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
 // A chord of eighths dragged lower at the end of a 3/4 bar of eighths. While
 // it is away the bar is grouped by beats (the chord before it is shown a
 // dotted eighth); placed again, the bar is beamed as a fresh notation of the

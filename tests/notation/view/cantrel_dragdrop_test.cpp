@@ -547,6 +547,50 @@ TEST_F(DragTest, ANoteDroppedOntoALongerNoteOfItsKeyEndingWithItTakesAVoiceOfIts
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
+// A dotted half and a quarter struck together stand in two voices. Dragged
+// together by the quarter of the lower voice to where the pointer's voice is
+// the first, the dotted half, a voice above it, would go past the first
+// voice: the two move together, a voice apart, and onto a longer note
+// struck there they take the first free voices up. Each is shown as long as
+// it sounds, not struck with the other at its length.
+TEST_F(DragTest, TwoVoicesDraggedByTheLowerOntoTheFirstVoiceStayApart) {
+    constexpr int kCSharp4 = 61;
+    constexpr int kE4 = tool_test::kE4;
+    // The quarter in the second voice, as a file saved so holds it.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          Melody({{tool_test::kB4, 0, 3 * kBeat}, {kCSharp4, 0, kBeat}, {kE4, kBar, 2 * kBeat + kBeat / 2}}),
+                          [](MCOpusDoc* read) {
+                              for (ECBase* note : doc_support::FindEvents(read->GetBaseEvent()->GetConductor(), ET_NOTE))
+                                  if (GetPlayedKey(note) == kCSharp4) {
+                                      MCVoiceTrack word = *note->GetVoiceTrack();
+                                      word.SetVoice(1);
+                                      note->SetVoiceTrack(&word);
+                                  }
+                          }));
+    ECNote* upper = NoteOf(tool_test::kB4);
+    ECNote* lower = NoteOf(kCSharp4);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_LT(upper->GetVoiceTrack()->GetVoice(), lower->GetVoiceTrack()->GetVoice()) << "two voices as read";
+    CDragScript drag;
+    DragSelected(drag, {upper, lower}, lower, view,
+                 HeadPoint(lower) + (PitchPoint(2, 0, kCSharp4) - PitchPoint(1, 0, kCSharp4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    upper = NoteOf(tool_test::kB4);
+    lower = NoteOf(kCSharp4);
+    ECNote* held = NoteOf(kE4);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*upper->GetTime(), MCTime(4.0f)) << "on beat 1 of measure 2";
+    EXPECT_EQ(*lower->GetTime(), MCTime(4.0f));
+    EXPECT_NE(upper->GetVoiceTrack()->GetVoice(), lower->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {upper, lower, held})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
 // A chord of eighths dragged lower at the end of a 3/4 bar of eighths. While
 // it is away the bar is grouped by beats (the chord before it is shown a
 // dotted eighth); placed again, the bar is beamed as a fresh notation of the

@@ -8,7 +8,8 @@
 // the paste takes the first voice up from its own in which no note it
 // brings is struck with a note of other length, or held over by one or
 // holding one over (one held into the other's chord, ending with it, is
-// shown tied on, as it sounds; one running into the next by no more than
+// shown tied on, as it sounds, unless the chord strikes its key again,
+// which ends it there; one running into the next by no more than
 // the notation resolution, as notes played shorter than written read back,
 // is shown cut there). A drag, and a tool that places or lengthens notes,
 // land their notes by the same rule.
@@ -27,12 +28,14 @@ class ECBase;
 class ECConductor;
 class ECPerformance;
 
-// A note where a paste puts it: its staff, its sounding span and voice.
+// A note where a paste puts it: its staff, its sounding span, voice and
+// key (below 0 where it has none to weigh).
 struct LandingNote {
     int track = 0;
     MCTime start;
     MCTime end;
     int voice = 0;
+    int key = -1;
 };
 
 // How FreeVoiceShift weighs the notes.

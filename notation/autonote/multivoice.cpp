@@ -11,6 +11,7 @@
 #include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 
@@ -173,8 +174,21 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
     }
 
     // Divide at the split key; a note without a key stays where it is, and
-    // a note whose voice is kept stays in it, on the staff of that voice.
-    const auto kept = [this](ECBase* note) { return m_keptVoices.count(note) != 0; };
+    // a note whose voice is kept stays in it, on the staff of that voice. So
+    // does the tied continuation the value pass cut from such a note over a
+    // bar line: it is a part of its chain's head, which sounds it, and
+    // divided by its key it would leave the head's voice for another, be
+    // struck there with that voice's notes at their length or give way to
+    // one struck on the downbeat.
+    const auto kept = [this](ECBase* note) {
+        if (m_keptVoices.count(note) != 0)
+            return true;
+        if (note->GetClassType() != ET_NOTE || note->GetData(DK_SEQUENCER, 0))
+            return false;
+        CTie ties;
+        ECNote* head = ties.GetHeadOfTie(static_cast<ECNote*>(note));
+        return head && head != note && m_keptVoices.count(head) != 0;
+    };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);

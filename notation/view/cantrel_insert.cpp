@@ -17,6 +17,7 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
+#include "notation/autonote/multivoice.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -24,8 +25,10 @@
 #include "platform/ui/document.h"
 #include "platform/ui/paint.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -144,6 +147,18 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
     ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
     if (!conductor)
         return 1;
+    // Where InsertEvents's own placing puts each element: a paste keeps
+    // each element's voice, a drag moves it by the pointer's.
+    struct Placed {
+        ECBase* element;
+        int track;
+        MCTime time;
+        bool moved;   // to `voice`
+        int voice;
+    };
+    std::vector<Placed> places;
+    std::optional<int> lowest;
+    std::optional<int> highest;
     std::unique_ptr<CMusicCursor> probe;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);
@@ -152,8 +167,6 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
             continue;
         if (!probe || !probe->CanInsert(type))
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
-        // Where InsertEvents's own placing puts the element: a paste keeps
-        // each element's voice, a drag moves it by the pointer's.
         CSelectionOffset offset;
         origin.GetOffset(element, offset);
         offset.m_nPitch = CSelectionOffset::NONE;
@@ -163,10 +176,31 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
         auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
-        const int voice = offset.m_nVoice == CSelectionOffset::NONE || !placer ? -1 : placer->GetVoice();
-        AddLandingNotes(element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), voice, landing);
+        const bool moved = placer && offset.m_nVoice != CSelectionOffset::NONE;
+        const int voice = moved ? placer->GetVoice() : 0;
+        if (moved) {
+            lowest = std::min(lowest.value_or(voice), voice);
+            highest = std::max(highest.value_or(voice), voice);
+        }
+        places.push_back({element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), moved, voice});
     }
     probe.reset();
+    // A dragged group whose voices' distances from the pointer's take some
+    // past the first voice or the last moves up or down as a whole, its
+    // voices apart as they were (placed one by one, they would fall
+    // together into the first or the last voice).
+    int into = 0;
+    if (lowest && *lowest < 0)
+        into = -*lowest;
+    else if (highest && *highest >= ANMultivoice::VOICE_COUNT)
+        into = std::max(ANMultivoice::VOICE_COUNT - 1 - *highest, -*lowest);
+    if (into != 0) {
+        ACDeltaVoiceTrack move(0, into);
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            move.Apply(list.GetNext(pos));
+    }
+    for (const Placed& placed : places)
+        AddLandingNotes(placed.element, placed.track, placed.time, placed.moved ? placed.voice + into : -1, landing);
     std::unordered_set<ECBase*> leaving;
     for (POSITION pos = replaced.GetHeadPosition(); pos;)
         leaving.insert(replaced.GetNext(pos));

@@ -2,11 +2,13 @@
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
-// a longer one or past the last bar line; and the drop target's scrolling
+// a longer one (on a grand staff too, over a bar line) or past the last bar
+// line; and the drop target's scrolling
 // near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
@@ -457,6 +459,136 @@ TEST_F(DragTest, ANoteDroppedOntoALongerNoteLeavesBothShownAsTheySound) {
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }
+}
+
+// On a grand staff a half dropped onto the last of four quarters takes a
+// voice of its own in its hand and is tied over the bar line into the next bar,
+// where an eighth of the hand's first voice is struck on the downbeat. The
+// file keeps the voice of the half's head, and its tied part stays in that
+// voice when the piece is read back and notated afresh: not struck with the
+// eighth (shown an eighth with it), nor giving way to it (the half shown a
+// quarter), but shown as the page shows it, for as long as it sounds.
+TEST_F(DragTest, AHalfDroppedInAVoiceOfItsOwnOverABarLineOnAGrandStaffKeepsItsTiedPartWhenReadBack) {
+    constexpr int kE5 = 76, kG5 = 79, kC3 = 48, kA2 = 45, kE3 = 52;
+    const struct {
+        const char* name;
+        int dragged;   // a half of measure 1, dropped onto measure 2's beat 4
+        int held;      // the quarters of measure 2
+        int struck;    // an eighth on measure 3's downbeat
+    } cases[] = {
+        {"in the bass", kE3, kC3, kA2},
+        {"in the treble", tool_test::kB4, kE5, kG5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = Melody({{c.dragged, 0, 2 * kBeat},
+                                                  {c.held, kBar, kBeat},
+                                                  {c.held, kBar + kBeat, kBeat},
+                                                  {c.held, kBar + 2 * kBeat, kBeat},
+                                                  {c.held, kBar + 3 * kBeat, kBeat},
+                                                  {c.struck, 2 * kBar, kBeat / 2}});
+        // Made a grand staff before the window notates it, as a file
+        // holding one opens.
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file, [](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            if (auto* staff =
+                    dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+                staff->SetStaffType(kGrandStaff);
+        }));
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        ECNote* dragged = NoteOf(c.dragged);
+        ASSERT_NE(dragged, nullptr);
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view,
+                     HeadPoint(dragged) + (PitchPoint(2, 768, c.dragged) - PitchPoint(1, 0, c.dragged)), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        dragged = NoteOf(c.dragged);
+        ECNote* held = NoteOf(c.held);
+        ASSERT_NE(dragged, nullptr);
+        ASSERT_NE(held, nullptr);
+        // Where the pointer's travel lands it, near beat 4, it is held over
+        // the bar line.
+        EXPECT_GT(*dragged->GetTime(), MCTime(6.0f));
+        EXPECT_LT(*dragged->GetTime(), MCTime(8.0f));
+        EXPECT_NE(dragged->GetVoiceTrack()->GetVoice(), held->GetVoiceTrack()->GetVoice());
+        EXPECT_TRUE(notation_check::ShownAsItSounds(dragged));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
+// A quarter dropped onto beat 4 of a whole note of its own key sounds with
+// it to the bar's end. A note held into a chord is shown tied on into it,
+// but not where the chord strikes its key again: the voice would end the
+// whole note there. So the quarter takes a voice of its own, and the whole
+// note is shown a whole.
+TEST_F(DragTest, ANoteDroppedOntoALongerNoteOfItsKeyEndingWithItTakesAVoiceOfItsOwn) {
+    constexpr int kE4 = tool_test::kE4;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kE4, kBar, kBar}, {kE4, 2 * kBar + 3 * kBeat, kBeat}})));
+    ECNote* dragged = nullptr;
+    for (ECNote* note : Notes(3))
+        dragged = note;
+    ASSERT_NE(dragged, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view,
+                 HeadPoint(dragged) + (PitchPoint(2, 768, kE4) - PitchPoint(3, 768, kE4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    std::vector<ECNote*> played;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == kE4)
+            played.push_back(note);
+    ASSERT_EQ(played.size(), 2u);
+    ECNote* whole = *played[0]->GetTime() == MCTime(4.0f) ? played[0] : played[1];
+    ECNote* quarter = whole == played[0] ? played[1] : played[0];
+    EXPECT_EQ(*quarter->GetTime(), MCTime(7.0f)) << "on beat 4 of measure 2";
+    EXPECT_EQ(*whole->GetDuration(), MCTime(4.0f)) << "sounds as long as before";
+    EXPECT_NE(whole->GetVoiceTrack()->GetVoice(), quarter->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {whole, quarter})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
+// A dotted half and a quarter struck together stand in two voices. Dragged
+// together by the quarter of the lower voice to where the pointer's voice is
+// the first, the dotted half, a voice above it, would go past the first
+// voice: the two move together, a voice apart, and onto a longer note
+// struck there they take the first free voices up. Each is shown as long as
+// it sounds, not struck with the other at its length.
+TEST_F(DragTest, TwoVoicesDraggedByTheLowerOntoTheFirstVoiceStayApart) {
+    constexpr int kCSharp4 = 61;
+    constexpr int kE4 = tool_test::kE4;
+    // The quarter in the second voice, as a file saved so holds it.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          Melody({{tool_test::kB4, 0, 3 * kBeat}, {kCSharp4, 0, kBeat}, {kE4, kBar, 2 * kBeat + kBeat / 2}}),
+                          [](MCOpusDoc* read) {
+                              for (ECBase* note : doc_support::FindEvents(read->GetBaseEvent()->GetConductor(), ET_NOTE))
+                                  if (GetPlayedKey(note) == kCSharp4) {
+                                      MCVoiceTrack word = *note->GetVoiceTrack();
+                                      word.SetVoice(1);
+                                      note->SetVoiceTrack(&word);
+                                  }
+                          }));
+    ECNote* upper = NoteOf(tool_test::kB4);
+    ECNote* lower = NoteOf(kCSharp4);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_LT(upper->GetVoiceTrack()->GetVoice(), lower->GetVoiceTrack()->GetVoice()) << "two voices as read";
+    CDragScript drag;
+    DragSelected(drag, {upper, lower}, lower, view,
+                 HeadPoint(lower) + (PitchPoint(2, 0, kCSharp4) - PitchPoint(1, 0, kCSharp4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    upper = NoteOf(tool_test::kB4);
+    lower = NoteOf(kCSharp4);
+    ECNote* held = NoteOf(kE4);
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*upper->GetTime(), MCTime(4.0f)) << "on beat 1 of measure 2";
+    EXPECT_EQ(*lower->GetTime(), MCTime(4.0f));
+    EXPECT_NE(upper->GetVoiceTrack()->GetVoice(), lower->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {upper, lower, held})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
 // A chord of eighths dragged lower at the end of a 3/4 bar of eighths. While

@@ -6,6 +6,7 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "notation/display/base.h"
+#include "notation/display/split.h"
 
 // ---- ACTimeRange --------------------------------------------------------------
 
@@ -58,6 +59,15 @@ int ACTimeRange::WindowTest(const MCTime* time) const {
 
 // ---- ACSetDirty ---------------------------------------------------------------
 
+bool ACSetDirty::EndsInWindow(ECBase* event, const MCTime* time) const {
+    const MCTime* duration = time ? event->GetDuration() : nullptr;
+    if (!duration || !dynamic_cast<DCctSplit*>(event->GetData(DK_NOTATION, 0)))
+        return false;
+    MCTime end = *time;
+    end += *duration;
+    return end >= m_start;
+}
+
 ACSetDirty::ACSetDirty(int n) : m_kinds(static_cast<uint8_t>(n)) {}
 
 void ACSetDirty::AddDirtyKind(uint8_t kind) {
@@ -76,7 +86,10 @@ int ACSetDirty::DoAction(ECBase* event) {
                 time = parents->GetHead()->GetTime();
         }
         const int answer = WindowTest(time);
-        if (answer >= 0)
+        // A span drawn from its start to its end (a hairpin, a pedal or
+        // octave mark) that begins before the window and ends in it is
+        // placed again with it: its end follows the notes the window moved.
+        if (answer >= 0 && !(answer == AC_CONTINUE && EndsInWindow(event, time)))
             return answer;
     }
     auto* display = dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0));

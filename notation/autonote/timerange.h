@@ -12,7 +12,9 @@
 // ACSetDirty marks the display objects of the elements it meets dirty by a
 // list of dirty kinds (DCctBase::DirtyKind), in the order added, repeats
 // included. An element without a time of its own (a lyric) takes the window
-// test by its first parent's time.
+// test by its first parent's time; a span drawn in pieces that begins
+// before the window and reaches into it is marked too (its end moves with
+// the window's notes).
 //
 // Both are short-lived: built on the caller's stack, set up, applied and
 // destroyed. They take no lock: the engine holds the performance's while
@@ -76,6 +78,10 @@ public:
     int DoAction(ECBase* event) override;
 
 private:
+    // Whether `event`, at `time` before the window, is a span drawn in
+    // pieces (DCctSplit) whose duration reaches into the window.
+    bool EndsInWindow(ECBase* event, const MCTime* time) const;
+
     std::vector<uint8_t> m_kinds;   // the first m_count are in use
     uint8_t m_count = 0;
 };

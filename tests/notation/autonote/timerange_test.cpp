@@ -1,6 +1,7 @@
 // The time-range action's place in the walk, its window, and the dirty list.
 #include "notation/autonote/timerange.h"
 
+#include "model/markings.h"
 #include "model/modifiers.h"
 #include "tests/notation/autonote/autonote_support.h"
 
@@ -90,6 +91,32 @@ TEST_F(TimeRangeTest, DirtyListActsInsideTheWindowOnly) {
         EXPECT_EQ(Display(notes[i])->StemDirty(), cases[i].marked ? 1 : 0) << cases[i].quarters;
         EXPECT_EQ(Display(marks[i])->StemDirty(), cases[i].marked ? 1 : 0) << cases[i].quarters;
     }
+}
+
+// The window [2, 3] over pedal marks of the staff: one begun before it is
+// reached when it holds into the window (its end is drawn at a note there);
+// a note held into the window is not (it is drawn where it begins).
+TEST_F(TimeRangeTest, DirtyListReachesASpanBegunBeforeTheWindowThatEndsInIt) {
+    const struct {
+        float quarters;
+        float length;
+        bool marked;
+    } cases[] = {{0.0f, 1.0f, false}, {1.0f, 1.0f, true}, {0.5f, 2.0f, true}, {2.5f, 4.0f, true}, {3.5f, 1.0f, false}};
+    std::vector<ECPedal*> pedals;
+    for (const auto& c : cases) {
+        ECPedal* pedal = Put(Staff(1), new ECPedal(0, MCTime(c.length)), c.quarters);
+        Display(pedal, 1)->SetPositionDirty(0);
+        pedals.push_back(pedal);
+    }
+    ECNote* held = PutNote(Bar(1, 0.0f), 1.0f, 2.0f);
+    Display(held, 1)->SetPositionDirty(0);
+    ACSetDirty dirty(1);
+    dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+    dirty.SetTimeRange(MCTime(2.0f), MCTime(3.0f));
+    dirty.Apply(Staff(1));
+    for (size_t i = 0; i < pedals.size(); ++i)
+        EXPECT_EQ(Display(pedals[i])->PositionDirty(), cases[i].marked ? 1 : 0) << cases[i].quarters;
+    EXPECT_EQ(Display(held)->PositionDirty(), 0);
 }
 
 TEST_F(TimeRangeTest, DirtyListSetsItsKindsAndPassesOverElementsWithoutDisplay) {

@@ -10,6 +10,8 @@
 #include "model/staff.h"
 #include "model/textmarks.h"
 #include "notation/display/base.h"
+#include "notation/display/conductormeasure.h"
+#include "notation/display/split.h"
 #include "notation/view/cantrel.h"
 #include "tests/notation/support/renotation.h"
 
@@ -37,15 +39,101 @@ std::string Describe(const MarkPlace& place) {
     return out.str();
 }
 
-std::string Edges(const CRect& frame) {
+std::string Edges(const std::vector<CRect>& pieces) {
     std::ostringstream out;
-    out << "x " << frame.left << ".." << frame.right << ", y " << frame.top << ".." << frame.bottom;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const CRect& frame = pieces[i];
+        out << (i ? "; " : "") << "x " << frame.left << ".." << frame.right << ", y " << frame.top << ".."
+            << frame.bottom;
+    }
+    if (pieces.empty())
+        out << "nowhere";
     return out.str();
 }
 
-bool Near(const CRect& a, const CRect& b, int tolerance) {
-    return std::abs(a.left - b.left) <= tolerance && std::abs(a.right - b.right) <= tolerance &&
-           std::abs(a.top - b.top) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance;
+bool Near(const std::vector<CRect>& a, const std::vector<CRect>& b, int tolerance) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].left - b[i].left) > tolerance || std::abs(a[i].right - b[i].right) > tolerance ||
+            std::abs(a[i].top - b[i].top) > tolerance || std::abs(a[i].bottom - b[i].bottom) > tolerance)
+            return false;
+    return true;
+}
+
+// The staff measures of one system a mark is drawn in: the x of its left
+// and right edges and the y of its lines.
+struct SystemRun {
+    int left = 0;
+    int right = 0;
+    int y = 0;
+};
+
+// The systems that staff `n`'s measures from `start` to `end` stand in, in
+// order.
+std::vector<SystemRun> SystemsOver(ECConductor* conductor, int n, const MCTime& start, const MCTime& end) {
+    std::vector<SystemRun> runs;
+    MCEventList measures;
+    conductor->GetMeasures(n, start, end, measures);
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        DCctBase* display = NotationDisplayOf(measures.GetNext(pos));
+        if (!display)
+            continue;
+        const CPoint at = display->GetVirtualPosition();
+        if (runs.empty() || runs.back().y != at.y)
+            runs.push_back({at.x, at.x, at.y});
+        runs.back().right = at.x + display->GetWidth();
+    }
+    return runs;
+}
+
+// Where a time stands on staff `n`: the x of its place on its measure's
+// ruler and the y of that measure's lines; false outside the staff's
+// measures or before they are laid out.
+bool PlaceOfTime(ECConductor* conductor, int n, const MCTime& time, CPoint* at) {
+    DCctBase* measure = NotationDisplayOf(conductor->GetMeasure(n, time, 0, 1));
+    auto* column =
+        dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1)));
+    if (!measure || !column)
+        return false;
+    *at = measure->GetVirtualPosition() + CSize(column->GetXForTime(time), 0);
+    return true;
+}
+
+// The pieces of a drawn mark, each from where it is read (markplaces.h).
+std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display) {
+    const MCTime start = *mark->GetTime();
+    CPoint from;
+    if (!PlaceOfTime(conductor, n, start, &from))
+        return {};
+    auto* span = dynamic_cast<DCctSplit*>(&display);
+    const MCTime* duration = mark->GetDuration();
+    if (!span || span->GetSplitCount() == 0 || !duration || *duration <= MCTime(0.0f)) {
+        CRect frame;
+        display.GetVirtualFrame(&frame, 0);
+        frame.NormalizeRect();
+        frame.OffsetRect(-from);
+        return {frame};
+    }
+    MCTime end = start;
+    end += *duration;
+    const std::vector<SystemRun> systems = SystemsOver(conductor, n, start, end);
+    CPoint to;
+    const bool endShown = PlaceOfTime(conductor, n, end, &to);
+    std::vector<CRect> pieces;
+    for (int i = 0; i < span->GetSplitCount(); ++i) {
+        CRect frame = span->GetPieceFrame(i);
+        frame.NormalizeRect();
+        const size_t k = static_cast<size_t>(i);
+        const SystemRun system = k < systems.size() ? systems[k] : SystemRun{};
+        const bool last = i + 1 == span->GetSplitCount();
+        frame.left -= i == 0 ? from.x : system.left;
+        frame.right -= last && endShown && to.y == system.y ? to.x : system.right;
+        frame.top -= system.y;
+        frame.bottom -= system.y;
+        pieces.push_back(frame);
+    }
+    return pieces;
 }
 
 }  // namespace
@@ -76,13 +164,10 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
             if (auto* text = dynamic_cast<ECText*>(mark))
                 place.text = text->GetText();
             auto* display = dynamic_cast<DCctBase*>(mark->GetData(DK_NOTATION, 0));
-            DCctBase* measure = NotationDisplayOf(conductor->GetMeasure(n, *time, 0, 1));
             if (display && !display->IsHidden()) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
-                place.frame = place.page;
-                if (measure)
-                    place.frame.OffsetRect(-measure->GetVirtualPosition());
+                place.pieces = PiecesOf(conductor, n, mark, *display);
             }
             places.push_back(place);
         }
@@ -113,9 +198,9 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
         } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
             differences << "\n  " << Describe(fresh[j++]) << " of the fresh notation is not shown";
         } else {
-            if (!Near(shown[i].frame, fresh[j].frame, tolerance))
-                differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].frame)
-                            << " from its measure, in a fresh notation at " << Edges(fresh[j].frame);
+            if (!Near(shown[i].pieces, fresh[j].pieces, tolerance))
+                differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
+                            << " from its notes and staff, in a fresh notation at " << Edges(fresh[j].pieces);
             ++i;
             ++j;
         }

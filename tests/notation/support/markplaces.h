@@ -1,10 +1,17 @@
 // Where the marks a user places on a staff stand on the page: dynamics and
 // hairpins, lyrics, texts, pedal and octave marks, chord symbols. Each is
-// named by its kind, staff, time and text, and placed by its frame relative
-// to the staff measure it stands in (layout units, y upward), so that a
-// mark a tool placed can be compared with the same mark in a fresh
-// notation of the piece (saved, read back and notated whole), where it
-// must stand alike whatever the systems around it do.
+// named by its kind, staff, time and text, and placed as a reader finds it
+// (layout units, y upward): piece by piece, one for each system it is drawn
+// in, each piece's left edge from the x of the time it begins at (its mark's
+// time, or its system's left edge when it carries the mark on), its right
+// edge from the x of the time it ends at (the mark's end, or its system's
+// right edge), its height from the staff measure of its system. So a mark a
+// tool placed can be compared with the same mark in a fresh notation of the
+// piece (saved, read back and notated whole), where it must stand alike by
+// its notes and staff, whatever widths the measures and rooms the staves
+// have there: after an edit the page refits the measures it touched in
+// place and keeps its staves where they stand, which a fresh layout of the
+// whole piece may justify and space otherwise.
 //
 // User-interface thread (the test's).
 #pragma once
@@ -27,8 +34,10 @@ struct MarkPlace {
     int staff = 0;      // its staff's number, from 1
     int ticks = 0;      // its time, at 480 a quarter
     std::string text;   // a lyric's or a text's; else empty
-    CRect frame;        // normalised, from the staff measure's place; empty when not drawn
-    CRect page;         // the same frame on the page
+    // Each piece's frame, normalised, its edges from where it is read (see
+    // above); none when not drawn.
+    std::vector<CRect> pieces;
+    CRect page;         // the whole frame on the page
 };
 
 // The staff marks of the performance, in staff, time, kind and text order.
@@ -40,7 +49,8 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance);
 std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 
 // Success when both list the same marks and each stands in `shown` where
-// it stands in `fresh`, each edge within `tolerance` layout units of it;
+// it stands in `fresh`, in as many pieces, each edge within `tolerance`
+// layout units of it;
 // else a failure naming every mark that differs, with both frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
                                       int tolerance);

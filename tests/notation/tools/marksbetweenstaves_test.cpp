@@ -210,6 +210,31 @@ TEST_F(MarksBetweenStavesTest, OtherMarksStandWhereAFreshNotationPutsThem) {
     ExpectPlacedAsAfresh(placedMarks);
 }
 
+// A crescendo from the first measure's second beat to the second measure's
+// third, then a long syllable typed at the second measure's first note: the
+// measure is spaced anew round the syllable, its later notes move, and the
+// hairpin, begun a measure before, still ends at its note as in a fresh
+// notation.
+TEST_F(MarksBetweenStavesTest, AHairpinEndsAtItsNoteAfterTheMeasureItEndsInIsSpacedAnew) {
+    ASSERT_TRUE(OpenPianoPiece());
+    palette.Choose(main, document, kCrescendoButton);
+    Click(BetweenStaves(1, kQuarter));
+    Click(BetweenStaves(2, 2 * kQuarter));
+    Settle();
+    const std::vector<ECBase*> hairpins = All(ET_DYNAMIC);
+    ASSERT_EQ(hairpins.size(), 1u);
+    ASSERT_LT(*hairpins[0]->GetTime(), *Measure(2)->GetTime()) << "the hairpin begins before the measure";
+    const int endNote = BeatTop(2, 2 * kQuarter).x;
+
+    palette.Choose(main, document, kLyricButton);
+    Click(BetweenStaves(2, 0));
+    TypeSyllable("lalalalala");
+    Repaint();
+    ASSERT_EQ(All(ET_LYRIC).size(), 1u);
+    ASSERT_NE(BeatTop(2, 2 * kQuarter).x, endNote) << "the syllable moves the third beat's note";
+    ExpectPlacedAsAfresh({hairpins[0], All(ET_LYRIC)[0]});
+}
+
 // A trill on a high chord at the head of the second system, put there as
 // the tool puts it: the systems stand where a fresh notation of the saved
 // piece lays them out, the second lowered to hold the trill in both.

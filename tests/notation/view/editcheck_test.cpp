@@ -22,8 +22,8 @@
 // After each edit:
 //   (a) the page is what a fresh notation of the piece, saved and read
 //       back, shows (the renotation checker's comparison, renotation.h),
-//       and a mark placed from the palette is drawn, from its measure,
-//       where the fresh notation draws it;
+//       and a mark placed from the palette is drawn, from its notes and
+//       staff (markplaces.h), where the fresh notation draws it;
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
 //       sounding time and length, moved by removed measures (a note cut by
 //       a removed run keeps exactly its part outside it; one that starts in

@@ -11,6 +11,7 @@
 #include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 
@@ -173,8 +174,18 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
     }
 
     // Divide at the split key; a note without a key stays where it is, and
-    // a note whose voice is kept stays in it, on the staff of that voice.
-    const auto kept = [this](ECBase* note) { return m_keptVoices.count(note) != 0; };
+    // a note whose voice is kept stays in it, on the staff of that voice. A
+    // tied continuation is a part of its chain's head, made in the head's
+    // voice: it stays where the head's voice is kept.
+    CTieHeads heads;
+    const auto kept = [this, &heads](ECBase* note) {
+        if (m_keptVoices.empty())
+            return false;
+        if (m_keptVoices.count(note))
+            return true;
+        ECNote* head = GetPlayedKey(note) < 0 ? heads.Of(static_cast<ECNote*>(note)) : nullptr;
+        return head && head != note && m_keptVoices.count(head) && GetVoice(head) == GetVoice(note);
+    };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);

@@ -29,6 +29,7 @@ struct Sounding {
     MCTime start;
     MCTime end;
     int voice = 0;
+    int key = -1;
 };
 
 // The played notes of a staff that start before `until`, each once (a
@@ -50,6 +51,7 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
         Sounding sounding;
         CAutoNote::GetNoteRange(note, sounding.start, sounding.end);
         sounding.voice = note->GetVoiceTrack()->GetVoice();
+        sounding.key = GetPlayedKey(note);
         notes.push_back(sounding);
     }
     return notes;
@@ -68,9 +70,10 @@ int OnGrid(const MCTime& time, int resolution) {
 // length); else the one struck first is held on past the other's end, or
 // into it for longer than `playedShort` (it would be shown cut where the
 // other starts). One held into the other's chord, ending with it, is shown
-// tied on, and one running no more than that into the next one's start, as
-// notes played shorter than written read back, is shown cut there, as
-// written.
+// tied on, unless the other strikes its key again there (the tie would join
+// the one note to the other); one running no more than that into the next
+// one's start, as notes played shorter than written read back, is shown cut
+// there, as written.
 bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
     const int start = OnGrid(landing.start, playedShort);
     const int end = OnGrid(landing.end, playedShort);
@@ -82,8 +85,10 @@ bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
     const int firstEnd = landingFirst ? end : otherEnd;
     const int laterStart = landingFirst ? otherStart : start;
     const int laterEnd = landingFirst ? otherEnd : end;
-    if (laterStart >= firstEnd || firstEnd == laterEnd)
+    if (laterStart >= firstEnd)
         return false;
+    if (firstEnd == laterEnd)
+        return landing.key >= 0 && landing.key == other.key;
     return laterEnd < firstEnd || firstEnd - laterStart > playedShort;
 }
 
@@ -127,7 +132,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     return rule.noneFree;
 }
 
-void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing) {
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,
+                     int key) {
     if (!element || !element->GetTime())
         return;
     // A prototype not yet placed has no time: its notes stand from 0.
@@ -153,6 +159,7 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
         lands.end = lands.start;
         lands.end += end - start;
         lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
+        lands.key = key >= 0 && note == element ? key : GetPlayedKey(note);
         landing.push_back(lands);
     }
     find.GetEvents().RemoveAll();

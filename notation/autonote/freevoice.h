@@ -10,8 +10,10 @@
 // holding one over (one held into the other's chord, ending with it, is
 // shown tied on, as it sounds; one running into the next by no more than
 // the notation resolution, as notes played shorter than written read back,
-// is shown cut there). A drag, and a tool that places or lengthens notes,
-// land their notes by the same rule.
+// is shown cut there). A note held into a chord that strikes its key again
+// cannot be shown tied on into it: that too asks for another voice. A drag,
+// and a tool that places or lengthens notes, land their notes by the same
+// rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts). UI thread, under the performance's lock.
@@ -27,12 +29,14 @@ class ECBase;
 class ECConductor;
 class ECPerformance;
 
-// A note where a paste puts it: its staff, its sounding span and voice.
+// A note where a paste puts it: its staff, its sounding span, voice and
+// key (-1 where not known).
 struct LandingNote {
     int track = 0;
     MCTime start;
     MCTime end;
     int voice = 0;
+    int key = -1;
 };
 
 // How FreeVoiceShift weighs the notes.
@@ -62,8 +66,10 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from
 // the element's time, in `voice`, or in its own voice where `voice` is
-// below 0. Added to `landing`.
-void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing);
+// below 0, on its own key, or on `key` where a lone note moves to one (0
+// and up). Added to `landing`.
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,
+                     int key = -1);
 
 // An edit's shift: FreeVoiceShift under the performance's lock, an overlap
 // of up to `resolution` ticks (the engine's notation resolution) read as a

@@ -153,18 +153,21 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
         if (!probe || !probe->CanInsert(type))
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
         // Where InsertEvents's own placing puts the element: a paste keeps
-        // each element's voice, a drag moves it by the pointer's.
+        // each element's voice and key, a drag moves them by the pointer's.
         CSelectionOffset offset;
         origin.GetOffset(element, offset);
-        offset.m_nPitch = CSelectionOffset::NONE;
-        if (!m_bDragging)
+        if (!m_bDragging) {
+            offset.m_nPitch = CSelectionOffset::NONE;
             offset.m_nVoice = CSelectionOffset::NONE;
+        }
         CPoint place = point;
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
         auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
         const int voice = offset.m_nVoice == CSelectionOffset::NONE || !placer ? -1 : placer->GetVoice();
-        AddLandingNotes(element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), voice, landing);
+        const int key = offset.m_nPitch == CSelectionOffset::NONE || !placer || type != ET_NOTE ? -1 : placer->GetPitch();
+        AddLandingNotes(element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), voice, landing,
+                        key);
     }
     probe.reset();
     std::unordered_set<ECBase*> leaving;

@@ -2,9 +2,9 @@
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
-// a longer one, given a voice of its own on a grand staff, or past the last
-// bar line; and the drop target's scrolling near the view's edges, on the
-// manual clock.
+// a longer one, held into a chord striking its key, given a voice of its
+// own on a grand staff, or past the last bar line; and the drop target's
+// scrolling near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -486,6 +486,29 @@ TEST_F(DragTest, ANoteDroppedOntoALongerNoteLeavesBothShownAsTheySound) {
         EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     }
+}
+
+// A note dragged a step lower so that it is held into a chord that strikes
+// its key again, ending with it, cannot be shown tied on into that chord:
+// the tie would join it to the struck note. It takes a voice of its own,
+// where both are shown as long as they sound.
+TEST_F(DragTest, ANoteDraggedToBeHeldIntoAChordStrikingItsKeyTakesAVoiceOfItsOwn) {
+    constexpr int kEighth = kBeat / 2;
+    // G4 and B4 eighths on the "and" of beat 2; an A4 quarter in measure 2.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{tool_test::kG4, kBeat + kEighth, kEighth},
+                                                     {tool_test::kB4, kBeat + kEighth, kEighth},
+                                                     {kA4, kBar, kBeat}})));
+    // To beat 2 of measure 1, on G4: held from beat 2 into the chord.
+    ECNote* dragged = DragNote(kA4, {2, 0, kA4}, {1, 256, tool_test::kG4}, kBeat);
+    ECNote* struck = NoteAt(tool_test::kG4, kBeat + kEighth);
+    ASSERT_NE(dragged, nullptr) << "on beat 2";
+    ASSERT_NE(struck, nullptr);
+    EXPECT_NE(dragged->GetVoiceTrack()->GetVoice(), struck->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {dragged, struck})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 // On a grand staff a D5 half dragged onto beat 4 under a G4 whole takes a

@@ -133,7 +133,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     return rule.noneFree;
 }
 
-void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing) {
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,
+                     int key) {
     if (!element || !element->GetTime())
         return;
     // A prototype not yet placed has no time: its notes stand from 0.
@@ -159,7 +160,7 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
         lands.end = lands.start;
         lands.end += end - start;
         lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
-        lands.key = GetPlayedKey(note);
+        lands.key = key >= 0 && note == element ? key : GetPlayedKey(note);
         landing.push_back(lands);
     }
     find.GetEvents().RemoveAll();

@@ -65,8 +65,10 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from
 // the element's time, in `voice`, or in its own voice where `voice` is
-// below 0. Added to `landing`.
-void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing);
+// below 0, on its own key, or on `key` where a lone note moves to one (0
+// and up). Added to `landing`.
+void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,
+                     int key = -1);
 
 // An edit's shift: FreeVoiceShift under the performance's lock, an overlap
 // of up to `resolution` ticks (the engine's notation resolution) read as a

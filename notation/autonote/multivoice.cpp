@@ -174,20 +174,17 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
     }
 
     // Divide at the split key; a note without a key stays where it is, and
-    // a note whose voice is kept stays in it, on the staff of that voice. So
-    // does the tied continuation the value pass cut from such a note over a
-    // bar line: it is a part of its chain's head, which sounds it, and
-    // divided by its key it would leave the head's voice for another, be
-    // struck there with that voice's notes at their length or give way to
-    // one struck on the downbeat.
-    const auto kept = [this](ECBase* note) {
-        if (m_keptVoices.count(note) != 0)
-            return true;
-        if (note->GetClassType() != ET_NOTE || note->GetData(DK_SEQUENCER, 0))
+    // a note whose voice is kept stays in it, on the staff of that voice. A
+    // tied continuation is a part of its chain's head, made in the head's
+    // voice: it stays where the head's voice is kept.
+    CTieHeads heads;
+    const auto kept = [this, &heads](ECBase* note) {
+        if (m_keptVoices.empty())
             return false;
-        CTie ties;
-        ECNote* head = ties.GetHeadOfTie(static_cast<ECNote*>(note));
-        return head && head != note && m_keptVoices.count(head) != 0;
+        if (m_keptVoices.count(note))
+            return true;
+        ECNote* head = GetPlayedKey(note) < 0 ? heads.Of(static_cast<ECNote*>(note)) : nullptr;
+        return head && head != note && m_keptVoices.count(head) && GetVoice(head) == GetVoice(note);
     };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {

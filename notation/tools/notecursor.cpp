@@ -432,7 +432,7 @@ unsigned CNoteCursor::CheckTuplet(ECBase* element) {
 }
 
 int CNoteCursor::LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing) {
-    AddLandingNotes(element, TrackOf(m_pParent), m_time, m_nVoice, landing);
+    AddLandingNotes(element, TrackOf(m_pParent), m_time, m_nVoice, landing, m_nPitch);
     const int shift = EditShift(m_pPerformance, landing, {}, m_pHost->GetAutoNote().GetResolution());
     if (shift == NO_FREE_VOICE)
         return 0;

@@ -148,13 +148,14 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
     if (!conductor)
         return 1;
     // Where InsertEvents's own placing puts each element: a paste keeps
-    // each element's voice, a drag moves it by the pointer's.
+    // each element's voice and key, a drag moves them by the pointer's.
     struct Placed {
         ECBase* element;
         int track;
         MCTime time;
         bool moved;   // to `voice`
         int voice;
+        int key;      // a lone note's key where it moves to one, else -1
     };
     std::vector<Placed> places;
     std::optional<int> lowest;
@@ -169,20 +170,22 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
         CSelectionOffset offset;
         origin.GetOffset(element, offset);
-        offset.m_nPitch = CSelectionOffset::NONE;
-        if (!m_bDragging)
+        if (!m_bDragging) {
+            offset.m_nPitch = CSelectionOffset::NONE;
             offset.m_nVoice = CSelectionOffset::NONE;
+        }
         CPoint place = point;
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
         auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
         const bool moved = placer && offset.m_nVoice != CSelectionOffset::NONE;
         const int voice = moved ? placer->GetVoice() : 0;
+        const int key = offset.m_nPitch == CSelectionOffset::NONE || !placer || type != ET_NOTE ? -1 : placer->GetPitch();
         if (moved) {
             lowest = std::min(lowest.value_or(voice), voice);
             highest = std::max(highest.value_or(voice), voice);
         }
-        places.push_back({element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), moved, voice});
+        places.push_back({element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), moved, voice, key});
     }
     probe.reset();
     // A dragged group whose voices' distances from the pointer's take some
@@ -200,7 +203,8 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
             move.Apply(list.GetNext(pos));
     }
     for (const Placed& placed : places)
-        AddLandingNotes(placed.element, placed.track, placed.time, placed.moved ? placed.voice + into : -1, landing);
+        AddLandingNotes(placed.element, placed.track, placed.time, placed.moved ? placed.voice + into : -1, landing,
+                        placed.key);
     std::unordered_set<ECBase*> leaving;
     for (POSITION pos = replaced.GetHeadPosition(); pos;)
         leaving.insert(replaced.GetNext(pos));

@@ -1,7 +1,8 @@
 // The note tool in a score window: a note placed with the mouse sounds on
 // the staff's output, goes in at the beat and pitch under the pointer with
 // its performed length, shows, and stays when the document is saved and
-// opened again; a drag sounds each new pitch once; tuplets go in only where
+// opened again; a drag sounds each new pitch once; a note held into a chord
+// that strikes its key takes a voice of its own; tuplets go in only where
 // they fit, the palette's triplet in a simple meter; a pasted group keeps
 // its distances.
 #include "notation/tools/notecursor.h"
@@ -116,6 +117,20 @@ protected:
     }
     // A move with the button held, as the window gets it.
     void Drag(CPoint point) { Move(point, MK_LBUTTON); }
+    // A click at `tick` (256 a quarter) of measure `number` on `key`; the
+    // played note of that key it added to the measure, or null.
+    ECNote* PlaceAt(int number, int tick, int key) {
+        const std::vector<ECNote*> before = Notes(number);
+        const CPoint point = PitchPoint(number, tick, key);
+        Move(point);
+        Press(point);
+        Release(point);
+        Settle();
+        for (ECNote* note : Notes(number))
+            if (GetPlayedKey(note) == key && std::find(before.begin(), before.end(), note) == before.end())
+                return note;
+        return nullptr;
+    }
     // Non-background ink in a small box around a device point.
     int InkAround(CPoint point, int reach) {
         const QImage& image = Surface();
@@ -455,15 +470,7 @@ TEST_F(NoteToolTest, TwoPairsOfVoicesSharingRestsOfOtherLengthsEachFillTheBar) {
     for (const auto& p : placed) {
         SCOPED_TRACE(p.key);
         quarters = p.length;
-        const CPoint point = PitchPoint(3, p.tick, p.key);
-        Move(point);
-        Press(point);
-        Release(point);
-        Settle();
-        ECNote* note = nullptr;
-        for (ECNote* standing : Notes(3))
-            if (GetPlayedKey(standing) == p.key)
-                note = standing;
+        ECNote* note = PlaceAt(3, p.tick, p.key);
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->GetVoiceTrack()->GetVoice(), p.voice);
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
@@ -484,22 +491,38 @@ TEST_F(NoteToolTest, AHalfPlacedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
                           notation_test::MelodyFile({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 14 * kBeat, kBeat}},
                                                     tool_test::kDivision, notation_test::Meter{})));
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
-    const CPoint point = PitchPoint(4, 3 * kQuarter, kD5);
-    Move(point);
-    Press(point);
-    Release(point);
-    Settle();
+    ECNote* placed = PlaceAt(4, 3 * kQuarter, kD5);
 
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
-    ECNote* placed = nullptr;
-    for (ECNote* note : Notes(4))
-        if (GetPlayedKey(note) == kD5)
-            placed = note;
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(*placed->GetTime(), MCTime(15.0f));
     EXPECT_TRUE(notation_check::ShownAsItSounds(placed, 1)) << "played through the gate";
     EXPECT_FALSE(Notes(5).empty()) << "tied on into the new measure";
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A quarter placed on beat 2 on a G4, where a G4 and B4 eighth chord is
+// struck on the "and" of the beat, is held into that chord and ends with it;
+// it cannot be shown tied on into a chord that strikes its key again, so it
+// takes a voice of its own, where both are shown as they sound.
+TEST_F(NoteToolTest, AQuarterHeldIntoAChordStrikingItsKeyTakesAVoiceOfItsOwn) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kEighthPlayed = kBeat / 2 * kGate / 100;   // an eighth through the gate
+    UsePrototype(&Quarter);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, notation_test::MelodyFile({{tool_test::kG4, kBeat + kBeat / 2, kEighthPlayed},
+                                                                        {tool_test::kB4, kBeat + kBeat / 2, kEighthPlayed}},
+                                                                       tool_test::kDivision, notation_test::Meter{})));
+    ASSERT_EQ(Notes(1).size(), 2u);
+    ECNote* struck = Notes(1)[0];
+    ECNote* placed = PlaceAt(1, kQuarter, tool_test::kG4);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(*placed->GetTime(), MCTime(1.0f)) << "on beat 2";
+    EXPECT_NE(placed->GetVoiceTrack()->GetVoice(), struck->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {placed, struck})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note, 1)) << "played through the gate";
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }

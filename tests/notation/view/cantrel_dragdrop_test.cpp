@@ -2,9 +2,10 @@
 // within the view, a copy with Ctrl, a move into another view of the same
 // document, a press released too soon, a slurred group, a note dragged out
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
-// a longer one (on a grand staff too, over a bar line) or past the last bar
-// line; and the drop target's scrolling
-// near the view's edges, on the manual clock.
+// a longer one (on a grand staff too, over a bar line), held into a chord
+// striking its key, given a voice of its own on a grand staff, or past the
+// last bar line; and the drop target's scrolling near the view's edges, on
+// the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -137,6 +138,33 @@ protected:
     ECNote* NoteOf(int key) {
         for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
             if (GetPlayedKey(note) == key)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    }
+
+    // The note of `key` dragged alone by the travel from (measure, tick, key)
+    // `from` to `to` (ticks 256 a quarter), as a move; the note of `to`'s key
+    // that starts at `at` (file ticks) after it, or null.
+    struct Place {
+        int number, tick, key;
+    };
+    ECNote* DragNote(int key, Place from, Place to, int at) {
+        ECNote* dragged = NoteOf(key);
+        if (!dragged)
+            return nullptr;
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view,
+                     HeadPoint(dragged) + (PitchPoint(to.number, to.tick, to.key) -
+                                           PitchPoint(from.number, from.tick, from.key)),
+                     0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        return NoteAt(to.key, at);
+    }
+    // The played note of the key that starts at `at` (file ticks); null
+    // when none.
+    ECNote* NoteAt(int key, int at) {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && *note->GetTime() == Beats(at))
                 return static_cast<ECNote*>(note);
         return nullptr;
     }
@@ -589,6 +617,56 @@ TEST_F(DragTest, TwoVoicesDraggedByTheLowerOntoTheFirstVoiceStayApart) {
         EXPECT_TRUE(notation_check::ShownAsItSounds(note));
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
+// A note dragged a step lower so that it is held into a chord that strikes
+// its key again, ending with it, cannot be shown tied on into that chord:
+// the tie would join it to the struck note. It takes a voice of its own,
+// where both are shown as long as they sound.
+TEST_F(DragTest, ANoteDraggedToBeHeldIntoAChordStrikingItsKeyTakesAVoiceOfItsOwn) {
+    constexpr int kEighth = kBeat / 2;
+    // G4 and B4 eighths on the "and" of beat 2; an A4 quarter in measure 2.
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{tool_test::kG4, kBeat + kEighth, kEighth},
+                                                     {tool_test::kB4, kBeat + kEighth, kEighth},
+                                                     {kA4, kBar, kBeat}})));
+    // To beat 2 of measure 1, on G4: held from beat 2 into the chord.
+    ECNote* dragged = DragNote(kA4, {2, 0, kA4}, {1, 256, tool_test::kG4}, kBeat);
+    ECNote* struck = NoteAt(tool_test::kG4, kBeat + kEighth);
+    ASSERT_NE(dragged, nullptr) << "on beat 2";
+    ASSERT_NE(struck, nullptr);
+    EXPECT_NE(dragged->GetVoiceTrack()->GetVoice(), struck->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {dragged, struck})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// On a grand staff a D5 half dragged onto beat 4 under a G4 whole takes a
+// voice of its own and sounds on over the bar line, where an E5 eighth is
+// struck with it. The part past the bar line is its own: the piece saved and
+// read back shows it in the voice the drag gave it, a quarter as it sounds,
+// not an eighth in the E5's chord.
+TEST_F(DragTest, ANoteGivenAVoiceOfItsOwnOnAGrandStaffKeepsItPastTheBarLineWhenReadBack) {
+    constexpr int kE5 = 76;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          Melody({{tool_test::kG4, 0, kBar}, {kE5, kBar, kBeat / 2}, {kD5, kBar + 2 * kBeat, 2 * kBeat}}),
+                          [](MCOpusDoc* read) {
+                              // Made a grand staff before the window notates
+                              // it, as a file holding one opens.
+                              static constexpr unsigned char kGrandStaff = 1;
+                              if (auto* staff = dynamic_cast<ECStaff*>(
+                                      read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+                                  staff->SetStaffType(kGrandStaff);
+                          }));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* dragged = DragNote(kD5, {2, 512, kD5}, {1, 768, kD5}, 3 * kBeat);
+    ECNote* whole = NoteOf(tool_test::kG4);
+    ASSERT_NE(dragged, nullptr) << "on beat 4 of measure 1";
+    ASSERT_NE(whole, nullptr);
+    EXPECT_NE(dragged->GetVoiceTrack()->GetVoice(), whole->GetVoiceTrack()->GetVoice());
+    EXPECT_TRUE(notation_check::ShownAsItSounds(dragged));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 // A chord of eighths dragged lower at the end of a 3/4 bar of eighths. While

@@ -11,8 +11,10 @@
 #include "model/modifiers.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
 #include "notation/autonote/notekey.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
@@ -420,3 +422,39 @@ TEST_F(MarkToolTest, AfterADotOnAChordTheToolKeepsNothingTheEditTookOut) {
 }
 
 }  // namespace
+
+// A note written as a tie chain (a half from the second eighth: a dotted
+// quarter tied to an eighth) carries the chain's length in its head: a dot
+// on it writes the chain again for its new length, here held on into the
+// quarter struck on beat 3 and released with it. Played and read back
+// through the view's gate, as the tools play what they place.
+TEST_F(MarkToolTest, ADotOnANoteWrittenAsATieChainWritesTheChainAgain) {
+    constexpr int kGate = CCantrel::kDefaultDurationGate;
+    notation_test::DurationGate gate(kGate);
+    const int q = kDivision;
+    const auto gated = [q](int length) { return length - q + q * kGate / 100; };   // the last quarter gated
+    // Measure 2: C5 a half from the second eighth, E4 a quarter from the
+    // second eighth of beat 3, G4 an eighth after it.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{72, 4 * q + q / 2, gated(2 * q)},
+                                                    {tool_test::kE4, 6 * q + q / 2, gated(q)},
+                                                    {tool_test::kG4, 7 * q + q / 2, q / 2 * kGate / 100}},
+                                                   kDivision, notation_test::Meter{})));
+    ECNote* head = nullptr;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == 72)
+            head = note;
+    ASSERT_NE(head, nullptr);
+    MCTime start, end;
+    CTie().GetTieRange(head, start, end);
+    ASSERT_EQ(end.GetTicks(256) - start.GetTicks(256), 512) << "a dotted quarter tied to an eighth";
+    Click(HeadPoint(head));
+    Settle();
+    EXPECT_NEAR(ECNote::ScaleDuration(head->GetDuration(), 1).GetTicks(256), 768, 4) << "reads back a dotted half";
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) >= 0)
+            EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << "read back through the gate";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}

@@ -17,6 +17,7 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -334,6 +335,9 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         lands.end = lands.start;
         lands.end += ECNote::ScaleDuration(&dotted, 1);
         lands.voice = word->GetVoice();
+        lands.release = lands.start;
+        lands.release += dotted;
+        lands.key = GetPlayedKey(note);
         landing.push_back(lands);
         leaving.insert(note);
     }

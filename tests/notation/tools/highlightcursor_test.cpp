@@ -354,6 +354,51 @@ TEST_F(MarkToolTest, ADotIntoTheNextNoteOfItsVoiceLeavesBothShownAsTheySound) {
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
+// A dot that makes a note end with a later note of its voice leaves it in
+// that voice, tied on into the later note's chord, only where the voice
+// pass holds it there: where the later note is played on past the dotted
+// note's release, the dotted note takes a voice of its own. Either way both
+// are shown as they sound, as a fresh notation shows them.
+TEST_F(MarkToolTest, ADotEndingWithALaterNoteTiesIntoItsChordOnlyWhereItSoundsToItsRelease) {
+    constexpr int kGate = CCantrel::kDefaultDurationGate;
+    notation_test::DurationGate gate(kGate);
+    const int q = kDivision;
+    const struct {
+        const char* name;
+        int quarterPlayed;   // the E4 quarter's played length, file ticks
+        bool ownVoice;
+    } cases[] = {
+        {"the quarter played through the gate: held into its chord", q * kGate / 100, false},
+        {"the quarter played to its full length: a voice of its own", q, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Measure 2: C5 a half on beat 1, E4 a quarter on beat 3, G4 on beat 4.
+        ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                             notation_test::MelodyFile({{72, 4 * q, q + q * kGate / 100},
+                                                        {tool_test::kE4, 6 * q, c.quarterPlayed},
+                                                        {tool_test::kG4, 7 * q, q * kGate / 100}},
+                                                       kDivision, notation_test::Meter{})));
+        ECNote* dotted = nullptr;
+        ECNote* quarter = nullptr;
+        for (ECNote* note : Notes(2)) {
+            if (GetPlayedKey(note) == 72)
+                dotted = note;
+            if (GetPlayedKey(note) == tool_test::kE4)
+                quarter = note;
+        }
+        ASSERT_TRUE(dotted && quarter);
+        Click(HeadPoint(dotted));
+        Settle();
+        EXPECT_EQ(dotted->GetVoiceTrack()->GetVoice() != quarter->GetVoiceTrack()->GetVoice(), c.ownVoice);
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) >= 0)
+                EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << "read back through the gate";
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
 // A dot that makes a note of the last measure sound past the last bar line
 // adds the measure that holds it, as a file read with the note there would:
 // the note is shown tied over the bar line, and a rest it now covers goes,

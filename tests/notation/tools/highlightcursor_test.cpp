@@ -9,6 +9,7 @@
 #include "model/command.h"
 #include "model/editstates.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
 #include "notation/display/tiechains.h"
@@ -501,5 +502,35 @@ TEST_F(MarkToolTest, ADotOnANoteWrittenAsATieChainWritesTheChainAgain) {
             EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << "read back through the gate";
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// On a grand staff, a dot that moves a note to a voice of its own and makes
+// it sound over the bar line: the note is tied into the next measure in
+// that voice, and a fresh notation of the piece, saved and read back,
+// writes it so too (the part over the bar line keeps its head's voice).
+TEST_F(MarkToolTest, ADottedNoteInAVoiceOfItsOwnOverTheBarLineOfAGrandStaffStaysInItsVoice) {
+    constexpr unsigned char kGrandStaff = 1;
+    SCMode::SetEventFunc(&NewDot, reinterpret_cast<void*>(intptr_t{1}));
+    // Measure 2: G4 on beat 1, C5 on beat 4; measure 3: D5 and E5 on beats 1 and 2.
+    const auto piece = notation_test::MelodyFile({{tool_test::kG4, 4 * kDivision, kDivision},
+                                                  {72, 7 * kDivision, kDivision},
+                                                  {74, 8 * kDivision, kDivision},
+                                                  {76, 9 * kDivision, kDivision}},
+                                                 kDivision, notation_test::Meter{});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, piece, [](MCOpusDoc* read) {
+        ECBase* staff = read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1);
+        if (auto* made = dynamic_cast<ECStaff*>(staff))
+            made->SetStaffType(kGrandStaff);
+    }));
+    ECNote* dotted = nullptr;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == 72)
+            dotted = note;
+    ASSERT_NE(dotted, nullptr);
+    Click(HeadPoint(dotted));
+    Settle();
+    EXPECT_NE(dotted->GetVoiceTrack()->GetVoice(), 0) << "it runs into D5: a voice of its own";
+    EXPECT_TRUE(notation_check::ShownAsItSounds(dotted));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }

@@ -355,6 +355,46 @@ TEST_F(MarkToolTest, ADotIntoTheNextNoteOfItsVoiceLeavesBothShownAsTheySound) {
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
+// A click on the head of a note of another voice that the stem of a chord
+// reaches over dots that note, not the chord whose stem is drawn there.
+TEST_F(MarkToolTest, ADotClickedOnAHeadOverAnotherVoicesStemDotsThatNote) {
+    constexpr int kE5 = 76;
+    // Measure 2, beat 1: an F#4 A#4 C#5 eighth chord (voice 0, stem up);
+    // beat 3: an E5 half.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{66, 4 * kDivision, kDivision / 2},
+                                                    {70, 4 * kDivision, kDivision / 2},
+                                                    {73, 4 * kDivision, kDivision / 2},
+                                                    {kE5, 6 * kDivision, 2 * kDivision}},
+                                                   kDivision, notation_test::Meter{})));
+    ECNote* half = nullptr;
+    std::vector<ECNote*> chord;
+    for (ECNote* note : Notes(2)) {
+        if (GetPlayedKey(note) == kE5)
+            half = note;
+        else
+            chord.push_back(note);
+    }
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(chord.size(), 3u);
+    // The half moved onto beat 1 in a voice of its own, as a drag moves it:
+    // it joins the measure after the chord.
+    half->GetVoiceTrack()->SetVoice(1);
+    auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
+    edit->AddItem(half, EDITITEM_VOICETRACK);
+    edit->AddItem(half, nullptr, *chord[0]->GetTime());
+    edit->Apply(performance);
+    Settle();
+    ECBase* chordElement = chord[0]->GetAncestor(ET_CHORD, -1);
+    ASSERT_NE(chordElement, nullptr);
+    ASSERT_TRUE(FrameOf(chordElement).PtInRect(FrameOf(half).CenterPoint())) << "the chord's stem reaches over the head";
+    Click(HeadPoint(half));
+    Settle();
+    EXPECT_EQ(half->GetDuration()->GetTicks(kDivision), 3 * kDivision);
+    for (ECNote* note : chord)
+        EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), kDivision / 2) << GetPlayedKey(note);
+}
+
 // A dot that makes a note end with a later note of its voice leaves it in
 // that voice, tied on into the later note's chord, only where the voice
 // pass holds it there: where the later note is played on past the dotted

@@ -245,13 +245,21 @@ void CAutoNote::PrepareEditSQ(SCEventEdit* edit, SCEventEditItem*, ECBase* eleme
     }
     GiveDiscardsToDeleteList(scratch, edit);
     // What is played includes how long: a note lengthened in place (dotted)
-    // is valued again, with the rests around it. A note of a tie chain is
-    // not: its length is the chain's (the head's) or none (the later
-    // notes), and the tie handlers that edit them value the chain themselves.
+    // is valued again, with the rests around it. A later note of a tie chain
+    // plays nothing (the tie handlers that edit it value the chain
+    // themselves); a chain's head carries the chain's length, and is valued
+    // again, its chain with it, only where that length no longer ends where
+    // the chain is written to end: a new pitch leaves the chain as it is.
     CTie ties;
-    if (type == ET_NOTE && *note->GetDuration() != MCTime::TimeZero() && !ties.FindTieParent(note, TIE_FORWARD) &&
-        !ties.FindTieParent(note, TIE_BACKWARD))
-        PrepareForEditNote(edit, note, EnclosingMeasure(note));
+    if (type != ET_NOTE || *note->GetDuration() == MCTime::TimeZero() || ties.FindTieParent(note, TIE_BACKWARD))
+        return;
+    if (ties.FindTieParent(note, TIE_FORWARD)) {
+        MCTime written, writtenEnd;
+        ties.GetTieRange(note, written, writtenEnd);
+        if (writtenEnd == end)
+            return;
+    }
+    PrepareForEditNote(edit, note, EnclosingMeasure(note));
 }
 
 void CAutoNote::PrepareEditSV(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {

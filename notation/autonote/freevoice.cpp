@@ -25,17 +25,37 @@ STRING_TABLE({IDS_NO_FREE_VOICE,
 
 namespace {
 
+// A note as the voice pass weighs it: its span as read back, on the grid of
+// the notation resolution, where it is released as played, and its key.
 struct Sounding {
-    MCTime start;
-    MCTime end;
+    int start = 0;
+    int end = 0;
+    int release = 0;
     int voice = 0;
     int key = -1;
 };
 
+// A time in ticks (256 a quarter) on the grid of the notation resolution,
+// as time correction places notes: played times read back a little off it.
+int OnGrid(const MCTime& time, int resolution) {
+    const int ticks = time.GetTicks(ANBase::TICKS_PER_QUARTER);
+    return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
+}
+
+Sounding Weighed(const MCTime& start, const MCTime& end, const MCTime& release, int voice, int key, int resolution) {
+    Sounding note;
+    note.start = OnGrid(start, resolution);
+    note.end = OnGrid(end, resolution);
+    note.release = release.GetTicks(ANBase::TICKS_PER_QUARTER);
+    note.voice = voice;
+    note.key = key;
+    return note;
+}
+
 // The played notes of a staff that start before `until`, each once (a
 // note is met through its measure and again through its beam).
 std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTime& until,
-                                  const std::unordered_set<ECBase*>& leaving) {
+                                  const std::unordered_set<ECBase*>& leaving, int resolution) {
     MCEventList measures;
     conductor->GetMeasures(track, MCTime::TimeZero(), until, measures);
     ACFindEvents find;
@@ -49,48 +69,77 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
         const int key = GetPlayedKey(note);
         if (!met.insert(note).second || leaving.count(note) || key < 0 || !note->GetVoiceTrack())
             continue;
-        Sounding sounding;
-        CAutoNote::GetNoteRange(note, sounding.start, sounding.end);
-        sounding.voice = note->GetVoiceTrack()->GetVoice();
-        sounding.key = key;
-        notes.push_back(sounding);
+        MCTime start;
+        MCTime end;
+        CAutoNote::GetNoteRange(note, start, end);
+        MCTime release = *note->GetTime();
+        release += *note->GetDuration();
+        notes.push_back(
+            Weighed(start, end, release, note->GetVoiceTrack()->GetVoice(), GetPlayedKey(note), resolution));
     }
     return notes;
 }
 
-// A time in ticks (256 a quarter) on the grid of the notation resolution,
-// as time correction places notes: played times read back a little off it.
-int OnGrid(const MCTime& time, int resolution) {
-    const int ticks = time.GetTicks(ANBase::TICKS_PER_QUARTER);
-    return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
+// How two notes of one voice meet, each on the grid of `playedShort` ticks
+// (the notation resolution).
+enum class Meeting {
+    APART,    // shown as they sound
+    CLASH,    // struck together, they end apart (both would be shown with
+              // the shorter length); else the one struck first is held on
+              // past the other's end, or into it for longer than
+              // `playedShort` (it would be shown cut where the other starts)
+    HELD,     // the one struck first ends with the other: shown tied on into
+              // its chord where the voice pass holds it there (HeldIntoChord)
+};
+// One running no more than `playedShort` into the next one's start, as notes
+// played shorter than written read back, is shown cut there, as written.
+Meeting Meet(const Sounding& one, const Sounding& other, int playedShort) {
+    if (one.start == other.start)
+        return one.end != other.end ? Meeting::CLASH : Meeting::APART;
+    const Sounding& first = one.start < other.start ? one : other;
+    const Sounding& later = one.start < other.start ? other : one;
+    if (later.start >= first.end)
+        return Meeting::APART;
+    if (first.end == later.end)
+        return Meeting::HELD;
+    return later.end < first.end || first.end - later.start > playedShort ? Meeting::CLASH : Meeting::APART;
 }
 
-// Whether the two notes would be shown as other music than sounds in one
-// voice, each on the grid of `playedShort` ticks (the notation resolution):
-// struck together, they end apart (both would be shown with the shorter
-// length); else the one struck first is held on past the other's end, or
-// into it for longer than `playedShort` (it would be shown cut where the
-// other starts). One held into the other's chord, ending with it, is shown
-// tied on, unless the other strikes its key again (the voice pass ends the
-// held note there, shown cut), and one running no more than that into the
-// next one's start, as notes played shorter than written read back, is
-// shown cut there, as written.
-bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
-    const int start = OnGrid(landing.start, playedShort);
-    const int end = OnGrid(landing.end, playedShort);
-    const int otherStart = OnGrid(other.start, playedShort);
-    const int otherEnd = OnGrid(other.end, playedShort);
-    if (start == otherStart)
-        return end != otherEnd;
-    const bool landingFirst = start < otherStart;
-    const int firstEnd = landingFirst ? end : otherEnd;
-    const int laterStart = landingFirst ? otherStart : start;
-    const int laterEnd = landingFirst ? otherEnd : end;
-    if (laterStart >= firstEnd)
-        return false;
-    if (firstEnd == laterEnd)
-        return landing.key >= 0 && landing.key == other.key;
-    return laterEnd < firstEnd || firstEnd - laterStart > playedShort;
+// Whether the voice pass shows `first` held on into the chord of `later`,
+// struck while it sounds and ending with it, among the notes of their voice
+// (both among them): every other note struck while `first` sounds is struck
+// with one of the two and ends with them, no key of the chord struck again
+// is one held, and the held notes sound on to the struck ones' release,
+// within a step of the grid and never released before a struck note's
+// middle, as the file plays them.
+bool HeldIntoChord(const Sounding& first, const Sounding& later, const std::vector<Sounding>& voice, int grid) {
+    std::vector<const Sounding*> held;
+    std::vector<const Sounding*> struck;
+    for (const Sounding& note : voice) {
+        // One struck before it is cut where it starts, or clashes with it.
+        if (note.start < first.start || note.start >= first.end || note.end <= first.start)
+            continue;
+        if (note.end != first.end)
+            return false;   // released in between: the held note is cut there
+        if (note.start == first.start)
+            held.push_back(&note);
+        else if (note.start == later.start)
+            struck.push_back(&note);
+        else
+            return false;   // struck in between
+    }
+    int release = first.release;
+    for (const Sounding* note : held)
+        release = std::min(release, note->release);
+    for (const Sounding* note : struck) {
+        for (const Sounding* kept : held)
+            if (kept->key >= 0 && kept->key == note->key)
+                return false;   // the same key struck again ends the held note
+        const int slack = std::max(0, std::min(grid, (note->release - note->start - 1) / 2));
+        if (release < note->release - slack)
+            return false;
+    }
+    return true;
 }
 
 // The voices a note of `voice` may move within: on a grand staff those of
@@ -118,13 +167,37 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     }
     std::map<int, std::vector<Sounding>> played;
     for (const auto& [track, until] : reach)
-        played[track] = PlayedNotes(conductor, track, until, leaving);
+        played[track] = PlayedNotes(conductor, track, until, leaving, rule.playedShort);
 
     const auto fits = [&](int shift) {
-        for (const LandingNote& note : notes)
-            for (const Sounding& other : played[note.track])
-                if (other.voice == note.voice + shift && Clash(note, other, rule.playedShort))
+        // The notes of each staff's voice as they would stand (by staff and
+        // voice), the landing ones in their voices shifted.
+        std::vector<std::pair<int, Sounding>> landing;
+        std::map<std::pair<int, int>, std::vector<Sounding>> voices;
+        for (const LandingNote& note : notes) {
+            const MCTime release = note.release != MCTime::TimeNull() ? note.release : note.end;
+            landing.emplace_back(note.track, Weighed(note.start, note.end, release, note.voice + shift, note.key,
+                                                     rule.playedShort));
+            voices[{note.track, note.voice + shift}].push_back(landing.back().second);
+        }
+        for (auto& [where, voice] : voices)
+            for (const Sounding& other : played[where.first])
+                if (other.voice == where.second)
+                    voice.push_back(other);
+        for (const auto& [track, note] : landing) {
+            const std::vector<Sounding>& voice = voices[{track, note.voice}];
+            for (const Sounding& other : played[track]) {
+                if (other.voice != note.voice)
+                    continue;
+                const Meeting meeting = Meet(note, other, rule.playedShort);
+                if (meeting == Meeting::CLASH)
                     return false;
+                if (meeting == Meeting::HELD &&
+                    !HeldIntoChord(note.start < other.start ? note : other, note.start < other.start ? other : note,
+                                   voice, rule.playedShort))
+                    return false;
+            }
+        }
         return true;
     };
     for (int shift = 0; shift < room; ++shift)
@@ -160,6 +233,8 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
         lands.end = lands.start;
         lands.end += end - start;
         lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
+        lands.release = lands.start;
+        lands.release += *note->GetDuration();
         lands.key = key >= 0 && note == element ? key : GetPlayedKey(note);
         landing.push_back(lands);
     }

@@ -8,11 +8,12 @@
 // the paste takes the first voice up from its own in which no note it
 // brings is struck with a note of other length, or held over by one or
 // holding one over (one held into the other's chord, ending with it, is
-// shown tied on, as it sounds, unless the chord strikes its key again,
-// which ends it there; one running into the next by no more than
-// the notation resolution, as notes played shorter than written read back,
-// is shown cut there). A drag, and a tool that places or lengthens notes,
-// land their notes by the same rule.
+// shown tied on, as it sounds, where the voice pass holds it there: nothing
+// else struck or released in the voice while it sounds, no key of the chord
+// struck again, and held as played to the chord's release; one running into
+// the next by no more than the notation resolution, as notes played shorter
+// than written read back, is shown cut there). A drag, and a tool that
+// places or lengthens notes, land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts). UI thread, under the performance's lock.
@@ -28,13 +29,16 @@ class ECBase;
 class ECConductor;
 class ECPerformance;
 
-// A note where a paste puts it: its staff, its sounding span, voice and
-// key (below 0 where it has none to weigh).
+// A note where a paste puts it: its staff, its sounding span (as read back)
+// and voice; where it is released as played (its start and performed
+// length; null: at the span's end) and its played key (-1: none known),
+// which decide whether a note held into a later chord is shown tied on.
 struct LandingNote {
     int track = 0;
     MCTime start;
     MCTime end;
     int voice = 0;
+    MCTime release = MCTime::TimeNull();
     int key = -1;
 };
 

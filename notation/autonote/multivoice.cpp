@@ -174,17 +174,16 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
     }
 
     // Divide at the split key; a note without a key stays where it is, and
-    // a note whose voice is kept stays in it, on the staff of that voice. A
-    // tied continuation is a part of its chain's head, made in the head's
-    // voice: it stays where the head's voice is kept.
-    CTieHeads heads;
-    const auto kept = [this, &heads](ECBase* note) {
-        if (m_keptVoices.empty())
-            return false;
-        if (m_keptVoices.count(note))
+    // a note whose voice is kept stays in it, on the staff of that voice, as
+    // does a later note of a chain whose head keeps its voice (the value
+    // pass wrote it in the head's voice over the bar line).
+    const auto kept = [this](ECBase* note) {
+        if (m_keptVoices.count(note) != 0)
             return true;
-        ECNote* head = GetPlayedKey(note) < 0 ? heads.Of(static_cast<ECNote*>(note)) : nullptr;
-        return head && head != note && m_keptVoices.count(head) && GetVoice(head) == GetVoice(note);
+        if (m_keptVoices.empty() || note->GetClassType() != ET_NOTE)
+            return false;
+        ECNote* head = CTie().GetHeadOfTie(static_cast<ECNote*>(note));
+        return head && head != note && m_keptVoices.count(head) != 0 && GetVoice(head) == GetVoice(note);
     };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {

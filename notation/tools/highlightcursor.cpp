@@ -18,6 +18,7 @@
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/findactions.h"
 #include "notation/display/measure.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -136,6 +137,34 @@ void CHighlightBase::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {}
 
 CHighlightCursor::CHighlightCursor(CToolHost* view, const std::vector<int>* parentTypes)
     : CHighlightBase(view, parentTypes) {}
+
+void CHighlightCursor::UpdateParents(CDC* dc, CPoint& point) {
+    CHighlightBase::UpdateParents(dc, point);
+    if (!m_pParent || m_pParent->GetClassType() != ET_CHORD || !m_pPerformance)
+        return;
+    ECMeasure* measure = GetMeasure(point);
+    if (!measure)
+        return;
+    ECBase* found = nullptr;
+    {
+        std::lock_guard lock(m_pPerformance->GetLock());
+        ACFindInRect find;
+        find.AddEvtType(ET_NOTE);
+        find.SetPoint(point.x, point.y);
+        find.Apply(measure);
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos && !found;) {
+            ECBase* note = find.GetEvents().GetNext(pos);
+            ECBase* chord = note->GetAncestor(ET_CHORD, -1);
+            if (chord == m_pParent)
+                return;   // a head of the chord itself
+            found = chord ? chord : note;
+        }
+    }
+    if (found) {
+        m_pParent = found;
+        m_bChanged = 1;
+    }
+}
 
 int CHighlightCursor::CanInsert(int eventType) {
     return ParentMayHold(eventType);
@@ -335,6 +364,8 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         lands.end = lands.start;
         lands.end += ECNote::ScaleDuration(&dotted, 1);
         lands.voice = word->GetVoice();
+        lands.release = lands.start;
+        lands.release += dotted;
         lands.key = GetPlayedKey(note);
         landing.push_back(lands);
         leaving.insert(note);

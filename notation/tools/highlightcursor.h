@@ -96,6 +96,10 @@ public:
     int Insert(ECBase* element, CCAdd* command) override;
 
 protected:
+    // The element under the pointer, as every tool finds it; but where that
+    // is a chord whose frame (its stem) reaches over the head of a note of
+    // another voice, the note whose head is under the pointer, or its chord.
+    void UpdateParents(CDC* dc, CPoint& point) override;
     // The command a click makes when none is given.
     virtual CCAdd* NewCommand();
     // `element` given the tool's time and voice and the parent's track.

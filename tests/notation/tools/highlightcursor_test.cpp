@@ -9,10 +9,13 @@
 #include "model/command.h"
 #include "model/editstates.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
 #include "notation/autonote/notekey.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
@@ -352,6 +355,91 @@ TEST_F(MarkToolTest, ADotIntoTheNextNoteOfItsVoiceLeavesBothShownAsTheySound) {
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
 }
 
+// A click on the head of a note of another voice that the stem of a chord
+// reaches over dots that note, not the chord whose stem is drawn there.
+TEST_F(MarkToolTest, ADotClickedOnAHeadOverAnotherVoicesStemDotsThatNote) {
+    constexpr int kE5 = 76;
+    // Measure 2, beat 1: an F#4 A#4 C#5 eighth chord (voice 0, stem up);
+    // beat 3: an E5 half.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{66, 4 * kDivision, kDivision / 2},
+                                                    {70, 4 * kDivision, kDivision / 2},
+                                                    {73, 4 * kDivision, kDivision / 2},
+                                                    {kE5, 6 * kDivision, 2 * kDivision}},
+                                                   kDivision, notation_test::Meter{})));
+    ECNote* half = nullptr;
+    std::vector<ECNote*> chord;
+    for (ECNote* note : Notes(2)) {
+        if (GetPlayedKey(note) == kE5)
+            half = note;
+        else
+            chord.push_back(note);
+    }
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(chord.size(), 3u);
+    // The half moved onto beat 1 in a voice of its own, as a drag moves it:
+    // it joins the measure after the chord.
+    half->GetVoiceTrack()->SetVoice(1);
+    auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
+    edit->AddItem(half, EDITITEM_VOICETRACK);
+    edit->AddItem(half, nullptr, *chord[0]->GetTime());
+    edit->Apply(performance);
+    Settle();
+    ECBase* chordElement = chord[0]->GetAncestor(ET_CHORD, -1);
+    ASSERT_NE(chordElement, nullptr);
+    ASSERT_TRUE(FrameOf(chordElement).PtInRect(FrameOf(half).CenterPoint())) << "the chord's stem reaches over the head";
+    Click(HeadPoint(half));
+    Settle();
+    EXPECT_EQ(half->GetDuration()->GetTicks(kDivision), 3 * kDivision);
+    for (ECNote* note : chord)
+        EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), kDivision / 2) << GetPlayedKey(note);
+}
+
+// A dot that makes a note end with a later note of its voice leaves it in
+// that voice, tied on into the later note's chord, only where the voice
+// pass holds it there: where the later note is played on past the dotted
+// note's release, the dotted note takes a voice of its own. Either way both
+// are shown as they sound, as a fresh notation shows them.
+TEST_F(MarkToolTest, ADotEndingWithALaterNoteTiesIntoItsChordOnlyWhereItSoundsToItsRelease) {
+    constexpr int kGate = CCantrel::kDefaultDurationGate;
+    notation_test::DurationGate gate(kGate);
+    const int q = kDivision;
+    const struct {
+        const char* name;
+        int quarterPlayed;   // the E4 quarter's played length, file ticks
+        bool ownVoice;
+    } cases[] = {
+        {"the quarter played through the gate: held into its chord", q * kGate / 100, false},
+        {"the quarter played to its full length: a voice of its own", q, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Measure 2: C5 a half on beat 1, E4 a quarter on beat 3, G4 on beat 4.
+        ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                             notation_test::MelodyFile({{72, 4 * q, q + q * kGate / 100},
+                                                        {tool_test::kE4, 6 * q, c.quarterPlayed},
+                                                        {tool_test::kG4, 7 * q, q * kGate / 100}},
+                                                       kDivision, notation_test::Meter{})));
+        ECNote* dotted = nullptr;
+        ECNote* quarter = nullptr;
+        for (ECNote* note : Notes(2)) {
+            if (GetPlayedKey(note) == 72)
+                dotted = note;
+            if (GetPlayedKey(note) == tool_test::kE4)
+                quarter = note;
+        }
+        ASSERT_TRUE(dotted && quarter);
+        Click(HeadPoint(dotted));
+        Settle();
+        EXPECT_EQ(dotted->GetVoiceTrack()->GetVoice() != quarter->GetVoiceTrack()->GetVoice(), c.ownVoice);
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) >= 0)
+                EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << "read back through the gate";
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
 // A dot that makes a note of the last measure sound past the last bar line
 // adds the measure that holds it, as a file read with the note there would:
 // the note is shown tied over the bar line, and a rest it now covers goes,
@@ -420,3 +508,69 @@ TEST_F(MarkToolTest, AfterADotOnAChordTheToolKeepsNothingTheEditTookOut) {
 }
 
 }  // namespace
+
+// A note written as a tie chain (a half from the second eighth: a dotted
+// quarter tied to an eighth) carries the chain's length in its head: a dot
+// on it writes the chain again for its new length, here held on into the
+// quarter struck on beat 3 and released with it. Played and read back
+// through the view's gate, as the tools play what they place.
+TEST_F(MarkToolTest, ADotOnANoteWrittenAsATieChainWritesTheChainAgain) {
+    constexpr int kGate = CCantrel::kDefaultDurationGate;
+    notation_test::DurationGate gate(kGate);
+    const int q = kDivision;
+    const auto gated = [q](int length) { return length - q + q * kGate / 100; };   // the last quarter gated
+    // Measure 2: C5 a half from the second eighth, E4 a quarter from the
+    // second eighth of beat 3, G4 an eighth after it.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{72, 4 * q + q / 2, gated(2 * q)},
+                                                    {tool_test::kE4, 6 * q + q / 2, gated(q)},
+                                                    {tool_test::kG4, 7 * q + q / 2, q / 2 * kGate / 100}},
+                                                   kDivision, notation_test::Meter{})));
+    ECNote* head = nullptr;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == 72)
+            head = note;
+    ASSERT_NE(head, nullptr);
+    MCTime start, end;
+    CTie().GetTieRange(head, start, end);
+    ASSERT_EQ(end.GetTicks(256) - start.GetTicks(256), 512) << "a dotted quarter tied to an eighth";
+    Click(HeadPoint(head));
+    Settle();
+    EXPECT_NEAR(ECNote::ScaleDuration(head->GetDuration(), 1).GetTicks(256), 768, 4) << "reads back a dotted half";
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) >= 0)
+            EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << "read back through the gate";
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// On a grand staff, a dot that moves a note to a voice of its own and makes
+// it sound over the bar line: the note is tied into the next measure in
+// that voice, and a fresh notation of the piece, saved and read back,
+// writes it so too (the part over the bar line keeps its head's voice).
+TEST_F(MarkToolTest, ADottedNoteInAVoiceOfItsOwnOverTheBarLineOfAGrandStaffStaysInItsVoice) {
+    constexpr unsigned char kGrandStaff = 1;
+    SCMode::SetEventFunc(&NewDot, reinterpret_cast<void*>(intptr_t{1}));
+    // Measure 2: G4 on beat 1, C5 on beat 4; measure 3: D5 and E5 on beats 1 and 2.
+    const auto piece = notation_test::MelodyFile({{tool_test::kG4, 4 * kDivision, kDivision},
+                                                  {72, 7 * kDivision, kDivision},
+                                                  {74, 8 * kDivision, kDivision},
+                                                  {76, 9 * kDivision, kDivision}},
+                                                 kDivision, notation_test::Meter{});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, piece, [](MCOpusDoc* read) {
+        ECBase* staff = read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1);
+        if (auto* made = dynamic_cast<ECStaff*>(staff))
+            made->SetStaffType(kGrandStaff);
+    }));
+    ECNote* dotted = nullptr;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == 72)
+            dotted = note;
+    ASSERT_NE(dotted, nullptr);
+    Click(HeadPoint(dotted));
+    Settle();
+    EXPECT_NE(dotted->GetVoiceTrack()->GetVoice(), 0) << "it runs into D5: a voice of its own";
+    EXPECT_TRUE(notation_check::ShownAsItSounds(dotted));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}

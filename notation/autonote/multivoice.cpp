@@ -11,6 +11,7 @@
 #include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 
@@ -173,8 +174,18 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
     }
 
     // Divide at the split key; a note without a key stays where it is, and
-    // a note whose voice is kept stays in it, on the staff of that voice.
-    const auto kept = [this](ECBase* note) { return m_keptVoices.count(note) != 0; };
+    // a note whose voice is kept stays in it, on the staff of that voice,
+    // as does the continuation the value pass tied on to it over a bar line
+    // (made in its head's voice, it is no note the file brought).
+    const auto kept = [this](ECBase* note) {
+        if (m_keptVoices.count(note) != 0)
+            return true;
+        if (note->GetClassType() != ET_NOTE || GetPlayedKey(note) >= 0)
+            return false;
+        CTie chain;
+        ECNote* head = chain.GetHeadOfTie(static_cast<ECNote*>(note));
+        return head && head != note && m_keptVoices.count(head) != 0;
+    };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);

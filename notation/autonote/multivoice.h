@@ -80,7 +80,8 @@ public:
     uint8_t GetSplit() const { return m_split; }
     // Notes a division at the split key leaves in the voice they have (and
     // so in its staff of the grand staff): those a file brought with the
-    // voice its notation gave them, until the set is emptied again.
+    // voice its notation gave them, and the continuations tied on to them,
+    // until the set is emptied again.
     void SetKeptVoices(std::unordered_set<const ECBase*> kept) { m_keptVoices = std::move(kept); }
     void SetInput(uint8_t input) { m_input = input; }
     uint8_t GetInput() const { return m_input; }

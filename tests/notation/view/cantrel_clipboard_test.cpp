@@ -173,6 +173,23 @@ protected:
             placed.emplace_back(note->GetTime()->GetSeconds(), GetPlayedKey(note));
         return placed;
     }
+    // The file's staff made a grand staff before the window notates it, as
+    // a file holding one opens.
+    bool OpenOnGrandStaff(const std::vector<uint8_t>& file) {
+        return OpenPiece(STATE_MODE_SELECT, file, [](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            if (auto* staff = dynamic_cast<ECStaff*>(
+                    read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+                staff->SetStaffType(kGrandStaff);
+        });
+    }
+    // The note of measure `number` played on `key`; null where none is.
+    ECNote* NoteOfKey(int number, int key) {
+        for (ECNote* note : Notes(number))
+            if (GetPlayedKey(note) == key)
+                return note;
+        return nullptr;
+    }
     ECBase* First(int number, int type) {
         ACFindEvents find;
         find.AddEvtType(type);
@@ -346,14 +363,7 @@ TEST_F(ClipboardTest, ANotePastedInAVoiceOfItsOwnOnAGrandStaffKeepsItWhenReadBac
              {kD3, 0, kBeat / 2}, {kFSharp4, 3 * kBeat, 2 * kBeat}, {kA2, 3 * kBeat, 2 * kBeat},
              {kF2, 5 * kBeat, kBeat}},
             tool_test::kDivision, notation_test::Meter{3, 2});
-        // Made a grand staff before the window notates it, as a file
-        // holding one opens.
-        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file, [](MCOpusDoc* read) {
-            static constexpr unsigned char kGrandStaff = 1;
-            if (auto* staff = dynamic_cast<ECStaff*>(
-                    read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
-                staff->SetStaffType(kGrandStaff);
-        }));
+        ASSERT_TRUE(OpenOnGrandStaff(file));
         ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
         ECNote* source = nullptr;
         for (ECNote* note : Notes(2))
@@ -382,6 +392,34 @@ TEST_F(ClipboardTest, ANotePastedInAVoiceOfItsOwnOnAGrandStaffKeepsItWhenReadBac
         EXPECT_TRUE(notation_check::ShownAsItSounds(pasted));
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
     }
+}
+
+// On a grand staff a whole note pasted at the start of a 3/4 bass, onto a
+// dotted half, takes a voice of its own and is tied over the bar line into
+// the next measure, where the bass's half and quarter stand in the first
+// voice. The file keeps the pasted note's voice, and a fresh notation ties
+// it over in that voice too: its continuation is no note of the first
+// voice, which would give way to the half struck there.
+TEST_F(ClipboardTest, ANotePastedInAVoiceOfItsOwnOverABarLineKeepsItsTieWhenReadBack) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kD3 = 50, kC3 = 48, kF2 = 41, kE3 = 52;
+    const std::vector<uint8_t> file = notation_test::MelodyFile(
+        {{tool_test::kG4, 0, 3 * kBeat}, {kD3, 0, 3 * kBeat}, {kF2, 3 * kBeat, 2 * kBeat}, {kE3, 5 * kBeat, kBeat},
+         {kC3, 7 * kBeat, 4 * kBeat}},
+        tool_test::kDivision, notation_test::Meter{3, 2});
+    ASSERT_TRUE(OpenOnGrandStaff(file));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* source = NoteOfKey(3, kC3);
+    ASSERT_NE(source, nullptr);
+    SelectAndCopy({source}, 'C');
+    Click(PitchPoint(1, 0, kF2 + 12));
+    CtrlKey('V');
+
+    ECNote* pasted = NoteOfKey(1, kC3);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(*pasted->GetDuration(), MCTime(4.0f));
+    EXPECT_TRUE(notation_check::ShownAsItSounds(pasted));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 // A half pasted on the last beat of the piece sounds on past the last bar

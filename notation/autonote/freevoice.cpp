@@ -9,6 +9,7 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/staff.h"
@@ -71,11 +72,16 @@ int OnGrid(const MCTime& time, int resolution) {
 // tied on, and one running no more than that into the next one's start, as
 // notes played shorter than written read back, is shown cut there, as
 // written.
+// A tuplet's span clashes with every note of the voice sounding in it on
+// the grid: one held into it would be shown cut where it starts, shorter
+// than the page showed it before.
 bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
     const int start = OnGrid(landing.start, playedShort);
     const int end = OnGrid(landing.end, playedShort);
     const int otherStart = OnGrid(other.start, playedShort);
     const int otherEnd = OnGrid(other.end, playedShort);
+    if (landing.holdsVoice)
+        return otherStart < end && otherEnd > start;
     if (start == otherStart)
         return end != otherEnd;
     const bool landingFirst = start < otherStart;
@@ -137,22 +143,31 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
     element->Ref();
     ACFindEvents find;
     find.AddEvtType(ET_NOTE);
+    find.AddEvtType(ET_TUPLET);
     find.Apply(element);
     std::unordered_set<ECBase*> met;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
-        if (!met.insert(note).second || !note->GetVoiceTrack() || !note->GetTime())
+        ECBase* found = find.GetEvents().GetNext(pos);
+        if (!met.insert(found).second || !found->GetVoiceTrack() || !found->GetTime())
             continue;
         MCTime start;
         MCTime end;
-        CAutoNote::GetNoteRange(note, start, end);
         LandingNote lands;
+        if (found->GetClassType() == ET_TUPLET) {
+            auto* tuplet = static_cast<ECTuplet*>(found);
+            start = *tuplet->GetTime() != MCTime::TimeNull() ? *tuplet->GetTime() : from;
+            end = start;
+            end += static_cast<float>(tuplet->GetNormal()) * ECTuplet::GetUnitsAsTime(tuplet->GetUnits());
+            lands.holdsVoice = true;
+        } else {
+            CAutoNote::GetNoteRange(static_cast<ECNote*>(found), start, end);
+        }
         lands.track = track;
         lands.start = at;
         lands.start += start - from;
         lands.end = lands.start;
         lands.end += end - start;
-        lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
+        lands.voice = voice >= 0 ? voice : found->GetVoiceTrack()->GetVoice();
         landing.push_back(lands);
     }
     find.GetEvents().RemoveAll();

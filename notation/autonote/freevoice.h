@@ -14,7 +14,10 @@
 // land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
-// head, whose span counts). UI thread, under the performance's lock.
+// head, whose span counts). A tuplet brought holds its voice over its whole
+// span: the notation draws every note of the voice that starts in it into
+// the group and cuts one held into it, so no note of the voice may sound
+// there (on the grid). UI thread, under the performance's lock.
 #pragma once
 
 #include <unordered_set>
@@ -27,12 +30,14 @@ class ECBase;
 class ECConductor;
 class ECPerformance;
 
-// A note where a paste puts it: its staff, its sounding span and voice.
+// A note where a paste puts it: its staff, its sounding span and voice; or
+// a tuplet's span, which no other note of the voice may sound in.
 struct LandingNote {
     int track = 0;
     MCTime start;
     MCTime end;
     int voice = 0;
+    bool holdsVoice = false;   // a tuplet's span, not a note
 };
 
 // How FreeVoiceShift weighs the notes.
@@ -62,7 +67,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from
 // the element's time, in `voice`, or in its own voice where `voice` is
-// below 0. Added to `landing`.
+// below 0; and so the span of each tuplet it is or holds (its `normal`
+// units). Added to `landing`.
 void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing);
 
 // An edit's shift: FreeVoiceShift under the performance's lock, an overlap

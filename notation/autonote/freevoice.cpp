@@ -26,31 +26,58 @@ STRING_TABLE({IDS_NO_FREE_VOICE,
 
 namespace {
 
+// A played note, or a tuplet's span (which holds its voice).
 struct Sounding {
     MCTime start;
     MCTime end;
     int voice = 0;
+    bool holdsVoice = false;
 };
 
+// The end of a tuplet's span from `start`: its `normal` units.
+MCTime SpanEnd(const ECTuplet& tuplet, const MCTime& start) {
+    MCTime end = start;
+    end += static_cast<float>(tuplet.GetNormal()) * ECTuplet::GetUnitsAsTime(tuplet.GetUnits());
+    return end;
+}
+
 // The played notes of a staff that start before `until`, each once (a
-// note is met through its measure and again through its beam).
+// note is met through its measure and again through its beam), and the
+// spans of its tuplets but those the edit takes notes from (they are
+// notated afresh with them).
 std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTime& until,
                                   const std::unordered_set<ECBase*>& leaving) {
     MCEventList measures;
     conductor->GetMeasures(track, MCTime::TimeZero(), until, measures);
     ACFindEvents find;
     find.AddEvtType(ET_NOTE);
+    find.AddEvtType(ET_TUPLET);
     for (POSITION pos = measures.GetHeadPosition(); pos;)
         find.Apply(measures.GetNext(pos));
+    std::unordered_set<ECBase*> reworked;
+    for (ECBase* left : leaving)
+        if (ECBase* tuplet = left->GetAncestor(ET_TUPLET, -1))
+            reworked.insert(tuplet);
     std::unordered_set<ECBase*> met;
     std::vector<Sounding> notes;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
-        if (!met.insert(note).second || leaving.count(note) || GetPlayedKey(note) < 0 || !note->GetVoiceTrack())
+        ECBase* found = find.GetEvents().GetNext(pos);
+        if (!met.insert(found).second || leaving.count(found) || !found->GetVoiceTrack() || !found->GetTime())
             continue;
         Sounding sounding;
-        CAutoNote::GetNoteRange(note, sounding.start, sounding.end);
-        sounding.voice = note->GetVoiceTrack()->GetVoice();
+        sounding.voice = found->GetVoiceTrack()->GetVoice();
+        if (found->GetClassType() == ET_TUPLET) {
+            if (reworked.count(found))
+                continue;
+            sounding.start = *found->GetTime();
+            sounding.end = SpanEnd(*static_cast<ECTuplet*>(found), sounding.start);
+            sounding.holdsVoice = true;
+        } else {
+            auto* note = static_cast<ECNote*>(found);
+            if (GetPlayedKey(note) < 0)
+                continue;
+            CAutoNote::GetNoteRange(note, sounding.start, sounding.end);
+        }
         notes.push_back(sounding);
     }
     return notes;
@@ -72,16 +99,21 @@ int OnGrid(const MCTime& time, int resolution) {
 // tied on, and one running no more than that into the next one's start, as
 // notes played shorter than written read back, is shown cut there, as
 // written.
-// A tuplet's span clashes with every note of the voice sounding in it on
-// the grid: one held into it would be shown cut where it starts, shorter
-// than the page showed it before.
+// A tuplet's span clashes with every note or span of the voice sounding in
+// it on the grid (the notation would draw the note into the group, or cut
+// it where the group starts, shorter than the page showed it), but a
+// landing note running no more than `playedShort` into a standing
+// tuplet's start, shown cut there as written.
 bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
     const int start = OnGrid(landing.start, playedShort);
     const int end = OnGrid(landing.end, playedShort);
     const int otherStart = OnGrid(other.start, playedShort);
     const int otherEnd = OnGrid(other.end, playedShort);
-    if (landing.holdsVoice)
-        return otherStart < end && otherEnd > start;
+    if (landing.holdsVoice || other.holdsVoice) {
+        if (otherStart >= end || otherEnd <= start)
+            return false;
+        return landing.holdsVoice || start >= otherStart || end - otherStart > playedShort;
+    }
     if (start == otherStart)
         return end != otherEnd;
     const bool landingFirst = start < otherStart;
@@ -154,10 +186,8 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
         MCTime end;
         LandingNote lands;
         if (found->GetClassType() == ET_TUPLET) {
-            auto* tuplet = static_cast<ECTuplet*>(found);
-            start = *tuplet->GetTime() != MCTime::TimeNull() ? *tuplet->GetTime() : from;
-            end = start;
-            end += static_cast<float>(tuplet->GetNormal()) * ECTuplet::GetUnitsAsTime(tuplet->GetUnits());
+            start = *found->GetTime() != MCTime::TimeNull() ? *found->GetTime() : from;
+            end = SpanEnd(*static_cast<ECTuplet*>(found), start);
             lands.holdsVoice = true;
         } else {
             CAutoNote::GetNoteRange(static_cast<ECNote*>(found), start, end);

@@ -14,10 +14,13 @@
 // land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
-// head, whose span counts). A tuplet brought holds its voice over its whole
-// span: the notation draws every note of the voice that starts in it into
-// the group and cuts one held into it, so no note of the voice may sound
-// there (on the grid). UI thread, under the performance's lock.
+// head, whose span counts). A tuplet, brought or standing, holds its voice
+// over its whole span: the notation draws every note of the voice that
+// starts in it into the group and cuts one held into it, so no other note
+// of the voice may sound there (on the grid; a note brought may run into a
+// standing tuplet as a note played short). A tuplet the edit takes notes
+// from is notated afresh with them and weighs only by its notes. UI
+// thread, under the performance's lock.
 #pragma once
 
 #include <unordered_set>

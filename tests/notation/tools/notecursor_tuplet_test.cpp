@@ -42,11 +42,19 @@ constexpr int kGate = 66;
 // A quarter as the program plays one at the gate (480 a quarter).
 constexpr uint32_t kPlayedQuarter = 316;
 
+// A piece in 3/4 of one staff's notes.
+std::vector<uint8_t> InThreeFour(const smf_support::Track& staff) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
 // 3/4: measure 1 holds quarters G4 A4 B4; measure 2 G4 and B4 on beats 1
 // and 3 (beat 2 rests); measure 3 is empty.
 std::vector<uint8_t> ThreeQuartersPiece() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
     smf_support::Track staff;
     const uint32_t after = tool_test::kDivision - kPlayedQuarter;
     staff.NoteOn(0, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
@@ -55,10 +63,7 @@ std::vector<uint8_t> ThreeQuartersPiece() {
     staff.NoteOn(after, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
     staff.NoteOn(after + tool_test::kDivision, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
     staff.End(after + 3 * tool_test::kDivision);
-    smf_support::File file(1, tool_test::kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InThreeFour(staff);
 }
 
 // Notes played at the gate (480 a quarter): an eighth, a dotted quarter, a
@@ -73,8 +78,6 @@ constexpr uint32_t kPlayedHalfAndSixteenth = 1039;
 // 2), an eighth rest, B4 a quarter; measure 3 is empty; measure 4 G4 a half
 // tied to a sixteenth (held a sixteenth into beat 3), then rests.
 std::vector<uint8_t> RestsInBeatsPiece() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
     smf_support::Track staff;
     constexpr uint32_t quarter = tool_test::kDivision, eighth = quarter / 2;
     staff.NoteOn(0, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
@@ -85,10 +88,7 @@ std::vector<uint8_t> RestsInBeatsPiece() {
     staff.NoteOn(quarter - kPlayedQuarter + 3 * quarter, 0, tool_test::kG4, 90)
         .NoteOff(kPlayedHalfAndSixteenth, 0, tool_test::kG4);
     staff.End(3 * quarter - kPlayedHalfAndSixteenth);
-    smf_support::File file(1, tool_test::kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InThreeFour(staff);
 }
 
 // A tuplet that tells when it is freed.
@@ -270,6 +270,41 @@ TEST_F(TupletPlacingTest, ATripletTakesTheBeatUnderThePointerAndAVoiceFreeOverTh
         ExpectFullBars();
         ExpectAFreshPage();
     }
+}
+
+// A placed triplet holds its voice over its beat for the notes placed
+// after it too: a quarter clicked on the second half of that beat, where
+// the voice of the quarters holds A4, does not go into the triplet's voice
+// (it would be drawn into the group and overfill the bar) but into the
+// next one free.
+TEST_F(TupletPlacingTest, ANoteClickedIntoAPlacedTripletsBeatTakesAnotherVoice) {
+    ASSERT_NO_FATAL_FAILURE(PlaceTripletOnBeatTwo(1));
+    ECTuplet* tuplet = Tuplets(1)[0];
+    const int tupletVoice = tuplet->GetVoiceTrack()->GetVoice();
+    const CPoint point = PitchPoint(1, kQuarter + kQuarter / 2, tool_test::kE4);
+    MCTime at = *Measure(1)->GetTime();
+    at.AddTicks(kQuarter + kQuarter / 2, kQuarter);
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    ASSERT_NE(Tool(), nullptr);
+    Move(point);
+    ASSERT_EQ(Tool()->GetTime(), at);
+    const size_t promptsBefore = prompts.GetCount();
+    Click(point);
+    Settle();
+    EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+
+    ECNote* placed = nullptr;
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == tool_test::kE4)
+            placed = note;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(*placed->GetTime(), at);
+    EXPECT_NE(placed->GetVoiceTrack()->GetVoice(), tupletVoice);
+    ASSERT_EQ(Tuplets(1).size(), 1u);
+    EXPECT_EQ(notation_check::NotesIn(Tuplets(1)[0]).size(), 1u) << "the triplet keeps its one note";
+    ExpectNotesShownAsTheySound(1);
+    ExpectFullBars();
+    ExpectAFreshPage();
 }
 
 // The page a triplet clicked on a note or a rest leaves is what a fresh

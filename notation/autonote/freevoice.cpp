@@ -9,6 +9,7 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/groupmarks.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/staff.h"
@@ -26,13 +27,15 @@ STRING_TABLE({IDS_NO_FREE_VOICE,
 namespace {
 
 // A note as the voice pass weighs it: its span as read back, on the grid of
-// the notation resolution, where it is released as played, and its key.
+// the notation resolution, where it is released as played, and its key; or
+// a tuplet's span, which holds its voice.
 struct Sounding {
     int start = 0;
     int end = 0;
     int release = 0;
     int voice = 0;
     int key = -1;
+    bool holdsVoice = false;
 };
 
 // A time in ticks (256 a quarter) on the grid of the notation resolution,
@@ -52,30 +55,55 @@ Sounding Weighed(const MCTime& start, const MCTime& end, const MCTime& release, 
     return note;
 }
 
+// The end of a tuplet's span from `start`: its `normal` units.
+MCTime SpanEnd(const ECTuplet& tuplet, const MCTime& start) {
+    MCTime end = start;
+    end += static_cast<float>(tuplet.GetNormal()) * ECTuplet::GetUnitsAsTime(tuplet.GetUnits());
+    return end;
+}
+
 // The played notes of a staff that start before `until`, each once (a
-// note is met through its measure and again through its beam).
+// note is met through its measure and again through its beam), and the
+// spans of its tuplets but those the edit takes notes from (they are
+// notated afresh with them).
 std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTime& until,
                                   const std::unordered_set<ECBase*>& leaving, int resolution) {
     MCEventList measures;
     conductor->GetMeasures(track, MCTime::TimeZero(), until, measures);
     ACFindEvents find;
     find.AddEvtType(ET_NOTE);
+    find.AddEvtType(ET_TUPLET);
     for (POSITION pos = measures.GetHeadPosition(); pos;)
         find.Apply(measures.GetNext(pos));
+    std::unordered_set<ECBase*> reworked;
+    for (ECBase* left : leaving)
+        if (ECBase* tuplet = left->GetAncestor(ET_TUPLET, -1))
+            reworked.insert(tuplet);
     std::unordered_set<ECBase*> met;
     std::vector<Sounding> notes;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+        ECBase* found = find.GetEvents().GetNext(pos);
+        if (!met.insert(found).second || leaving.count(found) || !found->GetVoiceTrack() || !found->GetTime())
+            continue;
+        const int voice = found->GetVoiceTrack()->GetVoice();
+        if (found->GetClassType() == ET_TUPLET) {
+            if (reworked.count(found))
+                continue;
+            const MCTime end = SpanEnd(*static_cast<ECTuplet*>(found), *found->GetTime());
+            notes.push_back(Weighed(*found->GetTime(), end, end, voice, -1, resolution));
+            notes.back().holdsVoice = true;
+            continue;
+        }
+        auto* note = static_cast<ECNote*>(found);
         const int key = GetPlayedKey(note);
-        if (!met.insert(note).second || leaving.count(note) || key < 0 || !note->GetVoiceTrack())
+        if (key < 0)
             continue;
         MCTime start;
         MCTime end;
         CAutoNote::GetNoteRange(note, start, end);
         MCTime release = *note->GetTime();
         release += *note->GetDuration();
-        notes.push_back(
-            Weighed(start, end, release, note->GetVoiceTrack()->GetVoice(), GetPlayedKey(note), resolution));
+        notes.push_back(Weighed(start, end, release, voice, key, resolution));
     }
     return notes;
 }
@@ -93,7 +121,18 @@ enum class Meeting {
 };
 // One running no more than `playedShort` into the next one's start, as notes
 // played shorter than written read back, is shown cut there, as written.
+// A tuplet's span clashes with every note or span of the voice sounding in
+// it (the notation would draw the note into the group, or cut it where the
+// group starts, shorter than the page showed it), but a landing note `one`
+// running no more than `playedShort` into a standing tuplet's start, shown
+// cut there as written.
 Meeting Meet(const Sounding& one, const Sounding& other, int playedShort) {
+    if (one.holdsVoice || other.holdsVoice) {
+        if (other.start >= one.end || other.end <= one.start)
+            return Meeting::APART;
+        const bool playedShortInto = !one.holdsVoice && one.start < other.start && one.end - other.start <= playedShort;
+        return playedShortInto ? Meeting::APART : Meeting::CLASH;
+    }
     if (one.start == other.start)
         return one.end != other.end ? Meeting::CLASH : Meeting::APART;
     const Sounding& first = one.start < other.start ? one : other;
@@ -178,11 +217,14 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
             const MCTime release = note.release != MCTime::TimeNull() ? note.release : note.end;
             landing.emplace_back(note.track, Weighed(note.start, note.end, release, note.voice + shift, note.key,
                                                      rule.playedShort));
-            voices[{note.track, note.voice + shift}].push_back(landing.back().second);
+            landing.back().second.holdsVoice = note.holdsVoice;
+            if (!note.holdsVoice)
+                voices[{note.track, note.voice + shift}].push_back(landing.back().second);
         }
+        // The notes only: a tuplet's span met by a note is a clash already.
         for (auto& [where, voice] : voices)
             for (const Sounding& other : played[where.first])
-                if (other.voice == where.second)
+                if (other.voice == where.second && !other.holdsVoice)
                     voice.push_back(other);
         for (const auto& [track, note] : landing) {
             const std::vector<Sounding>& voice = voices[{track, note.voice}];
@@ -217,25 +259,35 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
     element->Ref();
     ACFindEvents find;
     find.AddEvtType(ET_NOTE);
+    find.AddEvtType(ET_TUPLET);
     find.Apply(element);
     std::unordered_set<ECBase*> met;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
-        if (!met.insert(note).second || !note->GetVoiceTrack() || !note->GetTime())
+        ECBase* found = find.GetEvents().GetNext(pos);
+        if (!met.insert(found).second || !found->GetVoiceTrack() || !found->GetTime())
             continue;
         MCTime start;
         MCTime end;
-        CAutoNote::GetNoteRange(note, start, end);
         LandingNote lands;
+        auto* note = found->GetClassType() == ET_TUPLET ? nullptr : static_cast<ECNote*>(found);
+        if (note) {
+            CAutoNote::GetNoteRange(note, start, end);
+        } else {
+            start = *found->GetTime() != MCTime::TimeNull() ? *found->GetTime() : from;
+            end = SpanEnd(*static_cast<ECTuplet*>(found), start);
+            lands.holdsVoice = true;
+        }
         lands.track = track;
         lands.start = at;
         lands.start += start - from;
         lands.end = lands.start;
         lands.end += end - start;
-        lands.voice = voice >= 0 ? voice : note->GetVoiceTrack()->GetVoice();
-        lands.release = lands.start;
-        lands.release += *note->GetDuration();
-        lands.key = key >= 0 && note == element ? key : GetPlayedKey(note);
+        lands.voice = voice >= 0 ? voice : found->GetVoiceTrack()->GetVoice();
+        if (note) {
+            lands.release = lands.start;
+            lands.release += *note->GetDuration();
+            lands.key = key >= 0 && note == element ? key : GetPlayedKey(note);
+        }
         landing.push_back(lands);
     }
     find.GetEvents().RemoveAll();

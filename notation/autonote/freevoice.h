@@ -16,7 +16,13 @@
 // places or lengthens notes, land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its
-// head, whose span counts). UI thread, under the performance's lock.
+// head, whose span counts). A tuplet, brought or standing, holds its voice
+// over its whole span: the notation draws every note of the voice that
+// starts in it into the group and cuts one held into it, so no other note
+// of the voice may sound there (on the grid; a note brought may run into a
+// standing tuplet as a note played short). A tuplet the edit takes notes
+// from is notated afresh with them and weighs only by its notes. UI
+// thread, under the performance's lock.
 #pragma once
 
 #include <unordered_set>
@@ -32,7 +38,8 @@ class ECPerformance;
 // A note where a paste puts it: its staff, its sounding span (as read back)
 // and voice; where it is released as played (its start and performed
 // length; null: at the span's end) and its played key (-1: none known),
-// which decide whether a note held into a later chord is shown tied on.
+// which decide whether a note held into a later chord is shown tied on; or
+// a tuplet's span, which no other note of the voice may sound in.
 struct LandingNote {
     int track = 0;
     MCTime start;
@@ -40,6 +47,7 @@ struct LandingNote {
     int voice = 0;
     MCTime release = MCTime::TimeNull();
     int key = -1;
+    bool holdsVoice = false;   // a tuplet's span, not a note
 };
 
 // How FreeVoiceShift weighs the notes.
@@ -70,7 +78,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // the element is placed at `at` on staff `track`: each at its distance from
 // the element's time, in `voice`, or in its own voice where `voice` is
 // below 0, on its own key, or on `key` where a lone note moves to one (0
-// and up). Added to `landing`.
+// and up); and so the span of each tuplet it is or holds (its `normal`
+// units). Added to `landing`.
 void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,
                      int key = -1);
 

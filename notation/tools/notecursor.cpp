@@ -202,8 +202,35 @@ void CNoteCursor::SoundAndReport() {
     NotifyStatus(text);
 }
 
+void CNoteCursor::UpdateTime(CDC* dc, CPoint& point) {
+    const MCTime before = m_time;
+    const int changed = m_bChanged;
+    CInsertCursor::UpdateTime(dc, point);
+    ECConductorMeasure* column = GetConductorMeasure(point);
+    const MCTime* barLine = column ? column->GetTime() : nullptr;
+    const int ppq = MCTime::GlobalPPQ;
+    const int span = (static_cast<float>(m_nTupletSpan) * m_tupletDuration).GetTicks(ppq);
+    if (m_nTupletCount == 0 || span <= 0 || !barLine || m_time < *barLine)
+        return;
+    const int into = (m_time - *barLine).GetTicks(ppq);
+    m_time = *barLine;
+    m_time.AddTicks(into / span * span, ppq);
+    m_bChanged = changed || m_time != before;
+}
+
 void CNoteCursor::UpdatePosition(CDC* dc, CPoint& point) {
-    if (!PlaceLine(GetConductorMeasure(point), point))
+    ECConductorMeasure* column = GetConductorMeasure(point);
+    // A tuplet's line stands at its beat (on the measure's own divisions,
+    // where the time is read), at the pointer's height.
+    CPoint at = point;
+    auto* ruler = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+    if (m_nTupletCount != 0 && ruler && column->GetTime() && *column->GetTime() <= m_time) {
+        const int tick = (m_time - *column->GetTime()).GetTicks(DCctBase::TICKS_PER_QUARTER);
+        CPoint top;
+        ruler->CalcCursorPosition(static_cast<WORD>(tick), &top, nullptr, m_bSnap, ruler->GetRuler().GetGroupPulse(0));
+        at.x = top.x;
+    }
+    if (!PlaceLine(column, at))
         return;
     ECMeasure* measure = GetMeasure(point);
     if (!PlaceVoiceAndPitch(measure, point)) {

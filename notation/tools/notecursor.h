@@ -16,12 +16,17 @@
 // it. A note sounding past the last bar line adds the measures that hold
 // it (autonote/holdmeasures.h).
 //
-// A tuplet goes in only where it fits: within the measure and, in a
-// compound meter, only duplets (elsewhere no duplets); a refusal is told in
-// a message box and nothing is added. Placed where notes stand, it takes
-// the first voice up from the pointer's in which its notes are struck with
-// or held over no note of another length (autonote/freevoice.h), as a
-// paste does; where no voice is free it is refused so.
+// A tuplet starts on the beat under the pointer: the stretch of its span,
+// counted from the bar line, that holds the time a note would take there
+// (the notation starts a tuplet on the beat that holds its first note, so
+// one placed later in the beat would be shown elsewhere than it sounds).
+// It goes in only where it fits: within the measure and, in a compound
+// meter, only duplets (elsewhere no duplets); a refusal is told in a
+// message box and nothing is added. Placed where notes stand, it takes the
+// first voice up from the pointer's in which its notes are struck with or
+// held over no note of another length and no note sounds in its span but
+// its own (autonote/freevoice.h), as a paste does; where no voice is free
+// it is refused so.
 //
 // The tool sounds through the process's device library; without one, or
 // without a staff performer (no sequence attached), it sounds nothing and
@@ -98,9 +103,12 @@ public:
     static constexpr unsigned IDS_TUPLET_SIMPLE = 14210;
 
 protected:
-    // The insert base's line, voice and pitch, and the ledger lines, the
-    // staff and the borrowed divisions under the point; nothing changes
-    // where no conductor measure lies.
+    // The time a note takes under the point; a tuplet's, the start of the
+    // beat (a stretch of the tuplet's span from the bar line) that holds it.
+    void UpdateTime(CDC* dc, CPoint& point) override;
+    // The insert base's line (a tuplet's at its time), voice and pitch, and
+    // the ledger lines, the staff and the borrowed divisions under the
+    // point; nothing changes where no conductor measure lies.
     void UpdatePosition(CDC* dc, CPoint& point) override;
     // A note-on for the staff's voice: its output and channel from the
     // staff performer's voice map, the tool's pitch (or the element's), the

@@ -2,7 +2,8 @@
 // the first voice up that is free there, so every note stays shown as long
 // as it sounds and every voice fills its bar; on a rest it takes the rest's
 // place; where no voice is free it is refused with a message, the score as
-// it was. A click a little past a beat places it on the beat, as a note.
+// it was. A click a little past a beat places it on the beat, as a note;
+// one anywhere in a beat, on that beat, in a voice free over all of it.
 #include "notation/tools/notecursor.h"
 
 #include "interface/glyphbox/glyphbox.h"
@@ -41,11 +42,19 @@ constexpr int kGate = 66;
 // A quarter as the program plays one at the gate (480 a quarter).
 constexpr uint32_t kPlayedQuarter = 316;
 
+// A piece in 3/4 of one staff's notes.
+std::vector<uint8_t> InThreeFour(const smf_support::Track& staff) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
 // 3/4: measure 1 holds quarters G4 A4 B4; measure 2 G4 and B4 on beats 1
 // and 3 (beat 2 rests); measure 3 is empty.
 std::vector<uint8_t> ThreeQuartersPiece() {
-    smf_support::Track conductor;
-    conductor.Tempo(0, 500000).TimeSignature(0, 3, 2).End();
     smf_support::Track staff;
     const uint32_t after = tool_test::kDivision - kPlayedQuarter;
     staff.NoteOn(0, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
@@ -54,10 +63,32 @@ std::vector<uint8_t> ThreeQuartersPiece() {
     staff.NoteOn(after, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
     staff.NoteOn(after + tool_test::kDivision, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
     staff.End(after + 3 * tool_test::kDivision);
-    smf_support::File file(1, tool_test::kDivision);
-    file.Add(conductor);
-    file.Add(staff);
-    return file.GetBytes();
+    return InThreeFour(staff);
+}
+
+// Notes played at the gate (480 a quarter): an eighth, a dotted quarter, a
+// half tied to a sixteenth.
+constexpr uint32_t kPlayedEighth = 158;
+constexpr uint32_t kPlayedDottedQuarter = 638;
+constexpr uint32_t kPlayedHalfAndSixteenth = 1039;
+
+// 3/4, with rests where a beat's triplet would meet notes of the voice:
+// measure 1 G4 a quarter, an eighth rest, A4 an eighth on the second half
+// of beat 2, B4 a quarter; measure 2 G4 a dotted quarter (held into beat
+// 2), an eighth rest, B4 a quarter; measure 3 is empty; measure 4 G4 a half
+// tied to a sixteenth (held a sixteenth into beat 3), then rests.
+std::vector<uint8_t> RestsInBeatsPiece() {
+    smf_support::Track staff;
+    constexpr uint32_t quarter = tool_test::kDivision, eighth = quarter / 2;
+    staff.NoteOn(0, 0, tool_test::kG4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kG4);
+    staff.NoteOn(quarter - kPlayedQuarter + eighth, 0, kA4, 90).NoteOff(kPlayedEighth, 0, kA4);
+    staff.NoteOn(eighth - kPlayedEighth, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
+    staff.NoteOn(quarter - kPlayedQuarter, 0, tool_test::kG4, 90).NoteOff(kPlayedDottedQuarter, 0, tool_test::kG4);
+    staff.NoteOn(2 * quarter - kPlayedDottedQuarter, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
+    staff.NoteOn(quarter - kPlayedQuarter + 3 * quarter, 0, tool_test::kG4, 90)
+        .NoteOff(kPlayedHalfAndSixteenth, 0, tool_test::kG4);
+    staff.End(3 * quarter - kPlayedHalfAndSixteenth);
+    return InThreeFour(staff);
 }
 
 // A tuplet that tells when it is freed.
@@ -127,14 +158,19 @@ protected:
     void ExpectAFreshPage() { EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)); }
 
     // Every note of the measure but those of its tuplets is shown, ties
-    // merged, a quarter, as the piece's notes sound (played at the gate).
-    void ExpectQuartersShownAsQuarters(int number) {
+    // merged, as long as it sounds read back through the gate, on the
+    // notation's grid of sixteenths (the piece's notes are played at the
+    // gate).
+    void ExpectNotesShownAsTheySound(int number) {
+        constexpr int grid = kQuarter / 4;
         for (ECNote* note : Notes(number)) {
-            if (note->GetAncestor(ET_TUPLET, -1))
+            if (note->GetAncestor(ET_TUPLET, -1) || GetPlayedKey(note) < 0)
                 continue;
             MCTime start, end;
             CTie().GetTieRange(note, start, end);
-            EXPECT_EQ(end - start, MCTime(1.0f)) << "key " << GetPlayedKey(note) << " is shown a quarter";
+            const int read = ECNote::ScaleDuration(note->GetDuration(), 1).GetTicks(kQuarter);
+            EXPECT_EQ((end - start).GetTicks(kQuarter), (read + grid / 2) / grid * grid)
+                << "key " << GetPlayedKey(note) << " is shown as long as it sounds";
         }
     }
 
@@ -179,9 +215,96 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
         for (ECNote* note : Notes(c.measure))
             if (note != members[0])
                 EXPECT_EQ(note->GetVoiceTrack()->GetVoice() == voice, c.ownVoice) << GetPlayedKey(note);
-        ExpectQuartersShownAsQuarters(c.measure);
+        ExpectNotesShownAsTheySound(c.measure);
         ExpectFullBars();
     }
+}
+
+// A triplet starts on the beat under the pointer, as the notation starts
+// a tuplet on the beat that holds its first note, and it holds its voice
+// over that whole beat: clicked on a rest that a note of the voice follows
+// within the beat, or on one after a note held into the beat (even by a
+// sixteenth), it goes into the next voice up, every note shown as long as
+// it sounds and every bar full; clicked in an empty measure a sixteenth
+// before a beat, it takes the beat the pointer is in, the line standing
+// there.
+TEST_F(TupletPlacingTest, ATripletTakesTheBeatUnderThePointerAndAVoiceFreeOverThatBeat) {
+    const struct {
+        const char* name;
+        int measure;
+        int tick;   // clicked at, on the pitch of A4
+        int beat;   // the tuplet's start
+    } cases[] = {
+        {"on the rest before an eighth in the beat", 1, kQuarter, kQuarter},
+        {"on the rest after a dotted quarter held into the beat", 2, kQuarter + kQuarter / 2, kQuarter},
+        {"in an empty measure, a sixteenth before beat 3", 3, 2 * kQuarter - kQuarter / 4, kQuarter},
+        {"on the rest after a half held a sixteenth into beat 3", 4, 2 * kQuarter + kQuarter / 4, 2 * kQuarter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, RestsInBeatsPiece()));
+        const std::vector<ECNote*> before = Notes(c.measure);
+        const CPoint point = PitchPoint(c.measure, c.tick, kA4);
+        const int beatLine = BeatTop(c.measure, c.beat).x;
+        MCTime beat = *Measure(c.measure)->GetTime();
+        beat.AddTicks(c.beat, kQuarter);
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        ASSERT_NE(Tool(), nullptr);
+        MoveAlong(c.measure, point);
+        EXPECT_EQ(Tool()->GetTime(), beat);
+        EXPECT_EQ(Tool()->GetInsertLine().Top().x, beatLine) << "the line stands on the beat";
+        const size_t promptsBefore = prompts.GetCount();
+        ClickAfterMoving(c.measure, point);
+        EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+
+        const std::vector<ECTuplet*> tuplets = Tuplets(c.measure);
+        ASSERT_EQ(tuplets.size(), 1u);
+        EXPECT_EQ(*tuplets[0]->GetTime(), beat);
+        const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_EQ(*members[0]->GetTime(), beat);
+        const int voice = members[0]->GetVoiceTrack()->GetVoice();
+        for (ECNote* note : before)
+            EXPECT_NE(note->GetVoiceTrack()->GetVoice(), voice) << GetPlayedKey(note);
+        ExpectNotesShownAsTheySound(c.measure);
+        ExpectFullBars();
+        ExpectAFreshPage();
+    }
+}
+
+// A placed triplet holds its voice over its beat for the notes placed
+// after it too: a quarter clicked on the second half of that beat, where
+// the voice of the quarters holds A4, does not go into the triplet's voice
+// (it would be drawn into the group and overfill the bar) but into the
+// next one free.
+TEST_F(TupletPlacingTest, ANoteClickedIntoAPlacedTripletsBeatTakesAnotherVoice) {
+    ASSERT_NO_FATAL_FAILURE(PlaceTripletOnBeatTwo(1));
+    ECTuplet* tuplet = Tuplets(1)[0];
+    const int tupletVoice = tuplet->GetVoiceTrack()->GetVoice();
+    const CPoint point = PitchPoint(1, kQuarter + kQuarter / 2, tool_test::kE4);
+    MCTime at = *Measure(1)->GetTime();
+    at.AddTicks(kQuarter + kQuarter / 2, kQuarter);
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    ASSERT_NE(Tool(), nullptr);
+    Move(point);
+    ASSERT_EQ(Tool()->GetTime(), at);
+    const size_t promptsBefore = prompts.GetCount();
+    Click(point);
+    Settle();
+    EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
+
+    ECNote* placed = nullptr;
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == tool_test::kE4)
+            placed = note;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(*placed->GetTime(), at);
+    EXPECT_NE(placed->GetVoiceTrack()->GetVoice(), tupletVoice);
+    ASSERT_EQ(Tuplets(1).size(), 1u);
+    EXPECT_EQ(notation_check::NotesIn(Tuplets(1)[0]).size(), 1u) << "the triplet keeps its one note";
+    ExpectNotesShownAsTheySound(1);
+    ExpectFullBars();
+    ExpectAFreshPage();
 }
 
 // The page a triplet clicked on a note or a rest leaves is what a fresh

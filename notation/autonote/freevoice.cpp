@@ -65,17 +65,41 @@ int OnGrid(const MCTime& time, int resolution) {
     return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
 }
 
+// The starts of the notes of one voice of a staff, on the grid, in order:
+// those standing there and those landing in it.
+struct VoiceStarts {
+    const std::vector<int>* standing = nullptr;
+    const std::vector<int>* landing = nullptr;
+
+    // Whether one of them is struck after `from` and before `until`, other
+    // than at `except`.
+    bool StruckBetween(int from, int until, int except) const {
+        for (const std::vector<int>* starts : {standing, landing}) {
+            if (!starts)
+                continue;
+            for (auto at = std::upper_bound(starts->begin(), starts->end(), from);
+                 at != starts->end() && *at < until; ++at)
+                if (*at != except)
+                    return true;
+        }
+        return false;
+    }
+};
+
 // Whether the two notes would be shown as other music than sounds in one
 // voice, each on the grid of `playedShort` ticks (the notation resolution):
 // struck together, they end apart (both would be shown with the shorter
 // length); else the one struck first is held on past the other's end, or
 // into it for longer than `playedShort` (it would be shown cut where the
 // other starts). One held into the other's chord, ending with it, is shown
-// tied on, unless the other strikes its key again (the voice pass ends the
-// held note there, shown cut), and one running no more than that into the
-// next one's start, as notes played shorter than written read back, is
-// shown cut there, as written.
-bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
+// tied on, unless the other strikes its key again or another note of the
+// voice (`voice`) is struck while they sound, at any time but with the
+// chord (the voice pass ends the held note there, shown cut: the duration
+// gate reads both on past where they end as written, so even a note struck
+// right there counts). One running no more than that into the next one's
+// start, as notes played shorter than written read back, is shown cut
+// there, as written.
+bool Clash(const LandingNote& landing, const Sounding& other, int playedShort, const VoiceStarts& voice) {
     const int start = OnGrid(landing.start, playedShort);
     const int end = OnGrid(landing.end, playedShort);
     const int otherStart = OnGrid(other.start, playedShort);
@@ -89,7 +113,8 @@ bool Clash(const LandingNote& landing, const Sounding& other, int playedShort) {
     if (laterStart >= firstEnd)
         return false;
     if (firstEnd == laterEnd)
-        return landing.key >= 0 && landing.key == other.key;
+        return (landing.key >= 0 && landing.key == other.key) ||
+               voice.StruckBetween(landingFirst ? start : otherStart, firstEnd, laterStart);
     return laterEnd < firstEnd || firstEnd - laterStart > playedShort;
 }
 
@@ -119,12 +144,31 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     std::map<int, std::vector<Sounding>> played;
     for (const auto& [track, until] : reach)
         played[track] = PlayedNotes(conductor, track, until, leaving);
+    // Per staff and voice, where the notes standing there and the landing
+    // ones (before the shift) are struck.
+    std::map<std::pair<int, int>, std::vector<int>> standingStarts;
+    std::map<std::pair<int, int>, std::vector<int>> landingStarts;
+    for (const auto& [track, sounding] : played)
+        for (const Sounding& other : sounding)
+            standingStarts[{track, other.voice}].push_back(OnGrid(other.start, rule.playedShort));
+    for (const LandingNote& note : notes)
+        landingStarts[{note.track, note.voice}].push_back(OnGrid(note.start, rule.playedShort));
+    for (auto* starts : {&standingStarts, &landingStarts})
+        for (auto& [voice, at] : *starts)
+            std::sort(at.begin(), at.end());
+    const auto startsIn = [](const std::map<std::pair<int, int>, std::vector<int>>& starts, int track, int voice) {
+        const auto at = starts.find({track, voice});
+        return at != starts.end() ? &at->second : nullptr;
+    };
 
     const auto fits = [&](int shift) {
-        for (const LandingNote& note : notes)
+        for (const LandingNote& note : notes) {
+            const VoiceStarts voice{startsIn(standingStarts, note.track, note.voice + shift),
+                                    startsIn(landingStarts, note.track, note.voice)};
             for (const Sounding& other : played[note.track])
-                if (other.voice == note.voice + shift && Clash(note, other, rule.playedShort))
+                if (other.voice == note.voice + shift && Clash(note, other, rule.playedShort, voice))
                     return false;
+        }
         return true;
     };
     for (int shift = 0; shift < room; ++shift)

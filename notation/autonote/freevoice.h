@@ -8,10 +8,11 @@
 // the paste takes the first voice up from its own in which no note it
 // brings is struck with a note of other length, or held over by one or
 // holding one over (one held into the other's chord, ending with it, is
-// shown tied on, as it sounds, unless the chord strikes its key again,
-// which ends it there; one running into the next by no more than
-// the notation resolution, as notes played shorter than written read back,
-// is shown cut there). A drag, and a tool that places or lengthens notes,
+// shown tied on, as it sounds, unless the chord strikes its key again or
+// another note of the voice is struck while they sound, which ends it
+// there; one running into the next by no more than the notation
+// resolution, as notes played shorter than written read back, is shown cut
+// there). A drag, and a tool that places or lengthens notes,
 // land their notes by the same rule.
 //
 // Played notes only are weighed (a tied continuation is a part of its

@@ -10,6 +10,7 @@
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
@@ -156,6 +158,15 @@ protected:
     void SelectAndCopy(const std::vector<ECBase*>& elements, UINT key) {
         Select(elements);
         CtrlKey(key);
+    }
+    // Measure 1's one note copied and pasted at `tick` of measure 2, clicked
+    // on a line away from the heads there.
+    void PasteTheFirstNoteAt(int tick) {
+        const std::vector<ECNote*> copied = Notes(1);
+        ASSERT_EQ(copied.size(), 1u);
+        SelectAndCopy({copied[0]}, 'C');
+        Click(StaffPoint(2, tick) + CSize(0, -40));
+        CtrlKey('V');
     }
     // Measure 2's three notes slurred; the slur and the notes.
     std::vector<ECBase*> SlurredGroup() {
@@ -304,12 +315,8 @@ TEST_F(ClipboardTest, ANotePastedOverPartOfItsNeighboursLeavesThemShownAsTheySou
                                                      {tool_test::kG4, 6 * kBeat, 2 * kBeat},
                                                      {kA4, 8 * kBeat, 4 * kBeat}},
                                                     tool_test::kDivision, notation_test::Meter{})));
-    const std::vector<ECNote*> copied = Notes(1);
-    ASSERT_EQ(copied.size(), 1u);
-    SelectAndCopy({copied[0]}, 'C');
-    // On beat 4 of measure 2, on a line away from the G4's head.
-    Click(StaffPoint(2, 3 * kQuarter) + CSize(0, -40));
-    CtrlKey('V');
+    PasteTheFirstNoteAt(3 * kQuarter);   // on beat 4
+    ASSERT_FALSE(HasFatalFailure());
 
     ECNote* pasted = nullptr;
     for (ECNote* note : Notes(2))
@@ -337,6 +344,60 @@ TEST_F(ClipboardTest, ANotePastedOverPartOfItsNeighboursLeavesThemShownAsTheySou
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+}
+
+// An eighth pasted on beat 3 where a dotted quarter held from beat 2 ends
+// with it sounds in its chord, the held note tied on into it, where nothing
+// follows. Where the next note of the voice follows where they end, the
+// voice would cut the held note at the paste (read back through the view's
+// gate, both sound on a little past where the next note is struck), so the
+// eighth takes a voice of its own and the held note is shown as long as
+// before.
+TEST_F(ClipboardTest, AnEighthPastedIntoTheEndOfAHeldNoteLeavesItShownAsLongAsBefore) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kD5 = 74;
+    const notation_test::DurationGate gate(66);
+    // Where the G4 on beat 2 of measure 2 is shown to end, ties merged.
+    const auto heldEnd = [this] {
+        MCTime start;
+        MCTime end;
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) == tool_test::kG4 && *note->GetTime() == MCTime(5.0f))
+                CTie().GetTieRange(note, start, end);
+        return end;
+    };
+    for (const bool follows : {false, true}) {
+        SCOPED_TRACE(follows ? "a note follows" : "nothing follows");
+        std::vector<notation_test::PlayedNote> notes = {{kD5, 0, kBeat / 2}, {tool_test::kG4, 5 * kBeat, 3 * kBeat / 2}};
+        if (follows)
+            notes.push_back({kA4, 13 * kBeat / 2, kBeat / 2});
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kBeat, notation_test::Meter{})));
+        const MCTime before = heldEnd();
+        ASSERT_GE(before, MCTime(6.5f)) << "shown a dotted quarter at least";
+        PasteTheFirstNoteAt(2 * kQuarter);   // on beat 3
+        ASSERT_FALSE(HasFatalFailure());
+
+        ECNote* held = nullptr;
+        ECNote* pasted = nullptr;
+        for (ECNote* note : Notes(2)) {
+            if (GetPlayedKey(note) == tool_test::kG4 && *note->GetTime() == MCTime(5.0f))
+                held = note;
+            else if (GetPlayedKey(note) == kD5)
+                pasted = note;
+        }
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(*pasted->GetTime(), MCTime(6.0f)) << "on beat 3";
+        EXPECT_EQ(pasted->GetVoiceTrack()->GetVoice() != held->GetVoiceTrack()->GetVoice(), follows);
+        EXPECT_EQ(heldEnd(), before) << "the held note is shown as long as before";
+        MCTime shownFrom;
+        MCTime shownTo;
+        CTie().GetTieRange(pasted, shownFrom, shownTo);
+        EXPECT_GE(shownTo, MCTime(6.5f)) << "the pasted note is shown an eighth at least";
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 // On a grand staff a half pasted onto an eighth chord of the treble, or onto

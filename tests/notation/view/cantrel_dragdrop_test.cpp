@@ -169,6 +169,17 @@ protected:
         return nullptr;
     }
 
+    // The note of `key`, standing on beat 1 of measure 1, dragged alone onto
+    // `tick` (256 a quarter) of measure `bar`, its key kept.
+    void DragFromTheStart(int key, int bar, int tick) {
+        ECNote* dragged = NoteOf(key);
+        ASSERT_NE(dragged, nullptr);
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view,
+                     HeadPoint(dragged) + (PitchPoint(bar, tick, key) - PitchPoint(1, 0, key)), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    }
+
     file_test::TempFolder folder;
 };
 
@@ -642,6 +653,41 @@ TEST_F(DragTest, ANoteDraggedToBeHeldIntoAChordStrikingItsKeyTakesAVoiceOfItsOwn
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// A quarter dropped on the second sixteenth of beat 2, onto a dotted quarter
+// held from beat 1½, reads back to end with it, after the next note of the
+// voice, an eighth on beat 3, is struck: through the view's gate the held
+// note sounds on a little past that eighth's start. In one voice the held
+// note would be cut where the quarter lands, so the quarter takes a voice
+// of its own, and the held note is shown as long as before.
+TEST_F(DragTest, ANoteDroppedToEndWithAHeldNoteBeforeTheNextOneTakesAVoiceOfItsOwn) {
+    constexpr int kF5 = 77;
+    constexpr int kE5 = 76;
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kF5, 0, kBeat},
+                                                     {kE5, kBar + kBeat / 2, 3 * kBeat / 2},
+                                                     {tool_test::kE4, kBar + 2 * kBeat, kBeat / 2}})));
+    // Where the E5 is shown to end, ties merged.
+    const auto heldEnd = [this] {
+        MCTime start;
+        MCTime end;
+        CTie().GetTieRange(NoteOf(kE5), start, end);
+        return end;
+    };
+    const MCTime before = heldEnd();
+    DragFromTheStart(kF5, 2, 320);
+    ASSERT_FALSE(HasFatalFailure());
+    ECNote* held = NoteOf(kE5);
+    ECNote* dragged = NoteOf(kF5);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(*dragged->GetTime(), MCTime(5.25f)) << "a sixteenth after beat 2 of measure 2";
+    EXPECT_EQ(heldEnd(), before) << "the held note is shown as long as before";
+    EXPECT_NE(held->GetVoiceTrack()->GetVoice(), dragged->GetVoiceTrack()->GetVoice());
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // On a grand staff a D5 half dragged onto beat 4 under a G4 whole takes a
 // voice of its own and sounds on over the bar line, where an E5 eighth is
 // struck with it. The part past the bar line is its own: the piece saved and
@@ -719,15 +765,11 @@ TEST_F(DragTest, ANoteDroppedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
     // beat 3 of the last.
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody({{kD5, 0, 2 * kBeat}, {tool_test::kG4, 3 * kBar + 2 * kBeat, kBeat}})));
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
-    ECNote* dragged = NoteOf(kD5);
-    ASSERT_NE(dragged, nullptr);
-    CDragScript drag;
-    DragSelected(drag, {dragged}, dragged, view, HeadPoint(dragged) + (PitchPoint(4, 768, kD5) - PitchPoint(1, 0, kD5)),
-                 0);
-    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    DragFromTheStart(kD5, 4, 768);
+    ASSERT_FALSE(HasFatalFailure());
     Settle();
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
-    dragged = NoteOf(kD5);
+    ECNote* dragged = NoteOf(kD5);
     ASSERT_NE(dragged, nullptr);
     EXPECT_EQ(*dragged->GetTime(), MCTime(15.0f)) << "on beat 4 of measure 4";
     EXPECT_EQ(*dragged->GetDuration(), MCTime(2.0f)) << "sounds a half";

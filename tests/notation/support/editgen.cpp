@@ -14,12 +14,6 @@ constexpr int HIGHEST_ROOT = 74;
 constexpr int LOWEST_BASS = 41;    // F2 to G3: a grand staff's bass line
 constexpr int HIGHEST_BASS = 55;
 
-// Why the kinds and the pieces of the extended checker are switched off in
-// the suite's runs.
-constexpr const char* kWaitsForExtended =
-    "the extended checker: seeds 1-300 still fail on drags and pastes shown otherwise than a fresh notation, "
-    "the Dot, triplets clicked on rests, and marks placed between the staves";
-
 int BarTicks(const notation_test::Meter& meter) {
     return meter.numerator * 4 * TICKS / (1 << meter.power);
 }
@@ -40,11 +34,11 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::DELETE_TEMPO, "delete tempo", 5, true, nullptr},
         {EditKind::PLACE_TEMPO, "place tempo", 4, true, nullptr},
         {EditKind::REMOVE_MEASURES, "remove measures", 8, true, nullptr},
-        {EditKind::DRAG_ONTO, "drag onto", 10, false, kWaitsForExtended},
-        {EditKind::PASTE_AT_END, "paste at end", 5, false, kWaitsForExtended},
-        {EditKind::TUPLET, "tuplet", 5, false, kWaitsForExtended},
-        {EditKind::DOT, "dot", 5, false, kWaitsForExtended},
-        {EditKind::PLACE_MARK, "place mark", 5, false, kWaitsForExtended},
+        {EditKind::DRAG_ONTO, "drag onto", 10, true, nullptr},
+        {EditKind::PASTE_AT_END, "paste at end", 5, true, nullptr},
+        {EditKind::TUPLET, "tuplet", 5, true, nullptr},
+        {EditKind::DOT, "dot", 5, true, nullptr},
+        {EditKind::PLACE_MARK, "place mark", 5, true, nullptr},
     };
     return table;
 }
@@ -82,10 +76,8 @@ Piece Generator::MakePiece() {
     piece.meter = kMeters[Below(2)];
     const int bar = BarTicks(piece.meter);
     const int end = piece.bars * bar;
-    // The extended checker's pieces: grand staves, chords striking their
-    // root twice and slurs over bar lines (the numbers are drawn either way).
-    const bool extended = SwitchedOn("extended", false);
-    piece.grandStaff = Below(3) == 0 && extended;
+    // A grand staff now and then.
+    piece.grandStaff = Below(3) == 0;
     // Notes and chords end to end on the eighth grid, a rest now and then;
     // the longer ones reach over a bar line. A chord now and then strikes
     // its root twice.
@@ -104,7 +96,7 @@ Piece Generator::MakePiece() {
         } else {
             for (int third : {0, 4, 7})
                 piece.notes.push_back({root + third, at, length});
-            if (Below(4) == 0 && extended)
+            if (Below(4) == 0)
                 piece.notes.push_back({root, at, length});
             if (Below(3) != 0)
                 piece.marks.push_back({Below(2) == 0 ? PieceMark::ARPEGGIO : PieceMark::TRILL, at, 0});
@@ -134,7 +126,7 @@ Piece Generator::MakePiece() {
     // A slur or two from a treble note over the bar line to the second
     // note struck in the next bar (the first where there is no other), so
     // that removing the bars up to the bar line leaves two of its notes.
-    for (int slurs = extended ? Between(1, 2) : 0; slurs > 0 && struck.size() > 1; --slurs) {
+    for (int slurs = Between(1, 2); slurs > 0 && struck.size() > 1; --slurs) {
         const size_t first = static_cast<size_t>(Below(static_cast<int>(struck.size()) - 1));
         size_t last = first + 1;
         while (last + 1 < struck.size() && struck[last] / bar == struck[first] / bar)

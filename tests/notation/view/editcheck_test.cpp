@@ -48,15 +48,11 @@
 //
 // The kinds of edit are switched on and off in the generator's table
 // (editgen.cpp), the check of a chord's marks here (kCheckChordMarks); a
-// switch can be turned on for a run by naming it in
-// STAFFWRIGHT_EDITCHECK_ENABLE (the sequences then differ from the suite's:
-// the kinds drawn from are others). The extended checker is off in the
-// suite's runs while seeds still fail on it (editgen.cpp says where): its
-// pieces (grand staves, chords striking a key twice, slurs), notes of other
-// lengths into chords and check (f) come with the switch "extended", its
-// kinds with their names, or everything with
+// switched-off kind or check can be turned on for a run by naming it in
+// STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
-// Every other kind is on.
+// (the sequences then differ from the suite's: the kinds drawn from are
+// others). Every kind is on.
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
@@ -829,8 +825,7 @@ std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
     for (ECNote* note : PlayedNotes())
         if (GetPlayedKey(note) == key)
             aim.notes.push_back(SoundOf(note));
-    // Notes of other lengths than the chord's come with the extended checker.
-    const unsigned value = edit_check::SwitchedOn("extended", false) ? edit.value : 1;
+    const unsigned value = edit.value;
     palette.Choose(main, document, kNoteButtons[value % std::size(kNoteButtons)]);
     Click(PitchPoint(bar, tick, key));
     Settle();
@@ -1320,8 +1315,7 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     // (b), (c), (f)
     if (!aim.skipped) {
         CheckKept(before, after, aim);
-        if (edit_check::SwitchedOn("extended", false))
-            CheckShown(before, after, aim);
+        CheckShown(before, after, aim);
     }
     // (a), the notes a paste landed on shown as they sound.
     for (const Sounding& wanted : aim.shownAsPlayed)

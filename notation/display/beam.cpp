@@ -332,9 +332,12 @@ void DCctBeam::SetStemDirection(int direction) {
             continue;
         display->SetStemDirection(direction, kAutomatic);
         display->SetStemSide(direction ? 0 : 1, kAutomatic);   // up: the stem on the right
-        // A chord lays its noteheads out again around the new stem.
-        if (child->GetClassType() == ET_CHORD)
+        // A chord lays its noteheads out again around the new stem (a
+        // second's heads change sides with it), then its dots by them.
+        if (child->GetClassType() == ET_CHORD) {
+            display->Assemble();
             display->Position(nullptr, nullptr, nullptr, nullptr);
+        }
     }
 }
 

@@ -448,6 +448,28 @@ TEST_F(NoteToolTest, ANoteOfAnotherLengthPlacedOnAChordTakesAFreeVoiceOrIsRefuse
     EXPECT_EQ(prompts.GetLast().stringId, IDS_NO_FREE_VOICE);
 }
 
+// D5 placed on a chord holding D-flat 5 makes a second: with the beam's stem
+// down, one of its heads stands left of the stem. The measure's ruler keeps
+// the room for that head on the left, as a fresh notation does, so the
+// chord's heads and signs stay clear of the chord before it.
+TEST_F(NoteToolTest, ANoteMakingASecondInABeamedChordTakesTheRoomItsHeadStandsIn) {
+    constexpr int kD5 = 74;
+    UsePrototype([] { return new ECNote(MCTime(0.0f), MCTime(2.0f)); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, tool_test::BeamedChordsFile({66, 66, 70, 73})));
+    ASSERT_TRUE(ChordRoomAsFresh(1, 640, 512)) << "as opened";
+    const CPoint point = PitchPoint(1, 640, kD5);
+    Move(point);
+    Press(point);
+    Release(point);
+    Settle();
+    int placed = 0;
+    for (ECNote* note : Notes(1))
+        placed += GetPlayedKey(note) == kD5 && note->GetTime()->GetTicks(kQuarter) == 640;
+    ASSERT_EQ(placed, 1) << "D5 joins the chord";
+    EXPECT_TRUE(ChordRoomAsFresh(1, 640, 512));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // Notes placed so that voices 0 and 1 both rest for a quarter from the
 // bar's start and voices 2 and 3 for a dotted quarter: each pair shares one
 // rest shown for both, and every voice still adds up to its bar (a rest

@@ -24,12 +24,15 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/findactions.h"
+#include "notation/display/measure.h"
 #include "notation/tools/selectcursor.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/view/scoreprogram_support.h"
 #include "tests/platform/messaging_support.h"
 #include "tests/support/smf_support.h"
@@ -38,7 +41,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tool_test {
@@ -83,6 +88,21 @@ inline std::vector<uint8_t> ChordFile() {
     file.Add(conductor);
     file.Add(staff);
     return file.GetBytes();
+}
+
+// One treble staff in 3/4 whose bar 1 ends in two eighth chords beamed
+// together: Ab4-C5-Eb5 held from the bar's start to the and of beat 3
+// (notated quarter, quarter, eighth, tied), then `keys` struck there and held
+// a half, over the bar line; an F4 follows it into bar 3. Ab4-C5-Eb5 turns
+// the beam's stems down. The system is full: bar 1's marks stand no further
+// apart than their notes' room asks.
+inline std::vector<uint8_t> BeamedChordsFile(const std::vector<int>& keys) {
+    constexpr int held = 5 * kDivision / 2;
+    std::vector<notation_test::PlayedNote> notes = {{68, 0, held}, {72, 0, held}, {75, 0, held},
+                                                    {65, 9 * kDivision / 2, held}};
+    for (int key : keys)
+        notes.push_back({key, held, 2 * kDivision});
+    return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{3, 2});
 }
 
 // Every state the performance sends, by code, with status texts kept.
@@ -183,6 +203,66 @@ protected:
         find.AddEvtType(ET_CHORD);
         find.Apply(Measure(number));
         return find.GetEvents().IsEmpty() ? nullptr : find.GetEvents().GetHead();
+    }
+    // The chord starting `tick` (256 a quarter) into a measure, or null.
+    ECBase* ChordAt(int number, int tick) {
+        ACFindEvents find;
+        find.AddEvtType(ET_CHORD);
+        find.Apply(Measure(number));
+        const int start = Measure(number)->GetTime()->GetTicks(256);
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+            ECBase* chord = find.GetEvents().GetNext(pos);
+            if (chord->GetTime()->GetTicks(256) - start == tick)
+                return chord;
+        }
+        return nullptr;
+    }
+    // The room the ruler of staff measure `number` keeps left and right of
+    // its occupied mark at `tick` (256 a quarter); {-1, -1} when none is.
+    static std::pair<int, int> RulerRoom(ECConductor* conductor, int number, int tick) {
+        ECMeasure* measure = conductor ? conductor->GetMeasure(1, number) : nullptr;
+        auto* display = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+        if (!display || display->GetRuler().GetRulerGroup().empty())
+            return {-1, -1};
+        for (const MCRuler::RulerDiv& mark : display->GetRuler().GetRulerGroup()[0].marks)
+            if (mark.tick == tick && mark.IsOccupied())
+                return {mark.GetLeftExtent(), mark.GetRightExtent()};
+        return {-1, -1};
+    }
+    // The chord at `tick` of measure `number` has the room on the ruler that
+    // a fresh notation of the piece read back gives it (laid out as the
+    // window lays out), and its ink, accidentals included, starts right of
+    // where the ink of the chord at `before` ends.
+    ::testing::AssertionResult ChordRoomAsFresh(int number, int tick, int before) {
+        const std::pair<int, int> room = RulerRoom(Conductor(), number, tick);
+        std::pair<int, int> fresh(-1, -1);
+        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return ::testing::AssertionFailure() << "the piece did not read back";
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel&, ECPerformance& piece) {
+            fresh = RulerRoom(piece.GetConductor(), number, tick);
+        });
+        // The frames as the window last drew them.
+        view->Invalidate(FALSE);
+        view->UpdateWindow();
+        ECBase* chord = ChordAt(number, tick);
+        ECBase* previous = ChordAt(number, before);
+        if (!chord || !previous)
+            return ::testing::AssertionFailure() << "no chord at " << before << " and " << tick;
+        const CRect ink = FrameOf(chord);
+        const CRect previousInk = FrameOf(previous);
+        std::ostringstream why;
+        if (room != fresh)
+            why << " room left " << room.first << ", right " << room.second << " where a fresh notation gives left "
+                << fresh.first << ", right " << fresh.second << ";";
+        if (ink.left < previousInk.right)
+            why << " its ink starts at " << ink.left << ", inside the previous chord's, which ends at "
+                << previousInk.right << ";";
+        if (why.str().empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the chord at " << tick << " of bar " << number << ":" << why.str();
     }
     // `mark` put on the first chord of a measure as the note-modifier tool
     // puts it there: at the chord's time, in its voice and track.

@@ -13,6 +13,7 @@
 #include "notation/view/viewids.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/dialog_script.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
@@ -514,6 +515,69 @@ TEST_F(NoteCommandsTest, ANudgedNoteOfAHeldChordLeavesTheStemOnTheChordsOuterNot
         EXPECT_TRUE(PageAsFresh()) << step.name;
     }
 }
+
+// A beamed chord that gains or loses a second, or a note beside one, by an
+// edit of its own notes: its heads change sides with the beam's stem, and
+// the measure's ruler keeps the room on the side they stand on, as a fresh
+// notation does; the chord's ink stays clear of the chord before it.
+enum class ChordEdit { DELETE, UP, DOWN, DRAG_OUT };
+struct ChordEditCase {
+    const char* name;
+    std::vector<int> chord;   // struck on the and of beat 3, beamed with the chord before
+    int key;                  // the note edited
+    ChordEdit edit;
+};
+constexpr int kDb5 = 73;
+const ChordEditCase kChordEdits[] = {
+    {"DeleteOnD5BesideDFlat5", {66, 66, 70, kDb5, kD5, kF5}, kD5, ChordEdit::DELETE},
+    {"DeleteOnF5", {66, 66, 70, kDb5, kD5, kF5}, kF5, ChordEdit::DELETE},
+    {"CtrlDownOnDFlat5ToC5BesideBFlat4", {66, 66, 70, kDb5}, kDb5, ChordEdit::DOWN},
+    {"CtrlUpOnC5OffBFlat4", {66, 66, 70, kC5}, kC5, ChordEdit::UP},
+    {"D5DraggedOutOfTheChord", {66, 66, 70, kDb5, kD5, kF5}, kD5, ChordEdit::DRAG_OUT},
+};
+
+class BeamedChordEditTest : public NoteCommandsTest, public ::testing::WithParamInterface<ChordEditCase> {};
+
+TEST_P(BeamedChordEditTest, KeepsTheRoomAFreshNotationGivesIt) {
+    const ChordEditCase& c = GetParam();
+    ASSERT_TRUE(Open(tool_test::BeamedChordsFile(c.chord)));
+    ASSERT_TRUE(ChordRoomAsFresh(1, 640, 512)) << "as opened";
+    ECNote* note = nullptr;
+    for (ECNote* candidate : Notes(1))
+        if (GetPlayedKey(candidate) == c.key)
+            note = candidate;
+    ASSERT_NE(note, nullptr);
+    Select({note});
+    switch (c.edit) {
+    case ChordEdit::DELETE:
+        Key(VK_DELETE);
+        Settle();
+        break;
+    case ChordEdit::UP:
+    case ChordEdit::DOWN:
+        CtrlKey(c.edit == ChordEdit::UP ? VK_UP : VK_DOWN);
+        break;
+    case ChordEdit::DRAG_OUT: {
+        const CPoint press = HeadPoint(note);
+        CDragScript drag;
+        drag.Move(view, press, MK_LBUTTON);
+        drag.Move(view, StaffPoint(3, 512), MK_LBUTTON);
+        drag.Drop();
+        Press(press);
+        Release(press);
+        Settle();
+        break;
+    }
+    }
+    for (ECNote* standing : Notes(1))
+        ASSERT_FALSE(standing->GetTime()->GetTicks(256) == 640 && GetPlayedKey(standing) == c.key)
+            << "the edited key still sounds in the chord";
+    EXPECT_TRUE(ChordRoomAsFresh(1, 640, 512));
+    EXPECT_TRUE(PageAsFresh());
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, BeamedChordEditTest, ::testing::ValuesIn(kChordEdits),
+                         [](const ::testing::TestParamInfo<ChordEditCase>& info) { return info.param.name; });
 
 // Music > Remove Measures takes the clicked note out of the piece: it leaves
 // the selection, and Ctrl+Up finds nothing to change.

@@ -26,11 +26,15 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace {
+
+// A head is under the pointer when a box this small around it meets the head.
+constexpr int kHeadHitSize = 2;
 
 // What a modifier band gathers.
 const std::vector<int> kBandTypes = {ET_NOTE, ET_GRACENOTE};
@@ -140,27 +144,39 @@ CHighlightCursor::CHighlightCursor(CToolHost* view, const std::vector<int>* pare
 
 void CHighlightCursor::UpdateParents(CDC* dc, CPoint& point) {
     CHighlightBase::UpdateParents(dc, point);
-    if (!m_pParent || m_pParent->GetClassType() != ET_CHORD || !m_pPerformance)
+    if (!m_pParent || !m_pPerformance)
+        return;
+    const int type = m_pParent->GetClassType();
+    if (type != ET_NOTE && type != ET_CHORD)
         return;
     ECMeasure* measure = GetMeasure(point);
     if (!measure)
         return;
+    // The search box is wide enough to forgive a pointer beside a head, and
+    // so takes whatever of the measure comes first there: a chord whose stem
+    // reaches over the head of a note of another voice, or a note of another
+    // voice whose head lies a step or two away. A head right under the
+    // pointer says which is meant.
     ECBase* found = nullptr;
     {
         std::lock_guard lock(m_pPerformance->GetLock());
         ACFindInRect find;
         find.AddEvtType(ET_NOTE);
+        find.SetHitSize(kHeadHitSize, kHeadHitSize);
+        find.SetTieExpansion(0);
+        find.SetMaxEventCount(1);
         find.SetPoint(point.x, point.y);
         find.Apply(measure);
-        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos && !found;) {
-            ECBase* note = find.GetEvents().GetNext(pos);
-            ECBase* chord = note->GetAncestor(ET_CHORD, -1);
-            if (chord == m_pParent)
-                return;   // a head of the chord itself
-            found = chord ? chord : note;
-        }
+        if (!find.GetEvents().IsEmpty())
+            found = find.GetEvents().GetHead();
     }
-    if (found) {
+    if (!found)
+        return;
+    // The note, or its chord where the tool marks chords.
+    ECBase* chord = found->GetAncestor(ET_CHORD, -1);
+    if (chord && std::find(m_eventTypes.begin(), m_eventTypes.end(), ET_CHORD) != m_eventTypes.end())
+        found = chord;
+    if (found != m_pParent) {
         m_pParent = found;
         m_bChanged = 1;
     }

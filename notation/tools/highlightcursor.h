@@ -97,8 +97,9 @@ public:
 
 protected:
     // The element under the pointer, as every tool finds it; but where that
-    // is a chord whose frame (its stem) reaches over the head of a note of
-    // another voice, the note whose head is under the pointer, or its chord.
+    // is a note or a chord and the head of a note is right under the pointer,
+    // that note, or its chord where the tool marks chords (a chord's stem
+    // or a note near by may reach over the head of a note of another voice).
     void UpdateParents(CDC* dc, CPoint& point) override;
     // The command a click makes when none is given.
     virtual CCAdd* NewCommand();

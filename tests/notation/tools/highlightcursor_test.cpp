@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -393,6 +394,43 @@ TEST_F(MarkToolTest, ADotClickedOnAHeadOverAnotherVoicesStemDotsThatNote) {
     EXPECT_EQ(half->GetDuration()->GetTicks(kDivision), 3 * kDivision);
     for (ECNote* note : chord)
         EXPECT_EQ(note->GetDuration()->GetTicks(kDivision), kDivision / 2) << GetPlayedKey(note);
+}
+
+// Two voices struck together a third apart: the lower voice's stem goes up
+// past the upper head, the upper voice's down past the lower one. A click on
+// either head dots that note alone.
+TEST_F(MarkToolTest, ADotClickedOnEitherHeadOfTwoVoicesStruckTogetherDotsThatNote) {
+    constexpr int kF4 = 65;
+    constexpr int kA4 = 69;
+    // Measures 2 and 3, beat 3: an F4 half and an A4 quarter, the A4 in a
+    // voice of its own; the A4 is clicked in measure 2, the F4 in measure 3.
+    ASSERT_TRUE(OpenWith(&NewDot, reinterpret_cast<void*>(intptr_t{1}),
+                         notation_test::MelodyFile({{kF4, 6 * kDivision, 2 * kDivision},
+                                                    {kA4, 6 * kDivision, kDivision},
+                                                    {kF4, 10 * kDivision, 2 * kDivision},
+                                                    {kA4, 10 * kDivision, kDivision}},
+                                                   kDivision, notation_test::Meter{})));
+    std::map<int, ECNote*> notes[2];
+    auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
+    for (int bar : {0, 1}) {
+        for (ECNote* note : Notes(bar + 2))
+            notes[bar][GetPlayedKey(note)] = note;
+        ASSERT_EQ(notes[bar].size(), 2u);
+        notes[bar][kA4]->GetVoiceTrack()->SetVoice(1);
+        edit->AddItem(notes[bar][kA4], EDITITEM_VOICETRACK);
+    }
+    edit->Apply(performance);
+    Settle();
+    ASSERT_TRUE(Takes(notes[0][kA4], HeadPoint(notes[0][kA4]))) << "the select tool takes the A4 there";
+    ASSERT_TRUE(Takes(notes[1][kF4], HeadPoint(notes[1][kF4])));
+    Click(HeadPoint(notes[0][kA4]));
+    Settle();
+    Click(HeadPoint(notes[1][kF4]));
+    Settle();
+    EXPECT_EQ(notes[0][kA4]->GetDuration()->GetTicks(kDivision), 3 * kDivision / 2) << "clicked";
+    EXPECT_EQ(notes[0][kF4]->GetDuration()->GetTicks(kDivision), 2 * kDivision);
+    EXPECT_EQ(notes[1][kA4]->GetDuration()->GetTicks(kDivision), kDivision);
+    EXPECT_EQ(notes[1][kF4]->GetDuration()->GetTicks(kDivision), 3 * kDivision) << "clicked";
 }
 
 // A dot that makes a note end with a later note of its voice leaves it in

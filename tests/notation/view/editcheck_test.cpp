@@ -971,16 +971,38 @@ std::string EditCheck::Dot(const Edit& edit, Aim& aim) {
     // The dot lengthens the note, or the chord the page shows it in (its
     // notes may sound of other lengths, cut to one by the voice rule).
     std::vector<ECNote*> lengthened = ChordOf(note);
-    if (ECBase* chord = notation_dump::ParentOfType(note, ET_CHORD))
+    ECBase* chord = notation_dump::ParentOfType(note, ET_CHORD);
+    if (chord)
         for (ECNote* member : PlayedNotes())
             if (notation_dump::ParentOfType(member, ET_CHORD) == chord &&
                 std::find(lengthened.begin(), lengthened.end(), member) == lengthened.end())
                 lengthened.push_back(member);
+    // Only where the tool, under the pointer, takes the note or its chord:
+    // the head's middle, else another point of the head. Where the head of
+    // a note of another voice covers it all (a unison of two voices drawn on
+    // one spot) no click can tell the two apart, and the edit is skipped.
+    palette.Choose(main, document, kDotButton);
+    const auto takes = [&](CPoint point) {
+        Move(point);
+        Settle();
+        CMusicCursor* tool = view->GetMusicCursor();
+        ECBase* parent = tool ? tool->GetParent() : nullptr;
+        return parent && (parent == note || parent == chord);
+    };
+    std::optional<CPoint> point;
+    if (takes(HeadPoint(note)))
+        point = HeadPoint(note);
+    for (const CPoint& other : HeadPoints(note))
+        if (!point && takes(other))
+            point = other;
+    if (!point) {
+        BackToSelect();
+        aim.skipped = true;
+        return "skip dot: no point of " + Describe(note) + "'s head takes it";
+    }
     for (ECNote* member : lengthened)
         aim.notes.push_back(SoundOf(member));
-    const CPoint point = HeadPoint(note);
-    palette.Choose(main, document, kDotButton);
-    Click(point);
+    Click(*point);
     Settle();
     BackToSelect();
     return text;

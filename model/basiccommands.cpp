@@ -6,11 +6,13 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/modifiers.h"
+#include "model/performance.h"
 #include "model/recordpool.h"
 #include "model/staff.h"
 #include "platform/core/trace.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -98,8 +100,30 @@ CCAdd::CCAdd(ECBase* child, ECBase* parent, const FCMidi& midi) {
 }
 
 CCAdd::~CCAdd() {
+    // An item that never reached its parent (the command dropped, or refused
+    // before it ran) lets its child go of what it was joined to; under the
+    // lock, as those events may stand in the piece, read by the engine.
+    std::unique_lock<CCriticalSection> lock;
+    for (POSITION pos = m_addList.GetHeadPosition(); pos;) {
+        CCAddItem* item = m_addList.GetNext(pos);
+        if (!item->GetParent() || !IsJoinedOutOfTree(item->GetChild()))
+            continue;
+        if (!lock.owns_lock() && GetTarget())
+            lock = std::unique_lock(GetTarget()->GetLock());
+        LetGoOfChildren(item->GetChild());
+    }
     while (!m_addList.IsEmpty())
         delete static_cast<CCAddItem*>(m_addList.RemoveHead());
+}
+
+bool CCAdd::IsJoinedOutOfTree(ECBase* child) {
+    const MCEventList* children = child ? child->GetChildren() : nullptr;
+    return children && !children->IsEmpty() && child->GetParents()->IsEmpty();
+}
+
+void CCAdd::LetGoOfChildren(ECBase* child) {
+    if (IsJoinedOutOfTree(child))
+        child->RemoveChildren(0);
 }
 
 int CCAdd::GetCommandId() const {
@@ -142,6 +166,7 @@ int CCAdd::Process() {
         // Add checked the item; a setter may have changed it since.
         if (!CanHold(parent, child)) {
             Trace("CCAdd::Process -- item skipped: its parent cannot hold its child\n");
+            LetGoOfChildren(child);
             continue;
         }
         // An add that waited (a note recorded while the user edits) finds its
@@ -150,6 +175,7 @@ int CCAdd::Process() {
         // and to save.
         if (item->WasParentInPiece() && !IsInPiece(parent)) {
             Trace("CCAdd::Process -- item skipped: its parent left the piece\n");
+            LetGoOfChildren(child);
             continue;
         }
         parent->AddChild(child, SORTED);

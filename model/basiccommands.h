@@ -116,7 +116,8 @@ public:
     CCAdd();
     // Add(child, parent, midi).
     CCAdd(ECBase* child, ECBase* parent, const FCMidi& midi = FCMidi::MidiNull());
-    // Deletes the items, releasing what they hold.
+    // Deletes the items, releasing what they hold. A child that never
+    // reached its parent first lets go of its children (see LetGoOfChildren).
     ~CCAdd() override;
 
     int GetCommandId() const override;
@@ -141,8 +142,15 @@ public:
 protected:
     // Appends an item as it comes (the subclasses' own checks are done).
     CCAddItem* AppendItem(ECBase* child, ECBase* parent, const FCMidi& midi);
+    // A child out of the tree that holds children (a slur joined to its notes
+    // before its add runs) lets go of them, as an event that loses its last
+    // parent does: otherwise each holds the other and neither is ever freed.
+    // Nothing for a child with parents or without children.
+    static void LetGoOfChildren(ECBase* child);
 
 private:
+    static bool IsJoinedOutOfTree(ECBase* child);
+
     MCAddItemList m_addList{10};   // owns its items
 };
 

@@ -1,6 +1,8 @@
 // Editing the piece from the main window's dialogs while it records: the
 // program as a person drives it, a MIDI file opened, Record pressed, a staff
-// added and measures removed, both gathered into one batch by the recording.
+// added and measures removed, both gathered into one batch by the recording;
+// notes slurred in the score while it records, the document closed before the
+// recording's queue runs the slur's add.
 #include "app/addstaffdlg.h"
 #include "app/mainbars.h"
 #include "app/mainframe.h"
@@ -9,6 +11,9 @@
 #include "interface/document/opusdoc.h"
 #include "model/conductor.h"
 #include "model/performance.h"
+#include "model/preferences.h"
+#include "notation/view/viewids.h"
+#include "platform/core/filesys.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/docmanager.h"
 #include "platform/ui/prompt_script.h"
@@ -41,6 +46,19 @@ std::string WriteFourBars(const AppTestFolder& folder) {
     return path;
 }
 
+// The program started on the four bars: its document; null, the test failed,
+// when it did not start.
+MCOpusDoc* StartOnFourBars(CStaffwrightApp& app, const AppTestFolder& folder) {
+    app.SetCommandLine({WriteFourBars(folder)});
+    if (!app.InitInstance() || !dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        ADD_FAILURE() << "the program did not start";
+        return nullptr;
+    }
+    MCOpusDoc* doc = MCOpusDoc::GetActiveDoc();
+    EXPECT_NE(doc, nullptr);
+    return doc;
+}
+
 void PumpFor(std::chrono::milliseconds span) {
     const auto until = std::chrono::steady_clock::now() + span;
     messaging_test::PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
@@ -56,12 +74,9 @@ TEST(RecordingEdits, AStaffAddedAndAMeasureRemovedWhileRecordingLeaveASoundPiece
     CPromptScript prompts;
     CDialogScript dialogs;
     CStaffwrightApp app;
-    app.SetCommandLine({WriteFourBars(folder)});
-    ASSERT_TRUE(app.InitInstance());
-    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
-    ASSERT_NE(frame, nullptr);
-    MCOpusDoc* doc = MCOpusDoc::GetActiveDoc();
+    MCOpusDoc* doc = StartOnFourBars(app, folder);
     ASSERT_NE(doc, nullptr);
+    auto* frame = static_cast<CMainFrame*>(AfxGetMainWnd());
     ECConductor* conductor = doc->GetBaseEvent()->GetConductor();
     ASSERT_EQ(conductor->GetMaxMeasureNumber(), 4);
 
@@ -95,4 +110,60 @@ TEST(RecordingEdits, AStaffAddedAndAMeasureRemovedWhileRecordingLeaveASoundPiece
     app.CloseAllDocuments(FALSE);
     AfxGetMainWnd()->DestroyWindow();
     app.ExitInstance();
+}
+
+// Select All, Record, Slur, then the document closed at once: the slur is
+// joined to its notes as it is given, and its add waits in the recording's
+// queue, so it never runs on the piece. Closing must leave no note joined to
+// that slur, or the two hold each other and are never freed. With Delete
+// given too, the removal waits with the add and never runs either.
+TEST(RecordingEdits, ASlurWhoseAddNeverRunsLetsGoOfItsNotes) {
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "slurred and deleted" : "slurred");
+        AppTestFolder folder;
+        CPromptScript prompts;
+        SetProgramFolder(STAFFWRIGHT_PROGRAM_FOLDER);   // with the notation plug-in
+        SaveIntPreference("Views\\Music Score", "Visible", 1);   // files open in the score window
+        CStaffwrightApp app;
+        MCOpusDoc* doc = StartOnFourBars(app, folder);
+        ASSERT_NE(doc, nullptr);
+        auto* frame = static_cast<CMainFrame*>(AfxGetMainWnd());
+        CView* score = nullptr;
+        for (CView* view : doc->GetViews())
+            if (view->GetRuntimeClass()->m_lpszClassName == std::string("CCantrel"))
+                score = view;
+        ASSERT_NE(score, nullptr);
+
+        score->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+        PumpFor(std::chrono::milliseconds(100));
+        std::vector<ECBase*> notes;   // a reference on each, ours
+        MCEventList& selected = doc->GetSelection(0).GetEvents(1);
+        for (POSITION pos = selected.GetHeadPosition(); pos;) {
+            ECBase* note = selected.GetNext(pos);
+            note->Ref();
+            notes.push_back(note);
+        }
+        ASSERT_EQ(notes.size(), 16u);
+        frame->SendMessage(WM_COMMAND, ID_TRANSPORT_RECORD);
+        PumpFor(std::chrono::milliseconds(100));
+        score->SendMessage(WM_COMMAND, ID_NOTES_SLUR);
+        ASSERT_EQ(notes.front()->GetParents()->GetCount(), 2);   // its measure and the slur
+        if (deleted)
+            score->SendMessage(WM_COMMAND, ID_EDIT_DELETE);
+
+        prompts.Answer(IDNO);   // whatever it asks about saving
+        app.CloseAllDocuments(FALSE);
+        PumpFor(std::chrono::milliseconds(300));   // what was posted arrives
+        int joined = 0;
+        int heldElsewhere = 0;
+        for (ECBase* note : notes) {
+            joined += !note->GetParents()->IsEmpty();
+            heldElsewhere += note->GetRefCount() != 1;   // ours alone, or it lives on
+            note->Unref(1);
+        }
+        EXPECT_EQ(joined, 0);
+        EXPECT_EQ(heldElsewhere, 0);
+        AfxGetMainWnd()->DestroyWindow();
+        app.ExitInstance();
+    }
 }

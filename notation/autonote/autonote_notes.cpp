@@ -259,6 +259,18 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase*) {
     // rests there are made afresh.
     if (widened)
         ClearEvents(command, measures, ET_REST, voice);
+    // A note of a tuplet (one lengthened in place by a dot) is timed and
+    // valued inside its group, which the time pass reaches only when the
+    // group itself is marked: unmarked, the note kept its old value while
+    // it sounds the new one. The group is placed again over its members
+    // and fills its span with rests afresh, as when it was added.
+    if (ECBase* tuplet = note->GetAncestor(ET_TUPLET, -1)) {
+        ACSetDirty group(2);
+        MarkValueAndTime(group);
+        group.SetDepth(1);
+        group.Apply(tuplet);
+        ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
+    }
 
     // The pitch the user put in is the spelling the note keeps.
     if (auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note)))

@@ -5,6 +5,7 @@
 // in place.
 #include "notation/tools/highlightcursor.h"
 
+#include "interface/glyphbox/glyphbox.h"
 #include "model/basiccommands.h"
 #include "model/command.h"
 #include "model/editstates.h"
@@ -13,12 +14,14 @@
 #include "notation/autonote/autonote.h"
 #include "notation/display/notate.h"
 #include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
 #include "platform/ui/uiresources.h"
 #include "notation/autonote/notekey.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
 
 #include <gtest/gtest.h>
@@ -511,6 +514,40 @@ TEST_F(MarkToolTest, ADotThatMakesANoteSoundPastTheLastBarLineAddsTheMeasureThat
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
     }
+}
+
+// A dot on the note of a triplet placed from the palette lengthens it inside
+// the triplet: the group is placed and valued again over its note and
+// fills its span with rests afresh, so the page writes a dotted eighth, a
+// sixteenth rest and an eighth rest under the bracket, as a fresh notation
+// does, where it kept the plain eighth while the note sounded dotted.
+TEST_F(MarkToolTest, ADotOnATripletsNoteIsWrittenDottedInsideTheTriplet) {
+    constexpr UINT kDotButton = 31942;
+    constexpr int kOwnDottedEighth = 192;   // in the triplet's own division, 256 a quarter
+    notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT));
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    Click(StaffPoint(3, 0));   // beat 1 of the empty measure 3
+    Settle();
+    ECBase* tuplet = Measure(3)->GetDescendant(ET_TUPLET, -1);
+    ASSERT_NE(tuplet, nullptr);
+    const std::vector<ECNote*> members = notation_check::NotesIn(tuplet);
+    ASSERT_EQ(members.size(), 1u);
+    ECNote* note = members[0];
+    const MCTime dotted = CDotCursor::DottedDuration(*note->GetDuration(), 1);
+
+    palette.Choose(main, document, kDotButton);
+    Click(HeadPoint(note));
+    Settle();
+    ASSERT_EQ(*note->GetDuration(), dotted) << "sounds dotted";
+    EXPECT_EQ(note->GetAncestor(ET_TUPLET, -1), tuplet) << "still the triplet's";
+    auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetTickDuration(DCctTuplet::TICKS_OWN), kOwnDottedEighth) << "a dotted eighth";
+    EXPECT_EQ(ChildrenOf(tuplet, ET_REST).size(), 2u) << "a sixteenth and an eighth rest";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 // A dot renotates the chord the tool found under the pointer: the score is

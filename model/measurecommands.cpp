@@ -15,6 +15,7 @@
 #include "model/performance.h"
 #include "model/staff.h"
 #include "model/tempo.h"
+#include "model/voicetrackactions.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -131,6 +132,27 @@ void KeepPartAfter(ECBase* event, const MCTime& end) {
     MCTime rest = held;
     rest -= end;
     event->SetDuration(&rest);
+}
+
+// Whether a note or grace note is held past `end`.
+bool IsHeldPast(ECBase* event, const MCTime& end) {
+    const int type = event->GetClassType();
+    return (type == ET_NOTE || type == ET_GRACENOTE) && EndOf(event) > end;
+}
+
+// The notes and grace notes the staff measures numbered `first` to `last`
+// of a track hold, themselves or through a chord, held past `end`.
+std::vector<HeldNote> NotesHeldPast(ECConductor* conductor, int track, int first, int last, const MCTime& end) {
+    std::vector<HeldNote> held;
+    for (int number = first; number <= last; ++number) {
+        ECMeasure* measure = conductor->GetMeasure(track, number);
+        if (!measure)
+            continue;
+        for (const HeldNote& note : NotesHeldBy(measure))
+            if (IsHeldPast(note.note, end))
+                held.push_back(note);
+    }
+    return held;
 }
 
 }  // namespace
@@ -390,6 +412,7 @@ void CCRemoveMeasure::PrepareRemove() {
     FindInTime(conductor, m_regionStart, m_regionEnd, kStartOnly, 2, {}, found);
     m_carriedSpans.RemoveAll();
     m_carriedGroups.RemoveAll();
+    m_carriedVoiceShifts.clear();
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
         const int type = event->GetClassType();
@@ -453,8 +476,22 @@ bool CCRemoveMeasure::IsCarried(ECBase* event) {
 }
 
 bool CCRemoveMeasure::IsHeldPastRun(ECBase* event) const {
-    const int type = event->GetClassType();
-    return (type == ET_NOTE || type == ET_GRACENOTE) && EndOf(event) > m_regionEnd;
+    return IsHeldPast(event, m_regionEnd);
+}
+
+std::vector<ECBase*> CCRemoveMeasure::GetCarriedNotes(int track) {
+    std::vector<ECBase*> notes;
+    ECConductor* conductor = ConductorOf(*this);
+    if (m_bEmpty || !conductor || !FollowedByMeasures())
+        return notes;
+    for (const HeldNote& held :
+         NotesHeldPast(conductor, track, m_nRemoveIndex + 1, m_nRemoveIndex + m_nRemoveCount, m_regionEnd))
+        notes.push_back(held.note);
+    return notes;
+}
+
+void CCRemoveMeasure::SetCarriedVoiceShift(int track, int shift) {
+    m_carriedVoiceShifts[track] = shift;
 }
 
 bool CCRemoveMeasure::KeepsMembersPastRun(ECBase* group) {
@@ -657,21 +694,18 @@ void CCRemoveMeasure::CarryHeldNotes() {
         ECMeasure* target = conductor->GetMeasure(track, after);
         if (!target)
             continue;
-        for (int number = m_nRemoveIndex + 1; number < after; ++number) {
-            ECMeasure* measure = conductor->GetMeasure(track, number);
-            if (!measure)
-                continue;
-            for (const HeldNote& held : NotesHeldBy(measure)) {
-                if (!IsHeldPastRun(held.note))
-                    continue;
-                KeepPartAfter(held.note, m_regionEnd);
-                // In its new measure first: an event left without a parent
-                // lets its own children go.
-                target->AddChild(held.note, SORTED);
-                held.holder->RemoveChild(held.note, 0);
-            }
+        const auto shift = m_carriedVoiceShifts.find(track);
+        ACDeltaVoiceTrack voices(0, shift != m_carriedVoiceShifts.end() ? shift->second : 0);
+        for (const HeldNote& held : NotesHeldPast(conductor, track, m_nRemoveIndex + 1, after - 1, m_regionEnd)) {
+            KeepPartAfter(held.note, m_regionEnd);
+            voices.Apply(held.note);
+            // In its new measure first: an event left without a parent
+            // lets its own children go.
+            target->AddChild(held.note, SORTED);
+            held.holder->RemoveChild(held.note, 0);
         }
     }
+    m_carriedVoiceShifts.clear();
 }
 
 void CCRemoveMeasure::ShortenHeldEvents() {

@@ -35,7 +35,8 @@
 // past the gap as it did past the run), so what is played matches what the
 // page shows; one that starts inside the run and is held past it keeps its
 // part after the run, starting where the run began (unless no measure
-// follows the run). A slur, tie or beam of a staff keeps the members that
+// follows the run), in its own voice or as many voices up as a handler asks
+// (SetCarriedVoiceShift). A slur, tie or beam of a staff keeps the members that
 // stay (the notes before and after the run, and those kept from inside it)
 // as long as two or more stay: one from inside the run then begins at its
 // first kept member; one left with fewer goes. A remove index below 0 deletes the last measures, one past the
@@ -58,6 +59,9 @@
 
 #include "model/basiccommands.h"
 #include "model/time.h"
+
+#include <map>
+#include <vector>
 
 class ECConductorStaff;
 class ECMeter;
@@ -149,6 +153,17 @@ public:
     // Does nothing: the command takes no events from its creator.
     void Remove(ECBase* event) override;
 
+    // The notes and grace notes of the run on staff `track` that keep their
+    // part after it (CarryHeldNotes), each once; none when no measure
+    // follows the run. From Prepare on, until Process carries them.
+    std::vector<ECBase*> GetCarriedNotes(int track);
+    // The number of voices the notes of staff `track` kept from the run
+    // move up by as they land in the measure after it (0 unless set): a
+    // handler sets it in Prepare where the notes there, struck with them or
+    // holding over them, would be shown otherwise than they sound beside
+    // them in their own voices.
+    void SetCarriedVoiceShift(int track, int shift);
+
 protected:
     // Moves an index out of range (see the top of this file) and cuts the
     // count to the measures from the index on.
@@ -184,8 +199,10 @@ protected:
     // Every note and grace note a staff measure of the run holds, itself or
     // through a chord, held past the run, keeps the part after it: it starts
     // at the end of the run (so where the run began once the gap closes), in
-    // the measure after the run, out of its chord, with what hangs under it. Nothing is kept when no measure follows
-    // the run. Before the run's measures leave.
+    // the measure after the run, out of its chord, with what hangs under it,
+    // its voice moved by its staff's shift (SetCarriedVoiceShift). Nothing
+    // is kept when no measure follows the run. Before the run's measures
+    // leave.
     void CarryHeldNotes();
     // The same for the spans listed in PrepareRemove (spanning dynamics,
     // pedal and octave marks, gradual tempos): they stay with their tracks.
@@ -225,5 +242,6 @@ private:
     MCEventList m_keptEvents{10};                    // a reference on each
     MCEventList m_carriedSpans{10};                  // a reference on each
     MCEventList m_carriedGroups{10};                 // a reference on each
+    std::map<int, int> m_carriedVoiceShifts;         // by staff
     bool m_bEmpty = true;                            // nothing to delete
 };

@@ -18,12 +18,64 @@
 #include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/autonote/clearing.h"
+#include "notation/autonote/freevoice.h"
+#include "notation/autonote/notekey.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace {
+
+// The notes a removed run holds past its end keep their part after it,
+// landing at its end in the measure after it (CCRemoveMeasure). In their
+// own voices they could be struck with notes there of another length, or
+// hold over them, and the voice pass would show those shorter than they
+// sound; so each staff's move up together to the first voices where they
+// are shown as they sound, as a paste's do (FreeVoiceShift). Where no
+// voices are free, they keep their own.
+void VoiceCarriedNotes(CCRemoveMeasure* command, ECConductor* conductor, const MCTime& regionEnd, int resolution) {
+    // The run's notes go; the parts kept of some land anew.
+    std::unordered_set<ECBase*> leaving;
+    MCEventList* removed = command->GetRemoveList();
+    for (POSITION pos = removed->GetHeadPosition(); pos;) {
+        ECBase* measure = removed->GetNext(pos);
+        if (measure->GetClassType() != ET_MEASURE)
+            continue;
+        ACFindEvents find;
+        find.AddEvtType(ET_NOTE);
+        find.Apply(measure);
+        for (POSITION at = find.GetEvents().GetHeadPosition(); at;)
+            leaving.insert(find.GetEvents().GetNext(at));
+    }
+    FreeVoiceRule rule;
+    rule.playedShort = resolution;
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+        std::vector<LandingNote> landing;
+        for (ECBase* carried : command->GetCarriedNotes(track)) {
+            auto* note = carried->GetClassType() == ET_NOTE ? static_cast<ECNote*>(carried) : nullptr;
+            const int key = note ? GetPlayedKey(note) : -1;
+            if (key < 0 || !note->GetVoiceTrack())
+                continue;
+            LandingNote lands;
+            lands.track = track;
+            lands.start = regionEnd;
+            lands.release = *note->GetTime();
+            lands.release += *note->GetDuration();
+            // The part kept, read back through the gate as it will be.
+            const MCTime kept = lands.release - regionEnd;
+            lands.end = regionEnd;
+            lands.end += ECNote::ScaleDuration(&kept, 1);
+            lands.voice = note->GetVoiceTrack()->GetVoice();
+            lands.key = key;
+            landing.push_back(lands);
+        }
+        if (!landing.empty())
+            command->SetCarriedVoiceShift(track, FreeVoiceShift(conductor, landing, leaving, rule));
+    }
+}
 
 // Every pass runs again on a measure next to inserted or removed ones.
 void MarkForEveryPass(ACSetDirty& dirty) {
@@ -244,6 +296,8 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         m_notateInfo.SetPagenateRange(PAGENATE_FROM);
         return 0;
     }
+
+    VoiceCarriedNotes(command, conductor, regionEnd, m_resolution);
 
     // A note held from before the gap over it loses the gap's length and
     // still ends where it did in the music after the gap: the window after

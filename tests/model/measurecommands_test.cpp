@@ -567,6 +567,46 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
     EXPECT_EQ(Check(), "");
 }
 
+// A handler reads in Prepare, staff by staff, the notes a run keeps past it,
+// and may have a staff's land some voices up (the notation does where they
+// would be shown otherwise than they sound); the other staff's, and the
+// notes after the run, keep their voices.
+TEST_F(MeasureCommands, AHandlerMovesTheNotesKeptPastARunUpByVoices) {
+    MakeStaves(2);
+    MakeMeasures(4);
+    const auto held = [&](int track, float time, float length) {
+        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
+    };
+    ECNote* upper = held(1, 6.0f, 4.0f);
+    ECNote* lower = held(2, 7.0f, 2.0f);
+    held(1, 4.0f, 1.0f);   // inside the run: it goes
+    ECNote* after = held(1, 8.0f, 1.0f);
+    const int voice = upper->GetVoiceTrack()->GetVoice();
+    std::vector<std::vector<ECBase*>> carried;
+    auto handler = [](ECBase*, int phase, void* batch, void* user) -> int {
+        auto* commands = static_cast<MCCommandList*>(batch);
+        for (POSITION pos = commands->GetHeadPosition(); pos;) {
+            auto* remove = dynamic_cast<CCRemoveMeasure*>(commands->GetNext(pos));
+            if (!remove || phase != CMD_PHASE_PREPARE)
+                continue;
+            *static_cast<std::vector<std::vector<ECBase*>>*>(user) = {remove->GetCarriedNotes(1),
+                                                                     remove->GetCarriedNotes(2)};
+            remove->SetCarriedVoiceShift(1, 2);
+        }
+        return 1;
+    };
+    m_performance->AddCommandHandler(handler, &carried);
+    Run(new CCRemoveMeasure(1, 1));
+    m_performance->RemoveCommandHandlers();
+
+    EXPECT_EQ(carried, (std::vector<std::vector<ECBase*>>{{upper}, {lower}}));
+    EXPECT_EQ(Seconds(upper), 4.0f);
+    EXPECT_EQ(upper->GetVoiceTrack()->GetVoice(), voice + 2);
+    EXPECT_EQ(lower->GetVoiceTrack()->GetVoice(), voice);
+    EXPECT_EQ(after->GetVoiceTrack()->GetVoice(), voice);
+    EXPECT_EQ(Check(), "");
+}
+
 // A slur and a tie drawn from before a deleted measure over notes of it let
 // those notes go with it: the slur keeps the notes on either side of the
 // gap; the tie, left with its first note alone, goes. No note stays held by

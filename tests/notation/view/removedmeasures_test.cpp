@@ -424,6 +424,49 @@ TEST_F(RemovedMeasuresTest, ASlurKeepsAChordNoteHeldPastRemovedMeasures) {
     }
 }
 
+// One staff in 4/4, three measures: C4 through measure 1; G4 through
+// measure 2, released a sixteenth into measure 3 (played legato, written a
+// whole note); C5 through measure 3.
+std::vector<uint8_t> LegatoIntoLastMeasureFile() {
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(0, 0, tool_test::kC4, 90).NoteOff(4 * q, 0, tool_test::kC4);
+    staff.NoteOn(0, 0, kG4, 90).NoteOn(4 * q, 0, kC5, 90);
+    staff.NoteOff(q / 4, 0, kG4).NoteOff(4 * q - q / 4, 0, kC5);
+    staff.End();
+    return InFourFour(staff);
+}
+
+// Measure 2 goes: the sixteenth G4 sounds past it, struck with C5. In C5's
+// voice it would cut C5 down to a sixteenth on the page (two notes struck
+// together in one voice are both shown with the shorter length); it lands
+// in another voice, and both are shown as they sound.
+TEST_F(RemovedMeasuresTest, ANoteKeptPastRemovedMeasuresLeavesTheNoteStruckWithItWhole) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LegatoIntoLastMeasureFile()));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+    ASSERT_EQ(Notes(2).size(), 1u);
+    ASSERT_EQ(Notes(3).size(), 1u);
+    const int voice = Notes(3)[0]->GetVoiceTrack()->GetVoice();
+    ASSERT_EQ(Notes(2)[0]->GetVoiceTrack()->GetVoice(), voice) << "one voice, the G4 written a whole note";
+
+    RemoveMeasure(2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 2);
+    std::vector<HeldNote> expected = {{1, tool_test::kC4, 0, 4}, {1, kG4, 4, 0.25}, {1, kC5, 4, 4}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Played(), expected);
+    EXPECT_EQ(Notated(), expected) << "the page shows what sounds";
+    for (ECNote* note : Notes(2)) {
+        if (GetPlayedKey(note) == kC5)
+            EXPECT_EQ(note->GetVoiceTrack()->GetVoice(), voice) << "C5 stays in its voice";
+    }
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("legato.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
+}
+
 // What starts in a removed measure and is held past it: the part after the
 // measure stays, from where the measure began. A case places its span on
 // the staff (the palette's), or finds its note in the piece.

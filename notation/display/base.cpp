@@ -163,25 +163,29 @@ void DCctBase::GetTotalFrameOf(CRect* rect, CPoint point, int* maxY, bool (*coun
         if (high > *maxY)
             *maxY = high;
     }
+    UniteChildFrames(&total, maxY, counts);
+    *rect = total;
+}
+
+void DCctBase::UniteChildFrames(CRect* total, int* maxY, bool (*counts)(ECBase* child)) {
     ECBase* owner = GetOwner();
     MCEventList* children = owner ? owner->GetChildren() : nullptr;
-    if (children) {
-        const CPoint here = GetPosition();
-        for (POSITION pos = children->GetHeadPosition(); pos;) {
-            ECBase* child = children->GetNext(pos);
-            auto* display = child ? dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0)) : nullptr;
-            if (!display || (counts && !counts(child)))
-                continue;
-            CRect frame;
-            display->GetTotalFrame(&frame, here, maxY);
-            frame.NormalizeRect();
-            if (total.IsRectEmpty())
-                total = frame;
-            else
-                total.UnionRect(total, frame);
-        }
+    if (!children)
+        return;
+    const CPoint here = GetPosition();
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        auto* display = child ? dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0)) : nullptr;
+        if (!display || (counts && !counts(child)))
+            continue;
+        CRect frame;
+        display->GetTotalFrame(&frame, here, maxY);
+        frame.NormalizeRect();
+        if (total->IsRectEmpty())
+            *total = frame;
+        else
+            total->UnionRect(*total, frame);
     }
-    *rect = total;
 }
 
 int DCctBase::GetWidth() {

@@ -270,6 +270,10 @@ protected:
     ECPerformance* GetBaseEvent();
     // Moves the element so that its frame is centred in `rect`.
     void CenterPosition(CDC* dc, CRect* rect);
+    // Unites into `total` each child's total frame offset by this element's
+    // position, for the children `counts` answers true for (all for null):
+    // GetTotalFrameOf past the own frame.
+    void UniteChildFrames(CRect* total, int* maxY, bool (*counts)(ECBase* child));
     static int AdjustForLargeFont(int v) { return v * 5 / 4; }
     static int AdjustForSmallFont(int v) { return v * 5 / 3; }
     static int AdjustForTextFont(int v) { return v / 2; }

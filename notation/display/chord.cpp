@@ -387,21 +387,35 @@ bool InChordFrame(ECBase* child) {
 }
 }  // namespace
 
-void DCctChord::SetSize(CDC*) {
-    if (!FrameDirty())
-        return;
-    SetMetrics(MCMusicFont::MusicFontMetrics());
+void DCctChord::Measure() {
+    // The ink of its notes, with their stems, accidentals, dots and accents:
+    // a chord draws nothing of its own.
     CRect total;
     int maxY = -32768;
-    // The ink of its notes, with their stems, accidentals, dots and accents.
-    GetTotalFrameOf(&total, GetPosition(), &maxY, &InChordFrame);
+    UniteChildFrames(&total, &maxY, &InChordFrame);
     MCMusicFont::MusicFontMetrics metrics;
     metrics.SetWidth(total.right - total.left);
     metrics.SetHeight(total.bottom - total.top);
     metrics.SetTop(maxY);
     metrics.SetLeft(total.left);
     SetMetrics(metrics);
+}
+
+void DCctChord::SetSize(CDC*) {
+    if (!FrameDirty())
+        return;
+    Measure();
     SetFrameDirty(0);
+}
+
+void DCctChord::GetFrame(CRect* rect, int selector) {
+    Measure();
+    DCctNotate::GetFrame(rect, selector);
+}
+
+void DCctChord::GetVirtualFrame(CRect* rect, int selector) {
+    Measure();
+    DCctNotate::GetVirtualFrame(rect, selector);
 }
 
 int DCctChord::Draw(CDC* dc, CPoint, CRect*) {

@@ -60,6 +60,12 @@ public:
     BYTE PositioningType() override { return 1; }
     // The box of the notes and their markings, when the frame is dirty.
     void SetSize(CDC* dc) override;
+    // The box of the notes and their markings as they stand now: measured
+    // whenever asked, never kept, as a beam sets the stem ends of its
+    // chords' notes, and a voice turns their stems, after the chord was
+    // measured, with nothing to tell the chord.
+    void GetFrame(CRect* rect, int selector) override;
+    void GetVirtualFrame(CRect* rect, int selector) override;
     // Notehead sides and accidental columns; leaves the chord clean.
     void Assemble() override;
     // Two head widths when a head stands aside, else one.
@@ -137,6 +143,8 @@ protected:
                 action(note);
     }
     ECNote* FindFirstNoteChild();
+    // Sets the metrics to the box of the notes and their markings.
+    void Measure();
     DCctNote* FirstNoteDisplay();
 
     // The dot pass with the clef in force.

@@ -1457,4 +1457,14 @@ TEST_F(EditCheck, SeededSequencesThroughTheViewFrom276) {
     RunSeeds(276, 300);
 }
 
+// Sequences past the suite's seeds that place a forte under a chord whose
+// stems an earlier edit changed after the chord had measured its box round
+// them: a second voice added to the chord's measure turned them (2284), a
+// beam set their ends (3621). The forte kept clear of the stems as they
+// had stood.
+TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
+    for (const uint32_t seed : {2284u, 3621u})
+        RunSeeds(seed, seed);
+}
+
 }  // namespace

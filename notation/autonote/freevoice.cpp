@@ -2,6 +2,7 @@
 #include "notation/autonote/freevoice.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -181,11 +182,15 @@ bool HeldIntoChord(const Sounding& first, const Sounding& later, const std::vect
     return true;
 }
 
+bool IsGrandStaff(ECConductor* conductor, int track) {
+    auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0));
+    return staff && staff->GetStaffType() == DCctMeasure::STAFF_GRAND;
+}
+
 // The voices a note of `voice` may move within: on a grand staff those of
 // its hand, elsewhere all of them (one past the last).
 int VoiceLimit(ECConductor* conductor, int track, int voice) {
-    auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0));
-    if (staff && staff->GetStaffType() == DCctMeasure::STAFF_GRAND && voice < ANMultivoice::LOWER_FIRST_VOICE)
+    if (IsGrandStaff(conductor, track) && voice < ANMultivoice::LOWER_FIRST_VOICE)
         return ANMultivoice::LOWER_FIRST_VOICE;
     return ANMultivoice::VOICE_COUNT;
 }
@@ -246,6 +251,31 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         if (fits(shift))
             return shift;
     return rule.noneFree;
+}
+
+int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood) {
+    const int wanted = pointer - pressed;
+    if (!conductor || stood.empty())
+        return wanted;
+    // On a grand staff each hand is a run of voices; elsewhere the staff's
+    // voices are one run.
+    const int hands = IsGrandStaff(conductor, track) ? 2 : 1;
+    const int width = ANMultivoice::VOICE_COUNT / hands;
+    const auto hand = [&](int voice) { return std::clamp(voice / width, 0, hands - 1); };
+    // A group in one hand goes to the pointer's; one over both hands has no
+    // other hand to go to and keeps each note in its own.
+    int handMove = hand(pointer) - hand(pressed);
+    for (const int voice : stood)
+        if (hand(voice) + handMove < 0 || hand(voice) + handMove >= hands)
+            handMove = 0;
+    int low = INT_MIN;
+    int high = INT_MAX;
+    for (const int voice : stood) {
+        const int first = (hand(voice) + handMove) * width;
+        low = std::max(low, first - voice);
+        high = std::min(high, first + width - 1 - voice);
+    }
+    return low <= high ? std::clamp(wanted, low, high) : 0;
 }
 
 void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, std::vector<LandingNote>& landing,

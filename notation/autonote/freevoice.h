@@ -74,6 +74,15 @@ inline constexpr unsigned IDS_NO_FREE_VOICE = 14248;
 int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes,
                    const std::unordered_set<ECBase*>& leaving, const FreeVoiceRule& rule = {});
 
+// The number of voices every note of a dragged group moves by, the same for
+// all so its voices stay apart as they stood: the pointer's move of the
+// pressed note, from its voice `pressed` to `pointer`, or the nearest to it
+// that lands every note, from the voice it stood in (`stood`), within the
+// voices of staff `track`. On a grand staff that is within a hand: a group
+// of one hand goes to the pointer's, a group over both keeps each note in
+// its own.
+int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood);
+
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from
 // the element's time, in `voice`, or in its own voice where `voice` is

@@ -516,14 +516,16 @@ private:
     // (cantrel_insert.cpp).
     void ReadDragTravel(CSelectionOrigin& origin, CPoint& point);
     // For a paste or a drag whose start the tool at `point` (device units)
-    // gives: the notes of `list` where the placing puts them, into
-    // `landing`; every element moves up as many voices as its notes need to
-    // land where no note of their voice is shown cut to them or they to it
-    // (autonote/freevoice.h), and `landing` with them; the notes of
-    // `replaced` are not weighed. 0, told in a message, where no voice has
-    // room for them: nothing moved (cantrel_insert.cpp).
-    int LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point, const MCEventList& replaced,
-                        std::vector<LandingNote>& landing);
+    // gives: the notes of `list` where they land, into `landing`, and the
+    // number of voices every element is to be placed up from where the
+    // placing alone puts it: a dragged group as a whole within the staff's
+    // voices (on a grand staff, its hands), then as many as its notes need
+    // to land where no note of their voice is shown cut to them or they to
+    // it (autonote/freevoice.h); the notes of `replaced` are not weighed.
+    // None, told in a message, where no voice has room for them
+    // (cantrel_insert.cpp).
+    std::optional<int> LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
+                                       const MCEventList& replaced, std::vector<LandingNote>& landing);
 
     // Members in the order the view keeps them.
     int m_bFollowScore = 1;

@@ -112,6 +112,25 @@ void TakeApartRefused(MCEventList& refused, const MCEventList* kept, ECPerforman
         held.GetNext(pos)->RemoveChildren(0);
 }
 
+// An element's distances from the group's reference as the placing takes
+// them: a paste keeps each element's key and voice, a drag moves them with
+// the pointer.
+CSelectionOffset PlacingOffset(ECBase* element, const CSelectionOrigin& origin, bool dragging) {
+    CSelectionOffset offset;
+    origin.GetOffset(element, offset);
+    if (!dragging) {
+        offset.m_nPitch = CSelectionOffset::NONE;
+        offset.m_nVoice = CSelectionOffset::NONE;
+    }
+    return offset;
+}
+
+// Whether `placer` puts an element at `offset`'s voice distance from the
+// pointer's voice; else the element keeps its own voice.
+bool PlacesAtVoiceDistance(CMusicCursor* placer, const CSelectionOffset& offset) {
+    return dynamic_cast<CInsertCursor*>(placer) && offset.m_nVoice != CSelectionOffset::NONE;
+}
+
 }  // namespace
 
 void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
@@ -142,24 +161,28 @@ void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
     point = moved;
 }
 
-int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
-                              const MCEventList& replaced, std::vector<LandingNote>& landing) {
+std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
+                                             const MCEventList& replaced, std::vector<LandingNote>& landing) {
     ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
     if (!conductor)
-        return 1;
+        return 0;
     // Where InsertEvents's own placing puts each element: a paste keeps
     // each element's voice and key, a drag moves them by the pointer's.
     struct Placed {
         ECBase* element;
         int track;
         MCTime time;
-        bool moved;   // to `voice`
+        bool moved;   // to `voice`, with the group
         int voice;
         int key;      // a lone note's key where it moves to one, else -1
     };
     std::vector<Placed> places;
-    std::optional<int> lowest;
-    std::optional<int> highest;
+    // A drag's: the voice each element stood in, and where the pointer
+    // puts the pressed one (the others at their distances from it).
+    std::vector<int> stood;
+    std::optional<int> pointer;
+    int pointerTrack = 0;
+    const int reference = origin.GetVoice();   // -1: the group holds no note
     std::unique_ptr<CMusicCursor> probe;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);
@@ -168,57 +191,49 @@ int CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoin
             continue;
         if (!probe || !probe->CanInsert(type))
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
-        CSelectionOffset offset;
-        origin.GetOffset(element, offset);
-        if (!m_bDragging) {
-            offset.m_nPitch = CSelectionOffset::NONE;
-            offset.m_nVoice = CSelectionOffset::NONE;
-        }
+        CSelectionOffset offset = PlacingOffset(element, origin, m_bDragging);
         CPoint place = point;
         if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
         auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
-        const bool moved = placer && offset.m_nVoice != CSelectionOffset::NONE;
+        const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
+        const bool moved = PlacesAtVoiceDistance(probe.get(), offset);
         const int voice = moved ? placer->GetVoice() : 0;
         const int key = offset.m_nPitch == CSelectionOffset::NONE || !placer || type != ET_NOTE ? -1 : placer->GetPitch();
         if (moved) {
-            lowest = std::min(lowest.value_or(voice), voice);
-            highest = std::max(highest.value_or(voice), voice);
+            pointer = voice - offset.m_nVoice;
+            pointerTrack = track;
+            stood.push_back((reference >= 0 ? reference : *pointer) + offset.m_nVoice);
         }
-        places.push_back({element, probe->GetParent()->GetVoiceTrack()->GetTrack(), probe->GetTime(), moved, voice, key});
+        places.push_back({element, track, probe->GetTime(), moved, voice, key});
     }
     probe.reset();
-    // A dragged group whose voices' distances from the pointer's take some
-    // past the first voice or the last moves up or down as a whole, its
-    // voices apart as they were (placed one by one, they would fall
-    // together into the first or the last voice).
+    // A dragged group moves up or down as a whole, its voices apart as they
+    // were (placed one by one, they would fall together into the first or
+    // the last voice, or cross into the other hand of a grand staff): `into`
+    // voices past where the pointer puts it, every element alike.
     int into = 0;
-    if (lowest && *lowest < 0)
-        into = -*lowest;
-    else if (highest && *highest >= ANMultivoice::VOICE_COUNT)
-        into = std::max(ANMultivoice::VOICE_COUNT - 1 - *highest, -*lowest);
-    if (into != 0) {
-        ACDeltaVoiceTrack move(0, into);
-        for (POSITION pos = list.GetHeadPosition(); pos;)
-            move.Apply(list.GetNext(pos));
+    if (pointer) {
+        const int pressed = reference >= 0 ? reference : *pointer;
+        into = GroupVoiceMove(conductor, pointerTrack, pressed, *pointer, stood) - (*pointer - pressed);
     }
-    for (const Placed& placed : places)
+    for (const Placed& placed : places) {
+        const size_t first = landing.size();
         AddLandingNotes(placed.element, placed.track, placed.time, placed.moved ? placed.voice + into : -1, landing,
                         placed.key);
+        if (!placed.moved)
+            for (size_t note = first; note < landing.size(); ++note)
+                landing[note].voice += into;
+    }
     std::unordered_set<ECBase*> leaving;
     for (POSITION pos = replaced.GetHeadPosition(); pos;)
         leaving.insert(replaced.GetNext(pos));
     const int shift = EditShift(m_pBaseEvent, landing, leaving, m_autoNote.GetResolution());
     if (shift == NO_FREE_VOICE)
-        return 0;
-    if (shift == 0)
-        return 1;
-    ACDeltaVoiceTrack move(0, shift);
-    for (POSITION pos = list.GetHeadPosition(); pos;)
-        move.Apply(list.GetNext(pos));
+        return std::nullopt;
     for (LandingNote& note : landing)
         note.voice += shift;
-    return 1;
+    return into + shift;
 }
 
 int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
@@ -261,7 +276,8 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     }
     // Where no voice has room for the notes, nothing is placed.
     std::vector<LandingNote> landing;
-    if (!LandInFreeVoice(list, origin, point, replaced, landing)) {
+    const std::optional<int> voices = LandInFreeVoice(list, origin, point, replaced, landing);
+    if (!voices) {
         TakeApartRefused(list, nullptr, m_pBaseEvent);
         m_autoNote.ForgetCarriedMarks(list);
         return 0;
@@ -290,11 +306,14 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
                 frame->SetFrameOffset(dragged->GetFrameOffset());
             }
         }
-        CSelectionOffset offset;
-        origin.GetOffset(element, offset);
-        if (!m_bDragging) {
-            offset.m_nPitch = CSelectionOffset::NONE;
-            offset.m_nVoice = CSelectionOffset::NONE;
+        // Every element lands `voices` from where the placing alone puts
+        // it, as LandInFreeVoice weighed it.
+        CSelectionOffset offset = PlacingOffset(element, origin, m_bDragging);
+        if (PlacesAtVoiceDistance(placer.get(), offset)) {
+            offset.m_nVoice += *voices;
+        } else if (*voices != 0) {
+            ACDeltaVoiceTrack move(0, *voices);
+            move.Apply(element);
         }
         // What finds no place, or is refused there, is not part of what the
         // paste leaves selected.

@@ -4,8 +4,8 @@
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
 // a longer one (on a grand staff too, over a bar line), held into a chord
 // striking its key, given a voice of its own on a grand staff, or past the
-// last bar line; and the drop target's scrolling near the view's edges, on
-// the manual clock.
+// last bar line; groups in a grand staff's voices; and the drop target's
+// scrolling near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -628,6 +628,90 @@ TEST_F(DragTest, TwoVoicesDraggedByTheLowerOntoTheFirstVoiceStayApart) {
         EXPECT_TRUE(notation_check::ShownAsItSounds(note));
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+}
+
+// A group of notes of both hands of a grand staff, or of two voices of one
+// hand, dragged by one of its notes moves as a whole, its voices apart as
+// they were, each note in the hand it stood in; a group of one hand goes to
+// the hand under the pointer. Pressed on a note of a voice past its hand's
+// first, where the pointer's voice is the first, its notes would otherwise
+// cross into the other hand, or no voice be free for them; dropped with the
+// pointer on the other hand, the treble's note would fall among the bass's
+// notes there, cutting the half it lands on, while the bass's note had no
+// lower hand to go to.
+TEST_F(DragTest, AGroupDraggedOnAGrandStaffKeepsItsVoicesApartInTheirHands) {
+    constexpr int kE5 = 76, kG4 = tool_test::kG4, kC3 = 48, kD3 = 50, kF2 = 41, kG3 = 55, kA3 = 57, kE3 = 52;
+    struct Landed {
+        int key, start;   // file ticks
+        bool lower;       // in the bass's hand
+    };
+    const struct {
+        const char* name;
+        std::vector<notation_test::PlayedNote> notes;
+        // Dragged alone first, onto a longer note, to a voice of its own: 0
+        // for none.
+        int ownVoice;
+        Place ownFrom, ownTo;
+        std::vector<int> dragged;   // by key, the first pressed
+        Place from, to;             // the pointer's travel
+        std::vector<Landed> landed;
+    } cases[] = {
+        {"a step higher, pressed in the treble's second voice",
+         {{kE5, 0, 2 * kBeat}, {kG4, kBeat, kBeat}, {kC3, 0, kBeat}},
+         kG4, {1, 256, kG4}, {1, 0, kG4},
+         {kG4, kC3}, {1, 0, kG4}, {1, 0, kA4},
+         {{kA4, 0, false}, {kD3, 0, true}}},
+        {"a step higher, pressed in the bass's second voice",
+         {{kC3, 0, 2 * kBeat}, {kG3, 2 * kBeat, kBeat}},
+         kG3, {1, 512, kG3}, {1, 0, kG3},
+         {kG3, kC3}, {1, 0, kG3}, {1, 0, kA3},
+         {{kA3, 0, true}, {kD3, 0, true}}},
+        // The C3 a beat after the G4 lands a beat after the E3, as far below.
+        {"the treble's note onto the bass staff, over a half there",
+         {{kG4, 0, kBeat}, {kC3, kBeat, kBeat}, {kF2, 2 * kBar, 2 * kBeat}},
+         0, {}, {},
+         {kG4, kC3}, {1, 0, kG4}, {3, 0, kE3},
+         {{kE3, 2 * kBar, false}, {kE3 - (kG4 - kC3), 2 * kBar + kBeat, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<notation_test::PlayedNote> played = c.notes;
+        played.push_back({kD5, 3 * kBar, kBeat});   // the piece's end, past the drops
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, Melody(played), [](MCOpusDoc* read) {
+            // Made a grand staff before the window notates it, as a file
+            // holding one opens.
+            static constexpr unsigned char kGrandStaff = 1;
+            if (auto* staff =
+                    dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+                staff->SetStaffType(kGrandStaff);
+        }));
+        if (c.ownVoice) {
+            ECNote* own = DragNote(c.ownVoice, c.ownFrom, c.ownTo, 0);
+            ASSERT_NE(own, nullptr);
+            ASSERT_EQ(own->GetVoiceTrack()->GetVoice() % 4, 1) << "in its hand's second voice";
+        }
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "before the drag";
+        std::vector<ECBase*> group;
+        for (int key : c.dragged)
+            group.push_back(NoteOf(key));
+        ASSERT_EQ(std::count(group.begin(), group.end(), nullptr), 0);
+        CDragScript drag;
+        DragSelected(drag, group, group[0], view,
+                     HeadPoint(group[0]) + (PitchPoint(c.to.number, c.to.tick, c.to.key) -
+                                            PitchPoint(c.from.number, c.from.tick, c.from.key)),
+                     0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        for (const Landed& landed : c.landed) {
+            ECNote* note = NoteAt(landed.key, landed.start);
+            EXPECT_NE(note, nullptr) << "key " << landed.key << " at " << landed.start;
+            if (note)
+                EXPECT_EQ(note->GetVoiceTrack()->GetVoice() >= 4, landed.lower) << "key " << landed.key;
+        }
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            EXPECT_TRUE(notation_check::ShownAsItSounds(static_cast<ECNote*>(note)));
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 // A note dragged a step lower so that it is held into a chord that strikes

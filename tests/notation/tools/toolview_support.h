@@ -37,6 +37,8 @@
 #include "tests/platform/messaging_support.h"
 #include "tests/support/smf_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <algorithm>
@@ -133,6 +135,22 @@ protected:
             performance->RemoveStateHandler(&StateLog::Record, &log);
         SCMode::s_nMode = STATE_MODE_SELECT;
         ScoreProgram::TearDown();
+    }
+    // Closes the piece OpenPiece opened, as File > Close does, and lets its
+    // window go at once: a test that opens many pieces in turn holds one at a
+    // time (with no event loop running, a closed window's widgets would wait
+    // for the test's end).
+    void ClosePiece() {
+        if (performance)
+            performance->RemoveStateHandler(&StateLog::Record, &log);
+        app.CloseAllDocuments(TRUE);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MCOpusDoc::SetActiveDoc(nullptr);
+        log.Clear();
+        view = nullptr;
+        document = nullptr;
+        performance = nullptr;
+        frame = nullptr;
     }
 
     // The piece (or another MIDI file) opened in a score window in `mode`;

@@ -1404,8 +1404,10 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
         last = named.last;
     }
     int failed = 0;
-    for (uint32_t seed = first; seed <= last; ++seed)
+    for (uint32_t seed = first; seed <= last; ++seed) {
         failed += !RunSequence(seed, followed.has_value());
+        ClosePiece();
+    }
     EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
 }
 

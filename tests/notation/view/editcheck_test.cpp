@@ -128,6 +128,9 @@ using edit_check::EditKind;
 using edit_check::TICKS;
 
 constexpr int EDITS_PER_SEQUENCE = 6;
+// The seeds the suite runs, 1 to SUITE_SEEDS, by tests of SEEDS_PER_TEST.
+constexpr uint32_t SUITE_SEEDS = 300;
+constexpr uint32_t SEEDS_PER_TEST = 10;
 // Whether (b) asks a chord's arpeggio or trill to stay while a note stands
 // at its time (an arpeggio while two notes of one length do).
 constexpr bool kCheckChordMarks = true;
@@ -1388,7 +1391,7 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
     return false;
 }
 
-// The suite's 300 seeds run in twelve tests of 25 (a sequence's checks
+// The suite's 300 seeds run in thirty tests of ten (a sequence's checks
 // notate the piece afresh after every edit, and a grand staff's pieces are
 // twice the notes), each well within a test's time on a loaded machine
 // under the sanitizers; seeds the environment names run in the first, the
@@ -1412,52 +1415,20 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheView) {
-    RunSeeds(1, 25);
+    RunSeeds(1, SEEDS_PER_TEST);
 }
 
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom26) {
-    RunSeeds(26, 50);
+class EditCheckSeeds : public EditCheck, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(EditCheckSeeds, SeededSequencesThroughTheView) {
+    RunSeeds(GetParam(), GetParam() + SEEDS_PER_TEST - 1);
 }
 
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom51) {
-    RunSeeds(51, 75);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom76) {
-    RunSeeds(76, 100);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom101) {
-    RunSeeds(101, 125);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom126) {
-    RunSeeds(126, 150);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom151) {
-    RunSeeds(151, 175);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom176) {
-    RunSeeds(176, 200);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom201) {
-    RunSeeds(201, 225);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom226) {
-    RunSeeds(226, 250);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom251) {
-    RunSeeds(251, 275);
-}
-
-TEST_F(EditCheck, SeededSequencesThroughTheViewFrom276) {
-    RunSeeds(276, 300);
-}
+INSTANTIATE_TEST_SUITE_P(Suite, EditCheckSeeds,
+                         ::testing::Range(SEEDS_PER_TEST + 1, SUITE_SEEDS + 1, SEEDS_PER_TEST),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "From" + std::to_string(info.param);
+                         });
 
 // Sequences past the suite's seeds that place a forte under a chord whose
 // stems an earlier edit changed after the chord had measured its box round

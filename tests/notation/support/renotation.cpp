@@ -33,8 +33,10 @@
 #include "tests/notation/support/viewdriver.h"
 #include "tests/notation/support/voicecheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -509,10 +511,74 @@ std::string WithoutRestsOfSharedBars(const std::string& dump) {
     return out;
 }
 
-std::string Compared(std::string dump) {
+std::string WithAllowances(std::string dump) {
     for (const Allowance& allowance : Allowances())
         dump = std::regex_replace(dump, allowance.pattern, allowance.as);
-    return WithoutRestsOfSharedBars(dump);
+    return dump;
+}
+
+// Where a chord's note stands among the others: its spelled pitch in
+// semitones (a percussion note's staff degree), or its key while it is not
+// spelled; a note with neither goes last.
+int PitchOrderOf(const std::string& note) {
+    static const std::regex kSpelled(R"(pitch=([A-G])(bb|b|#|x)?(-?\d+))");
+    static const std::regex kPercussion(R"(pitch=perc(-?\d+))");
+    static const std::regex kKey(R"(key=(\d+))");
+    static const int kLetter[] = {9, 11, 0, 2, 4, 5, 7};   // A..G above C
+    std::smatch found;
+    if (std::regex_search(note, found, kSpelled)) {
+        const std::string sign = found[2].str();
+        const int accidental = sign == "bb" ? -2 : sign == "b" ? -1 : sign == "#" ? 1 : sign == "x" ? 2 : 0;
+        return (std::stoi(found[3].str()) + 1) * 12 + kLetter[found[1].str()[0] - 'A'] + accidental;
+    }
+    if (std::regex_search(note, found, kPercussion) || std::regex_search(note, found, kKey))
+        return std::stoi(found[1].str());
+    return std::numeric_limits<int>::max();
+}
+
+// A chord's notes are a set to the page: it draws them, sets its heads
+// aside and ties them in pitch order, finds its outer notes by pitch, and
+// every note of it has the chord's value, start and stem direction. The
+// order of its children is only the order they joined it in, which a
+// renotation (continuations added to a chord that stood already) and a
+// fresh notation (the chord built in one pass) may give otherwise. So each
+// chord's notes are compared in pitch order, lowest first; notes of one
+// pitch by the rest of their text, as compared.
+std::string WithChordNotesInPitchOrder(const std::string& dump) {
+    static const std::string kNotesFrom = "[note(";
+    static const std::string kBetween = ") note(";
+    std::string out;
+    size_t done = 0;
+    for (size_t chord = dump.find("chord("); chord != std::string::npos; chord = dump.find("chord(", done)) {
+        const size_t open = dump.find('[', chord);
+        const size_t close = open == std::string::npos ? open : dump.find(']', open);
+        if (close == std::string::npos || dump.compare(open, kNotesFrom.size(), kNotesFrom) != 0)
+            break;
+        // The notes hold no brackets, and a note's text no ") note(".
+        std::vector<std::string> notes;
+        const std::string inside = dump.substr(open + 1, close - open - 1);
+        for (size_t from = 0;;) {
+            const size_t next = inside.find(kBetween, from);
+            notes.push_back(inside.substr(from, next == std::string::npos ? next : next + 1 - from));
+            if (next == std::string::npos)
+                break;
+            from = next + 2;
+        }
+        std::stable_sort(notes.begin(), notes.end(), [](const std::string& a, const std::string& b) {
+            const int pitchA = PitchOrderOf(a);
+            const int pitchB = PitchOrderOf(b);
+            return pitchA != pitchB ? pitchA < pitchB : WithAllowances(a) < WithAllowances(b);
+        });
+        out += dump.substr(done, open + 1 - done);
+        for (size_t i = 0; i < notes.size(); ++i)
+            out += (i ? " " : "") + notes[i];
+        done = close;
+    }
+    return out + dump.substr(done);
+}
+
+std::string Compared(const std::string& dump) {
+    return WithoutRestsOfSharedBars(WithAllowances(WithChordNotesInPitchOrder(dump)));
 }
 
 ::testing::AssertionResult SameNotation(const std::string& renotatedDump, const std::string& freshDump) {

@@ -169,7 +169,7 @@ void DCctDynamic::ClearNotesAbove(ECMeasure* measure) {
 bool DCctDynamic::PositionRange(ECConductor* conductor, ECStaff* staff, int n, const MCTime& start, const MCTime& end) {
     MCEventList measures;
     conductor->GetMeasures(n, start, end, measures);
-    if (!AllDisplayed(measures))
+    if (!PlaceMeasures(measures, conductor, staff))
         return false;
     const CPoint p = GetDynamicPosition(conductor, staff, n, start);
     CPoint q = GetDynamicPosition(conductor, staff, n, end);

@@ -265,7 +265,7 @@ int DCctOrnament::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* me
     const int track = conductor->GetTrackNumber(TRACK_STAFF, staff);
     MCEventList measures;
     conductor->GetMeasures(track, start, chainEnd, measures);
-    if (measures.IsEmpty() || !AllDisplayed(measures))
+    if (measures.IsEmpty() || !PlaceMeasures(measures, conductor, staff))
         return 0;
     const CPoint first = GetOrnamentPosition(conductor, staff, track, start) + d;
     const CPoint last = GetOrnamentPosition(conductor, staff, track, end) + d;

@@ -58,8 +58,7 @@ struct MarkRange {
     MCEventList measures;
 };
 
-// False when the owner, its staff or the conductor is missing, or a measure
-// of the range has no display object.
+// False when the owner, its staff or the conductor is missing.
 bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange& range) {
     const MCTime* time = owner ? owner->GetTime() : nullptr;
     const MCTime* duration = owner ? owner->GetDuration() : nullptr;
@@ -72,9 +71,6 @@ bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange&
     range.end += *duration;
     range.track = conductor->GetTrackNumber(TRACK_STAFF, staff);
     conductor->GetMeasures(range.track, range.start, range.end, range.measures);
-    for (POSITION pos = range.measures.GetHeadPosition(); pos;)
-        if (!NotationDisplayOf(range.measures.GetNext(pos)))
-            return false;
     return true;
 }
 
@@ -123,7 +119,8 @@ CPoint DCctPedal::GetPedalPosition(ECConductor* conductor, ECStaff* staff, int t
 int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* /*parent*/) {
     ResetSplitOffset();
     MarkRange range;
-    if (!FindRange(GetOwner(), staff ? staff : FindStaffParent(), conductor ? conductor : GetConductor(), range))
+    if (!FindRange(GetOwner(), staff ? staff : FindStaffParent(), conductor ? conductor : GetConductor(), range) ||
+        !PlaceMeasures(range.measures, range.conductor, range.staff))
         return 0;
     DCctMeasure* startMeasure = nullptr;
     DCctMeasure* endMeasure = nullptr;
@@ -304,7 +301,8 @@ CPoint DCctTranspose::GetTransposePosition(ECConductor* conductor, ECStaff* /*st
 int DCctTranspose::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* /*measure*/, ECBase* /*parent*/) {
     ResetSplitOffset();
     MarkRange range;
-    if (!FindRange(GetOwner(), staff ? staff : FindStaffParent(), conductor ? conductor : GetConductor(), range))
+    if (!FindRange(GetOwner(), staff ? staff : FindStaffParent(), conductor ? conductor : GetConductor(), range) ||
+        !PlaceMeasures(range.measures, range.conductor, range.staff))
         return 0;
     ACFindTime find(range.start, range.end, BOTH_BOUNDS);
     find.AddEvtTypes({ET_NOTE, ET_CHORD});

@@ -164,6 +164,13 @@ bool DCctSplit::AllDisplayed(MCEventList& events) {
     return true;
 }
 
+bool DCctSplit::PlaceMeasures(MCEventList& measures, ECConductor* conductor, ECStaff* staff) {
+    if (!AllDisplayed(measures))
+        return false;
+    PositionChildren(measures, conductor, staff, nullptr);
+    return true;
+}
+
 int DCctSplit::IsSplit(MCEventList& measures) {
     bool first = true;
     int y = 0;

@@ -15,7 +15,8 @@
 // measures a span covers: the measures of one system share one y; a system's
 // left edge is its first measure's position, its right edge the last one's
 // position plus width. A list whose measures lack display objects tells the
-// caller so (AllDisplayed) instead of being read.
+// caller so (AllDisplayed) instead of being read; measures still waiting
+// to be placed are placed before they are read (PlaceMeasures).
 //
 // Frames and hit tests cover every piece, with the glyph metrics' height and
 // top offset (set by the subclass's SetSize) as the vertical extent at the
@@ -131,6 +132,12 @@ protected:
     // Whether every event of the list has its notation display object (an
     // empty list has none to miss).
     static bool AllDisplayed(MCEventList& events);
+    // AllDisplayed for a span's staff measures, which are then placed where
+    // still position-dirty: a span is read off its measures' places, and
+    // may be placed (over an edit, before a tempo mark there) while a
+    // later measure of its range, which the edit's refit moved along its
+    // system, still waits to be placed. False when one has no display.
+    static bool PlaceMeasures(MCEventList& measures, ECConductor* conductor, ECStaff* staff);
     // 1 when the display objects of the events do not all share one y (the
     // span crosses a system end); 0 otherwise, for an empty list too.
     // Events without a display object are passed over.

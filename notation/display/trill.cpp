@@ -170,7 +170,7 @@ int DCctTrill::PositionWave(ECConductor* conductor, ECStaff* staff, int track, E
         start = measureTime;
     MCEventList measures;
     conductor->GetMeasures(track, start, chainEnd, measures);
-    if (measures.IsEmpty() || !AllDisplayed(measures))
+    if (measures.IsEmpty() || !PlaceMeasures(measures, conductor, staff))
         return 0;
     const CSize up(0, lift);
     const CPoint first = GetTrillPosition(conductor, staff, track, start) + up;

@@ -1440,4 +1440,13 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
         RunSeeds(seed, seed);
 }
 
+// A sequence past the suite's seeds (6640) that deletes a flat from a chord
+// at the head of the last system, under a tempo mark: the measure narrows,
+// the last one moves along the system, and a pedal held to the end of the
+// piece was placed with the tempo mark while the last staff measure still
+// stood where it had, its release sign past the final barline.
+TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
+    RunSeeds(6640, 6640);
+}
+
 }  // namespace

@@ -282,14 +282,24 @@ constexpr double kLargestPagePoints = 200 * 72;
 
 }  // namespace
 
-TEST_F(DamagedProfileTest, EveryGarbledProfileStartsAndPrintsASoundPage) {
+// The profiles run in four tests, a quarter each: every one starts the
+// program, and a test of them all ran into the test's time limit on a loaded
+// machine under the sanitizers. A seed the environment names runs in the
+// first, the others then skipped.
+constexpr int kProfileRuns = 4;
+
+class DamagedProfilePrintTest : public DamagedProfileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DamagedProfilePrintTest, EveryGarbledProfileStartsAndPrintsASoundPage) {
     std::vector<unsigned> seeds;
     if (const char* one = std::getenv("STAFFWRIGHT_DAMAGED_PROFILE_SEED")) {
+        if (GetParam() != 0)
+            GTEST_SKIP() << "the environment names the seed; it runs in the first quarter";
         seeds.push_back(static_cast<unsigned>(std::strtoul(one, nullptr, 10)));
         m_dir.setAutoRemove(false);
         std::printf("profiles kept in %s\n", qPrintable(m_dir.path()));
     } else {
-        for (int i = 0; i < ProfileCount(); ++i)
+        for (int i = GetParam(); i < ProfileCount(); i += kProfileRuns)
             seeds.push_back(static_cast<unsigned>(FirstSeed() + i));
     }
     const int seconds = std::getenv("STAFFWRIGHT_DAMAGED_PROFILES") ? 300 : 90;
@@ -313,6 +323,8 @@ TEST_F(DamagedProfileTest, EveryGarbledProfileStartsAndPrintsASoundPage) {
             return;   // one seed's failure is enough to read
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DamagedProfilePrintTest, ::testing::Range(0, kProfileRuns));
 
 // A stored page size no paper has reads as not stored: the page printed is
 // the one an empty profile prints on.

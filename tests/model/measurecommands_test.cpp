@@ -38,6 +38,10 @@ protected:
         PutInto(clef, m_conductor->GetMeasure(track, number));
         return clef;
     }
+    // A note of `length` quarters at `time` on a staff, its played length as written.
+    ECNote* HeldNote(int track, float time, float length) {
+        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
+    }
 };
 
 // Two measures of 4/4 before measure 3: everything from measure 3's start on
@@ -470,11 +474,8 @@ TEST_F(MeasureCommands, ClefsAtTheEndsOfADeletedRun) {
 TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
     MakeStaves(2);
     MakeMeasures(5);
-    const auto held = [&](int track, float time, float length) {
-        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
-    };
-    ECNote* tied = held(2, 2.0f, 7.0f);
-    ECNote* continued = held(2, 8.0f, 0.0f);   // measure 3's
+    ECNote* tied = HeldNote(2, 2.0f, 7.0f);
+    ECNote* continued = HeldNote(2, 8.0f, 0.0f);   // measure 3's
     auto* tie = new rebar::Live<ECTie>;
     piece::Place(tie, 2.0f, 1, 2);
     tie->AddChild(tied, SORTED);
@@ -489,16 +490,16 @@ TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
     ECTempo* ritardando = Tempo(4.0f);
     ASSERT_EQ(ritardando->SetTempoType(ECTempo::TEMPO_RIT, MCTime(8.0f)), 1);
     const struct { const char* name; ECBase* event; float time, length; } cases[] = {
-        {"over the run", held(1, 4.0f, 9.0f), 4.0f, 5.0f},
-        {"into the run", held(2, 6.0f, 4.0f), 6.0f, 2.0f},
-        {"to its start", held(2, 5.0f, 3.0f), 5.0f, 3.0f},
-        {"after it", held(1, 13.0f, 2.0f), 9.0f, 2.0f},
+        {"over the run", HeldNote(1, 4.0f, 9.0f), 4.0f, 5.0f},
+        {"into the run", HeldNote(2, 6.0f, 4.0f), 6.0f, 2.0f},
+        {"to its start", HeldNote(2, 5.0f, 3.0f), 5.0f, 3.0f},
+        {"after it", HeldNote(1, 13.0f, 2.0f), 9.0f, 2.0f},
         {"tied into it", tied, 2.0f, 6.0f},
         {"hairpin over it", span(new rebar::Live<ECDynamic>(10, MCTime(8.0f)), 1, 6.0f), 6.0f, 4.0f},
         {"pedal into it", span(new rebar::Live<ECPedal>(1, MCTime(3.0f)), 2, 7.0f), 7.0f, 1.0f},
         {"ritardando to its end", ritardando, 4.0f, 4.0f},
     };
-    ECNote* inside = held(2, 9.0f, 1.0f);
+    ECNote* inside = HeldNote(2, 9.0f, 1.0f);
 
     Run(new CCRemoveMeasure(1, 2));
     EXPECT_EQ(Grid(), (Times{0, 4, 8, 12, 16}));
@@ -518,15 +519,12 @@ TEST_F(MeasureCommands, DeletingARunShortensWhatIsHeldIntoIt) {
 TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
     MakeStaves(2);
     MakeMeasures(5);
-    const auto held = [&](int track, float time, float length) {
-        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
-    };
     const auto span = [&](ECBase* event, int track, float time) {
         piece::Place(event, time, 1, track);
         PutInto(event, Staff(track));
         return event;
     };
-    ECNote* trilled = held(1, 6.0f, 9.0f);
+    ECNote* trilled = HeldNote(1, 6.0f, 9.0f);
     auto* trill = new rebar::Live<ECTrill>;
     piece::Place(trill, 6.0f, 1, 1);
     PutInto(trill, trilled);
@@ -534,14 +532,14 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
     ASSERT_EQ(ritardando->SetTempoType(21, MCTime(4.0f)), 1);
     const struct { const char* name; ECBase* event; float length; } kept[] = {
         {"a note past the run", trilled, 3.0f},
-        {"a note from its last beat", held(2, 11.0f, 2.0f), 1.0f},
+        {"a note from its last beat", HeldNote(2, 11.0f, 2.0f), 1.0f},
         {"a hairpin past it", span(new rebar::Live<ECDynamic>(10, MCTime(9.0f)), 1, 4.0f), 1.0f},
         {"a pedal mark past it", span(new rebar::Live<ECPedal>(1, MCTime(10.0f)), 2, 7.0f), 5.0f},
         {"an octave mark past it", span(new rebar::Live<ECTranspose>(0, MCTime(6.0f)), 2, 8.0f), 2.0f},
         {"a ritardando past it", ritardando, 2.0f},
     };
     const struct { const char* name; ECBase* event; } gone[] = {
-        {"a note to its end", held(1, 8.0f, 4.0f)},
+        {"a note to its end", HeldNote(1, 8.0f, 4.0f)},
         {"a pedal mark inside it", span(new rebar::Live<ECPedal>(1, MCTime(2.0f)), 1, 5.0f)},
     };
 
@@ -560,7 +558,7 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
     EXPECT_EQ(Check(), "");
 
     // The last measures: nothing follows them to keep a part in.
-    ECNote* last = held(2, 9.0f, 6.0f);
+    ECNote* last = HeldNote(2, 9.0f, 6.0f);
     Run(new CCRemoveMeasure(1, 2));
     EXPECT_EQ(Grid(), (Times{0, 4, 8}));
     EXPECT_FALSE(InTree(last));
@@ -574,13 +572,10 @@ TEST_F(MeasureCommands, DeletingARunKeepsThePartPastItOfWhatStartsInIt) {
 TEST_F(MeasureCommands, AHandlerMovesTheNotesKeptPastARunUpByVoices) {
     MakeStaves(2);
     MakeMeasures(4);
-    const auto held = [&](int track, float time, float length) {
-        return Put<ECNote>(track, time, MCTime(time), MCTime(length));
-    };
-    ECNote* upper = held(1, 6.0f, 4.0f);
-    ECNote* lower = held(2, 7.0f, 2.0f);
-    held(1, 4.0f, 1.0f);   // inside the run: it goes
-    ECNote* after = held(1, 8.0f, 1.0f);
+    ECNote* upper = HeldNote(1, 6.0f, 4.0f);
+    ECNote* lower = HeldNote(2, 7.0f, 2.0f);
+    HeldNote(1, 4.0f, 1.0f);   // inside the run: it goes
+    ECNote* after = HeldNote(1, 8.0f, 1.0f);
     const int voice = upper->GetVoiceTrack()->GetVoice();
     std::vector<std::vector<ECBase*>> carried;
     auto handler = [](ECBase*, int phase, void* batch, void* user) -> int {

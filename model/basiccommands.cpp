@@ -5,6 +5,7 @@
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/modifiers.h"
 #include "model/performance.h"
 #include "model/recordpool.h"
@@ -33,6 +34,18 @@ ECConductor* ConductorOf(const CCBase& command) {
     return event && event->GetClassType() == ET_CONDUCTOR ? dynamic_cast<ECConductor*>(event) : nullptr;
 }
 
+// Whether `child` is a slur, tie or beam already joined to members that all
+// stand in a piece.
+bool IsGroupOfMembersInPiece(ECBase* child) {
+    MCEventList* members = child ? child->GetChildren() : nullptr;
+    if (!members || members->IsEmpty() || !IsDrawnGroup(child->GetClassType()))
+        return false;
+    for (POSITION pos = members->GetHeadPosition(); pos;)
+        if (!CCAdd::IsInPiece(members->GetNext(pos)))
+            return false;
+    return true;
+}
+
 // A new modifier of the same class as `modifier` (an accent or a tremolo),
 // copied from it; null for anything else.
 ECBase* CopyModifier(ECBase* modifier) {
@@ -52,18 +65,20 @@ IMPLEMENT_POOLED_RECORDS(CCAddItem)
 CCAddItem::CCAddItem() : m_midiData(FCMidi::MidiNull()) {}
 
 CCAddItem::CCAddItem(ECBase* child, ECBase* parent, const FCMidi& midi) : m_midiData(midi) {
-    Hold(m_pChild, child);
+    SetChild(child);
     SetParent(parent);
 }
 
 CCAddItem::CCAddItem(const CCAddItem& other) : CCAddItem(other.m_pChild, other.m_pParent, other.m_midiData) {
     m_bParentInPiece = other.m_bParentInPiece;
+    m_bMembersInPiece = other.m_bMembersInPiece;
 }
 
 CCAddItem& CCAddItem::operator=(const CCAddItem& other) {
     Hold(m_pChild, other.m_pChild);
     Hold(m_pParent, other.m_pParent);
     m_bParentInPiece = other.m_bParentInPiece;
+    m_bMembersInPiece = other.m_bMembersInPiece;
     m_midiData = other.m_midiData;
     return *this;
 }
@@ -75,6 +90,7 @@ CCAddItem::~CCAddItem() {
 
 void CCAddItem::SetChild(ECBase* child) {
     Hold(m_pChild, child);
+    m_bMembersInPiece = IsGroupOfMembersInPiece(child);
 }
 
 void CCAddItem::SetParent(ECBase* parent) {
@@ -126,6 +142,12 @@ void CCAdd::LetGoOfChildren(ECBase* child) {
         child->RemoveChildren(0);
 }
 
+bool CCAdd::KeepMembersInPiece(ECBase* group) {
+    LetGoOfMembers(group, [](ECBase* member) { return !StandsInScore(member); });
+    const MCEventList* members = group->GetChildren();
+    return members && members->GetCount() >= 2;
+}
+
 int CCAdd::GetCommandId() const {
     return CMD_ADD;
 }
@@ -175,6 +197,14 @@ int CCAdd::Process() {
         // and to save.
         if (item->WasParentInPiece() && !IsInPiece(parent)) {
             Trace("CCAdd::Process -- item skipped: its parent left the piece\n");
+            LetGoOfChildren(child);
+            continue;
+        }
+        // A slur given while the piece records waits with its notes joined;
+        // a drag or cut meanwhile takes some out of the score, and the slur
+        // would hold them, still playing and saved, with no place there.
+        if (item->WereMembersInPiece() && !KeepMembersInPiece(child)) {
+            Trace("CCAdd::Process -- item skipped: its members left the piece\n");
             LetGoOfChildren(child);
             continue;
         }
@@ -379,5 +409,18 @@ int CCRemoveTrack::Process() {
         if (track->GetClassType() == ET_WAVETRACK)
             conductor->RemoveChild(track, 0);
     }
+    ReleaseMembersOfRemovedStaves(*conductor);
     return 1;
+}
+
+void CCRemoveTrack::ReleaseMembersOfRemovedStaves(ECConductor& conductor) {
+    // A slur over both staves of a grand staff hangs under one of them. The
+    // staff left in the piece lets go of the removed one's notes, which it
+    // would keep playing and saved with no place in the score; the removed
+    // staff's own marks let go of the notes that stay as the staff goes.
+    MCEventList groups;
+    for (int track = 1; track <= conductor.GetMaxTrackNumber(TRACK_STAFF); ++track)
+        CollectDrawnGroups(conductor.GetTrack(TRACK_STAFF, track, 0), groups);
+    for (POSITION pos = groups.GetHeadPosition(); pos;)
+        LetGoOfMembers(groups.GetNext(pos), [](ECBase* member) { return !StandsInScore(member); });
 }

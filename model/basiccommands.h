@@ -84,6 +84,11 @@ public:
     // Whether the parent hung in a piece when it was set: an add waiting
     // for its turn (a recorded note) finds it removed if it no longer does.
     bool WasParentInPiece() const { return m_bParentInPiece; }
+    // Whether the child is a slur, tie or beam joined to its members before
+    // its add, every member standing in a piece when the child was set: an
+    // add waiting for its turn (a slur given while the piece records) lets
+    // go of the members taken out meanwhile, by a drag or a cut.
+    bool WereMembersInPiece() const { return m_bMembersInPiece; }
     // From a 32-bit MIDI word, the status in the lowest byte.
     void SetMidiData(uint32_t word) { m_midiData.SetValue(word); }
 
@@ -95,6 +100,7 @@ private:
     ECBase* m_pChild = nullptr;    // referenced
     ECBase* m_pParent = nullptr;   // referenced; null for a track
     bool m_bParentInPiece = false;
+    bool m_bMembersInPiece = false;
     FCMidi m_midiData;
 };
 
@@ -150,6 +156,9 @@ protected:
 
 private:
     static bool IsJoinedOutOfTree(ECBase* child);
+    // Takes out of a waiting group the members that left the piece since it
+    // was joined to them; whether it still joins two, as a group must.
+    static bool KeepMembersInPiece(ECBase* group);
 
     MCAddItemList m_addList{10};   // owns its items
 };
@@ -253,4 +262,9 @@ public:
 
     // Appends a staff or wave track not listed yet; anything else is ignored.
     void RemoveTrack(ECBase* track);
+
+private:
+    // The slurs, ties and beams of the staves that stay let go of the notes
+    // of the removed staves; one left joining a single note leaves.
+    static void ReleaseMembersOfRemovedStaves(ECConductor& conductor);
 };

@@ -128,6 +128,38 @@ bool IsDrawnGroup(int type) {
     return type == ET_SLUR || type == ET_TIE || type == ET_BEAM;
 }
 
+bool StandsInScore(ECBase* event) {
+    if (!event)
+        return false;
+    if (event->GetClassType() == ET_PERFORMANCE)
+        return true;
+    MCEventList* parents = event->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;)
+        if (ECBase* parent = parents->GetNext(pos); !IsDrawnGroup(parent->GetClassType()) && StandsInScore(parent))
+            return true;
+    return false;
+}
+
+void CollectDrawnGroups(ECBase* track, MCEventList& groups) {
+    MCEventList* children = track ? track->GetChildren() : nullptr;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;)
+        if (ECBase* child = children->GetNext(pos); IsDrawnGroup(child->GetClassType()))
+            groups.AddTail(child);
+}
+
+int LetGoOfMembers(ECBase* group, const std::function<bool(ECBase*)>& leaves) {
+    MCEventList gone;   // references each member while its link goes
+    MCEventList* members = group->GetChildren();
+    for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;)
+        if (ECBase* member = members->GetNext(pos); leaves(member))
+            gone.AddTail(member);
+    for (POSITION pos = gone.GetHeadPosition(); pos;)
+        group->RemoveChild(gone.GetNext(pos), 0);
+    if (!gone.IsEmpty() && members && members->GetCount() == 1)
+        group->RemoveChildren(0);
+    return gone.GetCount();
+}
+
 bool IsHeldByGroupsAlone(ECBase* event) {
     MCEventList* parents = event ? event->GetParents() : nullptr;
     if (!parents || parents->IsEmpty())

@@ -22,6 +22,8 @@
 
 #include "model/event.h"
 
+#include <functional>
+
 // What beams, slurs, ties and tuplets share: they leave their parents when
 // emptied. Not a class of its own in archives or the type table.
 class ECGrouping : public ECWithTimeChild {
@@ -125,3 +127,15 @@ bool IsDrawnGroup(int type);
 // Whether the event has parents and every one is a group drawn over it (a
 // slur, tie or beam): no measure, chord or tuplet places it in the score.
 bool IsHeldByGroupsAlone(ECBase* event);
+// Whether the event stands in a piece through a parent other than a slur,
+// tie or beam: its measure, chord or tuplet hangs there. A note of a removed
+// staff or cut out of its measure does not, though a slur of a staff still
+// in the piece may hold it.
+bool StandsInScore(ECBase* event);
+// The slurs, ties and beams that hang under `track`, added to `groups`
+// (which references them).
+void CollectDrawnGroups(ECBase* track, MCEventList& groups);
+// Takes out of the slur, tie or beam each member `leaves` answers true for;
+// a group left joining fewer than two members then leaves too, drawn over
+// nothing. How many members went.
+int LetGoOfMembers(ECBase* group, const std::function<bool(ECBase*)>& leaves);

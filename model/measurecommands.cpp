@@ -640,30 +640,15 @@ void CCRemoveMeasure::ReleaseGroupedMembers() {
         return;
     // The lists hold a reference on each group and member while the links go.
     MCEventList groups;
-    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
-        ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0);
-        MCEventList* children = staff ? staff->GetChildren() : nullptr;
-        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-            ECBase* child = children->GetNext(pos);
-            if (IsDrawnGroup(child->GetClassType()))
-                groups.AddTail(child);
-        }
-    }
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
+        CollectDrawnGroups(conductor->GetTrack(TRACK_STAFF, track, 0), groups);
     for (POSITION pos = groups.GetHeadPosition(); pos;) {
         ECBase* group = groups.GetNext(pos);
-        MCEventList gone;
-        MCEventList* members = group->GetChildren();
-        for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
-            ECBase* member = members->GetNext(at);
-            if (IsHeldByGroupsAlone(member))
-                gone.AddTail(member);
-        }
-        for (POSITION at = gone.GetHeadPosition(); at;)
-            group->RemoveChild(gone.GetNext(at), 0);
+        LetGoOfMembers(group, IsHeldByGroupsAlone);
         // A slur, tie or beam joins two members at least: one the run cut
         // down to a single member is drawn over nothing.
-        const bool cut = !gone.IsEmpty() || m_carriedGroups.Find(group);
-        if (cut && !group->GetParents()->IsEmpty() && members && members->GetCount() < 2)
+        MCEventList* members = group->GetChildren();
+        if (m_carriedGroups.Find(group) && !group->GetParents()->IsEmpty() && members && members->GetCount() < 2)
             group->RemoveChildren(0);
     }
 }

@@ -85,7 +85,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +151,35 @@ const UINT kScoreCommands[] = {ID_VIEW_TRACK, ID_VIEW_PAGE,  ID_VIEW_ZOOMIN,    
 bool Tracing() {
     static const bool tracing = std::getenv("STAFFWRIGHT_RANDOM_TRACE") != nullptr;
     return tracing;
+}
+
+// The last steps of the run, kept so that a failure names what led to it
+// without the trace, whose writing changes the run's timing.
+constexpr std::size_t kStepsRecalled = 120;
+std::deque<std::string>& RecentSteps() {
+    static std::deque<std::string> steps;
+    return steps;
+}
+std::string RecalledSteps() {
+    std::string text = "the last steps:\n";
+    for (const std::string& step : RecentSteps())
+        text += "  " + step;
+    return text;
+}
+
+// Records a step (as printf formats it), and writes it out when tracing.
+__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
+    char line[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    if (Tracing())
+        std::fputs(line, stderr);
+    std::deque<std::string>& steps = RecentSteps();
+    steps.emplace_back(line);
+    if (steps.size() > kStepsRecalled)
+        steps.pop_front();
 }
 
 // The notes, rests and chords of the open documents that only a slur, tie
@@ -221,8 +252,7 @@ public:
             return DefaultPromptAnswer(request.flags);
         const std::vector<int> buttons = PromptButtons(request.flags);
         const int answer = buttons.empty() ? IDOK : buttons[m_random() % buttons.size()];
-        if (Tracing())
-            std::fprintf(stderr, "prompt \"%s\": %d\n", request.text.c_str(), answer);
+        Trace("prompt \"%s\": %d\n", request.text.c_str(), answer);
         return answer;
     }
 
@@ -310,6 +340,7 @@ protected:
     }
     // The clock moves on by `ms` in steps of 5, the devices and the loop keeping up.
     void RunClock(int ms) {
+        Trace("clock %d ms\n", ms);
         for (int done = 0; done < ms; done += 5) {
             clock.Advance(5);
             portavel->WaitForDeviceThread();
@@ -375,8 +406,7 @@ protected:
     void ActIn(CWnd& dialog) {
         if (auto* file = DYNAMIC_DOWNCAST(CFileDialog, &dialog)) {
             const std::string name = FileName(file->IsOpenDialog());
-            if (Tracing())
-                std::fprintf(stderr, "%s %s\n", file->IsOpenDialog() ? "open" : "save as", name.c_str());
+            Trace("%s %s\n", file->IsOpenDialog() ? "open" : "save as", name.c_str());
             CDialogScript::SetText(dialog, edt1, name);
         }
         else if (DYNAMIC_DOWNCAST(CGotoDlg, &dialog))
@@ -413,8 +443,7 @@ protected:
         CDialogScript script;
         QueueUser(script);
         ++given;
-        if (Tracing())
-            std::fprintf(stderr, "command %u\n", id);
+        Trace("command %u\n", id);
         frame->SendMessage(WM_COMMAND, id, 0);
         Deliver();
         shownDialogs += script.GetShown().size();
@@ -463,8 +492,7 @@ protected:
             if (CWnd* page = palette->GetPage(i); page && page->GetWidget() &&
                                                    page->GetWidget()->isAncestorOf(button->GetWidget()))
                 tabs->setCurrentIndex(i);
-        if (Tracing())
-            std::fprintf(stderr, "symbol %u\n", id);
+        Trace("symbol %u\n", id);
         if (button->GetWidget()->isVisible())
             QTest::mouseClick(button->GetWidget(), Qt::LeftButton);
         Deliver();
@@ -490,8 +518,7 @@ protected:
         CDragScript drag;   // a drag out of the score plays these steps
         drag.Detect(random() % 2 == 0);
         const unsigned kind = random() % 8;
-        if (Tracing())
-            std::fprintf(stderr, "score gesture %u at %d,%d to %d,%d\n", kind, from.x, from.y, to.x, to.y);
+        Trace("score gesture %u at %d,%d to %d,%d\n", kind, from.x, from.y, to.x, to.y);
         switch (kind) {
         case 0:
         case 1:
@@ -535,6 +562,7 @@ protected:
     // `drag` plays its steps (a drop or a leave).
     void Drag(CView& view, CDragScript& drag, CPoint from, CPoint to, WPARAM held) {
         const auto at = [](CPoint point) { return MAKELPARAM(point.x, point.y); };
+        Trace("drag %d,%d to %d,%d\n", from.x, from.y, to.x, to.y);
         drag.Move(&view, to, MK_LBUTTON | held);
         if (random() % 3 == 0)
             drag.Leave();
@@ -557,6 +585,7 @@ protected:
         CDragScript still;
         still.Detect(false);
         const LPARAM at = MAKELPARAM(point.x, point.y);
+        Trace("click %d,%d%s\n", point.x, point.y, held & MK_SHIFT ? " with Shift" : "");
         view.SendMessage(WM_MOUSEMOVE, held, at);
         view.PostMessage(WM_LBUTTONUP, held, at);
         view.SendMessage(WM_LBUTTONDOWN, held | MK_LBUTTON, at);
@@ -650,8 +679,7 @@ protected:
     void UsePaletteTool(MCScrollView& view) {
         ChooseSymbol();
         const CPoint from = PointInScore(view, ShownNotes(view));
-        if (Tracing())
-            std::fprintf(stderr, "palette tool at %d,%d\n", from.x, from.y);
+        Trace("palette tool at %d,%d\n", from.x, from.y);
         if (random() % 2 == 0) {
             Click(view, from);
         } else {
@@ -696,9 +724,7 @@ protected:
             return;
         const CPoint from = PointInScore(view, {group[random() % group.size()]});
         const CPoint to = TravelFrom(view, from);
-        if (Tracing())
-            std::fprintf(stderr, "group of %zu dragged from %d,%d to %d,%d\n", group.size(), from.x, from.y, to.x,
-                         to.y);
+        Trace("group of %zu dragged from %d,%d to %d,%d\n", group.size(), from.x, from.y, to.x, to.y);
         Drag(view, from, to);
         Deliver();
     }
@@ -734,8 +760,7 @@ protected:
                 if (Score() != &view)
                     return;
                 const CPoint point = PointInScore(view, ShownNotes(view));
-                if (Tracing())
-                    std::fprintf(stderr, "meter while recording at %d,%d\n", point.x, point.y);
+                Trace("meter while recording at %d,%d\n", point.x, point.y);
                 Click(view, point);
                 Deliver();
             }
@@ -841,8 +866,7 @@ protected:
                 }
         clipboard.Release();
         garbled->SetClipboard();
-        if (Tracing())
-            std::fprintf(stderr, "garbled clipboard\n");
+        Trace("garbled clipboard\n");
         if (Enabled(ID_EDIT_PASTE))
             Give(ID_EDIT_PASTE);
     }
@@ -898,13 +922,16 @@ protected:
                 if (box && box->GetCount() > 0 && box->IsWindowEnabled()) {
                     CDialogScript script;
                     QueueUser(script);
-                    CDialogScript::Choose(*bar, combo, static_cast<int>(random() % box->GetCount()));
+                    const int item = static_cast<int>(random() % box->GetCount());
+                    Trace("score bar %d: item %d\n", combo, item);
+                    CDialogScript::Choose(*bar, combo, item);
                     Deliver();
                 }
             }
         } else if (roll < 52) {
             if (capture) {
                 const auto note = static_cast<std::uint8_t>(48 + random() % 24);
+                Trace("key %u played\n", note);
                 capture->InjectMidi(0, {0x90, note, 100});
                 RunClock(50);
                 capture->InjectMidi(0, {0x80, note, 0});
@@ -952,8 +979,7 @@ protected:
                 present.push_back(folder.Path(name));
         present.push_back(source);
         const std::string path = present[random() % present.size()];
-        if (Tracing())
-            std::fprintf(stderr, "reopen %s\n", path.c_str());
+        Trace("reopen %s\n", path.c_str());
         CDialogScript script;
         QueueUser(script);
         EXPECT_NE(app.OpenDocumentFile(path.c_str()), nullptr) << path << " written by the program does not open";
@@ -994,15 +1020,17 @@ TEST_P(RandomCommands, TheProgramLivesThroughCommandsInRandomOrder) {
     const int rounds = Rounds();
     std::chrono::steady_clock::duration slowest{};
     int slowestRound = 0;
+    RecentSteps().clear();
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
+        Trace("round %d\n", round);
         Step();
         if (const auto took = std::chrono::steady_clock::now() - start; took > slowest) {
             slowest = took;
             slowestRound = round;
         }
-        ASSERT_EQ(AfxGetMainWnd(), frame) << "round " << round;
-        ASSERT_EQ(NotesOutOfTheScore(), "") << "round " << round;
+        ASSERT_EQ(AfxGetMainWnd(), frame) << "round " << round << "\n" << RecalledSteps();
+        ASSERT_EQ(NotesOutOfTheScore(), "") << "round " << round << "\n" << RecalledSteps();
     }
     Stop();
     EXPECT_GT(given, rounds / 3);

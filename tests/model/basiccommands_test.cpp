@@ -225,6 +225,66 @@ TEST_F(BasicCommands, ProcessSkipsAnItemThatLostItsParent) {
     orphan->Unref(1);
 }
 
+// A slur joined to its notes waits for its add (the piece records) while a
+// drag or cut takes some of them out of the score: it keeps the notes still
+// there, or, left with fewer than two, is not added and lets go of them all.
+// Notes not yet in the piece when it was joined (a paste's) stay joined.
+TEST_F(BasicCommands, AWaitingSlurLetsGoOfTheNotesTakenOutBeforeItRuns) {
+    struct Case {
+        const char* name;
+        int taken;           // of the three notes, the first `taken` removed first
+        bool pasted;         // the notes join the slur before they are in the piece
+        int membersAfter;    // the slur's members after its add
+        bool slurInPiece;
+    };
+    const Case cases[] = {
+        {"nothing taken", 0, false, 3, true},
+        {"one taken", 1, false, 2, true},
+        {"two taken", 2, false, 0, false},
+        {"joined before the notes were placed", 0, true, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeStaves(1);
+        ECMeasure* measure = Measure(1, 0.0f);
+        std::vector<ECBase*> notes;
+        auto* place = new CCAdd;
+        for (int i = 0; i < 3; ++i) {
+            auto* note = new Live<ECNote>;
+            Place(note, static_cast<float>(i) * 0.5f, 1);
+            note->Ref();   // the test's, to look at it after the commands
+            notes.push_back(note);
+            place->Add(note, measure, FCMidi::MidiNull());
+        }
+        if (!c.pasted)
+            Run(place);
+        auto* slur = new Live<ECSlur>;
+        slur->Ref();
+        Place(slur, 0.0f, 1);
+        for (ECBase* note : notes)
+            slur->AddChild(note, SORTED);
+        auto* add = new CCAdd(slur, Staff(1));
+        if (c.pasted)
+            Run(place);
+        for (int i = 0; i < c.taken; ++i)
+            Run(new CCRemove(notes[static_cast<size_t>(i)]));
+        Run(add);
+
+        EXPECT_EQ(slur->GetChildren()->GetCount(), c.membersAfter);
+        EXPECT_EQ(Holds(Staff(1)->GetChildren(), slur), c.slurInPiece);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Holds(notes[static_cast<size_t>(i)]->GetParents(), slur), i >= c.taken && c.slurInPiece)
+                << "note " << i;
+        for (ECBase* note : notes)
+            note->Unref(1);
+        slur->Unref(1);
+        m_performance->RemoveChildren(1);
+        m_conductor = new ECConductor;
+        m_performance->AddChild(m_conductor, SORTED);
+        EXPECT_EQ(g_live, 0);
+    }
+}
+
 // The parent's own AddChild runs: the measure puts the note in time order
 // and the staff caches the clef.
 TEST_F(BasicCommands, AddPutsChildrenInTimeOrderAndKeepsTheParentsCaches) {
@@ -605,6 +665,53 @@ TEST_F(BasicCommands, RemoveTrackTakesAStaffOutOfThePiece) {
     EXPECT_EQ(third->GetVoiceTrack()->GetTrack(), 2);
     EXPECT_EQ(CountOfType(m_conductor->GetChildren(), ET_STAFF), 2);
     EXPECT_EQ(g_live, 0);   // the staff's music went with it
+}
+
+// Slurs and ties over both staves of a grand staff hang under one of them.
+// Removing the lower staff: a slur of the upper staff keeps its own notes and
+// lets go of the lower's (it would keep them playing and saved with no place
+// in the score), one left over a single note leaves; the lower staff's own
+// marks let go of the upper's notes as the staff goes.
+TEST_F(BasicCommands, RemovingAStaffPartsTheSlursThatCrossedToIt) {
+    MakeStaves(2);
+    const auto note = [&](int track, float time) {
+        auto* made = new Live<ECNote>;
+        Place(made, time, track);
+        Run(new CCAdd(made, Measure(track, 0.0f)));
+        EXPECT_TRUE(Holds(made->GetParents(), Measure(track, 0.0f)));
+        return made;
+    };
+    ECBase* a = note(1, 0.0f);
+    ECBase* b = note(1, 0.5f);
+    ECBase* c = note(2, 0.0f);
+    ECBase* d = note(2, 0.5f);
+    const auto join = [&](ECBase* mark, int track, std::vector<ECBase*> members) {
+        Place(mark, 0.0f, track);
+        for (ECBase* member : members)
+            mark->AddChild(member, SORTED);
+        Run(new CCAdd(mark, Staff(track)));
+        mark->Ref();   // the test's, to look at it after the removal
+        return mark;
+    };
+    ECBase* over = join(new Live<ECSlur>, 1, {a, b, c, d});
+    ECBase* crossing = join(new Live<ECSlur>, 1, {b, c});
+    ECBase* below = join(new Live<ECSlur>, 2, {a, c});
+    ECBase* tie = join(new Live<ECTie>, 2, {c, d});
+    ECStaff* upper = Staff(1);
+
+    Run(new CCRemoveTrack(Staff(2)));
+
+    EXPECT_EQ(over->GetChildren()->GetCount(), 2);   // a and b
+    EXPECT_TRUE(Holds(upper->GetChildren(), over));
+    EXPECT_FALSE(Holds(upper->GetChildren(), crossing));
+    EXPECT_EQ(crossing->GetChildren()->GetCount(), 0);
+    EXPECT_EQ(below->GetChildren()->GetCount(), 0);
+    EXPECT_EQ(a->GetParents()->GetCount(), 2);      // its measure and the slur over it
+    EXPECT_EQ(b->GetParents()->GetCount(), 2);
+    EXPECT_FALSE(Holds(c->GetParents(), over));
+    EXPECT_FALSE(Holds(d->GetParents(), over));
+    for (ECBase* mark : {over, crossing, below, tie})
+        mark->Unref(1);
 }
 
 TEST_F(BasicCommands, RemoveTrackTakesAWaveTrackOutOfThePiece) {

@@ -275,6 +275,20 @@ def tie_between(image, left, right, space):
     return False
 
 
+def arc_under(image, first, last, bottom, space):
+    """Whether a slur's arc runs under a staff whose bottom line is at row
+    `bottom` (screen rows), from two spaces past the head at screen x
+    `first` to the head at `last`: every column holds ink from one and a half to
+    eight spaces under the line, where a note on or under the staff leaves
+    none (its ledger lines and head end sooner, its stem goes up) and the
+    next staff stands farther down."""
+    for x in range(round(first + 2 * space), round(last) + 1):
+        column = image.crop(desktop.Rect(x, round(bottom + 1.5 * space), 1, round(6.5 * space)))
+        if column.ink(128) == 0:
+            return False
+    return True
+
+
 def _on_alarm(signum, frame):
     raise desktop.Timeout(f"the scenario ran past {SCENARIO_SECONDS} s")
 
@@ -1857,6 +1871,62 @@ class Scenarios(unittest.TestCase):
         rgb = tied.crop(box).rgb
         green = sum(1 for i in range(0, len(rgb), 3) if rgb[i + 1] > rgb[i] + 24 and rgb[i + 1] > rgb[i + 2] + 24)
         self.assertEqual(green, 0, "no green left at the notes let go")
+
+    def test_a_slur_over_two_staves_keeps_the_staff_that_stays_when_the_other_is_removed(self):
+        """Two staves of C4 D4 E4 F4 and a whole G4; Select All and Edit ›
+        Slur Notes join all ten under a slur, which hangs under the upper
+        staff; Music › Remove Staff takes the lower staff. The upper staff's
+        slur lets the removed notes go: saved and printed, it still arches
+        under the notes that stay."""
+        midi = self.path("two.mid")
+        melody_file(midi, [(60, 480), (62, 480), (64, 480), (65, 480), (67, 1920)], staves=2)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        bottom = image.top + top + 4 * space
+        c4, f4 = self.first_and_last_quarter(image, top, space)
+        self.assertFalse(arc_under(image, c4, f4, bottom, space), "no slur yet")
+        self.display.click(area.x + area.width - 60, area.y + area.height // 2)   # the grey beside the page
+        self.display.key("ctrl+a")
+        self.menu("e", "l")
+        desktop.wait_until("a slur under the upper staff's quarters", lambda: arc_under(
+            self.screen().crop(area), c4, f4, bottom, space), 10)
+
+        dialog = self.choose("the Remove Staff dialog", "m", "t")
+        self.display.key("Down", "space")   # Track 2 ticked
+        self.screen("remove", dialog)
+        self.display.key("Return")
+        self.wait_gone(dialog)
+        desktop.wait_until("one staff left", lambda: len(self.screen().crop(area).staves()) == 1, 10)
+
+        saved = self.path("two.mmm")
+        self.name_file("the Save As dialog", ("f", "a"), saved)
+        desktop.wait_until(f"{saved} on disk", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, 10)
+        pdf = self.path("two.pdf")
+        printer = desktop.Program(self.binary, self.display, ["--print-to", saved, pdf], home=self.path("print-home"))
+        self.addCleanup(printer.close)
+        printer.wait_exit(60)
+        page = first_page(pdf, 100)
+        staves = page.staves()
+        self.assertEqual(len(staves), 1, f"the staff that stays, alone: {staves}")
+        lines = [y for y in page.lines(120, 196) if staves[0] <= y <= staves[0] + 60][:5]
+        printed_space = (lines[4] - lines[0]) / 4
+        c4, f4 = self.first_and_last_quarter(page, staves[0], printed_space)
+        self.assertTrue(arc_under(page, c4, f4, lines[4], printed_space),
+                        "the slur arches under the notes in the saved file")
+
+    def first_and_last_quarter(self, image, top, space):
+        """The screen x of the C4 (a space under the staff whose top line is
+        at image row `top`) and of the F4 (in its lowest space): the
+        rightmost heads at those heights, as the clef's curl stands left. A
+        thick bar line fills a head's box at every height: its x is left out."""
+        bottom = image.top + top + 4 * space
+        found = noteheads(image, top, space)
+        heads = [(x, y) for x, y in found if sum(1 for other, _ in found if other == x) < 3]
+        found = [max((x for x, y in heads if abs(y - (bottom + offset * space)) <= 0.3 * space), default=None)
+                 for offset in (1, -0.5)]
+        self.assertNotIn(None, found, f"a C4 and an F4 among the heads {heads}")
+        return found
 
     def test_a_picture_inserted_from_the_edit_menu_is_kept_by_the_saved_score(self):
         midi = self.path("tune.mid")

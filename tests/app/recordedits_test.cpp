@@ -153,7 +153,14 @@ TEST(RecordingEdits, ASlurWhoseAddNeverRunsLetsGoOfItsNotes) {
 
         prompts.Answer(IDNO);   // whatever it asks about saving
         app.CloseAllDocuments(FALSE);
-        PumpFor(std::chrono::milliseconds(300));   // what was posted arrives
+        // What was posted arrives, and the closed piece goes once nothing
+        // holds it: waited for, as long as a loaded machine takes.
+        const auto letGo = [&] {
+            return std::all_of(notes.begin(), notes.end(), [](ECBase* note) {
+                return note->GetParents()->IsEmpty() && note->GetRefCount() == 1;
+            });
+        };
+        messaging_test::PumpUntil(letGo);
         int joined = 0;
         int heldElsewhere = 0;
         for (ECBase* note : notes) {

@@ -46,10 +46,21 @@ int OnGrid(const MCTime& time, int resolution) {
     return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
 }
 
+// Its start and its length each on the grid, the length one step at least,
+// as time correction places a note and the page shows it: its end rounded
+// on its own would put a note struck early and held long a step short of
+// where the page ends it (struck a little before a beat and held a quarter
+// and a sixteenth, as played it ends a hair past the next beat; shown tied
+// on a sixteenth into that beat).
 Sounding Weighed(const MCTime& start, const MCTime& end, const MCTime& release, int voice, int key, int resolution) {
     Sounding note;
     note.start = OnGrid(start, resolution);
-    note.end = OnGrid(end, resolution);
+    MCTime length = end;
+    length -= start;
+    int ticks = OnGrid(length, resolution);
+    if (end > start)
+        ticks = std::max(ticks, resolution);
+    note.end = note.start + ticks;
     note.release = release.GetTicks(ANBase::TICKS_PER_QUARTER);
     note.voice = voice;
     note.key = key;

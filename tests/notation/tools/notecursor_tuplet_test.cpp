@@ -72,11 +72,19 @@ constexpr uint32_t kPlayedEighth = 158;
 constexpr uint32_t kPlayedDottedQuarter = 638;
 constexpr uint32_t kPlayedHalfAndSixteenth = 1039;
 
+// Struck a little before beat 2 (480 a quarter) and played a quarter and
+// a sixteenth at the gate: on the notation's grid it starts on the beat and
+// reads back that long, but as played it ends only a hair past beat 3.
+constexpr uint32_t kStruckEarly = 446;
+constexpr uint32_t kPlayedQuarterAndSixteenth = 528;
+
 // 3/4, with rests where a beat's triplet would meet notes of the voice:
 // measure 1 G4 a quarter, an eighth rest, A4 an eighth on the second half
 // of beat 2, B4 a quarter; measure 2 G4 a dotted quarter (held into beat
 // 2), an eighth rest, B4 a quarter; measure 3 is empty; measure 4 G4 a half
-// tied to a sixteenth (held a sixteenth into beat 3), then rests.
+// tied to a sixteenth (held a sixteenth into beat 3), then rests; measure 5
+// a rest, then G4 struck early for beat 2, a quarter tied to a sixteenth
+// (held a sixteenth into beat 3 on the page), then rests.
 std::vector<uint8_t> RestsInBeatsPiece() {
     smf_support::Track staff;
     constexpr uint32_t quarter = tool_test::kDivision, eighth = quarter / 2;
@@ -87,7 +95,9 @@ std::vector<uint8_t> RestsInBeatsPiece() {
     staff.NoteOn(2 * quarter - kPlayedDottedQuarter, 0, tool_test::kB4, 90).NoteOff(kPlayedQuarter, 0, tool_test::kB4);
     staff.NoteOn(quarter - kPlayedQuarter + 3 * quarter, 0, tool_test::kG4, 90)
         .NoteOff(kPlayedHalfAndSixteenth, 0, tool_test::kG4);
-    staff.End(3 * quarter - kPlayedHalfAndSixteenth);
+    staff.NoteOn(3 * quarter - kPlayedHalfAndSixteenth + kStruckEarly, 0, tool_test::kG4, 90)
+        .NoteOff(kPlayedQuarterAndSixteenth, 0, tool_test::kG4);
+    staff.End(3 * quarter - kStruckEarly - kPlayedQuarterAndSixteenth);
     return InThreeFour(staff);
 }
 
@@ -159,17 +169,18 @@ protected:
 
     // Every note of the measure but those of its tuplets is shown, ties
     // merged, as long as it sounds read back through the gate, on the
-    // notation's grid of sixteenths (the piece's notes are played at the
-    // gate).
+    // notation's grid of sixteenths, from the step nearest where it is
+    // struck (the piece's notes are played at the gate).
     void ExpectNotesShownAsTheySound(int number) {
         constexpr int grid = kQuarter / 4;
+        const auto onGrid = [](int ticks) { return (ticks + grid / 2) / grid * grid; };
         for (ECNote* note : Notes(number)) {
             if (note->GetAncestor(ET_TUPLET, -1) || GetPlayedKey(note) < 0)
                 continue;
             MCTime start, end;
             CTie().GetTieRange(note, start, end);
             const int read = ECNote::ScaleDuration(note->GetDuration(), 1).GetTicks(kQuarter);
-            EXPECT_EQ((end - start).GetTicks(kQuarter), (read + grid / 2) / grid * grid)
+            EXPECT_EQ(end.GetTicks(kQuarter) - onGrid(start.GetTicks(kQuarter)), onGrid(read))
                 << "key " << GetPlayedKey(note) << " is shown as long as it sounds";
         }
     }
@@ -227,7 +238,9 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
 // sixteenth), it goes into the next voice up, every note shown as long as
 // it sounds and every bar full; clicked in an empty measure a sixteenth
 // before a beat, it takes the beat the pointer is in, the line standing
-// there.
+// there. A note struck early and held a sixteenth into the beat on the
+// page holds the beat as the page shows it, though as played it ends only
+// a hair past the beat.
 TEST_F(TupletPlacingTest, ATripletTakesTheBeatUnderThePointerAndAVoiceFreeOverThatBeat) {
     const struct {
         const char* name;
@@ -239,6 +252,8 @@ TEST_F(TupletPlacingTest, ATripletTakesTheBeatUnderThePointerAndAVoiceFreeOverTh
         {"on the rest after a dotted quarter held into the beat", 2, kQuarter + kQuarter / 2, kQuarter},
         {"in an empty measure, a sixteenth before beat 3", 3, 2 * kQuarter - kQuarter / 4, kQuarter},
         {"on the rest after a half held a sixteenth into beat 3", 4, 2 * kQuarter + kQuarter / 4, 2 * kQuarter},
+        {"on the rest after a note struck early, shown held a sixteenth into beat 3", 5, 2 * kQuarter + kQuarter / 2,
+         2 * kQuarter},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -241,8 +241,8 @@ public:
     int RemoveNote(CCBase* command, ECBase* element, ECBase* parent);
     // Marks value- and time-dirty every note of the voice (every voice with
     // VOICE_ALL) in the measures and in the measure before them, or chord
-    // holding one, whose span overlaps the note's (spans that only touch do
-    // not), other than the note itself, and widens start and end over each;
+    // holding one, whose span overlaps the note's, as read back or on the
+    // grid (only touching: not), other than itself, and widens over each;
     // a tied continuation counts as its chain's head, which plays it, and
     // an overlapping note's chain is unmade. 1 when any overlapped, else 0.
     int EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,

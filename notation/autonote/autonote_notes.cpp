@@ -26,6 +26,7 @@
 #include "notation/display/note.h"
 #include "notation/display/tiechains.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -82,6 +83,23 @@ ECBase* FirstGraceNote(ECNote* note) {
     return nullptr;
 }
 
+// The note's span as read back, where time correction puts it on the grid
+// of `resolution` ticks (256 a quarter): the start rounded, the length
+// rounded, never under one step. A note played off the grid may overlap
+// another only there, where the voice pass cuts it. A note without length
+// keeps its span as it is.
+void GetGridRange(ECNote* note, int resolution, MCTime& start, MCTime& end) {
+    CAutoNote::GetNoteRange(note, start, end);
+    const int ticks = start.GetTicks(ANBase::TICKS_PER_QUARTER);
+    const int length = end.GetTicks(ANBase::TICKS_PER_QUARTER) - ticks;
+    if (length <= 0 || resolution <= 0)
+        return;
+    const int gridStart = ANTimeCorrect::RoundToResolution(ticks, resolution, nullptr);
+    const int gridLength = std::max(resolution, ANTimeCorrect::RoundToResolution(length, resolution, nullptr));
+    start.SetTicks(gridStart, ANBase::TICKS_PER_QUARTER);
+    end.SetTicks(gridStart + gridLength, ANBase::TICKS_PER_QUARTER);
+}
+
 // Value and time: what a note whose span changed needs from the passes.
 void MarkValueAndTime(ACSetDirty& dirty) {
     dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);
@@ -99,6 +117,13 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     MCTime noteStart;
     MCTime noteEnd;
     GetNoteRange(note, noteStart, noteEnd);
+    // Notes played off the grid may overlap only where time correction puts
+    // them: a note that reads back to end just before the note is struck
+    // can end after it on the grid, where the voice pass cut it at the
+    // note. Taken away, the note leaves it its length to be valued again.
+    MCTime gridStart;
+    MCTime gridEnd;
+    GetGridRange(note, m_resolution, gridStart, gridEnd);
 
     // What `other` overlaps the note as: itself, or, for a tied
     // continuation (a note the value pass made, which plays nothing), the
@@ -140,7 +165,10 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
         MCTime s;
         MCTime e;
         GetNoteRange(played, s, e);
-        if (!Overlaps(s, e, noteStart, noteEnd))
+        MCTime gs;
+        MCTime ge;
+        GetGridRange(played, m_resolution, gs, ge);
+        if (!Overlaps(s, e, noteStart, noteEnd) && !Overlaps(gs, ge, gridStart, gridEnd))
             return nullptr;
         unmake(played);
         return played;

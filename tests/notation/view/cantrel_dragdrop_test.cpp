@@ -772,6 +772,31 @@ TEST_F(DragTest, ANoteDroppedToEndWithAHeldNoteBeforeTheNextOneTakesAVoiceOfItsO
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// Notes played off the sixteenths: a B4 struck on the last sixteenth
+// before beat 2 reads back, through the view's gate, to the second
+// sixteenth of beat 3 on the grid, but the E4 struck just before that is
+// on the grid at beat 3, and cuts it there. The E4 dragged into the next
+// bar leaves the B4 shown as long as it reads back, as a fresh notation of
+// the piece shows it, not as short as the E4 cut it.
+TEST_F(DragTest, ANotePlayedOffTheGridGetsItsLengthBackWhenTheNoteThatCutItIsDraggedAway) {
+    constexpr int kQuarter = 256;   // the file's division
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile({{tool_test::kG4, 0, 200},
+                                                                        {tool_test::kB4, 224, 106},
+                                                                        {tool_test::kE4, 399, 113},
+                                                                        {kD5, 508, 200},
+                                                                        {kD5, 4 * kQuarter + 512, 200}},
+                                                                       kQuarter, notation_test::Meter{})));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    ECNote* dragged = NoteOf(tool_test::kE4);
+    ASSERT_NE(dragged, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view,
+                 HeadPoint(dragged) + (PitchPoint(2, 0, tool_test::kE4) - PitchPoint(1, 384, tool_test::kE4)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // On a grand staff a D5 half dragged onto beat 4 under a G4 whole takes a
 // voice of its own and sounds on over the bar line, where an E5 eighth is
 // struck with it. The part past the bar line is its own: the piece saved and

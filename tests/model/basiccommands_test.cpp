@@ -676,6 +676,7 @@ TEST_F(BasicCommands, RemovingAStaffPartsTheSlursThatCrossedToIt) {
     MakeStaves(2);
     const auto note = [&](int track, float time) {
         auto* made = new Live<ECNote>;
+        made->Ref();   // the test's, to look at it after the removal
         Place(made, time, track);
         Run(new CCAdd(made, Measure(track, 0.0f)));
         EXPECT_TRUE(Holds(made->GetParents(), Measure(track, 0.0f)));
@@ -710,8 +711,8 @@ TEST_F(BasicCommands, RemovingAStaffPartsTheSlursThatCrossedToIt) {
     EXPECT_EQ(b->GetParents()->GetCount(), 2);
     EXPECT_FALSE(Holds(c->GetParents(), over));
     EXPECT_FALSE(Holds(d->GetParents(), over));
-    for (ECBase* mark : {over, crossing, below, tie})
-        mark->Unref(1);
+    for (ECBase* event : {over, crossing, below, tie, a, b, c, d})
+        event->Unref(1);
 }
 
 TEST_F(BasicCommands, RemoveTrackTakesAWaveTrackOutOfThePiece) {

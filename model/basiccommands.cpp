@@ -414,10 +414,11 @@ int CCRemoveTrack::Process() {
 }
 
 void CCRemoveTrack::ReleaseMembersOfRemovedStaves(ECConductor& conductor) {
-    // A slur over both staves of a grand staff hangs under one of them. The
-    // staff left in the piece lets go of the removed one's notes, which it
-    // would keep playing and saved with no place in the score; the removed
-    // staff's own marks let go of the notes that stay as the staff goes.
+    // A slur over notes of two staves (Slur Notes after Select All) hangs
+    // under one of them. The staff left in the piece lets go of the removed
+    // one's notes, which it would keep playing and saved with no place in
+    // the score; the removed staff's own marks let go of the notes that stay
+    // as the staff goes.
     MCEventList groups;
     for (int track = 1; track <= conductor.GetMaxTrackNumber(TRACK_STAFF); ++track)
         CollectDrawnGroups(conductor.GetTrack(TRACK_STAFF, track, 0), groups);

@@ -667,7 +667,7 @@ TEST_F(BasicCommands, RemoveTrackTakesAStaffOutOfThePiece) {
     EXPECT_EQ(g_live, 0);   // the staff's music went with it
 }
 
-// Slurs and ties over both staves of a grand staff hang under one of them.
+// Slurs and ties over notes of two staves hang under one of them.
 // Removing the lower staff: a slur of the upper staff keeps its own notes and
 // lets go of the lower's (it would keep them playing and saved with no place
 // in the score), one left over a single note leaves; the lower staff's own

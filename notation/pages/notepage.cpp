@@ -40,7 +40,9 @@ constexpr struct { int direction, side; } kStems[PCctNote::kStemCount] = {{0, 1}
 std::vector<DialogItem> NoteItems(int stemWidth) {
     std::vector<DialogItem> items = {
         {IDC_STATIC, Kind::Static, "Voice", {6, 6, 30, 8}},
-        {IDC_NOTE_VOICE, Kind::ListBox, "", {6, 16, 30, 84}, WS_GROUP},
+        // LBS_NOTIFY: a voice the user chooses must reach OnChangeVoice, or
+        // the choice neither enables Apply nor is written.
+        {IDC_NOTE_VOICE, Kind::ListBox, "", {6, 16, 30, 84}, LBS_NOTIFY | WS_GROUP},
         {IDC_STATIC, Kind::Group, "Head", {42, 4, 112, 56}},
     };
     for (int i = 0; i < PCctNote::kHeadCount; ++i)

@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
@@ -46,6 +47,7 @@
 namespace {
 
 // Controls of the note and general pages, by id.
+constexpr int kVoiceList = 13570;
 constexpr int kDiamondButton = 13574;
 constexpr int kStemUpButton = 13581;
 constexpr int kStemDownButton = 13582;
@@ -278,6 +280,12 @@ protected:
         page->GetDlgItemText(id, text);
         return text;
     }
+    // Whether Apply is enabled once the program's idle update has run.
+    bool ApplyEnabled() {
+        app.OnIdle(0);
+        CWnd* apply = inspector->GetDlgItem(ID_APPLY_NOW);
+        return apply && apply->IsWindowEnabled();
+    }
     void Apply() {
         inspector->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APPLY_NOW, BN_CLICKED), 0);
         Pump();
@@ -418,6 +426,58 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Text(page, kOffsetX), "0");
     EXPECT_EQ(Text(page, kOffsetY), "4");
+}
+
+// The voice list of the note page chosen from as a user chooses: the down
+// arrow takes the note from voice 1 into voice 2, a click on "1" brings it
+// back. Each choice enables Apply, Apply moves the note, and the page, shown
+// again, shows the voice it went to.
+TEST_F(InspectorPages, AVoiceChosenByKeysOrMouseMovesTheNoteIntoIt) {
+    ECNote* note = FirstNote();
+    ASSERT_NE(note, nullptr);
+    const unsigned track = note->GetVoiceTrack()->GetValue() & 0x7FF0;
+    const struct {
+        const char* name;
+        bool byKey;   // the down arrow, else a click on "1"
+        int voice;    // the note's voice after Apply (the list shows voice + 1)
+    } steps[] = {
+        {"down arrow to \"2\"", true, 1},
+        {"click on \"1\"", false, 0},
+    };
+    for (const auto& step : steps) {
+        Select(note);
+        CPropertyPage* page = ShowTab("Note Properties");
+        ASSERT_NE(page, nullptr) << step.name;
+        CWnd* voices = page->GetDlgItem(kVoiceList);
+        auto* list = voices ? qobject_cast<QListWidget*>(voices->GetWidget()) : nullptr;
+        ASSERT_NE(list, nullptr) << step.name;
+        EXPECT_EQ(list->currentRow(), 1 - step.voice) << step.name << ": the note's voice before";
+        EXPECT_FALSE(ApplyEnabled()) << step.name;
+        counts = {};
+
+        if (step.byKey) {
+            voices->SetFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualItemRect(list->item(0)).center());
+        }
+        Pump();
+        EXPECT_EQ(list->currentRow(), step.voice) << step.name;
+        EXPECT_TRUE(ApplyEnabled()) << step.name << ": a chosen voice is a change to apply";
+        Apply();
+        ASSERT_EQ(counts.edits.size(), 1u) << step.name;
+        EXPECT_EQ(counts.edits[0], (std::vector<int>{103, 2})) << step.name << ": the voice edit, then the look";
+        EXPECT_EQ(counts.done, 1) << step.name;
+        EXPECT_EQ(note->GetVoiceTrack()->GetValue(), track | static_cast<unsigned>(step.voice)) << step.name;
+
+        Select(nullptr);
+        Select(note);
+        page = ShowTab("Note Properties");
+        ASSERT_NE(page, nullptr) << step.name;
+        list = qobject_cast<QListWidget*>(page->GetDlgItem(kVoiceList)->GetWidget());
+        EXPECT_EQ(list->currentRow(), step.voice) << step.name << ": the page shows the voice the note went to";
+    }
 }
 
 // Each window of a page lives until the program ends, its colour well's

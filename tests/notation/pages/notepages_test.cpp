@@ -5,14 +5,22 @@
 
 #include "model/groupmarks.h"
 #include "notation/autonote/autonote.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_fixture.h"
+#include "tests/notation/support/dump.h"
+
+#include <QListWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -29,6 +37,29 @@ protected:
     static void SetVoice(ECBase* note, int voice) {
         MCVoiceTrack* word = note->GetVoiceTrack();
         word->SetValue(static_cast<unsigned short>((word->GetValue() & ~0xFu) | static_cast<unsigned>(voice)));
+    }
+    // The note moved into `voice` by the edit a drag into another voice sends.
+    void IntoVoice(ECNote* note, int voice) {
+        SetVoice(note, voice);
+        auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
+        edit->AddItem(note, EDITITEM_VOICETRACK);
+        edit->Apply(performance);
+        Settle();
+    }
+    // The voice of the dump line of measure 2 holding the note of `key`; -1 when none does.
+    int DumpedVoiceOf(int key) {
+        std::istringstream lines(notation_dump::DumpMeasure(Measure(2), 1, 2));
+        const std::string wanted = " key=" + std::to_string(key) + " ";
+        for (std::string line; std::getline(lines, line);) {
+            const size_t voice = line.find(" voice ");
+            if (voice != std::string::npos && line.find(wanted) != std::string::npos)
+                return std::stoi(line.substr(voice + 7));
+        }
+        return -1;
+    }
+    static QListWidget* VoiceList(CWnd& page) {
+        CWnd* list = page.GetDlgItem(IDC_NOTE_VOICE);
+        return list ? qobject_cast<QListWidget*>(list->GetWidget()) : nullptr;
     }
 };
 
@@ -61,15 +92,70 @@ TEST_F(NotePagesTest, VoiceListShowsTheSelectionAndAChosenVoiceKeepsTheTrack) {
     // "3": voice 2 for each, announced before the display item.
     Select({notes[0], notes[1]});
     page = Shown<PCctNote>();
-    voices = DYNAMIC_DOWNCAST(CListBox, page->GetDlgItem(IDC_NOTE_VOICE));
-    voices->SetCurSel(2);
-    Notify(*page, IDC_NOTE_VOICE, LBN_SELCHANGE);
+    CDialogScript::Choose(*page, IDC_NOTE_VOICE, 2);
     Apply();
     ASSERT_EQ(edits.size(), 1u);
     for (ECNote* note : {notes[0], notes[1]}) {
         EXPECT_EQ(ItemsOf(note), (std::vector<int>{EDITITEM_VOICETRACK, EDITITEM_NOTATION_DATA}));
         EXPECT_EQ(VoiceOf(note), 2);
         EXPECT_EQ(TrackOf(note), track);
+    }
+}
+
+// A voice chosen in the list as a user chooses it, by a click or by the
+// arrow keys, enables Apply, and Apply moves the note into that voice: the
+// notation shows it there and the page, read again, shows the voice.
+TEST_F(NotePagesTest, AVoiceChosenByMouseOrKeysMovesTheNoteIntoIt) {
+    const struct {
+        const char* name;
+        std::function<void(QListWidget&)> choose;
+        int voice;   // the note's after Apply; the list shows it as voice + 1
+    } cases[] = {
+        {"a click on \"1\"",
+         [](QListWidget& list) {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                               list.visualItemRect(list.item(0)).center());
+         },
+         0},
+        {"the up arrow from \"2\"", [](QListWidget& list) { QTest::keyClick(&list, Qt::Key_Up); }, 0},
+        {"the down arrow from \"2\"", [](QListWidget& list) { QTest::keyClick(&list, Qt::Key_Down); }, 2},
+    };
+    for (const auto& c : cases) {
+        ECNote* b4 = nullptr;
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) == tool_test::kB4)
+                b4 = note;
+        ASSERT_NE(b4, nullptr) << c.name;
+        IntoVoice(b4, 1);
+        ASSERT_EQ(DumpedVoiceOf(tool_test::kB4), 1) << c.name;
+        const int track = TrackOf(b4);
+
+        Select({b4});
+        auto* page = Shown<PCctNote>();
+        ASSERT_NE(page, nullptr) << c.name;
+        QListWidget* list = VoiceList(*page);
+        ASSERT_NE(list, nullptr) << c.name;
+        EXPECT_EQ(list->currentRow(), 1) << c.name << ": the list shows \"2\"";
+        EXPECT_FALSE(ApplyEnabled()) << c.name;
+
+        c.choose(*list);
+        Settle();
+        EXPECT_EQ(list->currentRow(), c.voice) << c.name;
+        EXPECT_TRUE(ApplyEnabled()) << c.name << ": a chosen voice is a change to apply";
+        Apply();
+        ASSERT_EQ(edits.size(), 1u) << c.name;
+        EXPECT_EQ(ItemsOf(b4), (std::vector<int>{EDITITEM_VOICETRACK, EDITITEM_NOTATION_DATA})) << c.name;
+        EXPECT_EQ(VoiceOf(b4), c.voice) << c.name;
+        EXPECT_EQ(TrackOf(b4), track) << c.name;
+        EXPECT_EQ(DumpedVoiceOf(tool_test::kB4), c.voice) << c.name << ": notated in the voice chosen";
+
+        Select({b4});
+        page = Shown<PCctNote>();
+        ASSERT_NE(page, nullptr) << c.name;
+        auto* voices = DYNAMIC_DOWNCAST(CListBox, page->GetDlgItem(IDC_NOTE_VOICE));
+        ASSERT_NE(voices, nullptr) << c.name;
+        EXPECT_EQ(voices->GetCurSel(), c.voice) << c.name << ": the page shows the note's voice";
+        EXPECT_FALSE(ApplyEnabled()) << c.name;
     }
 }
 

@@ -114,7 +114,9 @@ TEST(ComboBox, AnEditableBoxsTextIsItsFieldsWithItsSelection) {
     EXPECT_EQ(list.GetEditSel(), static_cast<DWORD>(CB_ERR));
 }
 
-TEST(ListBox, TheUsersSelectionIsToldOnlyWithLbsNotify) {
+// A page's handler of a list's choice runs only when the list was made to
+// tell it: the mouse and the arrow keys alike.
+TEST(ListBox, TheUsersSelectionByMouseOrKeysIsToldOnlyWithLbsNotify) {
     for (const DWORD style : {DWORD{0}, DWORD{LBS_NOTIFY}}) {
         CNotedParent parent;
         CListBox list;
@@ -128,6 +130,16 @@ TEST(ListBox, TheUsersSelectionIsToldOnlyWithLbsNotify) {
                           widget->visualItemRect(widget->item(4)).center());
         EXPECT_EQ(list.GetCurSel(), 4);
         EXPECT_EQ(parent.Count(WM_COMMAND, LBN_SELCHANGE), style ? 1u : 0u) << style;
+        QTest::keyClick(widget, Qt::Key_Up);
+        EXPECT_EQ(list.GetCurSel(), 3);
+        EXPECT_EQ(parent.Count(WM_COMMAND, LBN_SELCHANGE), style ? 2u : 0u) << style;
+        QTest::keyClick(widget, Qt::Key_Down);
+        EXPECT_EQ(list.GetCurSel(), 4);
+        EXPECT_EQ(parent.Count(WM_COMMAND, LBN_SELCHANGE), style ? 3u : 0u) << style;
+        QTest::mouseDClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier,
+                           widget->visualItemRect(widget->item(4)).center());
+        EXPECT_EQ(parent.Count(WM_COMMAND, LBN_DBLCLK), style ? 1u : 0u) << style;
+        EXPECT_EQ(parent.Count(WM_COMMAND, LBN_SELCHANGE), style ? 3u : 0u) << style << ": the entry was chosen";
     }
 }
 

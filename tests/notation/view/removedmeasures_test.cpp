@@ -3,7 +3,9 @@
 // and what the piece plays (the MIDI file saved from it) agree, note for
 // note. What starts in a removed measure and is held past it (a tied note,
 // a pedal mark, a hairpin) keeps its part after it, in the open piece and
-// in the piece saved and read again.
+// in the piece saved and read again. On played music (notes struck a few
+// ticks off the beat, held a little shorter or longer than written) the
+// run takes what the page shows in it.
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiwrite.h"
 #include "model/markings.h"

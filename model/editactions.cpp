@@ -61,6 +61,18 @@ bool SortsChildren(int type) {
            type == ET_WAVETRACK;
 }
 
+// Shortens a note whose start a shift would move to `before` (a time before
+// zero) and stops at zero, so that it ends where the shift moves its end.
+void KeepEndAtZero(ECBase* note, const MCTime& before) {
+    const MCTime* duration = note->GetDuration();
+    if (!duration)
+        return;
+    MCTime end = before;
+    end += *duration;
+    if (end > MCTime::TimeZero())
+        note->SetDuration(&end);
+}
+
 }  // namespace
 
 bool ACDeltaTime::Moves(ECBase* event) const {
@@ -102,8 +114,11 @@ int ACDeltaTime::DoAction(ECBase* event) {
             moved = *time;
             moved += m_delta;
         }
-        if (moved < MCTime::TimeZero())
+        if (moved < MCTime::TimeZero()) {
+            if (m_bKeepsEndsAtZero && (type == ET_NOTE || type == ET_GRACENOTE))
+                KeepEndAtZero(event, moved);
             moved = MCTime::TimeZero();
+        }
         event->SetTime(&moved);
     }
 

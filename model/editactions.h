@@ -54,6 +54,11 @@ public:
     void SetSettledBefore(const MCTime& time) { m_settledBefore = time; }
     // Whether the event is such a measure.
     bool IsSettled(ECBase* event) const;
+    // A note or grace note whose start the shift stops at zero keeps its
+    // end (off by default): struck a hair before a bar line that becomes
+    // the start of the piece, it sounds no longer than it did. One that
+    // would end by zero keeps its length.
+    void SetKeepsEndsAtZero(bool keeps) { m_bKeepsEndsAtZero = keeps; }
     // Carried for the action's users; the action itself does not read it.
     int GetConductor() const { return m_conductor; }
     void SetConductor(int conductor) { m_conductor = conductor; }
@@ -64,6 +69,7 @@ private:
     MCTime m_start;   // the lowest float: every time is at or after it
     MCTime m_end;     // TimeMax
     MCTime m_settledBefore = MCTime::TimeZero();
+    bool m_bKeepsEndsAtZero = false;
 };
 
 // Finds the first visited event that an ACDeltaTime over [start, end) would

@@ -141,15 +141,17 @@ bool IsHeldPast(ECBase* event, const MCTime& end) {
 }
 
 // The notes and grace notes the staff measures numbered `first` to `last`
-// of a track hold, themselves or through a chord, held past `end`.
-std::vector<HeldNote> NotesHeldPast(ECConductor* conductor, int track, int first, int last, const MCTime& end) {
+// of a track hold, themselves or through a chord, held past `end`, but for
+// those the page shows ending before it (`shownEnding`).
+std::vector<HeldNote> NotesHeldPast(ECConductor* conductor, int track, int first, int last, const MCTime& end,
+                                    const MCEventList& shownEnding) {
     std::vector<HeldNote> held;
     for (int number = first; number <= last; ++number) {
         ECMeasure* measure = conductor->GetMeasure(track, number);
         if (!measure)
             continue;
         for (const HeldNote& note : NotesHeldBy(measure))
-            if (IsHeldPast(note.note, end))
+            if (IsHeldPast(note.note, end) && !shownEnding.Find(note.note))
                 held.push_back(note);
     }
     return held;
@@ -307,6 +309,7 @@ CCRemoveMeasure::~CCRemoveMeasure() {
     m_keptEvents.RemoveAll();
     m_carriedSpans.RemoveAll();
     m_carriedGroups.RemoveAll();
+    m_shownEndingInRun.RemoveAll();
     HoldMeterRef(m_pMeterCopy, nullptr);
 }
 
@@ -413,6 +416,7 @@ void CCRemoveMeasure::PrepareRemove() {
     m_carriedSpans.RemoveAll();
     m_carriedGroups.RemoveAll();
     m_carriedVoiceShifts.clear();
+    m_shownEndingInRun.RemoveAll();
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
         const int type = event->GetClassType();
@@ -476,7 +480,7 @@ bool CCRemoveMeasure::IsCarried(ECBase* event) {
 }
 
 bool CCRemoveMeasure::IsHeldPastRun(ECBase* event) const {
-    return IsHeldPast(event, m_regionEnd);
+    return IsHeldPast(event, m_regionEnd) && !m_shownEndingInRun.Find(event);
 }
 
 std::vector<ECBase*> CCRemoveMeasure::GetCarriedNotes(int track) {
@@ -485,13 +489,18 @@ std::vector<ECBase*> CCRemoveMeasure::GetCarriedNotes(int track) {
     if (m_bEmpty || !conductor || !FollowedByMeasures())
         return notes;
     for (const HeldNote& held :
-         NotesHeldPast(conductor, track, m_nRemoveIndex + 1, m_nRemoveIndex + m_nRemoveCount, m_regionEnd))
+         NotesHeldPast(conductor, track, m_nRemoveIndex + 1, m_nRemoveIndex + m_nRemoveCount, m_regionEnd,
+                       m_shownEndingInRun))
         notes.push_back(held.note);
     return notes;
 }
 
 void CCRemoveMeasure::SetCarriedVoiceShift(int track, int shift) {
     m_carriedVoiceShifts[track] = shift;
+}
+
+void CCRemoveMeasure::SetShownEndingInRun(ECBase* note) {
+    AppendOnce(m_shownEndingInRun, note);
 }
 
 bool CCRemoveMeasure::KeepsMembersPastRun(ECBase* group) {
@@ -602,6 +611,7 @@ void CCRemoveMeasure::DoRemove() {
         m_keptEvents.RemoveAll();
         m_carriedSpans.RemoveAll();
         m_carriedGroups.RemoveAll();
+        m_shownEndingInRun.RemoveAll();
         return;
     }
     DetachAll(m_keptEvents);
@@ -681,7 +691,8 @@ void CCRemoveMeasure::CarryHeldNotes() {
             continue;
         const auto shift = m_carriedVoiceShifts.find(track);
         ACDeltaVoiceTrack voices(0, shift != m_carriedVoiceShifts.end() ? shift->second : 0);
-        for (const HeldNote& held : NotesHeldPast(conductor, track, m_nRemoveIndex + 1, after - 1, m_regionEnd)) {
+        for (const HeldNote& held :
+             NotesHeldPast(conductor, track, m_nRemoveIndex + 1, after - 1, m_regionEnd, m_shownEndingInRun)) {
             KeepPartAfter(held.note, m_regionEnd);
             voices.Apply(held.note);
             // In its new measure first: an event left without a parent
@@ -691,6 +702,7 @@ void CCRemoveMeasure::CarryHeldNotes() {
         }
     }
     m_carriedVoiceShifts.clear();
+    m_shownEndingInRun.RemoveAll();
 }
 
 void CCRemoveMeasure::ShortenHeldEvents() {

@@ -36,7 +36,12 @@
 // page shows; one that starts inside the run and is held past it keeps its
 // part after the run, starting where the run began (unless no measure
 // follows the run), in its own voice or as many voices up as a handler asks
-// (SetCarriedVoiceShift). A slur, tie or beam of a staff keeps the members that
+// (SetCarriedVoiceShift), unless a handler tells that the page shows it
+// ending in the run (SetShownEndingInRun): a note played a little past the
+// bar line but written to end at it goes whole, as the page shows it. A note
+// of the measure after the run struck a hair before it (the notation shows
+// it after the bar line) moves with that measure; where the run began at
+// time zero, its start stops there and it keeps its end. A slur, tie or beam of a staff keeps the members that
 // stay (the notes before and after the run, and those kept from inside it)
 // as long as two or more stay: one from inside the run then begins at its
 // first kept member; one left with fewer goes. A remove index below 0 deletes the last measures, one past the
@@ -163,6 +168,13 @@ public:
     // holding over them, would be shown otherwise than they sound beside
     // them in their own voices.
     void SetCarriedVoiceShift(int track, int shift);
+    // A note of the run held past it as played that the page shows ending
+    // in it (released a little late, not tied over the bar line) goes whole
+    // with the run, as the page shows it, rather than keep a sliver after
+    // it: a handler names each such note in Prepare, before it reads
+    // GetCarriedNotes. Without a handler, what is held past the run as
+    // played keeps its part after it.
+    void SetShownEndingInRun(ECBase* note);
 
 protected:
     // Moves an index out of range (see the top of this file) and cuts the
@@ -183,9 +195,10 @@ protected:
     // CarryHeldSpans) rather than going with it. A tempo gives way to one
     // standing at the end of the run.
     bool IsCarried(ECBase* event);
-    // Whether a note or grace note of the run is held past it: one a staff
-    // measure of the run holds, itself or through a chord, then keeps its
-    // part after the run (CarryHeldNotes).
+    // Whether a note or grace note of the run is held past it, and not one
+    // the page shows ending in it (SetShownEndingInRun): one a staff measure
+    // of the run holds, itself or through a chord, then keeps its part after
+    // the run (CarryHeldNotes).
     bool IsHeldPastRun(ECBase* event) const;
     // Whether a slur, tie or beam of a staff starting in the run keeps two
     // or more members once the run is gone: members in measures outside the
@@ -197,12 +210,12 @@ protected:
     // run, closes the gap and attaches the kept clefs and keys again.
     void DoRemove();
     // Every note and grace note a staff measure of the run holds, itself or
-    // through a chord, held past the run, keeps the part after it: it starts
-    // at the end of the run (so where the run began once the gap closes), in
-    // the measure after the run, out of its chord, with what hangs under it,
-    // its voice moved by its staff's shift (SetCarriedVoiceShift). Nothing
-    // is kept when no measure follows the run. Before the run's measures
-    // leave.
+    // through a chord, held past the run (IsHeldPastRun), keeps the part
+    // after it: it starts at the end of the run (so where the run began once
+    // the gap closes), in the measure after the run, out of its chord, with
+    // what hangs under it, its voice moved by its staff's shift
+    // (SetCarriedVoiceShift). Nothing is kept when no measure follows the
+    // run. Before the run's measures leave.
     void CarryHeldNotes();
     // The same for the spans listed in PrepareRemove (spanning dynamics,
     // pedal and octave marks, gradual tempos): they stay with their tracks.
@@ -242,6 +255,7 @@ private:
     MCEventList m_keptEvents{10};                    // a reference on each
     MCEventList m_carriedSpans{10};                  // a reference on each
     MCEventList m_carriedGroups{10};                 // a reference on each
+    MCEventList m_shownEndingInRun{10};              // a reference on each
     std::map<int, int> m_carriedVoiceShifts;         // by staff
     bool m_bEmpty = true;                            // nothing to delete
 };

@@ -248,11 +248,15 @@ bool ShiftMusic(ECPerformance* performance, ECConductor* conductor, ECConductorS
     changes.Apply(performance);
     const bool shifted = changes.GetFound() != nullptr;
     if (shifted) {
+        // A note struck a hair before the measure that comes to start the
+        // piece sounds no longer for starting there.
         ACDeltaTime shift(delta, from);
         shift.SetSettledBefore(settled);
+        shift.SetKeepsEndsAtZero(true);
         shift.Apply(performance);
         // Each early event alone: what hangs under it was gathered too.
         ACDeltaTime each(delta);
+        each.SetKeepsEndsAtZero(true);
         for (ECBase* event : early)
             each.DoAction(event);
         SortTracks(conductor);

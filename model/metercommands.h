@@ -59,7 +59,9 @@ class ECPerformance;
 
 // The shift that re-barring and the measure commands share: every event of
 // the performance at or after `from` moves by `delta` (ACDeltaTime: the
-// marks that belong at time zero stay there), the conductor staff's, staves'
+// marks that belong at time zero stay there), and so does a note struck a
+// hair before `from` in a staff measure beginning there (one that would
+// start before zero keeps its end); the conductor staff's, staves'
 // and wave tracks' children are sorted again, and the conductor's meter and
 // tempo cache and every staff's clef and key cache are rebuilt from the tree
 // (a shift moves events one at a time, so a moved event may meet one not yet

@@ -349,12 +349,24 @@ int CSequence::ProcessRemove(CCRemove* command) {
     // What a removal command kept in the piece after all (a note removed
     // measures held past their run, now in the measure after it) keeps its
     // performer; an edit's deletions are unlinked before they leave.
+    MCEventList kept;
     for (POSITION pos = command ? m_pendingRemovals.GetHeadPosition() : nullptr; pos;) {
         const POSITION at = pos;
-        if (CCAdd::IsInPiece(m_pendingRemovals.GetNext(pos)))
+        ECBase* event = m_pendingRemovals.GetNext(pos);
+        if (CCAdd::IsInPiece(event)) {
+            kept.AddTail(event);
             m_pendingRemovals.RemoveAt(at);
+        }
     }
     UnlinkPending(true);
+    // A kept event has a new time: it takes its place in the list by it. Left
+    // among the events of the run, a note kept past the run would stand
+    // before the notes struck a hair before the measure after it, which now
+    // start before it; the file written from the list (which writes an
+    // event earlier than the one before it at that one's time) and the list
+    // saved with the piece would move them onto the bar line.
+    for (POSITION pos = kept.GetHeadPosition(); pos;)
+        CheckEventOrder(kept.GetNext(pos));
     return 1;
 }
 

@@ -22,6 +22,8 @@
 #include "notation/autonote/notekey.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/display/notatelinks.h"
+#include "notation/display/tiechains.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -74,6 +76,26 @@ void VoiceCarriedNotes(CCRemoveMeasure* command, ECConductor* conductor, const M
         }
         if (!landing.empty())
             command->SetCarriedVoiceShift(track, FreeVoiceShift(conductor, landing, leaving, rule));
+    }
+}
+
+// The notes of a removed run played past its end that the page shows ending
+// in it: released a little late, written to end by the bar line rather
+// than tied over it. They go whole with the run, as the page shows them,
+// where a part kept past the run would stand after it as a note nobody
+// wrote (CCRemoveMeasure::SetShownEndingInRun). Only a note the page shows
+// tied past the run keeps its part after it; one not notated yet keeps what
+// it plays past the run. Read before the ties around the run are cleared.
+void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor, const MCTime& regionEnd) {
+    CTie ties;
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+        for (ECBase* carried : command->GetCarriedNotes(track)) {
+            if (carried->GetClassType() != ET_NOTE || !GetNotateData(carried))
+                continue;
+            ECNote* tail = ties.GetTailOfTie(static_cast<ECNote*>(carried));
+            if (!tail || !tail->GetTime() || *tail->GetTime() < regionEnd)
+                command->SetShownEndingInRun(carried);
+        }
     }
 }
 
@@ -260,6 +282,7 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
     command->GetRemoveRegion(regionStart, regionEnd);
     if (regionStart == MCTime::TimeNull())
         return 0;   // nothing is deleted
+    NameNotesShownEndingInRun(command, conductor, regionEnd);
     const int index = command->GetRemoveIndex();
     const int count = command->GetRemoveCount();
     ACSetDirty dirty(8);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "model/findactions.h"
+#include "model/lists.h"
+#include "model/notes.h"
 #include "model/plugin.h"
 #include "model/viewdata.h"
 #include "platform/core/archive.h"
@@ -68,6 +70,36 @@ TEST(EditActions, DeltaTimeKeepsStartMarksAndClampsAtZero) {
     earlier.Apply(tree["n1"]);
     EXPECT_EQ(TimeOf(tree, "n1"), 0.0f);
     EXPECT_EQ(tree["n1"]->GetTime()->GetMode(), TM_NORMAL);
+}
+
+// Asked to, a shift that stops a note's or grace note's start at zero keeps
+// its end there; a note that would end by zero keeps its length, as every
+// event does in a plain shift. Back by four quarters:
+TEST(EditActions, DeltaTimeKeepsTheEndsOfNotesItStopsAtZeroWhenAsked) {
+    const struct {
+        const char* name;
+        bool keeps;
+        bool grace;
+        float time, length;
+        float expected;   // the length after the shift
+    } cases[] = {
+        {"a note a quarter before", true, false, 3.75f, 1.0f, 0.75f},
+        {"a grace note a quarter before", true, true, 3.75f, 0.5f, 0.25f},
+        {"a note moved to zero", true, false, 4.0f, 1.0f, 1.0f},
+        {"a note ending by zero", true, false, 2.0f, 1.5f, 1.5f},
+        {"a plain shift", false, false, 3.75f, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        MCEventList held;   // a reference on the note
+        ECNote* note = c.grace ? new ECGraceNote(MCTime(c.time), MCTime(c.length))
+                               : new ECNote(MCTime(c.time), MCTime(c.length));
+        held.AddTail(note);
+        ACDeltaTime shift(MCTime(-4.0f));
+        shift.SetKeepsEndsAtZero(c.keeps);
+        shift.DoAction(note);
+        EXPECT_EQ(note->GetTime()->GetSeconds(), 0.0f) << c.name;
+        EXPECT_EQ(note->GetDuration()->GetSeconds(), c.expected) << c.name;
+    }
 }
 
 TEST(EditActions, DeltaTimeRange) {

@@ -602,6 +602,61 @@ TEST_F(MeasureCommands, AHandlerMovesTheNotesKeptPastARunUpByVoices) {
     EXPECT_EQ(Check(), "");
 }
 
+// A handler names in Prepare the notes of a run played past it that the page
+// shows ending in it (released a little after the bar line): they go whole
+// with the run, and only the others keep their part after it.
+TEST_F(MeasureCommands, ANoteAHandlerShowsEndingInARunGoesWholeWithIt) {
+    MakeStaves(1);
+    MakeMeasures(4);
+    ECNote* late = HeldNote(1, 4.0f, 4.25f);   // a whole note released a sixteenth late
+    ECNote* tied = HeldNote(1, 6.0f, 3.0f);    // a half tied over the bar line to a quarter
+    ECNote* after = HeldNote(1, 8.0f, 4.0f);
+    struct Seen {
+        ECNote* late;
+        std::vector<ECBase*> carried;
+    } seen{late, {}};
+    auto handler = [](ECBase*, int phase, void* batch, void* user) -> int {
+        auto* commands = static_cast<MCCommandList*>(batch);
+        auto* seen = static_cast<Seen*>(user);
+        for (POSITION pos = commands->GetHeadPosition(); pos;) {
+            auto* remove = dynamic_cast<CCRemoveMeasure*>(commands->GetNext(pos));
+            if (!remove || phase != CMD_PHASE_PREPARE)
+                continue;
+            remove->SetShownEndingInRun(seen->late);
+            seen->carried = remove->GetCarriedNotes(1);
+        }
+        return 1;
+    };
+    m_performance->AddCommandHandler(handler, &seen);
+    Run(new CCRemoveMeasure(1, 1));
+    m_performance->RemoveCommandHandlers();
+
+    EXPECT_EQ(seen.carried, std::vector<ECBase*>{tied});
+    EXPECT_FALSE(InTree(late));
+    ASSERT_TRUE(InTree(tied));
+    EXPECT_EQ(Seconds(tied), 4.0f);
+    EXPECT_EQ(tied->GetDuration()->GetSeconds(), 1.0f);
+    EXPECT_EQ(Seconds(after), 4.0f);
+    EXPECT_EQ(Check(), "");
+}
+
+// A note of the measure after a run struck a hair before it moves with that
+// measure; where the run began at the start of the piece, its start stops
+// at zero and it keeps its end.
+TEST_F(MeasureCommands, ANoteAHairBeforeARunFromTheStartKeepsItsEnd) {
+    MakeStaves(1);
+    MakeMeasures(3);
+    auto* early = new rebar::Live<ECNote>(MCTime(3.9375f), MCTime(1.0f));
+    piece::Place(early, 3.9375f, 1, 1);
+    PutInto(early, Measure(1, 4.0f));   // measure 2
+
+    Run(new CCRemoveMeasure(1, 0));
+    ASSERT_TRUE(InTree(early));
+    EXPECT_EQ(MeasureOf(early), 1);
+    EXPECT_EQ(Seconds(early), 0.0f);
+    EXPECT_EQ(early->GetDuration()->GetSeconds(), 0.9375f) << "it ends where it did";
+}
+
 // A slur and a tie drawn from before a deleted measure over notes of it let
 // those notes go with it: the slur keeps the notes on either side of the
 // gap; the tie, left with its first note alone, goes. No note stays held by

@@ -3,7 +3,9 @@
 // and what the piece plays (the MIDI file saved from it) agree, note for
 // note. What starts in a removed measure and is held past it (a tied note,
 // a pedal mark, a hairpin) keeps its part after it, in the open piece and
-// in the piece saved and read again.
+// in the piece saved and read again. On played music (notes struck a few
+// ticks off the beat, held a little shorter or longer than written) the
+// run takes what the page shows in it.
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiwrite.h"
 #include "model/markings.h"
@@ -189,13 +191,13 @@ protected:
         Settle();
     }
 
-    // The piece (the window's, or another) saved as a type 1 MIDI file, its
-    // notes read back.
-    std::vector<HeldNote> Played(MCOpusDoc* piece = nullptr) {
+    // The piece (the window's, or another) saved as a type 1 MIDI file at
+    // `ppq` ticks a quarter, its notes read back.
+    std::vector<HeldNote> Played(MCOpusDoc* piece = nullptr, int ppq = kDivision) {
         CMemFile file;
         CArchive ar(&file, CArchive::store);
         MCMidiWrite writer;
-        EXPECT_EQ(writer.SaveMidiFile(ar, piece ? piece : document, 1, kDivision), 1);
+        EXPECT_EQ(writer.SaveMidiFile(ar, piece ? piece : document, 1, ppq), 1);
         ar.Close();
         return NotesOfFile(file.Detach());
     }
@@ -437,11 +439,12 @@ std::vector<uint8_t> LegatoIntoLastMeasureFile() {
     return InFourFour(staff);
 }
 
-// Measure 2 goes: the sixteenth G4 sounds past it, struck with C5. In C5's
-// voice it would cut C5 down to a sixteenth on the page (two notes struck
-// together in one voice are both shown with the shorter length); it lands
-// in another voice, and both are shown as they sound.
-TEST_F(RemovedMeasuresTest, ANoteKeptPastRemovedMeasuresLeavesTheNoteStruckWithItWhole) {
+// Measure 2 goes, and G4 with it, as the page shows it there, though it
+// sounds a sixteenth past it: kept, that sixteenth would be struck with C5,
+// and in C5's voice cut C5 down to a sixteenth on the page (two notes
+// struck together in one voice are both shown with the shorter length). C5
+// stays whole, in its voice.
+TEST_F(RemovedMeasuresTest, ANoteWrittenToEndInRemovedMeasuresLeavesTheNoteAfterThemWhole) {
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LegatoIntoLastMeasureFile()));
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
     ASSERT_EQ(Notes(2).size(), 1u);
@@ -451,8 +454,7 @@ TEST_F(RemovedMeasuresTest, ANoteKeptPastRemovedMeasuresLeavesTheNoteStruckWithI
 
     RemoveMeasure(2);
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 2);
-    std::vector<HeldNote> expected = {{1, tool_test::kC4, 0, 4}, {1, kG4, 4, 0.25}, {1, kC5, 4, 4}};
-    std::sort(expected.begin(), expected.end());
+    const std::vector<HeldNote> expected = {{1, tool_test::kC4, 0, 4}, {1, kC5, 4, 4}};
     EXPECT_EQ(Played(), expected);
     EXPECT_EQ(Notated(), expected) << "the page shows what sounds";
     for (ECNote* note : Notes(2)) {
@@ -465,6 +467,167 @@ TEST_F(RemovedMeasuresTest, ANoteKeptPastRemovedMeasuresLeavesTheNoteStruckWithI
         SavedAndReopened(*document, folder.File("legato.mmm"), folder.File("copy.mmm"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
+}
+
+// ---- played music ----------------------------------------------------------------------
+// Notes struck a few ticks off the beat and held a little shorter or longer
+// than written, as a person plays them, at 256 ticks a quarter (a 4/4
+// measure is 1024). What a removed run takes is what the page shows in it.
+
+constexpr int kPlayedDivision = 256;
+constexpr int kA2 = 45, kD3 = 50, kF4 = 65, kD5 = 74, kE5 = 76, kG5 = 79;
+
+// Every note the piece plays as the document holds it, in quarters.
+std::vector<HeldNote> Held(ECBase* conductor) {
+    std::vector<HeldNote> notes;
+    for (ECBase* event : doc_support::FindEvents(conductor, ET_NOTE)) {
+        auto* note = static_cast<ECNote*>(event);
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        if (GetPlayedKey(note) >= 0 && word)
+            notes.push_back({word->GetTrack(), GetPlayedKey(note), note->GetTime()->GetSeconds(),
+                             note->GetDuration()->GetSeconds()});
+    }
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    return notes;
+}
+
+// In quarters, from 256 ticks a quarter.
+constexpr double Q(int ticks) {
+    return ticks / double(kPlayedDivision);
+}
+
+// A note the page shows ending in the removed measure, released a little
+// after its bar line as played, goes whole with it: no part of it is left
+// after the gap, on the page, in the sound or in the saved file. On a grand
+// staff such a part struck beside the next note of its hand would make a
+// chord with it and cut it down on the page to the part's own length; the
+// page shows what a fresh notation of the notes left shows.
+TEST_F(RemovedMeasuresTest, ANoteShownEndingInRemovedMeasuresGoesWithThemThoughPlayedPastThem) {
+    using notation_test::PlayedNote;
+    const struct {
+        const char* name;
+        bool grandStaff;
+        std::vector<PlayedNote> notes;
+        int key;                        // the note held past measure 2, shown a whole note in it
+        std::vector<HeldNote> played;   // measure 2 removed: as the piece plays
+    } cases[] = {
+        {"one staff: G4 held 60 ticks into measure 3", false,
+         {{tool_test::kC4, 0, 1024}, {kG4, 1024, 1084}, {tool_test::kE4, 2048, 1024}}, kG4,
+         {{1, tool_test::kC4, 0, 4}, {1, tool_test::kE4, 4, 4}}},
+        {"grand staff: D3 held 60 ticks into measure 3, A2 struck 24 ticks late there", true,
+         {{kC5, 0, 1024}, {kC3, 0, 1024}, {kE5, 1024, 1024}, {kD3, 1024, 1084}, {kG5, 2048, 1024},
+          {kA2, 2072, 220}, {kE3, 2304, 768}}, kD3,
+         {{1, kA2, Q(1048), Q(220)}, {1, kC3, 0, 4}, {1, kE3, 5, 3}, {1, kC5, 0, 4}, {1, kG5, 4, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto grand = [&c](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
+            if (c.grandStaff && staff)
+                staff->SetStaffType(kGrandStaff);
+        };
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                              notation_test::MelodyFile(c.notes, kPlayedDivision, notation_test::Meter{4, 2}), grand));
+        const std::vector<HeldNote> shown = Notated();
+        ASSERT_NE(std::find(shown.begin(), shown.end(), HeldNote{1, c.key, 4, 4}), shown.end())
+            << "shown a whole note in measure 2, tied to nothing";
+
+        RemoveMeasure(2);
+        std::vector<HeldNote> played = c.played;
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(Played(nullptr, kPlayedDivision), played) << "the exported MIDI file";
+        EXPECT_EQ(Held(Conductor()), played) << "the document";
+        for (const HeldNote& note : Notated())
+            EXPECT_NE(note.key, c.key) << "shown on the page";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+
+        file_test::TempFolder folder;
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("played.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(Held(reopened->GetBaseEvent()->GetConductor()), played) << "saved and read again";
+    }
+}
+
+// One staff in 4/4 at 256 ticks a quarter, four measures: C5 through
+// measure 1; E5 through measure 2, released a little early, and D5 from its
+// beat 3 tied over the bar line to a quarter; C4-E4-G4 struck `early`,
+// early - 2 and early - 4 ticks before measure 3 (shown on its first beat)
+// and held 250 ticks; F4 through the rest of measure 3; G4 through measure
+// 4.
+std::vector<uint8_t> EarlyChordFile(int early) {
+    const int struck = 2048 - early;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 1024},          {kE5, 1024, 1000},   {kD5, 1536, 768},
+        {tool_test::kC4, struck, 250}, {tool_test::kE4, struck + 2, 250}, {kG4, struck + 4, 250},
+        {kF4, 2304, 768},        {kG4, 3072, 1024}};
+    return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{4, 2});
+}
+
+// The chord struck a hair before the measure after the removed run moves
+// with that measure, played as it was: from the start of the piece, its
+// start stops at zero and it keeps its end, so it sounds no longer; and it
+// keeps its trill and arpeggio, which the page shows with it. The document,
+// the saved file and the exported MIDI file hold the same notes, the chord
+// where it was struck, before the D5 kept past the run.
+TEST_F(RemovedMeasuresTest, AChordStruckJustBeforeRemovedMeasuresEndMovesWithItsMarksAsPlayed) {
+    const struct {
+        const char* name;
+        int early;        // ticks the chord's lowest note is struck before measure 3
+        int from, count;  // the measures removed
+    } cases[] = {
+        {"10 ticks early, measures 1 and 2: the chord starts the piece", 10, 1, 2},
+        {"30 ticks early, measures 1 and 2", 30, 1, 2},
+        {"10 ticks early, measure 2: the chord stands before measure 2", 10, 2, 1},
+        {"30 ticks early, measure 2", 30, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The piece after the removal; each note of the chord where it was
+        // struck, a start before zero stopped there, and ending where it did.
+        const int removed = 1024 * c.count;
+        const int bar = 2048 - removed;   // measure 3's start then
+        std::vector<HeldNote> played = {{1, kD5, Q(bar), 1}, {1, kF4, Q(bar) + 1, 3}, {1, kG4, Q(bar) + 4, 4}};
+        if (c.from > 1)
+            played.push_back({1, kC5, 0, 4});
+        const int keys[] = {tool_test::kC4, tool_test::kE4, kG4};
+        for (int i = 0; i < 3; ++i) {
+            const int start = bar - c.early + 2 * i;
+            played.push_back({1, keys[i], Q(std::max(start, 0)), Q(start + 250 - std::max(start, 0))});
+        }
+        std::sort(played.begin(), played.end());
+        const int number = c.from;   // the chord's measure then
+
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, EarlyChordFile(c.early)));
+        ASSERT_NE(ChordIn(3), nullptr) << "the chord is shown in measure 3";
+        MarkChord(3, new ECArpeggio);
+        MarkChord(3, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+
+        RemoveMeasure(c.from, c.count);
+        EXPECT_EQ(Held(Conductor()), played) << "the document";
+        EXPECT_EQ(Played(nullptr, kPlayedDivision), played) << "the exported MIDI file";
+        ECBase* chord = ChordIn(number);
+        ASSERT_NE(chord, nullptr);
+        for (int type : {ET_ARPEGGIO, ET_TRILL}) {
+            ECBase* mark = chord->GetDescendant(type, 1);
+            ASSERT_NE(mark, nullptr) << type;
+            EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+        }
+
+        file_test::TempFolder folder;
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("early.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(Held(reopened->GetBaseEvent()->GetConductor()), played) << "saved and read again";
+        EXPECT_EQ(Played(reopened.get(), kPlayedDivision), played) << "saved, read again and exported";
+        ECMeasure* measure = reopened->GetBaseEvent()->GetConductor()->GetMeasure(1, number);
+        ASSERT_NE(measure, nullptr);
+        for (int type : {ET_ARPEGGIO, ET_TRILL})
+            EXPECT_EQ(doc_support::FindEvents(measure, type).size(), 1u) << type << ", as saved";
+    }
 }
 
 // What starts in a removed measure and is held past it: the part after the

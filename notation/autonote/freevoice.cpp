@@ -28,8 +28,9 @@ STRING_TABLE({IDS_NO_FREE_VOICE,
 namespace {
 
 // A note as the voice pass weighs it: its span as read back, on the grid of
-// the notation resolution, where it is released as played, and its key; or
-// a tuplet's span, which holds its voice.
+// the notation resolution, where it is released as played (from its start
+// on the grid, as the voice pass measures it), and its key; or a tuplet's
+// span, which holds its voice.
 struct Sounding {
     int start = 0;
     int end = 0;
@@ -61,7 +62,9 @@ Sounding Weighed(const MCTime& start, const MCTime& end, const MCTime& release, 
     if (end > start)
         ticks = std::max(ticks, resolution);
     note.end = note.start + ticks;
-    note.release = release.GetTicks(ANBase::TICKS_PER_QUARTER);
+    MCTime played = release;
+    played -= start;
+    note.release = note.start + played.GetTicks(ANBase::TICKS_PER_QUARTER);
     note.voice = voice;
     note.key = key;
     return note;
@@ -77,9 +80,11 @@ MCTime SpanEnd(const ECTuplet& tuplet, const MCTime& start) {
 // The played notes of a staff that start before `until`, each once (a
 // note is met through its measure and again through its beam), and the
 // spans of its tuplets but those the edit takes notes from (they are
-// notated afresh with them).
+// notated afresh with them). The played notes of `leaving` go to `left`,
+// as they stand.
 std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTime& until,
-                                  const std::unordered_set<ECBase*>& leaving, int resolution) {
+                                  const std::unordered_set<ECBase*>& leaving, int resolution,
+                                  std::vector<Sounding>& left) {
     MCEventList measures;
     conductor->GetMeasures(track, MCTime::TimeZero(), until, measures);
     ACFindEvents find;
@@ -95,7 +100,10 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
     std::vector<Sounding> notes;
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
         ECBase* found = find.GetEvents().GetNext(pos);
-        if (!met.insert(found).second || leaving.count(found) || !found->GetVoiceTrack() || !found->GetTime())
+        if (!met.insert(found).second || !found->GetVoiceTrack() || !found->GetTime())
+            continue;
+        const bool leaves = leaving.count(found) != 0;
+        if (leaves && found->GetClassType() == ET_TUPLET)
             continue;
         const int voice = found->GetVoiceTrack()->GetVoice();
         if (found->GetClassType() == ET_TUPLET) {
@@ -115,7 +123,7 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
         CAutoNote::GetNoteRange(note, start, end);
         MCTime release = *note->GetTime();
         release += *note->GetDuration();
-        notes.push_back(Weighed(start, end, release, voice, key, resolution));
+        (leaves ? left : notes).push_back(Weighed(start, end, release, voice, key, resolution));
     }
     return notes;
 }
@@ -160,9 +168,8 @@ Meeting Meet(const Sounding& one, const Sounding& other, int playedShort) {
 // struck while it sounds and ending with it, among the notes of their voice
 // (both among them): every other note struck while `first` sounds is struck
 // with one of the two and ends with them, no key of the chord struck again
-// is one held, and the held notes sound on to the struck ones' release,
-// within a step of the grid and never released before a struck note's
-// middle, as the file plays them.
+// is one held, and the held notes sound on through the struck ones as the
+// voice pass weighs it (ANMultivoice::HeldThrough).
 bool HeldIntoChord(const Sounding& first, const Sounding& later, const std::vector<Sounding>& voice, int grid) {
     std::vector<const Sounding*> held;
     std::vector<const Sounding*> struck;
@@ -186,8 +193,7 @@ bool HeldIntoChord(const Sounding& first, const Sounding& later, const std::vect
         for (const Sounding* kept : held)
             if (kept->key >= 0 && kept->key == note->key)
                 return false;   // the same key struck again ends the held note
-        const int slack = std::max(0, std::min(grid, (note->release - note->start - 1) / 2));
-        if (release < note->release - slack)
+        if (!ANMultivoice::HeldThrough(release, note->start, note->release - note->start, grid))
             return false;
     }
     return true;
@@ -221,19 +227,53 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         room = std::min(room, VoiceLimit(conductor, note.track, note.voice) - note.voice);
     }
     std::map<int, std::vector<Sounding>> played;
+    std::map<int, std::vector<Sounding>> left;   // the notes leaving, as they stand
     for (const auto& [track, until] : reach)
-        played[track] = PlayedNotes(conductor, track, until, leaving, rule.playedShort);
+        played[track] = PlayedNotes(conductor, track, until, leaving, rule.playedShort, left[track]);
 
+    const auto weighed = [&](const LandingNote& note, int shift) {
+        const MCTime release = note.release != MCTime::TimeNull() ? note.release : note.end;
+        Sounding lands = Weighed(note.start, note.end, release, note.voice + shift, note.key, rule.playedShort);
+        lands.holdsVoice = note.holdsVoice;
+        return lands;
+    };
+    // The note leaving that each landing note takes the place of: in its
+    // voice, struck, read back and released as it was (a drag with no
+    // travel, or in pitch only), its own key first; each taken once.
+    std::vector<const Sounding*> inPlaceOf(notes.size(), nullptr);
+    for (const bool sameKey : {true, false}) {
+        for (size_t index = 0; index < notes.size(); ++index) {
+            const Sounding lands = weighed(notes[index], 0);
+            if (lands.holdsVoice || inPlaceOf[index])
+                continue;
+            for (const Sounding& stood : left[notes[index].track]) {
+                const bool taken = std::find(inPlaceOf.begin(), inPlaceOf.end(), &stood) != inPlaceOf.end();
+                if (!taken && stood.voice == lands.voice && stood.start == lands.start && stood.end == lands.end &&
+                    stood.release == lands.release && (!sameKey || stood.key == lands.key)) {
+                    inPlaceOf[index] = &stood;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Whether `note` meets `other` as the page cannot show it as they sound,
+    // among the notes of their voice.
+    const auto fails = [&](const Sounding& note, const Sounding& other, const std::vector<Sounding>& voice) {
+        const Meeting meeting = Meet(note, other, rule.playedShort);
+        if (meeting == Meeting::CLASH)
+            return true;
+        const bool firstHeld = note.start < other.start;
+        return meeting == Meeting::HELD &&
+               !HeldIntoChord(firstHeld ? note : other, firstHeld ? other : note, voice, rule.playedShort);
+    };
     const auto fits = [&](int shift) {
         // The notes of each staff's voice as they would stand (by staff and
         // voice), the landing ones in their voices shifted.
         std::vector<std::pair<int, Sounding>> landing;
         std::map<std::pair<int, int>, std::vector<Sounding>> voices;
         for (const LandingNote& note : notes) {
-            const MCTime release = note.release != MCTime::TimeNull() ? note.release : note.end;
-            landing.emplace_back(note.track, Weighed(note.start, note.end, release, note.voice + shift, note.key,
-                                                     rule.playedShort));
-            landing.back().second.holdsVoice = note.holdsVoice;
+            landing.emplace_back(note.track, weighed(note, shift));
             if (!note.holdsVoice)
                 voices[{note.track, note.voice + shift}].push_back(landing.back().second);
         }
@@ -242,17 +282,38 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
             for (const Sounding& other : played[where.first])
                 if (other.voice == where.second && !other.holdsVoice)
                     voice.push_back(other);
-        for (const auto& [track, note] : landing) {
+        // A voice as it stands before the edit: its notes, those leaving
+        // among them.
+        const auto before = [&](int track, int number) {
+            std::vector<Sounding> voice;
+            for (const auto* notesOf : {&played[track], &left[track]})
+                for (const Sounding& note : *notesOf)
+                    if (note.voice == number && !note.holdsVoice)
+                        voice.push_back(note);
+            return voice;
+        };
+        for (size_t index = 0; index < landing.size(); ++index) {
+            const auto& [track, note] = landing[index];
             const std::vector<Sounding>& voice = voices[{track, note.voice}];
+            // A note in the place of one leaving, in its voice, is held to
+            // no more than that note: what it met so stands on the page
+            // already, as a fresh notation of the notes shows it (notes
+            // struck together and released apart shown as one chord, at
+            // the shorter length), and only what the edit changes is
+            // weighed, so a drag with no travel changes nothing and one in
+            // pitch only keeps the note in its chord.
+            const Sounding* stood = inPlaceOf[index];
+            if (stood && stood->voice != note.voice)
+                stood = nullptr;
+            std::vector<Sounding> stoodVoice;
             for (const Sounding& other : played[track]) {
-                if (other.voice != note.voice)
+                if (other.voice != note.voice || !fails(note, other, voice))
                     continue;
-                const Meeting meeting = Meet(note, other, rule.playedShort);
-                if (meeting == Meeting::CLASH)
+                if (!stood)
                     return false;
-                if (meeting == Meeting::HELD &&
-                    !HeldIntoChord(note.start < other.start ? note : other, note.start < other.start ? other : note,
-                                   voice, rule.playedShort))
+                if (stoodVoice.empty())
+                    stoodVoice = before(track, note.voice);
+                if (!fails(*stood, other, stoodVoice))
                     return false;
             }
         }

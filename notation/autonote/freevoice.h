@@ -13,7 +13,12 @@
 // struck again, and held as played to the chord's release; one running into
 // the next by no more than the notation resolution, as notes played shorter
 // than written read back, is shown cut there). A drag, and a tool that
-// places or lengthens notes, land their notes by the same rule.
+// places or lengthens notes, land their notes by the same rule. A note
+// landing in the place of one the edit takes away (its voice, start, length
+// and release: a drag with no travel, or in pitch only) is held to no more
+// than that note: what the page showed of it stands (notes struck together
+// and released apart are shown as one chord at the shorter length), and only
+// what the edit changes is weighed.
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts). A tuplet, brought or standing, holds its voice

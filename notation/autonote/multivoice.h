@@ -88,6 +88,14 @@ public:
     // Whether voices are guessed in the next run.
     int GuessVoice() const { return m_input != 0 && m_voice == 1; }
 
+    // Whether notes held on into a chord sound through a note struck there,
+    // as the file plays them: released at `release`, no earlier than that
+    // note's release (its notated start plus `length`, its length as
+    // played) less one step of `grid`, and never before its middle. Ticks
+    // from one origin, each note from its notated start. The voice pass's
+    // rule, which a tool that weighs where its notes land keeps too.
+    static bool HeldThrough(int release, int struckStart, int length, int grid);
+
 
 private:
     // Where an element lies, in normal-scale ticks from the measure start;

@@ -313,13 +313,15 @@ bool ANMultivoice::SoundsThrough(const std::vector<ECBase*>& held, const std::ve
     }
     for (ECBase* note : struck) {
         const Played played = PlayedOf(note);
-        if (!played.measure || played.length <= 0)
-            continue;
-        const int slack = std::min(grid, (played.length - 1) / 2);
-        if (release < played.start + played.length - std::max(slack, 0))
+        if (played.measure && played.length > 0 && !HeldThrough(release, played.start, played.length, grid))
             return false;
     }
     return true;
+}
+
+bool ANMultivoice::HeldThrough(int release, int struckStart, int length, int grid) {
+    const int slack = std::min(grid, (length - 1) / 2);
+    return release >= struckStart + length - std::max(slack, 0);
 }
 
 bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*>& leaving) const {

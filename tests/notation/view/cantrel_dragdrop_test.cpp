@@ -4,8 +4,10 @@
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
 // a longer one (on a grand staff too, over a bar line), held into a chord
 // striking its key, given a voice of its own on a grand staff, or past the
-// last bar line; groups in a grand staff's voices; and the drop target's
-// scrolling near the view's edges, on the manual clock.
+// last bar line; a note of a played chord dragged in pitch only, and one
+// dropped where a held note is released too early to be held into its
+// chord; groups in a grand staff's voices; and the drop target's scrolling
+// near the view's edges, on the manual clock.
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -34,6 +36,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -167,6 +171,42 @@ protected:
             if (GetPlayedKey(note) == key && *note->GetTime() == Beats(at))
                 return static_cast<ECNote*>(note);
         return nullptr;
+    }
+
+    // Where the played note of `key` is shown to end, ties merged.
+    MCTime ShownEnd(int key) {
+        MCTime start;
+        MCTime end;
+        if (ECNote* note = NoteOf(key))
+            CTie().GetTieRange(note, start, end);
+        return end;
+    }
+    // A 4/4 piece of notes played off the grid, in ticks 256 a quarter.
+    static constexpr int kPlayedQuarter = 256;
+    static std::vector<uint8_t> PlayedMelody(const std::vector<notation_test::PlayedNote>& notes) {
+        return notation_test::MelodyFile(notes, kPlayedQuarter, notation_test::Meter{});
+    }
+    // The played notes as they sound, in order: start and length (256 a
+    // quarter) and key.
+    struct Sounding {
+        int start, length, key;
+        bool operator==(const Sounding&) const = default;
+        bool operator<(const Sounding& other) const {
+            return std::tie(start, length, key) < std::tie(other.start, other.length, other.key);
+        }
+        friend std::ostream& operator<<(std::ostream& out, const Sounding& note) {
+            return out << "key " << note.key << " at " << note.start << " for " << note.length;
+        }
+    };
+    std::vector<Sounding> Sound() {
+        std::vector<Sounding> sound;
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) >= 0)
+                sound.push_back({note->GetTime()->GetTicks(kPlayedQuarter),
+                                 static_cast<ECNote*>(note)->GetDuration()->GetTicks(kPlayedQuarter),
+                                 GetPlayedKey(note)});
+        std::sort(sound.begin(), sound.end());
+        return sound;
     }
 
     // The note of `key`, standing on beat 1 of measure 1, dragged alone onto
@@ -767,6 +807,82 @@ TEST_F(DragTest, ANoteDroppedToEndWithAHeldNoteBeforeTheNextOneTakesAVoiceOfItsO
     EXPECT_EQ(*dragged->GetTime(), MCTime(5.25f)) << "a sixteenth after beat 2 of measure 2";
     EXPECT_EQ(heldEnd(), before) << "the held note is shown as long as before";
     EXPECT_NE(held->GetVoiceTrack()->GetVoice(), dragged->GetVoiceTrack()->GetVoice());
+    EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A chord struck together and released apart, as played: C4 and G4 held
+// 433 ticks read back through the view's gate to a half, E4 held 360 to a
+// dotted quarter, and the page shows one chord, a dotted quarter, as a fresh
+// notation does. A note of it pressed and wiggled with no travel, or dragged
+// a step up, is weighed with the chord the page shows it in: it stays in
+// that chord, which is shown as before (not the note in a voice of its own
+// with rests, and the others a half). A drag with no travel leaves the
+// music sounding as it did; one in pitch only changes the key alone.
+TEST_F(DragTest, ANoteOfAPlayedChordDraggedInPitchOnlyStaysInTheChordAsShown) {
+    using tool_test::kC4;
+    using tool_test::kE4;
+    using tool_test::kG4;
+    constexpr int kF4 = 65;
+    const struct {
+        const char* name;
+        int dragged, to;   // keys
+    } cases[] = {
+        {"the shorter note with no travel", kE4, kE4},
+        {"the shorter note a step up", kE4, kF4},
+        {"a longer note a step up", kC4, kD4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(66);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedMelody({{kC4, 0, 433}, {kE4, 0, 360}, {kG4, 0, 433}})));
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        std::vector<int> keys = {kC4, kE4, kG4};
+        std::vector<MCTime> shownEnds;
+        for (int key : keys)
+            shownEnds.push_back(ShownEnd(key));
+        ASSERT_EQ(shownEnds, std::vector<MCTime>(3, MCTime(1.5f))) << "one chord, a dotted quarter";
+        std::vector<Sounding> sound = Sound();
+        for (Sounding& note : sound)
+            note.key = note.key == c.dragged ? c.to : note.key;
+        std::sort(sound.begin(), sound.end());
+        std::replace(keys.begin(), keys.end(), c.dragged, c.to);
+
+        ASSERT_NE(DragNote(c.dragged, {1, 0, c.dragged}, {1, 0, c.to}, 0), nullptr);
+        const int voice = NoteOf(c.to)->GetVoiceTrack()->GetVoice();
+        for (int key : keys) {
+            EXPECT_EQ(NoteOf(key)->GetVoiceTrack()->GetVoice(), voice) << "key " << key << " in the chord";
+            EXPECT_EQ(ShownEnd(key), MCTime(1.5f)) << "key " << key << " shown as before";
+        }
+        EXPECT_EQ(Sound(), sound);
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
+// D4 struck on beat 1 and held 878 ticks reads back through the view's gate
+// to end a sixteenth before the bar line (960, 256 a quarter). G6, struck
+// 37 ticks after beat 1 of bar 2 and held 100, is dragged a beat earlier:
+// it lands 37 ticks after beat 4, on beat 4's second sixteenth on the grid,
+// and reads back to end with D4. D4 is released before G6's end by more
+// than the voice pass lets a held note go early, so the page would cut D4
+// where G6 starts (shown 832 ticks) rather than hold it on into G6's chord:
+// G6 takes a voice of its own, and D4 is shown as long as before.
+TEST_F(DragTest, ANoteDroppedWhereAHeldNoteIsReleasedTooEarlyToBeHeldIntoItsChordTakesAVoiceOfItsOwn) {
+    constexpr int kG6 = 91;
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedMelody({{kD4, 0, 878}, {kG6, 1024 + 37, 100}})));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    const MCTime before = ShownEnd(kD4);
+    ASSERT_EQ(before, MCTime(3.75f));
+    DragNote(kG6, {2, 64, kG6}, {1, 832, kG6}, 0);
+    ECNote* dropped = NoteOf(kG6);
+    ECNote* held = NoteOf(kD4);
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(dropped->GetTime()->GetTicks(kPlayedQuarter), 768 + 37) << "37 ticks after beat 4";
+    EXPECT_NE(dropped->GetVoiceTrack()->GetVoice(), held->GetVoiceTrack()->GetVoice());
+    EXPECT_EQ(ShownEnd(kD4), before) << "D4 shown as long as before";
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));

@@ -17,7 +17,8 @@ class CCBase;
 class ECConductor;
 
 // For staff `track`, the notes of its measure ending at `end` played past
-// `end`, prepared as above. The start of the earliest measure so marked,
-// or `end` when no note reaches past it.
+// `end`, prepared as above. The start of the earliest measure so marked, or
+// of the earliest note it holds when that is struck before its bar line
+// (the notation starts there), or `end` when no note reaches past it.
 MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* conductor, int track,
                               const MCTime& end);

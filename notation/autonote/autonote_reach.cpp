@@ -213,6 +213,17 @@ MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* c
         ClearEvents(command, reached, ET_REST, voice);
     }
     engine.DirtyMeasuresForNotation(reached);
+    // The measures already made after the end (a tool placing a note past
+    // it makes the one the note lands in, rested whole in every voice) take
+    // the tied parts of these notes: the rests of their voices there go, or
+    // a whole rest would stand beside a tied part and overfill the bar.
+    MCEventList after;
+    conductor->GetMeasures(track, end, conductor->GetMaxMeasureEndTime(), after);
+    if (!after.IsEmpty()) {
+        for (unsigned voice : voices)
+            ClearEvents(command, after, ET_REST, voice);
+        engine.DirtyMeasuresForNotation(after);
+    }
     // From the earliest note the marked measures hold: a chord struck a few
     // ticks before the bar line, shown in the bar and beamed to the note
     // after it, had its beam cleared with the rest and must be valued again.

@@ -548,8 +548,8 @@ private:
                         MCEventList& measures);
     // AddMeasure's step for measures appended: the notes of each staff's
     // last measure played past the piece's end valued again (to be tied
-    // into the new measures), their measures marked; the earliest such
-    // measure's start, or `end` (autonote_reach.cpp).
+    // into the new measures), their measures marked; where their notation
+    // starts (PrepareStaffPlayedPast), or `end` (autonote_reach.cpp).
     MCTime PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* conductor, const MCTime& end);
     // RemoveMeasure's last step for a key or clef the command removes: the
     // key or clef handler, when another one is in force at the end of the

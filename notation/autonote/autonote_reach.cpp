@@ -64,6 +64,20 @@ void NotesUnder(MCEventList& elements, MCEventList& notes) {
         notes.AddEvent(found.GetNext(pos), UNSORTED);
 }
 
+// Where the notation of the measures must start to reach every note they
+// hold: the first measure's start, or earlier for a note struck a little
+// before its bar line and shown in that bar.
+MCTime EarliestHeld(MCEventList& measures) {
+    ECBase* opening = measures.GetHead();
+    MCTime earliest = opening && opening->GetTime() ? *opening->GetTime() : MCTime();
+    MCEventList notes;
+    NotesUnder(measures, notes);
+    for (POSITION pos = notes.GetHeadPosition(); pos;)
+        if (const MCTime* start = notes.GetNext(pos)->GetTime())
+            earliest = std::min(earliest, *start);
+    return earliest;
+}
+
 // Whether the note, still in the tree (a continuation an earlier note's
 // chain took away is not), is played past `time`; `start` is where it
 // starts, as played.
@@ -199,8 +213,21 @@ MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* c
         ClearEvents(command, reached, ET_REST, voice);
     }
     engine.DirtyMeasuresForNotation(reached);
-    ECBase* opening = reached.GetHead();
-    return opening && opening->GetTime() ? std::min(end, *opening->GetTime()) : end;
+    // The measures already made after the end (a tool placing a note past
+    // it makes the one the note lands in, rested whole in every voice) take
+    // the tied parts of these notes: the rests of their voices there go, or
+    // a whole rest would stand beside a tied part and overfill the bar.
+    MCEventList after;
+    conductor->GetMeasures(track, end, conductor->GetMaxMeasureEndTime(), after);
+    if (!after.IsEmpty()) {
+        for (unsigned voice : voices)
+            ClearEvents(command, after, ET_REST, voice);
+        engine.DirtyMeasuresForNotation(after);
+    }
+    // From the earliest note the marked measures hold: a chord struck a few
+    // ticks before the bar line, shown in the bar and beamed to the note
+    // after it, had its beam cleared with the rest and must be valued again.
+    return reached.IsEmpty() ? end : std::min(end, EarliestHeld(reached));
 }
 
 MCTime CAutoNote::PrepareNotesPlayedPastTheEnd(CCBase* command, ECConductor* conductor, const MCTime& end) {

@@ -6,7 +6,9 @@
 // the notes that reach past the end are touched: a note's tie chain is
 // unmade and it is valued again (with the chord it stands in, and with the
 // notes of its voice it cut short), the beams and rests of its voice over
-// them are cleared and their measures marked for notation. UI thread,
+// them are cleared and their measures marked for notation, and so are
+// their voices' rests in the measures already made after the end, which
+// their tied parts will stand in. UI thread,
 // inside the command or edit whose discard list `command` is.
 #pragma once
 
@@ -17,7 +19,8 @@ class CCBase;
 class ECConductor;
 
 // For staff `track`, the notes of its measure ending at `end` played past
-// `end`, prepared as above. The start of the earliest measure so marked,
-// or `end` when no note reaches past it.
+// `end`, prepared as above. The start of the earliest measure so marked, or
+// of the earliest note it holds when that is struck before its bar line
+// (the notation starts there), or `end` when no note reaches past it.
 MCTime PrepareStaffPlayedPast(CAutoNote& engine, CCBase* command, ECConductor* conductor, int track,
                               const MCTime& end);

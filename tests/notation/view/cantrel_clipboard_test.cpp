@@ -23,6 +23,7 @@
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/view/earlychord_support.h"
 
 #include <gtest/gtest.h>
 
@@ -515,6 +516,35 @@ TEST_F(ClipboardTest, ANotePastedOnTheLastBeatAddsTheMeasureThatHoldsIt) {
     EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A half pasted on the last beat of a 3/4 piece whose last bar opens with
+// an eighth chord struck a little before the bar line, beamed on: the bar
+// added for the half, and for the last note reading back past the old end,
+// is notated with the whole last bar, the early chord valued again with its
+// beam (an eighth, as a fresh notation shows it), on one staff and on a
+// grand staff.
+TEST_F(ClipboardTest, AHalfPastedOnTheLastBeatLeavesAnEarlyStruckChordOfTheLastBarValued) {
+    const notation_test::DurationGate gate(66);
+    for (const bool grandStaff : {false, true}) {
+        SCOPED_TRACE(grandStaff ? "grand staff" : "one staff");
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, early_chord::Piece(grandStaff),
+                              grandStaff ? early_chord::MakeGrandStaff : nullptr));
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        ECNote* copied = NoteOfKey(1, early_chord::kD5);
+        ASSERT_NE(copied, nullptr);
+        SelectAndCopy({copied}, 'C');
+        // On beat 3 of the last bar, on a line above the heads there.
+        Click(PitchPoint(3, 512, 84));
+        CtrlKey('V');
+        Settle();
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+        EXPECT_TRUE(notation_check::NotesAreNotated(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {

@@ -4,10 +4,12 @@
 // of its chord, a mark dropped where nothing takes it, a note dropped onto
 // a longer one (on a grand staff too, over a bar line), held into a chord
 // striking its key, given a voice of its own on a grand staff, or past the
-// last bar line; a note of a played chord dragged in pitch only, and one
-// dropped where a held note is released too early to be held into its
-// chord; groups in a grand staff's voices; and the drop target's scrolling
-// near the view's edges, on the manual clock.
+// last bar line (after the last bar was removed too); a note of a played
+// chord dragged in pitch only, and one dropped where a held note is
+// released too early to be held into its chord; groups in a grand staff's
+// voices; and the drop target's scrolling near the view's edges, on the
+// manual clock.
+#include "app/removemeasuresdlg.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
@@ -19,6 +21,7 @@
 #include "notation/tools/selectcursor.h"
 #include "notation/view/droptarget.h"
 #include "platform/core/clock.h"
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
@@ -26,6 +29,7 @@
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/view/earlychord_support.h"
 #include "tests/platform/file_support.h"
 
 #include <QMimeData>
@@ -1065,6 +1069,83 @@ TEST_F(DragTest, ANoteDraggedOutOfAChordOnTheLastEighthLeavesTheChordNotated) {
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// A half dropped onto the last beat of a 3/4 piece whose last bar opens
+// with an eighth chord struck a little before the bar line, beamed on: the
+// bar added for the half, and for the last note reading back past the old
+// end, is notated with the whole last bar, the early chord valued again
+// with its beam (an eighth, as a fresh notation shows it), on one staff and
+// on a grand staff.
+TEST_F(DragTest, AHalfDroppedOnTheLastBeatLeavesAnEarlyStruckChordOfTheLastBarValued) {
+    const notation_test::DurationGate gate(66);
+    for (const bool grandStaff : {false, true}) {
+        SCOPED_TRACE(grandStaff ? "grand staff" : "one staff");
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, early_chord::Piece(grandStaff),
+                              grandStaff ? early_chord::MakeGrandStaff : nullptr));
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        DragFromTheStart(early_chord::kD5, 3, 512);
+        ASSERT_FALSE(HasFatalFailure());
+        Settle();
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+        EXPECT_TRUE(notation_check::NotesAreNotated(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
+// On a played 3/4 grand staff a bass note held from bar 2 through bar 3
+// and a few ticks past it (shown tied into bar 4), bar 4 removed: the bass
+// note plays on past the piece's end. Two treble notes dragged so that the
+// second lands past the end make the bar it lands in, and the bass note is
+// tied into that bar as a fresh notation ties it: the bar is not also given
+// a whole rest in the bass's voice, beside the tied part and its rests.
+TEST_F(DragTest, NotesDroppedPastTheEndAfterTheLastBarIsRemovedLeaveEveryBarFull) {
+    constexpr int kG2 = 43, kFSharp4 = 66;
+    const notation_test::DurationGate gate(66);
+    // Ticks of 256 a quarter, as played.
+    const auto played = [](int key, int start, int length) {
+        return notation_test::PlayedNote{key, start * kBeat / 256, length * kBeat / 256};
+    };
+    const std::vector<uint8_t> file = notation_test::MelodyFile(
+        {played(kD5, 1677, 291), played(kFSharp4, 2064, 394), played(tool_test::kB4, 2400, 300),
+         played(kG2, 1248, 1085)},
+        tool_test::kDivision, notation_test::Meter{3, 2});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file, early_chord::MakeGrandStaff));
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    CDialogScript script;
+    script.Queue(IDD_REMOVE_MEASURES, [](CWnd& dlg) {
+        dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, "4");
+        dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, "1");
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();
+        CDialogScript::Click(dlg, IDOK);
+    });
+    CRemoveMeasuresDlg dialog;
+    dialog.Run(document);
+    Settle();
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+
+    // The D5 by its travel onto bar 3's last beat, the F#4 with it past
+    // the end.
+    ECNote* pressed = NoteOf(kD5);
+    ECNote* second = NoteOf(kFSharp4);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(second, nullptr);
+    const int at = (*pressed->GetTime() - *Measure(3)->GetTime()).GetTicks(256);
+    CDragScript drag;
+    DragSelected(drag, {pressed, second}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(3, 525, kD5) - PitchPoint(3, at, kD5)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    Settle();
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(notation_check::TiesJoinNeighbours(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 TEST_F(DragTest, AnAccentDroppedWhereNothingPlacesItStaysOnItsNote) {
     ASSERT_TRUE(OpenPiece());
     CCantrel* other = OpenOtherView();
@@ -1170,3 +1251,4 @@ TEST_F(DragTest, AHoverNearTheBottomScrollsAfterTheFirstDelayThenOnEveryCall) {
 }
 
 }  // namespace
+

@@ -54,6 +54,9 @@
 // (the sequences then differ from the suite's: the kinds drawn from are
 // others). Every kind is on.
 //
+// A seed's piece is on the grid, or played as a person plays it (editgen.h)
+// with STAFFWRIGHT_EDITCHECK_PLAYED=1 (every seed of the run).
+//
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
 // and to run other seeds than the first 300 (in the first of the seeded
@@ -1359,7 +1362,9 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
     const int failuresBefore = FailuresSoFar();
     const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
     edit_check::Generator generator(seed);
-    const edit_check::Piece piece = generator.MakePiece();
+    edit_check::Piece piece = generator.MakePiece();
+    if (edit_check::PlaysSeed(seed))
+        generator.Play(piece);
     std::string story = "seed " + std::to_string(seed) + ": " + edit_check::Describe(piece);
     if (!Open(piece)) {
         ADD_FAILURE() << story << "\n  the piece did not open";
@@ -1405,6 +1410,12 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
             GTEST_SKIP() << "the environment names the seeds; they run in the first test";
         first = named.first;
         last = named.last;
+    }
+    // A run the environment times says so first.
+    static bool told = false;
+    if (const std::string timing = edit_check::RunTiming(); !timing.empty() && !told) {
+        std::cout << "edit checker: " << timing << ", seeds " << first << " to " << last << std::endl;
+        told = true;
     }
     int failed = 0;
     for (uint32_t seed = first; seed <= last; ++seed) {

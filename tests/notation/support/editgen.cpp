@@ -22,6 +22,8 @@ constexpr int MOST_EARLY_OR_LATE = 40;
 constexpr int MOST_SPREAD = 6;
 constexpr int SHORTEST_HELD = 70, LONGEST_HELD = 120;
 constexpr int SHORTEST_NOTE = 16;
+// The share of the seeds a run plays unless told: one in this many.
+constexpr uint32_t PLAYED_ONE_IN = 3;
 
 int Draw(std::mt19937& random, int low, int high) {
     return low + static_cast<int>(random() % static_cast<uint32_t>(high - low + 1));
@@ -186,8 +188,7 @@ bool PlaysSeed(uint32_t seed) {
     const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
     if (asked && *asked)
         return std::string(asked) != "0";
-    (void)seed;
-    return false;   // the suite's seeds on the grid
+    return seed % PLAYED_ONE_IN == 0;
 }
 
 std::string RunTiming() {

@@ -141,7 +141,7 @@ private:
 };
 
 // Whether a seed's piece is played: every seed's when STAFFWRIGHT_EDITCHECK_PLAYED
-// is 1, none when it is 0 or not set.
+// is 1, none when it is 0; else one in three (the seeds a multiple of three).
 bool PlaysSeed(uint32_t seed);
 // What STAFFWRIGHT_EDITCHECK_PLAYED asks of a run, in words ("played
 // timing", "on the grid"), or empty when it is not set.

@@ -48,7 +48,8 @@
 //   (f) the page shows no less than sounds: no note the edit did not aim at
 //       is shown (from its head's notated start to the notated end of the
 //       last note tied to it) shorter than before the edit (a note cut by
-//       a removed run aside), and every note the edit placed, moved or
+//       a removed run aside, and one cut where its own key is struck again
+//       shown as it plays), and every note the edit placed, moved or
 //       lengthened is shown as long as it sounds read back through the
 //       view's gate (on the notation's grid), less at most a played-short
 //       overlap of the resolution;
@@ -1415,9 +1416,12 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         // at the shorter).
         Sounding moved = *whole;
         moved.value = playedTiming ? showing.length : std::min(showing.length, ReadLength(note) - kResolution);
-        // A note cut where its own key is struck again is shown as it plays.
-        if (const int heard = Heard(after.notes, moved); heard < moved.length)
-            moved.value = std::min(moved.value, heard);
+        // A note cut where its own key is struck again is shown as it
+        // plays: up to where the page shows that key struck again, also
+        // where the page had shown it held past its sound into that time.
+        for (const Placed& next : after.placed)
+            if (next.sound.kind == moved.kind && next.sound.start > moved.start && next.from > showing.start)
+                moved.value = std::min(moved.value, next.from - showing.start);
         untouched.push_back(moved);
     }
     // The longest shown first, so each meets the longest showing of its sound.

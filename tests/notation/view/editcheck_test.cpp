@@ -221,11 +221,10 @@ struct Snapshot {
     std::vector<Sounding> shown;        // the same, each with the length the page shows as its value
     std::vector<Placed> placed;         // the same, each with where the page shows it
     std::vector<std::vector<Sounding>> slurs;   // each slur's notes
-    std::vector<Sounding> chordMarks;   // arpeggios and trills by type
-    std::map<std::pair<int, int>, int> chordMarkShownAt;   // (type, time) -> where the page shows its chord
+    std::vector<Sounding> chordMarks;   // arpeggios and trills by type, where the page shows their chords
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
-    std::set<int> chords;               // times where a voice strikes two notes of one length, or the page shows a chord
+    std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
     int bars = 0;
 };
 
@@ -579,13 +578,13 @@ Snapshot EditCheck::Take() {
                 played += member->GetClassType() == ET_NOTE && GetPlayedKey(static_cast<ECNote*>(member)) > 0;
             }
             if (played > 1)
-                shot.chords.insert(Ticks(chord->GetTime()));
+                shot.chords.insert(NotatedStart(chord));
         }
         const MCVoiceTrack* word = note->GetVoiceTrack();
         const auto at = std::make_tuple(word ? word->GetTrack() : 0, word ? word->GetVoice() : 0,
                                         Ticks(note->GetTime()), Ticks(note->GetDuration()));
         if (!struck.insert(at).second)
-            shot.chords.insert(std::get<2>(at));
+            shot.chords.insert(NotatedStart(note));
     }
     std::set<ECBase*> seen;
     for (ECBase* slur : doc_support::FindEvents(Staff(), ET_SLUR)) {
@@ -612,11 +611,11 @@ Snapshot EditCheck::Take() {
     for (int type : {ET_ARPEGGIO, ET_TRILL})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
             if (seen.insert(mark).second) {
-                shot.chordMarks.push_back({type, Ticks(OwnTime(mark)), 0, 0});
+                // Where the page shows its chord: a played chord's time is
+                // its first struck note's, which goes where that note goes.
                 MCEventList* parents = mark->GetParents();
                 ECBase* chord = parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
-                shot.chordMarkShownAt[{type, Ticks(OwnTime(mark))}] =
-                    chord ? NotatedStart(chord) : Ticks(OwnTime(mark));
+                shot.chordMarks.push_back({type, chord ? NotatedStart(chord) : Ticks(OwnTime(mark)), 0, 0});
             }
     for (int type : {ET_PEDAL, ET_DYNAMIC})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
@@ -721,9 +720,9 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         selection.push_back(note);
     }
     if (group.size() == ChordOf(pressed).size() && group.size() > 1) {
-        // The chord's marks go with it; they stand at its time.
+        // The chord's marks go with it.
         ECBase* chord = notation_dump::ParentOfType(pressed, ET_CHORD);
-        aim.marks.push_back({-1, Ticks(chord ? chord->GetTime() : pressed->GetTime()), 0, 0});
+        aim.marks.push_back({-1, NotatedStart(chord ? chord : pressed), 0, 0});
     }
     text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
          << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
@@ -1364,20 +1363,15 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
         // Judged by where the page shows its chord (struck a few ticks
         // before a bar line, it is shown in the bar after).
-        const auto shownAt = before.chordMarkShownAt.find({mark.kind, mark.start});
-        const int shown = shownAt != before.chordMarkShownAt.end() ? shownAt->second : mark.start;
-        Sounding place{mark.kind, shown, 0, 0};
-        if (moved || !AfterRemoval(place, aim, false))
+        if (moved || !AfterRemoval(mark, aim, false))
             continue;
-        if (place.start != shown)
-            mark.start = std::max(0, mark.start - (aim.removedTo - aim.removedFrom));
         // An arpeggio spreads a chord: it stays while one voice strikes two
         // notes of one length at its time (a note alone holds none, nor do
         // notes of two voices, which stand in no chord).
         const bool struck = mark.kind == ET_ARPEGGIO
                                 ? after.chords.count(mark.start) > 0
-                                : std::any_of(after.notes.begin(), after.notes.end(),
-                                              [&](const Sounding& note) { return note.start == mark.start; });
+                                : std::any_of(after.placed.begin(), after.placed.end(),
+                                              [&](const Placed& note) { return note.from == mark.start; });
         if (struck) {
             EXPECT_TRUE(Holds(marks, mark)) << "the chord at " << mark.start << " lost its "
                                             << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "

@@ -226,6 +226,7 @@ struct Snapshot {
     std::vector<Sounding> tempi;        // tempo marks and fermatas
     std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
     int bars = 0;
+    std::string page;                   // the notation dump
 };
 
 // What an edit aimed at, and what it promised of it.
@@ -630,6 +631,7 @@ Snapshot EditCheck::Take() {
         std::sort(list->begin(), list->end());
     std::sort(shot.placed.begin(), shot.placed.end());
     shot.bars = Conductor()->GetMaxMeasureNumber();
+    shot.page = notation_dump::DumpPiece(Conductor());
     return shot;
 }
 
@@ -1293,6 +1295,8 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     }
     if (aim.noTravel) {
         EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
+        // Nor on the page: the notes stay in their chords and voices.
+        EXPECT_TRUE(renotation_check::SameNotation(after.page, before.page)) << "a drag with no travel changed the page";
     }
     // A note the page showed wholly inside a removed run leaves nothing
     // behind: every note that sounds after the removal is one that stood
@@ -1405,11 +1409,17 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         // read back past the next note's start) may give back what it shows
         // past its sound, less a played-short overlap, as a placed note may
         // (below). A played note is held to what a fresh notation of the
-        // played notes showed: its played length says little of what the
-        // page shows (notes struck together with other lengths are shown
-        // at the shorter).
+        // played notes showed: its played length read back says little of
+        // what the page shows (notes struck together with other lengths are
+        // shown at the shorter); where the page showed it held past its
+        // sound (its length read back through the gate), it may give back
+        // what it showed past the end of its sound, on the notation's grid,
+        // less a played-short overlap, as on the grid.
         Sounding moved = *whole;
-        moved.value = playedTiming ? showing.length : std::min(showing.length, ReadLength(note) - kResolution);
+        const int toItsEnd = moved.start + moved.length - showing.start;
+        const int onTheGrid = std::max(kResolution, (toItsEnd + kResolution / 2) / kResolution * kResolution);
+        moved.value = playedTiming ? std::min(showing.length, onTheGrid - kResolution)
+                                   : std::min(showing.length, ReadLength(note) - kResolution);
         // A note cut where its own key is struck again is shown as it
         // plays: up to where the page shows that key struck again, also
         // where the page had shown it held past its sound into that time.

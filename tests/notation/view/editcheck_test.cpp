@@ -225,6 +225,7 @@ struct Snapshot {
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
     std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
+    std::vector<std::vector<Sounding>> pageChords;   // the played notes of each chord the page shows, sorted
     int bars = 0;
     std::string page;                   // the notation dump
 };
@@ -241,6 +242,7 @@ struct Aim {
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
     bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
+    std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
     int placedAt = -1;                      // its time in ticks
 };
@@ -563,6 +565,7 @@ std::vector<ECNote*> EditCheck::ChordOf(ECNote* note) {
 Snapshot EditCheck::Take() {
     Snapshot shot;
     std::set<std::tuple<int, int, int, int>> struck;   // staff, voice, start, length
+    std::set<ECBase*> pageChords;
     for (ECNote* note : PlayedNotes()) {
         shot.notes.push_back(SoundOf(note));
         Sounding shown = SoundOf(note);
@@ -580,6 +583,16 @@ Snapshot EditCheck::Take() {
             }
             if (played > 1)
                 shot.chords.insert(NotatedStart(chord));
+            if (played > 1 && pageChords.insert(chord).second) {
+                std::vector<Sounding> sounds;
+                for (POSITION pos = members->GetHeadPosition(); pos;) {
+                    ECBase* member = members->GetNext(pos);
+                    if (member->GetClassType() == ET_NOTE && GetPlayedKey(static_cast<ECNote*>(member)) > 0)
+                        sounds.push_back(SoundOf(static_cast<ECNote*>(member)));
+                }
+                std::sort(sounds.begin(), sounds.end());
+                shot.pageChords.push_back(sounds);
+            }
         }
         const MCVoiceTrack* word = note->GetVoiceTrack();
         const auto at = std::make_tuple(word ? word->GetTrack() : 0, word ? word->GetVoice() : 0,
@@ -704,6 +717,12 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
         travel = CSize(0, edit.up ? step : -step);
         aim.noTravelInTime = true;
+        // A note moved in pitch only stays in the chord the page shows it in.
+        if (ECBase* chord = notation_dump::ParentOfType(pressed, ET_CHORD))
+            for (ECNote* mate : PlayedNotes())
+                if (notation_dump::ParentOfType(mate, ET_CHORD) == chord &&
+                    std::find(group.begin(), group.end(), mate) == group.end())
+                    aim.chordMates.push_back(SoundOf(mate));
     }
     // The tools place a drop from the staff measure under the pressed
     // note's moved place; one beyond every measure's reach (far below or
@@ -1289,8 +1308,22 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             });
             EXPECT_TRUE(same != left.end()) << "the note " << Show(note)
                                             << " dragged a step with no travel in time did not keep its time";
-            if (same != left.end())
-                left.erase(same);
+            if (same == left.end())
+                continue;
+            const bool unison = std::any_of(aim.chordMates.begin(), aim.chordMates.end(),
+                                            [&](const Sounding& mate) { return mate.kind == same->kind; });
+            if (!aim.chordMates.empty() && !unison) {
+                const bool inChord =
+                    std::any_of(after.pageChords.begin(), after.pageChords.end(), [&](const std::vector<Sounding>& c) {
+                        return std::find(c.begin(), c.end(), *same) != c.end() &&
+                               std::all_of(aim.chordMates.begin(), aim.chordMates.end(), [&](const Sounding& mate) {
+                                   return std::find(c.begin(), c.end(), mate) != c.end();
+                               });
+                    });
+                EXPECT_TRUE(inChord) << "the note " << Show(note) << " dragged a step left the chord the page showed it in ("
+                                     << aim.chordMates.size() << " other note(s))";
+            }
+            left.erase(same);
         }
     }
     if (aim.noTravel) {

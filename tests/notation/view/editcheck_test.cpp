@@ -264,10 +264,14 @@ protected:
         gate.reset();
     }
 
-    bool RunSequence(uint32_t seed, bool verbose);
+    // The seed's piece played or on the grid as editgen.h's PlaysSeed
+    // says, or on the grid whatever it says (a sequence kept for a fault
+    // found on the grid).
+    enum class Timing { AS_THE_SEED_SAYS, ON_THE_GRID };
+    bool RunSequence(uint32_t seed, bool verbose, Timing timing);
     // The seeds from first to last, or those the environment names (see
     // the top).
-    void RunSeeds(uint32_t first, uint32_t last);
+    void RunSeeds(uint32_t first, uint32_t last, Timing timing = Timing::AS_THE_SEED_SAYS);
 
 private:
     static int FailuresSoFar() {
@@ -1636,12 +1640,12 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     CheckTempoMap(after.bars, aim.removedFrom >= 0 ? &after.notes : nullptr);
 }
 
-bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
+bool EditCheck::RunSequence(uint32_t seed, bool verbose, Timing timing) {
     const int failuresBefore = FailuresSoFar();
     const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
     edit_check::Generator generator(seed);
     edit_check::Piece piece = generator.MakePiece();
-    playedTiming = edit_check::PlaysSeed(seed);
+    playedTiming = timing == Timing::AS_THE_SEED_SAYS && edit_check::PlaysSeed(seed);
     if (playedTiming)
         generator.Play(piece);
     std::string story = "seed " + std::to_string(seed) + ": " + edit_check::Describe(piece);
@@ -1680,7 +1684,7 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
 // twice the notes), each well within a test's time on a loaded machine
 // under the sanitizers; seeds the environment names run in the first, the
 // others then skipped.
-void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
+void EditCheck::RunSeeds(uint32_t first, uint32_t last, Timing timing) {
     const std::optional<uint32_t> followed = seed_range::Followed("STAFFWRIGHT_EDITCHECK_SEED");
     const seed_range::Range named = followed ? seed_range::Range{*followed, *followed}
                                              : seed_range::FromEnvironment("STAFFWRIGHT_EDITCHECK_SEEDS", {0, 0});
@@ -1692,13 +1696,13 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
     }
     // A run the environment times says so first.
     static bool told = false;
-    if (const std::string timing = edit_check::RunTiming(); !timing.empty() && !told) {
-        std::cout << "edit checker: " << timing << ", seeds " << first << " to " << last << std::endl;
+    if (const std::string asked = edit_check::RunTiming(); !asked.empty() && !told) {
+        std::cout << "edit checker: " << asked << ", seeds " << first << " to " << last << std::endl;
         told = true;
     }
     int failed = 0;
     for (uint32_t seed = first; seed <= last; ++seed) {
-        failed += !RunSequence(seed, followed.has_value());
+        failed += !RunSequence(seed, followed.has_value(), timing);
         ClosePiece();
     }
     EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
@@ -1727,7 +1731,7 @@ INSTANTIATE_TEST_SUITE_P(Suite, EditCheckSeeds,
 // had stood.
 TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
     for (const uint32_t seed : {2284u, 3621u})
-        RunSeeds(seed, seed);
+        RunSeeds(seed, seed, Timing::ON_THE_GRID);
 }
 
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord
@@ -1736,7 +1740,7 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
 // piece was placed with the tempo mark while the last staff measure still
 // stood where it had, its release sign past the final barline.
 TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
-    RunSeeds(6640, 6640);
+    RunSeeds(6640, 6640, Timing::ON_THE_GRID);
 }
 
 }  // namespace

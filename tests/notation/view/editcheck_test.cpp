@@ -40,8 +40,10 @@
 //       trill stays while a note stands at its time, its arpeggio while
 //       one voice strikes two notes of one length there (a note alone
 //       holds no arpeggio);
-//   (c) a drag with no travel changes nothing, and one with no travel in
-//       time keeps the dragged notes' times;
+//   (c) a drag with no travel changes nothing, in the sound or on the
+//       page, and one with no travel in time keeps the dragged notes'
+//       times, a note moved so in pitch only staying in the chord the page
+//       shows it in;
 //   (d) every voice of every bar adds up to its meter;
 //   (e) the tempo map of the open piece is that of the piece read back and
 //       of its exported MIDI file read in;

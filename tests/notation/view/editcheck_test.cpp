@@ -863,7 +863,9 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
         const bool struckAgain = std::any_of(copied.begin(), copied.end(), [&](ECNote* pasted) {
             return GetPlayedKey(pasted) == GetPlayedKey(note);
         });
-        if (NotatedStart(note) == at && ShownAsPlayed(note) && !struckAgain)
+        // (A played note struck off the page's place is shown from that
+        // place, not as it sounds.)
+        if (NotatedStart(note) == at && Ticks(note->GetTime()) == at && ShownAsPlayed(note) && !struckAgain)
             aim.shownAsPlayed.push_back(SoundOf(note));
     }
     // What sounds there in the copied keys may merge with what is pasted.

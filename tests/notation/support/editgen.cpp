@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
+#include <utility>
 
 namespace edit_check {
 namespace {
@@ -13,6 +15,19 @@ constexpr int LOWEST_ROOT = 60;    // C4: chords and notes stay on the treble st
 constexpr int HIGHEST_ROOT = 74;
 constexpr int LOWEST_BASS = 41;    // F2 to G3: a grand staff's bass line
 constexpr int HIGHEST_BASS = 55;
+// Played timing: how far a struck time moves either way, how much later
+// each note of a chord is struck at most, a note's length in percent of
+// its written one, and the shortest a note is held.
+constexpr int MOST_EARLY_OR_LATE = 40;
+constexpr int MOST_SPREAD = 6;
+constexpr int SHORTEST_HELD = 70, LONGEST_HELD = 120;
+constexpr int SHORTEST_NOTE = 16;
+// The share of the seeds a run plays unless told: one in this many.
+constexpr uint32_t PLAYED_ONE_IN = 3;
+
+int Draw(std::mt19937& random, int low, int high) {
+    return low + static_cast<int>(random() % static_cast<uint32_t>(high - low + 1));
+}
 
 int BarTicks(const notation_test::Meter& meter) {
     return meter.numerator * 4 * TICKS / (1 << meter.power);
@@ -62,6 +77,13 @@ bool SwitchedOn(const char* name, bool set) {
         if (each == "all" || each == name)
             return true;
     return false;
+}
+
+Generator::Generator(uint32_t seed) : m_random(seed) {
+    // A source of its own for the played timing, so that playing a piece
+    // takes no number from the piece's and the edits' source.
+    std::seed_seq touch{seed, 0x706c6179u};
+    m_touch.seed(touch);
 }
 
 int Generator::Below(int n) {
@@ -138,6 +160,44 @@ Piece Generator::MakePiece() {
     return piece;
 }
 
+void Generator::Play(Piece& piece) {
+    if (piece.played)
+        return;
+    piece.played = true;
+    // A time each staff strikes (a grand staff's hands are the treble's
+    // keys and the bass's) moves as one; a chord's notes are spread a
+    // little after it.
+    const auto hand = [&piece](const notation_test::PlayedNote& note) {
+        return piece.grandStaff && note.key < LOWEST_ROOT ? 1 : 0;
+    };
+    std::map<std::pair<int, int>, int> struck;   // (hand, written start) -> notes struck there
+    for (const auto& note : piece.notes)
+        ++struck[{hand(note), note.start}];
+    std::map<std::pair<int, int>, int> moved;    // (hand, written start) -> its move
+    for (auto& note : piece.notes) {
+        const std::pair<int, int> at{hand(note), note.start};
+        if (!moved.count(at))
+            moved[at] = Draw(m_touch, -MOST_EARLY_OR_LATE, MOST_EARLY_OR_LATE);
+        const int spread = struck[at] > 1 ? Draw(m_touch, 0, MOST_SPREAD) : 0;
+        note.start = std::max(0, note.start + moved[at] + spread);
+        note.length = std::max(SHORTEST_NOTE, note.length * Draw(m_touch, SHORTEST_HELD, LONGEST_HELD) / 100);
+    }
+}
+
+bool PlaysSeed(uint32_t seed) {
+    const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
+    if (asked && *asked)
+        return std::string(asked) != "0";
+    return seed % PLAYED_ONE_IN == 0;
+}
+
+std::string RunTiming() {
+    const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
+    if (!asked || !*asked)
+        return {};
+    return std::string(asked) != "0" ? "played timing" : "on the grid";
+}
+
 Edit Generator::NextEdit() {
     int total = 0;
     for (const EditKindRow& row : EditKinds())
@@ -174,7 +234,8 @@ Edit Generator::NextEdit() {
 std::string Describe(const Piece& piece) {
     std::ostringstream text;
     text << piece.bars << " bars of " << piece.meter.numerator << "/" << (1 << piece.meter.power)
-         << (piece.grandStaff ? " on a grand staff" : "") << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
+         << (piece.grandStaff ? " on a grand staff" : "") << (piece.played ? ", played timing" : "")
+         << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
     for (const auto& note : piece.notes)
         text << " " << note.key << "/" << note.start << "/" << note.length;
     text << "; tempi:";

@@ -13,6 +13,14 @@
 // beats, a fermata on a beat after the tempo change, and a slur or two over
 // a bar line.
 //
+// A piece may be played as a person plays it, not on the grid (Play): each
+// time a staff strikes moved by up to 40 ticks either way, each note of a
+// chord a few ticks later still, so that a chord's notes are not struck at
+// one tick, each note held 70 to 120 percent of its length. The marks stay
+// where the grid places them: on what the page shows there. The played
+// timing is drawn from a random source of its own, so a seed's piece on
+// the grid and its edits are the same whether it is played or not.
+//
 // An edit is drawn without looking at the piece: what it aims at (which
 // note, chord, rest, mark, place or bar) is a number the applier takes
 // modulo what the piece holds when the edit comes, so a seed gives one
@@ -54,6 +62,7 @@ struct Piece {
     notation_test::Meter meter;
     int bars = 5;
     bool grandStaff = false;   // the staff made a grand staff once read, its bass line in `notes` too
+    bool played = false;       // `notes` as a person plays them (Generator::Play), else on the grid
     std::vector<notation_test::PlayedNote> notes;
     std::vector<TempoChange> tempi;   // the first at 0
     std::vector<PieceMark> marks;
@@ -113,9 +122,12 @@ struct Edit {
 
 class Generator {
 public:
-    explicit Generator(uint32_t seed) : m_random(seed) {}
+    explicit Generator(uint32_t seed);
 
     Piece MakePiece();
+    // The piece's notes played as a person plays them (see the top), from
+    // the played timing's own random source; once a piece.
+    void Play(Piece& piece);
     // The next edit among the kinds switched on.
     Edit NextEdit();
 
@@ -125,9 +137,18 @@ public:
 
 private:
     std::mt19937 m_random;
+    std::mt19937 m_touch;   // the played timing's own
 };
 
-// The piece in words (meter, notes as key/start/length, tempi, marks).
+// Whether a seed's piece is played: every seed's when STAFFWRIGHT_EDITCHECK_PLAYED
+// is 1, none when it is 0; else one in three (the seeds a multiple of three).
+bool PlaysSeed(uint32_t seed);
+// What STAFFWRIGHT_EDITCHECK_PLAYED asks of a run, in words ("played
+// timing", "on the grid"), or empty when it is not set.
+std::string RunTiming();
+
+// The piece in words (meter, played timing, notes as key/start/length,
+// tempi, marks).
 std::string Describe(const Piece& piece);
 
 }  // namespace edit_check

@@ -3,7 +3,9 @@
 // palette and the real commands, on generated pieces (editgen.h) that hold
 // chords with arpeggios and trills, chords that strike one key twice, notes
 // tied over bar lines, slurs over bar lines, a pedal mark and a hairpin, a
-// tempo change and a fermata, one in three on a grand staff. The edits:
+// tempo change and a fermata, one in three on a grand staff; one seed in
+// three plays its piece as a person does, a few ticks off the beat and held
+// a little shorter or longer than written (editgen.h). The edits:
 // notes and groups dragged, pressed at any point of a head where the view's
 // own hit test takes that note, by any travel that lands within a staff's
 // reach (none at all with the pointer drifting a few pixels and back, or a
@@ -25,25 +27,40 @@
 //       and a mark placed from the palette is drawn, from its notes and
 //       staff (markplaces.h), where the fresh notation draws it;
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
-//       sounding time and length, moved by removed measures (a note cut by
-//       a removed run keeps exactly its part outside it; one that starts in
-//       a run ending the piece goes whole), a slur over such notes keeps
+//       sounding time and length, moved by removed measures; what a run
+//       takes is what the page shows in it, a note judged by where the
+//       page shows it, not where it is struck (a note shown over the run's
+//       start ends there, keeping its part past the run when shown tied
+//       past it, as does one shown from inside the run; one shown after
+//       the run keeps its end where its start cannot go before the piece's;
+//       one that starts in a run ending the piece goes whole; see
+//       RemovalLeaves), a note shown wholly inside the run leaves nothing
+//       behind, and a slur over such notes keeps
 //       those of them left when two or more are, and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
 //       one voice strikes two notes of one length there (a note alone
 //       holds no arpeggio);
-//   (c) a drag with no travel changes nothing, and one with no travel in
-//       time keeps the dragged notes' times;
+//   (c) a drag with no travel changes nothing, in the sound or on the
+//       page, and one with no travel in time keeps the dragged notes'
+//       times, a note moved so in pitch only staying in the chord the page
+//       shows it in;
 //   (d) every voice of every bar adds up to its meter;
 //   (e) the tempo map of the open piece is that of the piece read back and
 //       of its exported MIDI file read in;
 //   (f) the page shows no less than sounds: no note the edit did not aim at
-//       is shown (from its head to the end of the last note tied to it)
-//       shorter than before the edit (a note cut by a removed run aside),
-//       and every note the edit placed, moved or lengthened is shown as
-//       long as it sounds read back through the view's gate (on the
-//       notation's grid), less at most a played-short overlap of the
-//       resolution.
+//       is shown (from its head's notated start to the notated end of the
+//       last note tied to it) shorter than before the edit (a note cut by
+//       a removed run aside, and one cut where its own key is struck again
+//       shown as it plays), and every note the edit placed, moved or
+//       lengthened is shown as long as it sounds read back through the
+//       view's gate (on the notation's grid), less at most a played-short
+//       overlap of the resolution;
+//   (g) after a removed run, the exported MIDI file's notes are those the
+//       piece plays.
+// Played notes are judged against what a fresh notation of the same
+// played notes shows, as a loaded file shows them: notes struck together
+// with other lengths shown at the shorter, a chord whose notes are struck
+// either side of a rounding point shown as two.
 // A failing seed prints its piece and the edits up to the failure.
 //
 // The kinds of edit are switched on and off in the generator's table
@@ -53,6 +70,11 @@
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (the sequences then differ from the suite's: the kinds drawn from are
 // others). Every kind is on.
+//
+// A seed's piece is on the grid, or played as a person plays it (editgen.h):
+// one seed in three (those a multiple of three), every seed of a run with
+//     STAFFWRIGHT_EDITCHECK_PLAYED=1
+// and none with STAFFWRIGHT_EDITCHECK_PLAYED=0.
 //
 // To follow one seed step by step, with the dumps:
 //     STAFFWRIGHT_EDITCHECK_SEED=17 ./bin/notation_tests --gtest_filter='EditCheck.*'
@@ -72,7 +94,9 @@
 #include "model/textmarks.h"
 #include "model/voicetrackactions.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
 #include "notation/tools/lyriccursor.h"
 #include "notation/tools/lyricedit.h"
 #include "notation/tools/musiccursor.h"
@@ -98,6 +122,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -183,16 +208,28 @@ int TempoValue(ECTempo* tempo) {
     return tempo->IsPause() ? type : type + static_cast<int>(std::lround(tempo->GetTempo(1.0f)));
 }
 
+// A played note and where the page shows it: from its notated start to the
+// notated end of the last note tied to it, ticks.
+struct Placed {
+    Sounding sound;
+    int from = 0;
+    int to = 0;
+    auto operator<=>(const Placed&) const = default;
+};
+
 // What the checks compare before and after an edit.
 struct Snapshot {
     std::vector<Sounding> notes;        // played notes by key
     std::vector<Sounding> shown;        // the same, each with the length the page shows as its value
+    std::vector<Placed> placed;         // the same, each with where the page shows it
     std::vector<std::vector<Sounding>> slurs;   // each slur's notes
-    std::vector<Sounding> chordMarks;   // arpeggios and trills by type
+    std::vector<Sounding> chordMarks;   // arpeggios and trills by type, where the page shows their chords
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
-    std::set<int> chords;               // times where a voice strikes two notes of one length
+    std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
+    std::vector<std::vector<Sounding>> pageChords;   // the played notes of each chord the page shows, sorted
     int bars = 0;
+    std::string page;                   // the notation dump
 };
 
 // What an edit aimed at, and what it promised of it.
@@ -207,6 +244,7 @@ struct Aim {
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
     bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
+    std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
     int placedAt = -1;                      // its time in ticks
 };
@@ -228,10 +266,14 @@ protected:
         gate.reset();
     }
 
-    bool RunSequence(uint32_t seed, bool verbose);
+    // The seed's piece played or on the grid as editgen.h's PlaysSeed
+    // says, or on the grid whatever it says (a sequence kept for a fault
+    // found on the grid).
+    enum class Timing { AS_THE_SEED_SAYS, ON_THE_GRID };
+    bool RunSequence(uint32_t seed, bool verbose, Timing timing);
     // The seeds from first to last, or those the environment names (see
     // the top).
-    void RunSeeds(uint32_t first, uint32_t last);
+    void RunSeeds(uint32_t first, uint32_t last, Timing timing = Timing::AS_THE_SEED_SAYS);
 
 private:
     static int FailuresSoFar() {
@@ -252,7 +294,10 @@ private:
     // ---- what stands --------------------------------------------------------------------------
     std::vector<ECNote*> PlayedNotes();
     Snapshot Take();
-    // The notes struck with `note` with its length (its chord), itself included.
+    // The notes struck with `note` with its length, and those the page
+    // shows in one chord with it (played notes of a chord are struck a few
+    // ticks apart and held a little longer or shorter): its chord, itself
+    // included.
     std::vector<ECNote*> ChordOf(ECNote* note);
     std::string Describe(ECNote* note) {
         return std::to_string(GetPlayedKey(note)) + "/" + std::to_string(Ticks(note->GetTime())) + "/" +
@@ -276,13 +321,28 @@ private:
         const int shown = Ticks(&end) - Ticks(&start);
         return Ticks(&start) == Ticks(note->GetTime()) && shown >= played && shown <= std::max(played, readBack);
     }
-    // The length the page shows the note with: from its head to the end of
-    // the last note tied to it.
-    static int ShownLength(ECNote* note) {
+    // Where the page shows a note, a rest or a chord: its measure's time
+    // plus its notated start there (a note struck a little before a bar
+    // line is shown in the bar after it), ticks; its own time where it is
+    // not notated.
+    static int NotatedStart(ECBase* element) {
+        DCBase* display = GetNotateData(element);
+        ECBase* measure = element->GetAncestor(ET_MEASURE, -1);
+        const int start = NotateTickStart(display, DCctTuplet::TICKS_NORMAL);
+        if (!measure || !measure->GetTime() || start < 0)
+            return Ticks(element->GetTime());
+        return Ticks(measure->GetTime()) + start;
+    }
+    // Where the page shows the note: from its head's notated start to the
+    // notated end of the last note tied to it, ticks.
+    static std::pair<int, int> ShownSpan(ECNote* note) {
         CTie chain;
-        MCTime start, end;
-        chain.GetTieRange(note, start, end);
-        return Ticks(&end) - Ticks(&start);
+        ECNote* head = chain.GetHeadOfTie(note);
+        ECNote* tail = chain.GetTailOfTie(note);
+        if (!head || !tail)
+            return {Ticks(note->GetTime()), Ticks(note->GetTime())};
+        const int length = NotateTickDuration(GetNotateData(tail), 1);
+        return {NotatedStart(head), NotatedStart(tail) + std::max(0, length)};
     }
     // The length the note reads back with through the view's gate, on the
     // notation's grid (the nearest division of the resolution, one at least).
@@ -368,11 +428,14 @@ private:
     void CheckAfter(const Snapshot& before, const Aim& aim);
     void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
     void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
-    void CheckTempoMap(int bars);
+    // (e), and after a removed run (g): the exported file's notes are those
+    // that sound (`notes`, when given).
+    void CheckTempoMap(int bars, const std::vector<Sounding>* notes);
     std::vector<float> TempoMap(ECConductor* conductor, int bars);
 
     std::unique_ptr<notation_test::DurationGate> gate;
     std::unique_ptr<MCOpusDoc> copy;   // what the piece is read back into
+    bool playedTiming = false;         // the sequence's piece is played, not on the grid
     tool_test::PaletteBeside palette;
 };
 
@@ -431,8 +494,10 @@ bool EditCheck::Open(const edit_check::Piece& piece) {
         switch (mark.kind) {
         case edit_check::PieceMark::ARPEGGIO:
         case edit_check::PieceMark::TRILL:
+            // On the chord the page shows there (played, it is struck a
+            // few ticks off).
             for (ECBase* chord : doc_support::FindEvents(Staff(), ET_CHORD))
-                if (Ticks(chord->GetTime()) == mark.start) {
+                if (NotatedStart(chord) == mark.start) {
                     ECBase* modifier = mark.kind == edit_check::PieceMark::ARPEGGIO ? static_cast<ECBase*>(new ECArpeggio)
                                                                                       : new ECTrill(0);
                     modifier->SetTime(chord->GetTime());
@@ -450,12 +515,20 @@ bool EditCheck::Open(const edit_check::Piece& piece) {
             AddUnder(new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()), ConductorStaff(), mark.start);
             break;
         case edit_check::PieceMark::SLUR: {
-            // The lowest treble note of each time, by the view's Slur Notes.
+            // The lowest treble note of each time the page shows, by the
+            // view's Slur Notes.
+            std::vector<ECNote*> treble;
+            for (ECNote* note : PlayedNotes())
+                if (GetPlayedKey(note) >= kLowestTreble)
+                    treble.push_back(note);
+            std::stable_sort(treble.begin(), treble.end(), [](ECNote* a, ECNote* b) {
+                return std::make_pair(NotatedStart(a), GetPlayedKey(a)) < std::make_pair(NotatedStart(b), GetPlayedKey(b));
+            });
             std::vector<ECNote*> slurred;
-            for (ECNote* note : PlayedNotes()) {
-                const int start = Ticks(note->GetTime());
-                if (start >= mark.start && start < mark.start + mark.length && GetPlayedKey(note) >= kLowestTreble &&
-                    (slurred.empty() || Ticks(slurred.back()->GetTime()) != start))
+            for (ECNote* note : treble) {
+                const int start = NotatedStart(note);
+                if (start >= mark.start && start < mark.start + mark.length &&
+                    (slurred.empty() || NotatedStart(slurred.back()) != start))
                     slurred.push_back(note);
             }
             if (slurred.size() > 1)
@@ -486,8 +559,11 @@ std::vector<ECNote*> EditCheck::PlayedNotes() {
 
 std::vector<ECNote*> EditCheck::ChordOf(ECNote* note) {
     std::vector<ECNote*> chord;
+    ECBase* shown = notation_dump::ParentOfType(note, ET_CHORD);
     for (ECNote* other : PlayedNotes())
-        if (Ticks(other->GetTime()) == Ticks(note->GetTime()) && Ticks(other->GetDuration()) == Ticks(note->GetDuration()))
+        if ((Ticks(other->GetTime()) == Ticks(note->GetTime()) &&
+             Ticks(other->GetDuration()) == Ticks(note->GetDuration())) ||
+            (shown && notation_dump::ParentOfType(other, ET_CHORD) == shown))
             chord.push_back(other);
     return chord;
 }
@@ -495,16 +571,40 @@ std::vector<ECNote*> EditCheck::ChordOf(ECNote* note) {
 Snapshot EditCheck::Take() {
     Snapshot shot;
     std::set<std::tuple<int, int, int, int>> struck;   // staff, voice, start, length
+    std::set<ECBase*> pageChords;
     for (ECNote* note : PlayedNotes()) {
         shot.notes.push_back(SoundOf(note));
         Sounding shown = SoundOf(note);
-        shown.value = ShownLength(note);
+        const auto [from, to] = ShownSpan(note);
+        shown.value = to - from;
         shot.shown.push_back(shown);
+        shot.placed.push_back({SoundOf(note), from, to});
+        // A chord the page shows: played notes struck a few ticks apart.
+        if (ECBase* chord = notation_dump::ParentOfType(note, ET_CHORD)) {
+            MCEventList* members = chord->GetChildren();
+            int played = 0;
+            for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+                ECBase* member = members->GetNext(pos);
+                played += member->GetClassType() == ET_NOTE && GetPlayedKey(static_cast<ECNote*>(member)) > 0;
+            }
+            if (played > 1)
+                shot.chords.insert(NotatedStart(chord));
+            if (played > 1 && pageChords.insert(chord).second) {
+                std::vector<Sounding> sounds;
+                for (POSITION pos = members->GetHeadPosition(); pos;) {
+                    ECBase* member = members->GetNext(pos);
+                    if (member->GetClassType() == ET_NOTE && GetPlayedKey(static_cast<ECNote*>(member)) > 0)
+                        sounds.push_back(SoundOf(static_cast<ECNote*>(member)));
+                }
+                std::sort(sounds.begin(), sounds.end());
+                shot.pageChords.push_back(sounds);
+            }
+        }
         const MCVoiceTrack* word = note->GetVoiceTrack();
         const auto at = std::make_tuple(word ? word->GetTrack() : 0, word ? word->GetVoice() : 0,
                                         Ticks(note->GetTime()), Ticks(note->GetDuration()));
         if (!struck.insert(at).second)
-            shot.chords.insert(std::get<2>(at));
+            shot.chords.insert(NotatedStart(note));
     }
     std::set<ECBase*> seen;
     for (ECBase* slur : doc_support::FindEvents(Staff(), ET_SLUR)) {
@@ -530,8 +630,13 @@ Snapshot EditCheck::Take() {
     }
     for (int type : {ET_ARPEGGIO, ET_TRILL})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
-            if (seen.insert(mark).second)
-                shot.chordMarks.push_back({type, Ticks(OwnTime(mark)), 0, 0});
+            if (seen.insert(mark).second) {
+                // Where the page shows its chord: a played chord's time is
+                // its first struck note's, which goes where that note goes.
+                MCEventList* parents = mark->GetParents();
+                ECBase* chord = parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
+                shot.chordMarks.push_back({type, chord ? NotatedStart(chord) : Ticks(OwnTime(mark)), 0, 0});
+            }
     for (int type : {ET_PEDAL, ET_DYNAMIC})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))
             if (seen.insert(mark).second)
@@ -543,7 +648,9 @@ Snapshot EditCheck::Take() {
     }
     for (auto* list : {&shot.notes, &shot.shown, &shot.chordMarks, &shot.spans, &shot.tempi})
         std::sort(list->begin(), list->end());
+    std::sort(shot.placed.begin(), shot.placed.end());
     shot.bars = Conductor()->GetMaxMeasureNumber();
+    shot.page = notation_dump::DumpPiece(Conductor());
     return shot;
 }
 
@@ -616,6 +723,12 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
         travel = CSize(0, edit.up ? step : -step);
         aim.noTravelInTime = true;
+        // A note moved in pitch only stays in the chord the page shows it in.
+        if (ECBase* chord = notation_dump::ParentOfType(pressed, ET_CHORD))
+            for (ECNote* mate : PlayedNotes())
+                if (notation_dump::ParentOfType(mate, ET_CHORD) == chord &&
+                    std::find(group.begin(), group.end(), mate) == group.end())
+                    aim.chordMates.push_back(SoundOf(mate));
     }
     // The tools place a drop from the staff measure under the pressed
     // note's moved place; one beyond every measure's reach (far below or
@@ -633,8 +746,11 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         aim.notes.push_back(SoundOf(note));
         selection.push_back(note);
     }
-    if (group.size() == ChordOf(pressed).size() && group.size() > 1)
-        aim.marks.push_back({-1, Ticks(pressed->GetTime()), 0, 0});   // the chord's marks go with it
+    if (group.size() == ChordOf(pressed).size() && group.size() > 1) {
+        // The chord's marks go with it.
+        ECBase* chord = notation_dump::ParentOfType(pressed, ET_CHORD);
+        aim.marks.push_back({-1, NotatedStart(chord ? chord : pressed), 0, 0});
+    }
     text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
          << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
          << "), drift " << edit.drift << onto;
@@ -653,7 +769,8 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
 
 bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where) {
     const std::vector<ECNote*> notes = PlayedNotes();
-    const int from = Ticks(pressed->GetTime());
+    // Times where the page shows them: a note is aimed at where it is seen.
+    const int from = NotatedStart(pressed);
     int at = -1;
     int key = GetPlayedKey(pressed);
     switch (edit.target % 4) {
@@ -662,7 +779,7 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
         // Onto the start of a note of another time, a longer one where there is one.
         std::vector<ECNote*> others, longer;
         for (ECNote* note : notes)
-            if (Ticks(note->GetTime()) != from && (GetPlayedKey(note) >= kLowestTreble) == (key >= kLowestTreble)) {
+            if (NotatedStart(note) != from && (GetPlayedKey(note) >= kLowestTreble) == (key >= kLowestTreble)) {
                 others.push_back(note);
                 if (Ticks(note->GetDuration()) > Ticks(pressed->GetDuration()))
                     longer.push_back(note);
@@ -673,7 +790,7 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
             return false;
         }
         ECNote* onto = among[(edit.target / 4) % among.size()];
-        at = Ticks(onto->GetTime());
+        at = NotatedStart(onto);
         key = GetPlayedKey(onto) + (edit.up ? 2 : -3);
         where = ", onto " + Describe(onto);
         break;
@@ -683,14 +800,14 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
         std::vector<std::pair<ECNote*, int>> inside;
         for (ECNote* note : notes)
             for (int into = TICKS / 2; into < Ticks(note->GetDuration()); into += TICKS / 2)
-                if (Ticks(note->GetTime()) + into != from)
+                if (NotatedStart(note) + into != from)
                     inside.emplace_back(note, into);
         if (inside.empty()) {
             where = "no note held past an eighth";
             return false;
         }
         const auto& [into, by] = inside[(edit.target / 4) % inside.size()];
-        at = Ticks(into->GetTime()) + by;
+        at = NotatedStart(into) + by;
         key = GetPlayedKey(into) + (edit.up ? 3 : -2);
         where = ", " + std::to_string(by) + " into " + Describe(into);
         break;
@@ -723,11 +840,11 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
     }
     ECNote* source = notes[edit.pick % notes.size()];
     std::vector<ECNote*> copied = edit.group ? ChordOf(source) : std::vector<ECNote*>{source};
-    // Onto the start of another note or chord.
+    // Onto the start of another note or chord, where the page shows it.
     std::vector<int> starts;
     for (ECNote* note : notes)
-        if (Ticks(note->GetTime()) != Ticks(source->GetTime()))
-            starts.push_back(Ticks(note->GetTime()));
+        if (NotatedStart(note) != NotatedStart(source))
+            starts.push_back(NotatedStart(note));
     if (starts.empty()) {
         aim.skipped = true;
         return "skip paste: one time only";
@@ -746,7 +863,9 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
         const bool struckAgain = std::any_of(copied.begin(), copied.end(), [&](ECNote* pasted) {
             return GetPlayedKey(pasted) == GetPlayedKey(note);
         });
-        if (Ticks(note->GetTime()) == at && ShownAsPlayed(note) && !struckAgain)
+        // (A played note struck off the page's place is shown from that
+        // place, not as it sounds.)
+        if (NotatedStart(note) == at && Ticks(note->GetTime()) == at && ShownAsPlayed(note) && !struckAgain)
             aim.shownAsPlayed.push_back(SoundOf(note));
     }
     // What sounds there in the copied keys may merge with what is pasted.
@@ -823,7 +942,7 @@ std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
     int key = edit.key;
     while (std::find(keys.begin(), keys.end(), key) != keys.end())
         ++key;
-    const auto [bar, tick] = BarAndTick(Ticks(chord->GetTime()));
+    const auto [bar, tick] = BarAndTick(NotatedStart(chord));
     // What sounds in that key may meet the new note.
     for (ECNote* note : PlayedNotes())
         if (GetPlayedKey(note) == key)
@@ -1096,6 +1215,58 @@ bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
     return false;
 }
 
+// What a removed run [from, to) leaves of a played note, judged by where
+// the page shows it (what the run takes is what the page shows in it): a
+// note shown after the run moves back by the run, its end kept where its
+// start cannot go before the piece's; one shown ending by the run's start
+// stays (or, held into the run as played, ends where the run starts); one
+// shown from before the run into it ends where the run starts, keeping its
+// part past the run only when shown tied past it; one shown from inside the
+// run keeps its part past the run only when shown tied past it (and a bar
+// after the run is left to take it), else goes whole. The answers are the
+// sounds it may leave; none when it goes.
+std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim) {
+    const Sounding& s = note.sound;
+    const int from = aim.removedFrom, to = aim.removedTo;
+    if (from < 0)
+        return {s};
+    const int run = to - from;
+    const int end = s.start + s.length;
+    if (note.from >= to) {
+        const int start = std::max(0, s.start - run);
+        return {{s.kind, start, end - run - start, s.value}};
+    }
+    if (note.to <= from) {
+        if (end <= from)
+            return {s};
+        return {s, {s.kind, s.start, from - s.start, s.value}};
+    }
+    if (note.from < from)
+        return {{s.kind, s.start, std::min(end, from) - s.start + (note.to > to ? std::max(0, end - to) : 0), s.value}};
+    if (note.to > to && end > to && !aim.removedToTheEnd)
+        return {{s.kind, from, end - to, s.value}};
+    return {};
+}
+
+// Where the played note `sound` was shown in `shot`, or null.
+const Placed* PlaceOf(const Snapshot& shot, const Sounding& sound) {
+    for (const Placed& placed : shot.placed)
+        if (placed.sound == sound)
+            return &placed;
+    return nullptr;
+}
+
+// How long a note plays: a key struck again while it sounds cuts it there
+// (an instrument has one string a key), so a note held past its key's next
+// note is heard, and shown, only up to it.
+int Heard(const std::vector<Sounding>& notes, const Sounding& note) {
+    int heard = note.length;
+    for (const Sounding& other : notes)
+        if (other.kind == note.kind && other.start > note.start)
+            heard = std::min(heard, other.start - note.start);
+    return heard;
+}
+
 // What stands of a kind (a key, a type), for a failure's message.
 std::string Listed(const std::vector<Sounding>& after, int kind) {
     std::string text = "there stand:";
@@ -1117,13 +1288,20 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     // (b) notes.
     std::vector<Sounding> left = after.notes;
     std::vector<Sounding> aimed = aim.notes;
-    for (Sounding note : before.notes) {
+    std::vector<Placed> taken;   // notes shown wholly inside a removed run
+    for (const Placed& placed : before.placed) {
+        const Sounding& note = placed.sound;
         if (Holds(aimed, note))
             continue;
-        if (!AfterRemoval(note, aim, true))
+        const std::vector<Sounding> leaves = RemovalLeaves(placed, aim);
+        if (leaves.empty()) {
+            taken.push_back(placed);
             continue;
-        EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " (key/start/length) no longer sounds so; "
-                                       << Listed(after.notes, note.kind);
+        }
+        const bool kept = std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) { return Holds(left, each); });
+        EXPECT_TRUE(kept) << "the note " << Show(note) << " (key/start/length, shown " << placed.from << " to "
+                          << placed.to << ") no longer sounds " << (aim.removedFrom < 0 ? "so" : "as the run leaves it")
+                          << " (" << Show(leaves.front()) << "); " << Listed(after.notes, note.kind);
     }
     // (c) what the edit aimed at, where it promised something of it.
     for (Sounding note : aim.notes) {
@@ -1138,30 +1316,68 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             });
             EXPECT_TRUE(same != left.end()) << "the note " << Show(note)
                                             << " dragged a step with no travel in time did not keep its time";
-            if (same != left.end())
-                left.erase(same);
+            if (same == left.end())
+                continue;
+            const bool unison = std::any_of(aim.chordMates.begin(), aim.chordMates.end(),
+                                            [&](const Sounding& mate) { return mate.kind == same->kind; });
+            if (!aim.chordMates.empty() && !unison) {
+                const bool inChord =
+                    std::any_of(after.pageChords.begin(), after.pageChords.end(), [&](const std::vector<Sounding>& c) {
+                        return std::find(c.begin(), c.end(), *same) != c.end() &&
+                               std::all_of(aim.chordMates.begin(), aim.chordMates.end(), [&](const Sounding& mate) {
+                                   return std::find(c.begin(), c.end(), mate) != c.end();
+                               });
+                    });
+                EXPECT_TRUE(inChord) << "the note " << Show(note) << " dragged a step left the chord the page showed it in ("
+                                     << aim.chordMates.size() << " other note(s))";
+            }
+            left.erase(same);
         }
     }
     if (aim.noTravel) {
         EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
+        // Nor on the page: the notes stay in their chords and voices.
+        EXPECT_TRUE(renotation_check::SameNotation(after.page, before.page)) << "a drag with no travel changed the page";
     }
+    // A note the page showed wholly inside a removed run leaves nothing
+    // behind: every note that sounds after the removal is one that stood
+    // before it, as the run leaves it.
+    if (aim.removedFrom >= 0)
+        for (const Sounding& stray : left) {
+            std::string inside;
+            for (const Placed& placed : taken)
+                if (placed.sound.kind == stray.kind)
+                    inside += " " + Show(placed.sound) + " (shown " + std::to_string(placed.from) + " to " +
+                              std::to_string(placed.to) + ")";
+            ADD_FAILURE() << "the note " << Show(stray) << " (key/start/length) sounds after the run "
+                          << aim.removedFrom << " to " << aim.removedTo << " was removed, where nobody played it"
+                          << (inside.empty() ? std::string() : "; the run took" + inside);
+        }
     // Slurs: one over notes the edit did not aim at keeps those of them
     // left, when two or more are.
     for (const std::vector<Sounding>& slur : before.slurs) {
-        std::vector<Sounding> kept;
+        std::vector<std::vector<Sounding>> kept;   // each note left, as the sounds it may be left as
         bool aimedAt = false;
         std::string over;
         for (Sounding member : slur) {
             over += " " + Show(member);
             aimedAt = aimedAt || std::find(aim.notes.begin(), aim.notes.end(), member) != aim.notes.end();
-            if (AfterRemoval(member, aim, true))
-                kept.push_back(member);
+            const Placed* placed = PlaceOf(before, member);
+            if (placed) {
+                if (std::vector<Sounding> leaves = RemovalLeaves(*placed, aim); !leaves.empty())
+                    kept.push_back(leaves);
+            } else if (AfterRemoval(member, aim, true)) {
+                kept.push_back({member});
+            }
         }
         if (aimedAt || kept.size() < 2)
             continue;
-        std::sort(kept.begin(), kept.end());
         const bool stands = std::any_of(after.slurs.begin(), after.slurs.end(), [&](const std::vector<Sounding>& s) {
-            return std::includes(s.begin(), s.end(), kept.begin(), kept.end());
+            return std::all_of(kept.begin(), kept.end(), [&](const std::vector<Sounding>& leaves) {
+                return std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) {
+                    return std::find(s.begin(), s.end(), each) != s.end();
+                });
+            });
         });
         EXPECT_TRUE(stands) << "the slur over" << over << " lost its notes left after the edit (" << kept.size()
                             << " of them); " << after.slurs.size() << " slur(s) stand";
@@ -1190,6 +1406,8 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     for (Sounding mark : before.chordMarks) {
         const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
+        // Judged by where the page shows its chord (struck a few ticks
+        // before a bar line, it is shown in the bar after).
         if (moved || !AfterRemoval(mark, aim, false))
             continue;
         // An arpeggio spreads a chord: it stays while one voice strikes two
@@ -1197,8 +1415,8 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
         // notes of two voices, which stand in no chord).
         const bool struck = mark.kind == ET_ARPEGGIO
                                 ? after.chords.count(mark.start) > 0
-                                : std::any_of(after.notes.begin(), after.notes.end(),
-                                              [&](const Sounding& note) { return note.start == mark.start; });
+                                : std::any_of(after.placed.begin(), after.placed.end(),
+                                              [&](const Placed& note) { return note.from == mark.start; });
         if (struck) {
             EXPECT_TRUE(Holds(marks, mark)) << "the chord at " << mark.start << " lost its "
                                             << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
@@ -1207,33 +1425,48 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     }
 }
 
-// (f): no note the edit did not aim at is shown shorter than before (nor
-// shorter than it reads back through the gate, less a played-short
-// overlap, where it was shown longer), and every note it placed, moved or
-// lengthened is shown as long as it reads back, less at most a
-// played-short overlap.
+// (f): no note the edit did not aim at is shown shorter than before (on
+// the grid, nor shorter than it reads back through the gate, less a
+// played-short overlap, where it was shown longer), and every note it
+// placed, moved or lengthened is shown as long as it reads back, less at
+// most a played-short overlap.
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
     std::vector<Sounding> aimed = aim.notes;
-    for (Sounding note : before.shown) {
-        const int shown = note.value;
-        note.value = 0;
+    for (const Placed& placed : before.placed) {
+        const Sounding& note = placed.sound;
         const bool aimedAt = Holds(aimed, note);
-        Sounding moved = note;
-        if (!AfterRemoval(moved, aim, true))
-            continue;
-        stood.push_back(moved);
-        if (aimedAt || moved.length != note.length)
+        const std::vector<Sounding> leaves = RemovalLeaves(placed, aim);
+        stood.insert(stood.end(), leaves.begin(), leaves.end());
+        const auto whole = std::find_if(leaves.begin(), leaves.end(), [&](const Sounding& s) { return s.length == note.length; });
+        if (aimedAt || whole == leaves.end())
             continue;   // a note cut by a removed run shows what is left
-        // What of its showing a removed run leaves; a note shown longer
-        // than it sounds (a legato length read back past the next note's
-        // start) may give back what it shows past its sound, less a
-        // played-short overlap, as a placed note may (below).
-        Sounding showing{note.kind, note.start, shown, 0};
+        // What of its showing a removed run leaves, judged on the page.
+        Sounding showing{note.kind, placed.from, placed.to - placed.from, 0};
         if (!AfterRemoval(showing, aim, true))
             continue;
-        moved.value = std::min(showing.length, ReadLength(note) - kResolution);
+        // On the grid a note shown longer than it sounds (a legato length
+        // read back past the next note's start) may give back what it shows
+        // past its sound, less a played-short overlap, as a placed note may
+        // (below). A played note is held to what a fresh notation of the
+        // played notes showed: its played length read back says little of
+        // what the page shows (notes struck together with other lengths are
+        // shown at the shorter); where the page showed it held past its
+        // sound (its length read back through the gate), it may give back
+        // what it showed past the end of its sound, on the notation's grid,
+        // less a played-short overlap, as on the grid.
+        Sounding moved = *whole;
+        const int toItsEnd = moved.start + moved.length - showing.start;
+        const int onTheGrid = std::max(kResolution, (toItsEnd + kResolution / 2) / kResolution * kResolution);
+        moved.value = playedTiming ? std::min(showing.length, onTheGrid - kResolution)
+                                   : std::min(showing.length, ReadLength(note) - kResolution);
+        // A note cut where its own key is struck again is shown as it
+        // plays: up to where the page shows that key struck again, also
+        // where the page had shown it held past its sound into that time.
+        for (const Placed& next : after.placed)
+            if (next.sound.kind == moved.kind && next.sound.start > moved.start && next.from > showing.start)
+                moved.value = std::min(moved.value, next.from - showing.start);
         untouched.push_back(moved);
     }
     // The longest shown first, so each meets the longest showing of its sound.
@@ -1253,16 +1486,37 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
                                            << ")";
         shown.erase(same);
     }
-    // What the edit placed, moved or lengthened.
+    // What the edit placed, moved or lengthened. A played note it moved,
+    // copied, transposed or lengthened is held to no less than a fresh
+    // notation of the played notes showed it, or the notes it aimed at,
+    // before the edit: what the page shows of a played length depends on
+    // the notes struck with it and after it, as a loaded file shows it.
+    int shownBefore = INT_MAX;
+    for (const Sounding& note : before.shown) {
+        Sounding sound = note;
+        sound.value = 0;
+        if (std::find(aim.notes.begin(), aim.notes.end(), sound) != aim.notes.end())
+            shownBefore = std::min(shownBefore, note.value);
+    }
     for (const Sounding& note : after.shown) {
         Sounding sound = note;
         sound.value = 0;
         if (Holds(stood, sound))
             continue;
-        const int read = ReadLength(sound);
-        EXPECT_GE(note.value, read - kResolution)
-            << "the note " << Show(sound) << " (key/start/length) the edit placed is shown " << note.value
-            << " ticks long; it reads back " << read << " long";
+        int read = ReadLength(sound);
+        if (const int heard = Heard(after.notes, sound); heard < sound.length)
+            read = std::min(read, std::max(kResolution, heard));
+        int floor = read - kResolution;
+        if (playedTiming) {
+            int was = shownBefore;
+            for (const Sounding& old : before.shown)
+                if (old.kind == sound.kind && old.length == sound.length)
+                    was = std::min(was, old.value);
+            floor = std::min(floor, was);
+        }
+        EXPECT_GE(note.value, floor) << "the note " << Show(sound) << " (key/start/length) the edit placed is shown "
+                                     << note.value << " ticks long; it reads back " << read << " long"
+                                     << (playedTiming ? " and was shown " + std::to_string(floor) + " before" : "");
     }
 }
 
@@ -1285,7 +1539,7 @@ std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int bars) {
     return ::testing::AssertionSuccess();
 }
 
-void EditCheck::CheckTempoMap(int bars) {
+void EditCheck::CheckTempoMap(int bars, const std::vector<Sounding>* notes) {
     const std::vector<float> open = TempoMap(Conductor(), bars);
     // The exported MIDI file read into a piece of its own, written at the
     // resolution File > Save As writes (a mark placed off the ruler's marks
@@ -1306,6 +1560,40 @@ void EditCheck::CheckTempoMap(int bars) {
     }
     ECPerformance* midi = copy->GetBaseEvent();
     EXPECT_TRUE(SameMap(open, TempoMap(midi ? midi->GetConductor() : nullptr, bars))) << "the exported MIDI file's tempo map";
+    if (notes && midi) {
+        // Each note as it sounds, to a tick either way (the file's
+        // resolution is not the notation's). A key struck again while it
+        // sounds is left out: a MIDI file cannot say which release ends
+        // which of its notes.
+        std::set<int> struckAgain;
+        for (const Sounding& note : *notes)
+            if (Heard(*notes, note) < note.length)
+                struckAgain.insert(note.kind);
+        std::vector<Sounding> exported;
+        std::set<ECBase*> seen;
+        for (ECBase* found : doc_support::FindEvents(midi->GetConductor(), ET_NOTE))
+            if (seen.insert(found).second && GetPlayedKey(static_cast<ECNote*>(found)) > 0 &&
+                !struckAgain.count(GetPlayedKey(static_cast<ECNote*>(found))))
+                exported.push_back(SoundOf(static_cast<ECNote*>(found)));
+        for (const Sounding& note : *notes) {
+            if (struckAgain.count(note.kind))
+                continue;
+            const auto same = std::find_if(exported.begin(), exported.end(), [&](const Sounding& e) {
+                return e.kind == note.kind && std::abs(e.start - note.start) <= 1 &&
+                       std::abs(e.start + e.length - note.start - note.length) <= 1;
+            });
+            if (same != exported.end()) {
+                exported.erase(same);
+                continue;
+            }
+            ADD_FAILURE() << "the note " << Show(note) << " (key/start/length) sounds in the piece but not so in its "
+                          << "exported MIDI file; " << Listed(exported, note.kind);
+        }
+        for (const Sounding& stray : exported) {
+            ADD_FAILURE() << "the exported MIDI file holds " << Show(stray) << " (key/start/length), which the piece "
+                          << "does not play";
+        }
+    }
     copy->DeleteContents();
 }
 
@@ -1334,8 +1622,9 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
             }
         });
         EXPECT_TRUE(renotation_check::SameNotation(page, fresh));
-        if (aim.placedMark)
+        if (aim.placedMark) {
             EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack));
+        }
     }
     // (b), (c), (f)
     if (!aim.skipped) {
@@ -1351,15 +1640,18 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
             }
     // (d)
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
-    // (e), the exported file.
-    CheckTempoMap(after.bars);
+    // (e), the exported file; (g) after a removed run, its notes too.
+    CheckTempoMap(after.bars, aim.removedFrom >= 0 ? &after.notes : nullptr);
 }
 
-bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
+bool EditCheck::RunSequence(uint32_t seed, bool verbose, Timing timing) {
     const int failuresBefore = FailuresSoFar();
     const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
     edit_check::Generator generator(seed);
-    const edit_check::Piece piece = generator.MakePiece();
+    edit_check::Piece piece = generator.MakePiece();
+    playedTiming = timing == Timing::AS_THE_SEED_SAYS && edit_check::PlaysSeed(seed);
+    if (playedTiming)
+        generator.Play(piece);
     std::string story = "seed " + std::to_string(seed) + ": " + edit_check::Describe(piece);
     if (!Open(piece)) {
         ADD_FAILURE() << story << "\n  the piece did not open";
@@ -1396,7 +1688,7 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose) {
 // twice the notes), each well within a test's time on a loaded machine
 // under the sanitizers; seeds the environment names run in the first, the
 // others then skipped.
-void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
+void EditCheck::RunSeeds(uint32_t first, uint32_t last, Timing timing) {
     const std::optional<uint32_t> followed = seed_range::Followed("STAFFWRIGHT_EDITCHECK_SEED");
     const seed_range::Range named = followed ? seed_range::Range{*followed, *followed}
                                              : seed_range::FromEnvironment("STAFFWRIGHT_EDITCHECK_SEEDS", {0, 0});
@@ -1406,9 +1698,15 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last) {
         first = named.first;
         last = named.last;
     }
+    // A run the environment times says so first.
+    static bool told = false;
+    if (const std::string asked = edit_check::RunTiming(); !asked.empty() && !told) {
+        std::cout << "edit checker: " << asked << ", seeds " << first << " to " << last << std::endl;
+        told = true;
+    }
     int failed = 0;
     for (uint32_t seed = first; seed <= last; ++seed) {
-        failed += !RunSequence(seed, followed.has_value());
+        failed += !RunSequence(seed, followed.has_value(), timing);
         ClosePiece();
     }
     EXPECT_EQ(failed, 0) << "of the sequences of seeds " << first << " to " << last;
@@ -1437,7 +1735,7 @@ INSTANTIATE_TEST_SUITE_P(Suite, EditCheckSeeds,
 // had stood.
 TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
     for (const uint32_t seed : {2284u, 3621u})
-        RunSeeds(seed, seed);
+        RunSeeds(seed, seed, Timing::ON_THE_GRID);
 }
 
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord
@@ -1446,7 +1744,7 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
 // piece was placed with the tempo mark while the last staff measure still
 // stood where it had, its release sign past the final barline.
 TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
-    RunSeeds(6640, 6640);
+    RunSeeds(6640, 6640, Timing::ON_THE_GRID);
 }
 
 }  // namespace

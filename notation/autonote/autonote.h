@@ -12,15 +12,17 @@
 //     a recording (Process), or for a whole performance when the view
 //     attaches it (ProcessFileLoad): the prepared range is walked measure by
 //     measure and the passes run on each staff measure in a fixed order
-//     (AutoNotateMeasure).
+//     (AutoNotateMeasure, WriteMeasure).
 //
 // The notation view owns exactly one engine and attaches itself to it; the
 // engine reads the performance, its conductor and the document's modified
 // flag through that view. The engine owns its members: the update list, the
 // notate info and one object of each pass.
 //
-// The passes, in the order AutoNotateMeasure runs them: note moving, time
-// correction, voices, note values, chords, spelling, rests, stems, beams.
+// The passes, in the order they run on a staff measure: note moving, time
+// correction, voices, note values, chords, spelling, rests, stems, beams;
+// a measure's spelling and the passes after it wait until the next
+// measure of its staff in the walk has its voices.
 //
 // User-interface thread only, inside the command manager's batch (which holds
 // the performance's lock) or inside the view's state handling.
@@ -447,7 +449,17 @@ public:
     // From `pos` on, the first conductor measure or staff measure; `pos` is
     // left after it (null at the end). Null when there is none.
     static ECBase* GetNextMeasure(const MCEventList& list, POSITION& pos);
-    void AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase* measure);
+    // The passes that put a staff measure's notes in their places, voices,
+    // values and chords; the measure, whose spelling, rests, stems and beams
+    // (WriteMeasure) the walk runs once the measure after it on its staff
+    // has had these passes too: the spelling reads on into the next bar's
+    // first notes of each voice, which only stand in their voices then (a
+    // grand staff's notes read from a MIDI file are divided between its
+    // staves by the voice pass), as they do when a measure is renotated
+    // beside notated ones. Null for a conductor measure, and while
+    // recording, where the few passes run at once.
+    ECMeasure* AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase* measure);
+    void WriteMeasure(ECConductor* conductor, ECMeasure* measure);
 
     // ---- file load and recording (autonote_load.cpp) ----------------------------------
     // The whole performance notated as the view attaches it. The voices the

@@ -140,12 +140,22 @@ int CAutoNote::NotateSystemBetween() {
     if (!pos)
         return 2;
 
+    // Each staff's measure whose spelling, rests, stems and beams wait for
+    // the voices of the measure after it, by slot.
+    std::vector<ECMeasure*> waiting;
+    const auto finishWaiting = [&] {
+        for (ECMeasure* measure : waiting)
+            if (measure)
+                WriteMeasure(conductor, measure);
+    };
     int counter = 0;
     while (pos && counter < m_chunkSize) {
         ++counter;
         ECBase* measure = GetNextMeasure(*columns, pos);
-        if (!measure)
+        if (!measure) {
+            finishWaiting();
             return 3;
+        }
         const MCTime* time = measure->GetTime();
         if (!time || *time < start)
             continue;
@@ -158,15 +168,22 @@ int CAutoNote::NotateSystemBetween() {
             // staff n's measure. The column is copied: notating a measure may
             // repair the display data of its column but never changes it.
             const std::vector<ECMeasure*> slots = column->GetMeasures();
+            if (waiting.size() < slots.size())
+                waiting.resize(slots.size(), nullptr);
             for (size_t slot = 0; slot < slots.size() && slots[slot]; ++slot) {
                 const int track = static_cast<int>(slot);
                 ECBase* staff = conductor->GetTrack(track == 0 ? TRACK_CONDUCTOR : TRACK_STAFF, track, 0);
-                AutoNotateMeasure(conductor, staff, slots[slot]);
+                if (ECMeasure* voiced = AutoNotateMeasure(conductor, staff, slots[slot])) {
+                    if (waiting[slot])
+                        WriteMeasure(conductor, waiting[slot]);
+                    waiting[slot] = voiced;
+                }
             }
         }
         if (!m_notateInfo.IsRecording())
             SendProgressText(MeasureText(counter));
     }
+    finishWaiting();
     return 1;
 }
 
@@ -179,6 +196,9 @@ int CAutoNote::NotateStaffBetween(ECStaff* staff, const MCTime& start, const MCT
                      measures ? measures->GetCount() : 0);
     int result = 1;
     POSITION pos = measures ? measures->GetHeadPosition() : nullptr;
+    // The measure whose spelling, rests, stems and beams wait for the voices
+    // of the measure after it.
+    ECMeasure* waiting = nullptr;
     int counter = 0;
     while (pos && counter < m_chunkSize) {
         ++counter;
@@ -192,7 +212,11 @@ int CAutoNote::NotateStaffBetween(ECStaff* staff, const MCTime& start, const MCT
             continue;
         if (*time >= end && !m_walkToPieceEnd)
             break;
-        AutoNotateMeasure(conductor, staff, measure);
+        if (ECMeasure* voiced = AutoNotateMeasure(conductor, staff, measure)) {
+            if (waiting)
+                WriteMeasure(conductor, waiting);
+            waiting = voiced;
+        }
         // The staff also holds the ties between its notes, and notating the
         // measure may have taken out the one that stood after it: the walk
         // goes on from the measure itself.
@@ -204,6 +228,8 @@ int CAutoNote::NotateStaffBetween(ECStaff* staff, const MCTime& start, const MCT
         if (report)
             SendProgressText("");
     }
+    if (waiting)
+        WriteMeasure(conductor, waiting);
     // A begun progress is always ended, also when the list ends early:
     // otherwise the status bar would stay in its progress mode.
     if (report)
@@ -221,9 +247,9 @@ ECBase* CAutoNote::GetNextMeasure(const MCEventList& list, POSITION& pos) {
     return nullptr;
 }
 
-void CAutoNote::AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase* measure) {
+ECMeasure* CAutoNote::AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase* measure) {
     if (!conductor || !measure || !measure->GetTime())
-        return;
+        return nullptr;
     const MCTime time = *measure->GetTime();
     ECMeter* meter = conductor->GetMeterAtTime(time);
 
@@ -251,7 +277,7 @@ void CAutoNote::AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase*
             m_notateInfo.SetPagenateRange(PAGENATE_FROM);
             display = MeasureDisplayOf(measure);
             if (!display)
-                return;
+                return nullptr;
         }
         MCRuler& ruler = display->GetRuler();
         ruler.CreateDivMarks(meter, m_resolution);
@@ -268,24 +294,32 @@ void CAutoNote::AutoNotateMeasure(ECConductor* conductor, ECBase* staff, ECBase*
             m_timeCorrect.DoMeasure(onStaff, staffMeasure, meter);
             m_spell.DoMeasure(onStaff, staffMeasure);
             SetLookForTuplet(m_lookForTuplet);
-            break;
+            return nullptr;
         }
         m_moveNote.DoMeasure(conductor, onStaff, staffMeasure, meter);
         m_timeCorrect.DoMeasure(onStaff, staffMeasure, meter);
         m_multivoice.DoMeasure(conductor, onStaff, staffMeasure, meter);
         m_noteValue.DoMeasure(conductor, onStaff, staffMeasure, meter);
         m_chord.DoMeasure(onStaff, staffMeasure);
-        m_spell.DoMeasure(onStaff, staffMeasure);
-        m_rest.DoMeasure(onStaff, staffMeasure, meter);
-        m_stem.DoMeasure(onStaff, staffMeasure);
-        m_beam.DoMeasure(onStaff, staffMeasure, meter);
-        break;
+        return staffMeasure;
     }
     case ET_CONDUCTORMEASURE:
         if (!measure->GetData(DK_NOTATION, 0))
             CreateDataForNewMeasureBlock(conductor, static_cast<ECConductorMeasure*>(measure));
-        break;
+        return nullptr;
     default:
-        break;
+        return nullptr;
     }
+}
+
+void CAutoNote::WriteMeasure(ECConductor* conductor, ECMeasure* measure) {
+    const MCTime* time = measure->GetTime();
+    if (!conductor || !time)
+        return;
+    ECMeter* meter = conductor->GetMeterAtTime(*time);
+    auto* staff = static_cast<ECStaff*>(measure->GetAncestor(ET_STAFF, -1));
+    m_spell.DoMeasure(staff, measure);
+    m_rest.DoMeasure(staff, measure, meter);
+    m_stem.DoMeasure(staff, measure);
+    m_beam.DoMeasure(staff, measure, meter);
 }

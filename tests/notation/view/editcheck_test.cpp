@@ -1747,4 +1747,16 @@ TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
     RunSeeds(6640, 6640, Timing::ON_THE_GRID);
 }
 
+// A sequence past the suite's seeds (10208) on a 3/4 grand staff whose left
+// hand holds F sharp over a bar line and goes down to F in the next bar. A
+// measure's spelling reads on into the next bar's first notes of its
+// voice; notated whole as the piece opened, the next bar's notes stood in
+// their staves' voices only after the measure was spelled, so the page
+// wrote F sharp where a fresh notation writes G flat, a step higher, and a
+// forte placed from the palette between the staves under the held note was
+// lowered to clear the lower head.
+TEST_F(EditCheck, AForteUnderANoteSpelledTowardTheNextBarStandsAsAfresh) {
+    RunSeeds(10208, 10208);
+}
+
 }  // namespace

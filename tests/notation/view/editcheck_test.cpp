@@ -423,6 +423,13 @@ private:
     }
     // The bar (1 on) and the tick in it of a time in ticks.
     std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
+    // Whether the page draws bar `bar`: a note played past the piece's end
+    // can stand in a bar made after the last one the page lays out, and
+    // there is no place on the page to aim at in it.
+    bool OnPage(int bar) {
+        ECMeasure* measure = bar >= 1 ? Measure(bar) : nullptr;
+        return Column(bar) && measure && measure->GetData(DK_NOTATION, 0);
+    }
 
     // ---- the checks ---------------------------------------------------------------------------
     void CheckAfter(const Snapshot& before, const Aim& aim);
@@ -720,6 +727,11 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
     } else if (edit.kind == EditKind::DRAG_A_STEP) {
         // A staff step: from G4's line to A4's space, at the note's place.
         const auto [bar, tick] = BarAndTick(Ticks(pressed->GetTime()));
+        if (!OnPage(bar)) {
+            aim.skipped = true;
+            return "skip drag a step: " + Describe(pressed) + " sounds in bar " + std::to_string(bar) +
+                   ", not on the page";
+        }
         const int step = PitchPoint(bar, tick, 69).y - PitchPoint(bar, tick, 67).y;
         travel = CSize(0, edit.up ? step : -step);
         aim.noTravelInTime = true;
@@ -823,6 +835,10 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
     }
     const auto [bar, tick] = BarAndTick(at);
     const auto [pressedBar, pressedTick] = BarAndTick(from);
+    if (!OnPage(bar) || !OnPage(pressedBar)) {
+        where = "bar " + std::to_string(OnPage(bar) ? pressedBar : bar) + " is not on the page";
+        return false;
+    }
     // The head's offset from its beat and from its key's height kept.
     const CPoint head = HeadPoint(pressed);
     const CPoint own = PitchPoint(pressedBar, pressedTick, GetPlayedKey(pressed));
@@ -874,6 +890,10 @@ std::string EditCheck::Paste(const Edit& edit, Aim& aim) {
             if (GetPlayedKey(note) == GetPlayedKey(pasted) && note != pasted)
                 aim.notes.push_back(SoundOf(note));
     const auto [bar, tick] = BarAndTick(at);
+    if (!OnPage(bar)) {
+        aim.skipped = true;
+        return "skip paste: bar " + std::to_string(bar) + " is not on the page";
+    }
     text << " at " << at << " (bar " << bar << ")";
     // The pointer at the beat, on a line no head there stands near (a
     // click on a head would select it).

@@ -1448,7 +1448,8 @@ class Scenarios(unittest.TestCase):
                     tied += tie_between(image, left, right, space, rise=1)
         return tied
 
-    @waits_for("the bars a meter re-bars while recording laid out at Stop")
+    @waits_for("the ties of bars a meter re-bars while recording placed at Stop as a fresh layout places them "
+               "(and the meter just placed drawn selected, in colour, which the tie count does not see)")
     def test_bars_rebarred_while_recording_are_laid_out_at_stop_as_when_opened_again(self):
         # The scale's quarters in 6/8 from bar 5: each bar's middle quarter
         # is two eighths tied over the bar's second beat.

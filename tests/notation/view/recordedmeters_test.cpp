@@ -125,9 +125,12 @@ protected:
     }
 };
 
-// FIXME: disabled until Stop lays these bars out: today the page after Stop
-// keeps the widths the bars had before the meter, the notes tied over a beat
-// of 6/8 unplaced and their ties drawn from the measure's start.
+// FIXME: disabled until the ties stand where a fresh layout puts them: Stop
+// now notates every staff again and lays the whole piece out when a meter
+// re-barred measures while recording, so the bars, their numbers and the
+// notes stand as in the piece opened again and each tie is an arc between
+// its notes, but the ties stand 100 to 450 units lower than in the fresh
+// layout, by a different amount in each system.
 TEST_F(RecordedMetersTest, DISABLED_AfterStopTheBarsAMeterRebarredWhileRecordingAreLaidOutAsOpenedAgain) {
     // Meters clicked over a bar of the 4/4 scale, in turn, each over the bar
     // as the page then draws it.

@@ -49,8 +49,8 @@ struct Seen {
     int number = 0;     // a measure's number as shown, 0 when none is
 };
 
-// Measure numbers are measured on `dc`.
-std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc) {
+// Measure numbers are measured on `dc`; the ties only when `ties`.
+std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc, bool ties) {
     std::vector<Seen> seen;
     ECConductor* conductor = performance.GetConductor();
     auto display = [](ECBase* event) { return dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0)); };
@@ -78,7 +78,7 @@ std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc) {
     }
     for (ECBase* note : doc_support::FindEvents(conductor, ET_NOTE))
         seen.push_back({"note at " + std::to_string(note->GetTime()->GetTicks(kQuarter)), frameOf(note)});
-    for (ECBase* tie : doc_support::FindEvents(conductor, ET_TIE))
+    for (ECBase* tie : ties ? doc_support::FindEvents(conductor, ET_TIE) : std::vector<ECBase*>{})
         seen.push_back({"tie from " + std::to_string(tie->GetTime()->GetTicks(kQuarter)), frameOf(tie)});
     return seen;
 }
@@ -123,15 +123,14 @@ protected:
         Settle();
         view->UpdateWindow();
     }
+
+    void RecordMetersAndCompareWithAFreshLayout(bool ties);
 };
 
-// FIXME: disabled until the ties stand where a fresh layout puts them: Stop
-// now notates every staff again and lays the whole piece out when a meter
-// re-barred measures while recording, so the bars, their numbers and the
-// notes stand as in the piece opened again and each tie is an arc between
-// its notes, but the ties stand 100 to 450 units lower than in the fresh
-// layout, by a different amount in each system.
-TEST_F(RecordedMetersTest, DISABLED_AfterStopTheBarsAMeterRebarredWhileRecordingAreLaidOutAsOpenedAgain) {
+// Records the scale with meters placed over it, stops, and compares the
+// page with a fresh layout of the piece read back (its ties too when
+// `ties`).
+void RecordedMetersTest::RecordMetersAndCompareWithAFreshLayout(bool ties) {
     // Meters clicked over a bar of the 4/4 scale, in turn, each over the bar
     // as the page then draws it.
     struct Placed {
@@ -175,13 +174,24 @@ TEST_F(RecordedMetersTest, DISABLED_AfterStopTheBarsAMeterRebarredWhileRecording
         {
             CClientDC dc(view);
             view->OnPrepareDC(&dc);
-            shown = PageOf(*performance, dc);
+            shown = PageOf(*performance, dc, ties);
             renotation_check::NotateAfresh(*copy, &dc,
-                                           [&](CCantrel&, ECPerformance& piece) { fresh = PageOf(piece, dc); });
+                                           [&](CCantrel&, ECPerformance& piece) { fresh = PageOf(piece, dc, ties); });
         }
         EXPECT_TRUE(SamePage(shown, fresh));
         ClosePiece();
     }
+}
+
+TEST_F(RecordedMetersTest, AfterStopTheBarsAMeterRebarredWhileRecordingAreLaidOutAsOpenedAgain) {
+    RecordMetersAndCompareWithAFreshLayout(false);
+}
+
+// FIXME: disabled until the ties stand where a fresh layout puts them: each
+// is an arc between its notes after Stop, but stands 100 to 450 units lower
+// than in the fresh layout, by a different amount in each system.
+TEST_F(RecordedMetersTest, DISABLED_AfterStopTheTiesOfBarsAMeterRebarredWhileRecordingStandAsOpenedAgain) {
+    RecordMetersAndCompareWithAFreshLayout(true);
 }
 
 }  // namespace

@@ -468,7 +468,7 @@ public:
     // middle C.
     int ProcessFileLoad();
     void PrepareForLoad();
-    void PrepareAfterRecord();
+    void PrepareAfterRecord(int everyStaff = 0);
 
     // ---- ranges and update-list services (autonote_services.cpp) -----------------------
     static void GetNoteRange(ECNote* note, MCTime& start, MCTime& end);

@@ -120,7 +120,7 @@ void CAutoNote::PrepareForLoad() {
         MarkStaffMeasures(conductor, track, action);
 }
 
-void CAutoNote::PrepareAfterRecord() {
+void CAutoNote::PrepareAfterRecord(int everyStaff) {
     SetWholePiece(m_notateInfo);
     ECConductor* conductor = GetConductor();
     if (!conductor)
@@ -131,6 +131,13 @@ void CAutoNote::PrepareAfterRecord() {
                          DCctBase::DIRTY_SPELLING, DCctBase::DIRTY_STEM, DCctBase::DIRTY_BEAM,
                          DCctBase::DIRTY_CHORD})
         action.AddDirtyKind(kind);
+    // A meter, key or clef placed while recording re-barred every staff,
+    // and only the record tracks were notated again meanwhile.
+    if (everyStaff) {
+        for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
+            MarkStaffMeasures(conductor, track, action);
+        return;
+    }
     for (const CNotateInfo::StaffInfo& entry : m_notateInfo.GetRecordTracks())
         if (entry.track != -1)
             MarkStaffMeasures(conductor, entry.track, action);

@@ -351,10 +351,9 @@ void CCantrel::OnPerformStop() {
     } else if (info.IsRealTimeRecording()) {
         info.SetStepRecording(0);
         info.SetRealTimeRecording(0);
-        m_autoNote.PrepareAfterRecord();
+        m_autoNote.PrepareAfterRecord(m_pagenate.LayoutWaitsForRecording());
         m_autoNote.Process(nullptr);
-        m_pagenate.SetRepagenateAfterRecord(1);
-        m_pagenate.SetRepagenateAll(1);
+        m_pagenate.LayOutAfterRecord();
         Repaginate();
         if (GetSafeHwnd())
             UpdateWindow();

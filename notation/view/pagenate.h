@@ -129,7 +129,13 @@ public:
     // 0 shows every staff, n > 0 staff n alone; then everything is laid out again.
     void SetDisplay(int n);
     void SetPrinting(int printing) { m_bPrinting = printing; }
-    void SetRepagenateAfterRecord(int on) { m_bRepagenateAfterRecord = on; }
+    // The layout after a recording in real time stops: the record tracks'
+    // elements are regrouped and everything is laid out again; when a meter,
+    // key or clef placed while recording re-barred or re-spelled measures,
+    // whose layout waited, the whole piece is laid out as a fresh one is.
+    void LayOutAfterRecord();
+    // Whether measures re-barred while recording wait for that layout.
+    int LayoutWaitsForRecording() const { return m_bLayoutWaitsForRecording; }
 
     void SetMeasuresPerSystem(short n) { m_nMeasuresPerSystem = n; }
     short GetMeasuresPerSystem() const { return m_nMeasuresPerSystem; }
@@ -330,6 +336,7 @@ protected:
     int m_bBusy = 0;
     int m_bPrinting = 0;
     int m_bRepagenateAfterRecord = 0;
+    int m_bLayoutWaitsForRecording = 0;   // measures re-barred while recording wait for LayOutAfterRecord
     MCEventList m_system{10};   // the conductor measures of the system being built
     CCantrel* m_pView = nullptr;                    // borrowed
     ECConductorStaff* m_pConductorStaff = nullptr;  // borrowed, refreshed by GetConductorStaffChildren

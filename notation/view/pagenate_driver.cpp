@@ -161,6 +161,20 @@ void CPagenate::SetRepagenateAll(int /*ignored*/) {
         m_pNotateInfo->SetPagenateRange(PAGENATE_REPAGENATE_ALL);
 }
 
+void CPagenate::LayOutAfterRecord() {
+    if (!m_pNotateInfo)
+        return;
+    if (m_bLayoutWaitsForRecording) {
+        // As the piece is laid out when opened: a repair of the measures
+        // kept their old rulers and grouping, their ties stretched over the
+        // old bars and their numbers where the old bars stood.
+        m_pNotateInfo->SetPagenateRange(PAGENATE_ALL);
+        return;
+    }
+    m_bRepagenateAfterRecord = 1;
+    m_pNotateInfo->SetPagenateRange(PAGENATE_REPAGENATE_ALL);
+}
+
 void CPagenate::SetDisplay(int n) {
     GetConductorStaffChildren();
     if (MCStaffRuler* ruler = GetStaffRuler())
@@ -357,11 +371,19 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
         return;
     std::lock_guard lock(performance->GetLock());
     if (range == PAGENATE_ALL || range == PAGENATE_FROM) {
-        if (!realTime) {
-            ACGroupElements group;
-            group.Apply(conductor);
-            ACBuildRulers rulers;
-            rulers.Apply(conductor);
+        // While recording in real time the measures a meter, key or clef
+        // re-barred are not regrouped: they wait for the layout at Stop.
+        if (realTime) {
+            m_bLayoutWaitsForRecording = 1;
+            return;
+        }
+        ACGroupElements group;
+        group.Apply(conductor);
+        ACBuildRulers rulers;
+        rulers.Apply(conductor);
+        if (range == PAGENATE_ALL) {
+            m_bLayoutWaitsForRecording = 0;
+            m_bRepagenateAfterRecord = 0;
         }
         return;
     }

@@ -77,6 +77,22 @@ def pdf_facts(path):
     return {"pages": int(facts["Pages"]), "size": facts["Page size"].strip()}
 
 
+def pdf_numbers(path):
+    """The numbers a PDF file prints (its words of digits alone: measure
+    numbers, a tempo, page numbers), in reading order, each as (page, text,
+    x, y) of its box's top left corner in points (pdftotext -bbox)."""
+    done = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                          timeout=desktop.TOOL_SECONDS * desktop.slowdown(), check=True)
+    page, numbers = 0, []
+    for line in done.stdout.splitlines():
+        if "<page " in line:
+            page += 1
+        word = re.search(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)"[^>]*>(\d+)</word>', line)
+        if word:
+            numbers.append((page, word.group(3), float(word.group(1)), float(word.group(2))))
+    return numbers
+
+
 def first_page(path, dpi=36):
     """A PDF file's first page rendered in grey at `dpi` (pdftoppm)."""
     done = subprocess.run(["pdftoppm", "-gray", "-r", str(dpi), "-f", "1", "-l", "1", path],
@@ -245,12 +261,13 @@ def noteheads(image, staff_top, space):
     return sorted(centres)
 
 
-def tie_between(image, left, right, space):
+def tie_between(image, left, right, space, rise=2):
     """Whether a tie's arc joins two noteheads (screen centres) of one
     height: over the columns between them, a space clear of each head, every
     column holds ink within three spaces above (or below) the heads, and the
-    arc bulges: its ink in the middle stands farther from the heads than at
-    its ends. A dotted or straight line is neither."""
+    arc bulges: its ink in the middle stands `rise` pixels or more farther
+    from the heads than at its ends (a tie between eighths rises less). A
+    dotted or straight line is neither."""
     (x0, y), (x1, _) = left, right
     first, last = x0 + int(space), x1 - int(space)
     if last - first < 4:
@@ -270,7 +287,7 @@ def tie_between(image, left, right, space):
             reach.append(far)
         else:
             third = len(reach) // 3
-            if min(reach[third:2 * third + 1]) > max(reach[0], reach[-1]) + 1:
+            if min(reach[third:2 * third + 1]) >= max(reach[0], reach[-1]) + rise:
                 return True
     return False
 
@@ -1373,10 +1390,10 @@ class Scenarios(unittest.TestCase):
         dot = [(x, y) for x, y in red if x - first < 14]
         return (bars.left + sum(x for x, _ in dot) // len(dot), bars.top + sum(y for _, y in dot) // len(dot))
 
-    def test_meters_from_the_palette_placed_while_recording_both_stand(self):
-        midi = self.path("scale.mid")
-        midi_file(midi, bars=8)
-        self.start()
+    def meters_placed_while_recording(self, midi):
+        """The MIDI file `midi` (an eight-bar scale) opened in a score window,
+        Record from the Transport bar, 3/4 from the palette clicked over bar 2
+        and 6/8 over bar 5, then Perform › Stop; the staff's line spacing."""
         image, top, space = self.score_of(midi)
         palette = self.palette_page(2)   # Staff: clefs, keys, then 4/4, 3/4, 2/4, 6/8 on its second row
         where = self.display.geometry(palette)
@@ -1402,6 +1419,13 @@ class Scenarios(unittest.TestCase):
         self.screen("placed")
         self.menu("p", "s")   # Perform › Stop
         self.settled("stopped", self.client_area())
+        return space
+
+    def test_meters_from_the_palette_placed_while_recording_both_stand(self):
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=8)
+        self.start()
+        self.meters_placed_while_recording(midi)
 
         self.save_again_as_midi()
         found = desktop.wait_until("the saved file with meters besides 4/4", lambda: (
@@ -1409,6 +1433,63 @@ class Scenarios(unittest.TestCase):
         signatures, quarter = found
         self.assertEqual(signatures, [(0, 4, 4), (4 * quarter, 3, 4), (4 * quarter + 9 * quarter, 6, 8)],
                          "4/4, 3/4 from bar 2 and 6/8 from bar 5")
+
+    def tied_pairs(self, image, space):
+        """How many noteheads on the music's staves (the first of each
+        system's two: the record track's staff stands under it) a tie's arc
+        joins to the next head of their height, within six spaces. (The
+        middle of an arc may pass for a head of another height.)"""
+        tied = 0
+        for staff in image.staves()[::2]:
+            heads = noteheads(image, staff, space)
+            for i, left in enumerate(heads):
+                right = next((head for head in heads[i + 1:] if abs(head[1] - left[1]) <= space / 4), None)
+                if right and right[0] - left[0] < 6 * space:
+                    tied += tie_between(image, left, right, space, rise=1)
+        return tied
+
+    @waits_for("the ties of bars a meter re-bars while recording placed at Stop as a fresh layout places them "
+               "(and the meter just placed drawn selected, in colour, which the tie count does not see)")
+    def test_bars_rebarred_while_recording_are_laid_out_at_stop_as_when_opened_again(self):
+        # The scale's quarters in 6/8 from bar 5: each bar's middle quarter
+        # is two eighths tied over the bar's second beat.
+        midi = self.path("scale.mid")
+        midi_file(midi, bars=8)
+        self.start()
+        space = self.meters_placed_while_recording(midi)
+        stopped = self.settled("the score after Stop", self.client_area())
+        self.screen("stopped")
+        ties = self.tied_pairs(stopped, space)
+        printed = self.path("stopped.pdf")
+        self.print_to_pdf(printed)
+
+        # Saved (as the MIDI file it was read from), closed and opened again:
+        # notated and laid out afresh.
+        self.save_again_as_midi()
+        desktop.wait_until("the saved file with meters besides 4/4", lambda: len(midi_meters(midi)[0]) > 1, 10)
+        self.menu("f", "c")
+        desktop.wait_until("the document closed", lambda: "scale.mid" not in self.main_name())
+        reopened, _, space = self.score_of(midi)
+        self.screen("reopened")
+        fresh_ties = self.tied_pairs(reopened, space)
+        fresh = self.path("reopened.pdf")
+        self.print_to_pdf(fresh)
+
+        self.assertGreater(fresh_ties, 0, "ties drawn as arcs in the score opened again")
+        self.assertEqual(ties, fresh_ties, "ties drawn as arcs after Stop as in the score opened again")
+        # The measure numbers (and the meters' digits) printed where the
+        # score opened again prints them, within a point.
+        numbers, fresh_numbers = pdf_numbers(printed), pdf_numbers(fresh)
+        self.assertTrue(any(text == "9" for _, text, _, _ in fresh_numbers), "measure numbers printed")
+
+        def unmatched(these, those):
+            return [(page, text, round(x), round(y)) for page, text, x, y in these
+                    if not any(page == other[0] and text == other[1] and abs(x - other[2]) <= 1 and
+                               abs(y - other[3]) <= 1 for other in those)]
+
+        self.assertEqual((unmatched(numbers, fresh_numbers), unmatched(fresh_numbers, numbers)), ([], []),
+                         "numbers printed after Stop (page, text, x, y) where opening again prints none, and "
+                         "numbers printed after opening again where Stop left none")
 
     def test_a_sharp_and_an_accent_from_the_palette_show_and_are_kept_in_the_saved_file(self):
         midi, image, top, space, heads = self.scale_in_a_score()

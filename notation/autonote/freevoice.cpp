@@ -237,25 +237,31 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         lands.holdsVoice = note.holdsVoice;
         return lands;
     };
-    // The note leaving that each landing note takes the place of: in its
-    // voice, struck, read back and released as it was (a drag with no
-    // travel, or in pitch only), its own key first; each taken once.
-    std::vector<const Sounding*> inPlaceOf(notes.size(), nullptr);
-    for (const bool sameKey : {true, false}) {
-        for (size_t index = 0; index < notes.size(); ++index) {
-            const Sounding lands = weighed(notes[index], 0);
-            if (lands.holdsVoice || inPlaceOf[index])
-                continue;
-            for (const Sounding& stood : left[notes[index].track]) {
-                const bool taken = std::find(inPlaceOf.begin(), inPlaceOf.end(), &stood) != inPlaceOf.end();
-                if (!taken && stood.voice == lands.voice && stood.start == lands.start && stood.end == lands.end &&
-                    stood.release == lands.release && (!sameKey || stood.key == lands.key)) {
-                    inPlaceOf[index] = &stood;
-                    break;
+    // The note leaving that each landing note takes the place of, the
+    // landing notes shifted by `shift`: in its voice, struck, read back and
+    // released as it was (a drag with no travel, or in pitch only), its own
+    // key first; each taken once. Weighed at each shift, as a note dragged
+    // in pitch only may be handed a voice other than its own (the
+    // pointer's) and find its own a shift further.
+    const auto inPlaceOf = [&](int shift) {
+        std::vector<const Sounding*> stood(notes.size(), nullptr);
+        for (const bool sameKey : {true, false}) {
+            for (size_t index = 0; index < notes.size(); ++index) {
+                const Sounding lands = weighed(notes[index], shift);
+                if (lands.holdsVoice || stood[index])
+                    continue;
+                for (const Sounding& was : left[notes[index].track]) {
+                    const bool taken = std::find(stood.begin(), stood.end(), &was) != stood.end();
+                    if (!taken && was.voice == lands.voice && was.start == lands.start && was.end == lands.end &&
+                        was.release == lands.release && (!sameKey || was.key == lands.key)) {
+                        stood[index] = &was;
+                        break;
+                    }
                 }
             }
         }
-    }
+        return stood;
+    };
 
     // Whether `note` meets `other` as the page cannot show it as they sound,
     // among the notes of their voice.
@@ -272,6 +278,7 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         // voice), the landing ones in their voices shifted.
         std::vector<std::pair<int, Sounding>> landing;
         std::map<std::pair<int, int>, std::vector<Sounding>> voices;
+        const std::vector<const Sounding*> replaced = inPlaceOf(shift);
         for (const LandingNote& note : notes) {
             landing.emplace_back(note.track, weighed(note, shift));
             if (!note.holdsVoice)
@@ -302,9 +309,7 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
             // the shorter length), and only what the edit changes is
             // weighed, so a drag with no travel changes nothing and one in
             // pitch only keeps the note in its chord.
-            const Sounding* stood = inPlaceOf[index];
-            if (stood && stood->voice != note.voice)
-                stood = nullptr;
+            const Sounding* stood = replaced[index];
             std::vector<Sounding> stoodVoice;
             for (const Sounding& other : played[track]) {
                 if (other.voice != note.voice || !fails(note, other, voice))

@@ -1252,3 +1252,34 @@ TEST_F(DragTest, AHoverNearTheBottomScrollsAfterTheFirstDelayThenOnEveryCall) {
 
 }  // namespace
 
+
+// A chord struck together and released apart (C5 and G5 held 433 ticks, E5
+// 360), dropped as a group on beat 2 while D4 is held on through it, takes
+// the second voice. Its E5 dragged a step up is handed the voice the
+// pointer finds, the first, where it clashes with D4; a shift further, in
+// its own voice, it lands in the place of the E5 it was and stays in its
+// chord (not in a third voice, the chord's others then shown alone).
+TEST_F(DragTest, ANoteOfAPlayedChordInASecondVoiceDraggedInPitchOnlyStaysInTheChord) {
+    constexpr int kC5 = 72;
+    constexpr int kE5 = 76;
+    constexpr int kF5 = 77;
+    constexpr int kG5 = 79;
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          PlayedMelody({{kD4, 0, 878}, {kC5, 1024, 433}, {kE5, 1024, 360}, {kG5, 1024, 433}})));
+    CDragScript group;
+    ECNote* pressed = NoteOf(kE5);
+    DragSelected(group, {NoteOf(kC5), pressed, NoteOf(kG5)}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(1, 256, kE5) - PitchPoint(2, 0, kE5)), 0);
+    ASSERT_EQ(group.GetResult(), DROPEFFECT_MOVE);
+    const int voice = NoteOf(kE5)->GetVoiceTrack()->GetVoice();
+    ASSERT_NE(voice, NoteOf(kD4)->GetVoiceTrack()->GetVoice()) << "the chord in a voice of its own";
+    const MCTime shown = ShownEnd(kE5);
+
+    ASSERT_NE(DragNote(kE5, {1, 256, kE5}, {1, 256, kF5}, kBeat), nullptr);
+    for (int key : {kC5, kF5, kG5}) {
+        EXPECT_EQ(NoteOf(key)->GetVoiceTrack()->GetVoice(), voice) << "key " << key << " in the chord";
+        EXPECT_EQ(ShownEnd(key), shown) << "key " << key << " shown as before";
+    }
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}

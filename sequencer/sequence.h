@@ -331,8 +331,10 @@ protected:
     void AdjustTimingFactors(int mode);
     // Unlinks the performer of each pending removal and empties the list.
     void UnlinkPending(bool prologue);
-    // The pending removals of one event and what lies under it.
-    void CollectPending(ECBase* event, bool skipGroups);
+    // The pending removals of one event and what lies under it; of an
+    // event the notation discarded (an edit's deletions), no group and
+    // nothing under a chord.
+    void CollectPending(ECBase* event, bool discarded);
     // The performer of a wave clip or wave track (the wave score manager's).
     DCsqBase* AddWaveData(ECBase* event);
     // A wave clip whose word names another wave track moves there.

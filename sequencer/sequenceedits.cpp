@@ -291,12 +291,12 @@ void CSequence::ProcessDiscards(MCCommandList& commands) {
     UnlinkPending(true);
 }
 
-void CSequence::CollectPending(ECBase* event, bool skipGroups) {
+void CSequence::CollectPending(ECBase* event, bool discarded) {
     if (!event)
         return;
     const int type = event->GetClassType();
     const bool group = type == ET_SLUR || type == ET_TIE || type == ET_TRANSPOSE || type == ET_TUPLET;
-    if (group && skipGroups)
+    if (group && discarded)
         return;
     // The event and everything under it that has a performer; the members
     // of a slur, tie, transposition or tuplet stay with their own parents.
@@ -306,6 +306,12 @@ void CSequence::CollectPending(ECBase* event, bool skipGroups) {
     find.ClipEvtType(ET_TIE);
     find.ClipEvtType(ET_TRANSPOSE);
     find.ClipEvtType(ET_TUPLET);
+    // A chord the notation discarded (one an edit's renotation clears to
+    // form afresh) leaves alone: its notes go back to their measure and its
+    // marks to the chords they form. Unlinked, they would stay in the piece
+    // but neither play nor be written to its MIDI file.
+    if (discarded)
+        find.ClipEvtType(ET_CHORD);
     find.Apply(event);
     m_pendingRemovals.AddEvents(&find.GetEvents(), UNSORTED);
 }

@@ -17,6 +17,7 @@
 #include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -686,6 +687,63 @@ TEST_P(HeldPastRemovedMeasure, KeepsItsPartAfterTheMeasure) {
     EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
     if (c.span)
         EXPECT_EQ(Spans(reopened->GetBaseEvent()->GetConductor(), c.type), kept) << "saved and read again";
+}
+
+// One staff in 4/4, four measures: C5 on beat 1 of measure 1, C4-E4-G4 a
+// half from beat 3 of measure 4 (to the piece's end).
+std::vector<uint8_t> ChordEndingThePieceFile() {
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(0, 0, kC5, 90).NoteOff(q, 0, kC5);
+    staff.NoteOn(13 * q, 0, tool_test::kC4, 90).NoteOn(0, 0, tool_test::kE4, 90).NoteOn(0, 0, kG4, 90);
+    staff.NoteOff(2 * q, 0, tool_test::kC4).NoteOff(0, 0, tool_test::kE4).NoteOff(0, 0, kG4);
+    staff.End();
+    return InFourFour(staff);
+}
+
+// Every note the piece holds as it sounds (struck key, start and length in
+// quarters): what its MIDI file must play.
+std::vector<HeldNote> Sounding(ECBase* conductor) {
+    std::vector<HeldNote> notes;
+    for (ECBase* event : doc_support::FindEvents(conductor, ET_NOTE)) {
+        auto* note = static_cast<ECNote*>(event);
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        const int key = GetPlayedKey(note);
+        if (key >= 0 && word)
+            notes.push_back({word->GetTrack(), key, note->GetTime()->GetSeconds(), note->GetDuration()->GetSeconds()});
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// The palette's Dot on a chord ending the piece holds it into a measure it
+// adds; a measure removed before it then moves the chord, which the piece,
+// its MIDI file and the piece saved and read again all play.
+TEST_F(RemovedMeasuresTest, AChordDottedIntoAnAddedMeasureMovesWithRemovedMeasuresAsItSounds) {
+    constexpr UINT kDotButton = 31942;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ChordEndingThePieceFile()));
+    ECBase* chord = Measure(4)->GetDescendant(ET_CHORD, -1);
+    ASSERT_NE(chord, nullptr);
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kDotButton);
+    Click(HeadPoint(chord->GetDescendant(ET_NOTE, -1)));
+    Settle();
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5) << "the dotted chord is held into a measure of its own";
+    const std::vector<HeldNote> dotted = Sounding(Conductor());
+    ASSERT_EQ(dotted.size(), 4u);
+    EXPECT_EQ(Played(), dotted) << "dotted";
+
+    RemoveMeasure(2);
+    std::vector<HeldNote> expected = dotted;
+    for (HeldNote& note : expected)
+        if (note.start >= 8)
+            note.start -= 4;
+    EXPECT_EQ(Sounding(Conductor()), expected);
+    EXPECT_EQ(Played(), expected) << "the MIDI file";
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("dotted.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
 }
 
 constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right

@@ -622,6 +622,7 @@ void CCRemoveMeasure::DoRemove() {
     CarryHeldGroups();
     CarryHeldSpans();
     ShortenHeldEvents();
+    m_shownEndingInRun.RemoveAll();
     // Closing the gap rebuilds the clef, key, meter and tempo caches.
     ShiftMusic(GetTarget(), conductor, staff, m_regionStart - m_regionEnd, m_regionStart);
 
@@ -702,7 +703,6 @@ void CCRemoveMeasure::CarryHeldNotes() {
         }
     }
     m_carriedVoiceShifts.clear();
-    m_shownEndingInRun.RemoveAll();
 }
 
 void CCRemoveMeasure::ShortenHeldEvents() {
@@ -728,11 +728,18 @@ void CCRemoveMeasure::ShortenHeldEvents() {
         end += *duration;
         if (!(end > m_regionStart))
             continue;
-        // The part held inside the run.
-        MCTime inside = std::min(end, m_regionEnd);
-        inside -= m_regionStart;
+        // One the page shows ending in the run keeps only its part before
+        // it: what it plays past the run is not written after it.
         MCTime shorter = *duration;
-        shorter -= inside;
+        if (event->GetClassType() == ET_NOTE && m_shownEndingInRun.Find(event)) {
+            shorter = m_regionStart;
+            shorter -= *time;
+        } else {
+            // The part held inside the run.
+            MCTime inside = std::min(end, m_regionEnd);
+            inside -= m_regionStart;
+            shorter -= inside;
+        }
         event->SetDuration(&shorter);
     }
 }

@@ -172,8 +172,10 @@ public:
     // in it (released a little late, not tied over the bar line) goes whole
     // with the run, as the page shows it, rather than keep a sliver after
     // it: a handler names each such note in Prepare, before it reads
-    // GetCarriedNotes. Without a handler, what is held past the run as
-    // played keeps its part after it.
+    // GetCarriedNotes. Likewise a note struck before the run and held past
+    // it that the page ends in the run keeps only its part before the run.
+    // Without a handler, what is held past the run as played keeps its part
+    // after it.
     void SetShownEndingInRun(ECBase* note);
 
 protected:

@@ -325,6 +325,9 @@ protected:
     void SetStepRecordValue();
     // The performer of the event, if any, leaves the list and enters again.
     void CheckEventOrder(ECBase* event);
+    // Every performer that stands after one of a later time leaves the list
+    // and enters again at its place.
+    void RestoreOrder();
     // The anchor from the location and the device's buffer time now.
     void InitTimingFactors(int mode);
     // The anchor moved to the device's buffer time now, keeping the mapping.

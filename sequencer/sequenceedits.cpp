@@ -373,7 +373,26 @@ int CSequence::ProcessRemove(CCRemove* command) {
     // saved with the piece would move them onto the bar line.
     for (POSITION pos = kept.GetHeadPosition(); pos;)
         CheckEventOrder(kept.GetNext(pos));
+    // Removed measures move everything after them, and what they carry over
+    // their end (a hairpin begun inside them, say) now starts at that end,
+    // while its performer stands among the run's times, before the notes
+    // struck a hair before the measure after the run.
+    if (command && command->GetCommandId() == CMD_REMOVEMEASURE)
+        RestoreOrder();
     return 1;
+}
+
+void CSequence::RestoreOrder() {
+    for (DCsqBase* performer = m_pHead; performer;) {
+        DCsqBase* next = performer->GetNext();
+        const MCTime* time = PerformerTime(performer);
+        const MCTime* before = PerformerTime(performer->GetPrev());
+        if (time && before && *time < *before) {
+            RemoveData(performer);
+            InsertData(performer);
+        }
+        performer = next;
+    }
 }
 
 int CSequence::ProcessRemoveTrack(CCRemoveTrack* /*command*/) {

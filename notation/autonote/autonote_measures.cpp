@@ -86,16 +86,37 @@ void VoiceCarriedNotes(CCRemoveMeasure* command, ECConductor* conductor, const M
 // wrote (CCRemoveMeasure::SetShownEndingInRun). Only a note the page shows
 // tied past the run keeps its part after it; one not notated yet keeps what
 // it plays past the run. Read before the ties around the run are cleared.
-void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor, const MCTime& regionEnd) {
+void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor, const MCTime& regionStart,
+                               const MCTime& regionEnd) {
     CTie ties;
-    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
-        for (ECBase* carried : command->GetCarriedNotes(track)) {
-            if (carried->GetClassType() != ET_NOTE || !GetNotateData(carried))
-                continue;
-            ECNote* tail = ties.GetTailOfTie(static_cast<ECNote*>(carried));
-            if (!tail || !tail->GetTime() || *tail->GetTime() < regionEnd)
+    const auto shownEndingInRun = [&](ECBase* note) {
+        if (note->GetClassType() != ET_NOTE || !GetNotateData(note))
+            return false;
+        ECNote* tail = ties.GetTailOfTie(static_cast<ECNote*>(note));
+        return !tail || !tail->GetTime() || *tail->GetTime() < regionEnd;
+    };
+    for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
+        for (ECBase* carried : command->GetCarriedNotes(track))
+            if (shownEndingInRun(carried))
                 command->SetShownEndingInRun(carried);
-        }
+    // Likewise a note struck before the run and played past it that the
+    // page ties into the run and ends there: it keeps only its part before
+    // the run.
+    ACFindTime find(MCTime::TimeZero(), regionStart, 3);   // the start counts, the end not
+    find.AddEvtType(ET_NOTE);
+    find.Apply(conductor);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* note = find.GetEvents().GetNext(pos);
+        const MCTime* start = note->GetTime();
+        const MCTime* length = note->GetDuration();
+        if (!start || !length)
+            continue;
+        MCTime end = *start;
+        end += *length;
+        if (!(end > regionEnd))
+            continue;
+        if (shownEndingInRun(note))
+            command->SetShownEndingInRun(note);
     }
 }
 
@@ -282,7 +303,7 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
     command->GetRemoveRegion(regionStart, regionEnd);
     if (regionStart == MCTime::TimeNull())
         return 0;   // nothing is deleted
-    NameNotesShownEndingInRun(command, conductor, regionEnd);
+    NameNotesShownEndingInRun(command, conductor, regionStart, regionEnd);
     const int index = command->GetRemoveIndex();
     const int count = command->GetRemoveCount();
     ACSetDirty dirty(8);

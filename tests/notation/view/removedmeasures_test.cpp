@@ -631,6 +631,60 @@ TEST_F(RemovedMeasuresTest, AChordStruckJustBeforeRemovedMeasuresEndMovesWithIts
     }
 }
 
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
+
+// A span of the staff's first voice at a time, in quarters, as a palette
+// tool places one.
+ECBase* OnTheStaff(ECBase* span, float time) {
+    const MCTime at(time);
+    span->SetTime(&at);
+    *span->GetVoiceTrack() = MCVoiceTrack(1, 1);
+    return span;
+}
+
+// Played notes about a removed measure 2 of a 4/4 staff at 256 ticks a
+// quarter sound, after it, as the page showed them, in the piece and in its
+// exported MIDI file alike:
+// - a hairpin begun in measure 2 and held past it starts where the measure
+//   began; F4, struck 20 ticks before measure 3 and shown there, still
+//   sounds 20 ticks before the hairpin, not at its time;
+// - C5, struck in measure 1 and released 30 ticks into measure 3, is shown
+//   a whole note tied to a whole note ending at measure 3: it keeps its
+//   part in measure 1 and nothing after the gap.
+TEST_F(RemovedMeasuresTest, NotesAboutARemovedMeasureSoundAsThePageShowedThem) {
+    using notation_test::PlayedNote;
+    const struct {
+        const char* name;
+        std::vector<PlayedNote> notes;
+        bool hairpin;                     // from beat 3 of measure 2 to measure 4
+        std::vector<HeldNote> played;     // measure 2 removed
+    } cases[] = {
+        {"a note struck a hair before a hairpin carried over the gap",
+         {{kC5, 0, 1024}, {kG4, 1024, 1024}, {kF4, 2028, 270}, {kG4, 3072, 1024}}, true,
+         {{1, kC5, 0, 4}, {1, kF4, Q(1004), Q(270)}, {1, kG4, 8, 4}}},
+        {"a note tied into the measure and released just after it",
+         {{kC5, 0, 2078}, {kG4, 2048, 1024}, {kF4, 3072, 1024}}, false,
+         {{1, kC5, 0, 4}, {1, kG4, 4, 4}, {1, kF4, 8, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                              notation_test::MelodyFile(c.notes, kPlayedDivision, notation_test::Meter{4, 2})));
+        if (c.hairpin) {
+            (new CCAdd(OnTheStaff(new ECDynamic(kCrescendo, MCTime(6.0f)), 6.0f),
+                       Measure(1)->GetAncestor(ET_STAFF, -1)))->Apply(performance);
+            Settle();
+        }
+
+        RemoveMeasure(2);
+        std::vector<HeldNote> played = c.played;
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(Held(Conductor()), played) << "the document";
+        EXPECT_EQ(Played(nullptr, kPlayedDivision), played) << "the exported MIDI file";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
 // What starts in a removed measure and is held past it: the part after the
 // measure stays, from where the measure began. A case places its span on
 // the staff (the palette's), or finds its note in the piece.
@@ -744,17 +798,6 @@ TEST_F(RemovedMeasuresTest, AChordDottedIntoAnAddedMeasureMovesWithRemovedMeasur
     std::unique_ptr<MCOpusDoc> reopened = SavedAndReopened(*document, folder.File("dotted.mmm"), folder.File("copy.mmm"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(Played(reopened.get()), expected) << "saved and read again";
-}
-
-constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
-
-// A span of the staff's first voice at a time, in quarters, as a palette
-// tool places one.
-ECBase* OnTheStaff(ECBase* span, float time) {
-    const MCTime at(time);
-    span->SetTime(&at);
-    *span->GetVoiceTrack() = MCVoiceTrack(1, 1);
-    return span;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -53,31 +53,6 @@ void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
         ClearEvents(command, chord, ET_CHORD, VOICE_ALL);
 }
 
-// The notes under the elements of the list, chord and tuplet members
-// included.
-void NotesUnder(MCEventList& elements, MCEventList& notes) {
-    ACFindEvents find;
-    find.AddEvtType(ET_NOTE);
-    find.Apply(elements, 1);
-    MCEventList& found = find.GetEvents();
-    for (POSITION pos = found.GetHeadPosition(); pos;)
-        notes.AddEvent(found.GetNext(pos), UNSORTED);
-}
-
-// Where the notation of the measures must start to reach every note they
-// hold: the first measure's start, or earlier for a note struck a little
-// before its bar line and shown in that bar.
-MCTime EarliestHeld(MCEventList& measures) {
-    ECBase* opening = measures.GetHead();
-    MCTime earliest = opening && opening->GetTime() ? *opening->GetTime() : MCTime();
-    MCEventList notes;
-    NotesUnder(measures, notes);
-    for (POSITION pos = notes.GetHeadPosition(); pos;)
-        if (const MCTime* start = notes.GetNext(pos)->GetTime())
-            earliest = std::min(earliest, *start);
-    return earliest;
-}
-
 // Whether the note, still in the tree (a continuation an earlier note's
 // chain took away is not), is played past `time`; `start` is where it
 // starts, as played.

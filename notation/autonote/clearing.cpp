@@ -395,6 +395,31 @@ int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& en
     return ClearGatheredTies(command, collector, start, end, voice);
 }
 
+// The notes under the elements of the list, chord and tuplet members
+// included.
+void NotesUnder(MCEventList& elements, MCEventList& notes) {
+    ACFindEvents find;
+    find.AddEvtType(ET_NOTE);
+    find.Apply(elements, 1);
+    MCEventList& found = find.GetEvents();
+    for (POSITION pos = found.GetHeadPosition(); pos;)
+        notes.AddEvent(found.GetNext(pos), UNSORTED);
+}
+
+// Where the notation of the measures must start to reach every note they
+// hold: the first measure's start, or earlier for a note struck a little
+// before its bar line and shown in that bar.
+MCTime EarliestHeld(MCEventList& measures) {
+    ECBase* opening = measures.GetHead();
+    MCTime earliest = opening && opening->GetTime() ? *opening->GetTime() : MCTime();
+    MCEventList notes;
+    NotesUnder(measures, notes);
+    for (POSITION pos = notes.GetHeadPosition(); pos;)
+        if (const MCTime* start = notes.GetNext(pos)->GetTime())
+            earliest = std::min(earliest, *start);
+    return earliest;
+}
+
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,
                           MCEventList& measures) {
     for (int count = -1;;) {
@@ -407,12 +432,15 @@ void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MC
         MCTime spanEnd;
         CAutoNote::GetRangeForMeasures(conductor, measures, spanStart, spanEnd);
         spanEnd.AddTicks(-1, MCTime::GlobalPPQ);
-        MCTime tieStart = spanStart;
+        // From the earliest note they hold: a note struck a little before
+        // its bar line, shown in that bar, heads a chain of the measures.
+        const MCTime heldFrom = std::min(spanStart, EarliestHeld(measures));
+        MCTime tieStart = heldFrom;
         MCTime tieEnd = spanEnd;
         if (ClearTiesInRange(command, measures, tieStart, tieEnd, VOICE_ALL) != 1)
             return;
         // Only what the chains reach beyond the measures widens the window.
-        if (tieStart < spanStart)
+        if (tieStart < heldFrom)
             lo = std::min(lo, tieStart);
         if (tieEnd > spanEnd)
             hi = std::max(hi, tieEnd);

@@ -80,8 +80,17 @@ int _ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsign
 int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice);
 int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice);
 
+// The notes under the elements of the list, chord and tuplet members
+// included, appended to `notes`.
+void NotesUnder(MCEventList& elements, MCEventList& notes);
+// Where the notation of the measures must start to reach every note they
+// hold: the first measure's start, or earlier for a note struck a little
+// before its bar line and shown in that bar.
+MCTime EarliestHeld(MCEventList& measures);
+
 // Unmakes the tie chains reaching into staff `track`'s measures over [lo,
-// hi) (the measures whole), widening lo and hi to each chain, until no
+// hi) (the measures whole, from the earliest note they hold), widening lo
+// and hi to each chain, until no
 // chain reaches past those measures: for callers that mark them whole for
 // every pass, whose notes are all tied again. A chain beginning exactly at
 // the last measure's end belongs to the measure there. `measures` ends as

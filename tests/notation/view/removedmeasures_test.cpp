@@ -650,7 +650,9 @@ ECBase* OnTheStaff(ECBase* span, float time) {
 //   sounds 20 ticks before the hairpin, not at its time;
 // - C5, struck in measure 1 and released 30 ticks into measure 3, is shown
 //   a whole note tied to a whole note ending at measure 3: it keeps its
-//   part in measure 1 and nothing after the gap.
+//   part in measure 1 and nothing after the gap;
+// - F4, struck 16 ticks before measure 3 and tied over into measure 4, is
+//   tied again once, from its new place: its old tie is undone with it.
 TEST_F(RemovedMeasuresTest, NotesAboutARemovedMeasureSoundAsThePageShowedThem) {
     using notation_test::PlayedNote;
     const struct {
@@ -665,6 +667,9 @@ TEST_F(RemovedMeasuresTest, NotesAboutARemovedMeasureSoundAsThePageShowedThem) {
         {"a note tied into the measure and released just after it",
          {{kC5, 0, 2078}, {kG4, 2048, 1024}, {kF4, 3072, 1024}}, false,
          {{1, kC5, 0, 4}, {1, kG4, 4, 4}, {1, kF4, 8, 4}}},
+        {"a note struck a hair before the measure after it, tied on over the next bar line",
+         {{kC5, 0, 1024}, {kG4, 1024, 1024}, {kF4, 2032, 1100}, {kG4, 3328, 768}}, false,
+         {{1, kC5, 0, 4}, {1, kF4, Q(1008), Q(1100)}, {1, kG4, 9, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,9 +138,11 @@ enum class Meeting {
               // `playedShort` (it would be shown cut where the other starts)
     HELD,     // the one struck first ends with the other: shown tied on into
               // its chord where the voice pass holds it there (HeldIntoChord)
+    CUT,      // the one struck first runs no more than `playedShort` into
+              // the other's start, as notes played shorter than written read
+              // back: shown cut there, as written, unless that breaks a chord
+              // it is shown in (HeldInChord)
 };
-// One running no more than `playedShort` into the next one's start, as notes
-// played shorter than written read back, is shown cut there, as written.
 // A tuplet's span clashes with every note or span of the voice sounding in
 // it (the notation would draw the note into the group, or cut it where the
 // group starts, shorter than the page showed it), but a landing note `one`
@@ -161,7 +163,7 @@ Meeting Meet(const Sounding& one, const Sounding& other, int playedShort) {
         return Meeting::APART;
     if (first.end == later.end)
         return Meeting::HELD;
-    return later.end < first.end || first.end - later.start > playedShort ? Meeting::CLASH : Meeting::APART;
+    return later.end < first.end || first.end - later.start > playedShort ? Meeting::CLASH : Meeting::CUT;
 }
 
 // Whether the voice pass shows `first` held on into the chord of `later`,
@@ -197,6 +199,33 @@ bool HeldIntoChord(const Sounding& first, const Sounding& later, const std::vect
             return false;
     }
     return true;
+}
+
+// Whether `note` is shown in one chord with a note of its voice struck at
+// another time, but for `cutting` (among the notes of their voice): held on
+// into that note's chord, or that note held into its own. Cut where
+// `cutting` starts, it breaks that chord: struck in between, `cutting` ends
+// the hold, and the voice pass cuts the held note where the chord is struck,
+// well short of where the page showed it. Notes struck with `note` and
+// ending with it are cut with it and keep their chord.
+bool HeldInChord(const Sounding& note, const Sounding& cutting, const std::vector<Sounding>& voice, int grid) {
+    std::vector<Sounding> without;
+    bool skipped = false;
+    for (const Sounding& other : voice) {
+        const bool isCutting = !skipped && other.start == cutting.start && other.end == cutting.end &&
+                               other.release == cutting.release && other.key == cutting.key;
+        skipped = skipped || isCutting;
+        if (!isCutting)
+            without.push_back(other);
+    }
+    for (const Sounding& mate : without) {
+        if (Meet(note, mate, grid) != Meeting::HELD)
+            continue;
+        const bool noteFirst = note.start < mate.start;
+        if (HeldIntoChord(noteFirst ? note : mate, noteFirst ? mate : note, without, grid))
+            return true;
+    }
+    return false;
 }
 
 bool IsGrandStaff(ECConductor* conductor, int track) {
@@ -270,8 +299,11 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         if (meeting == Meeting::CLASH)
             return true;
         const bool firstHeld = note.start < other.start;
-        return meeting == Meeting::HELD &&
-               !HeldIntoChord(firstHeld ? note : other, firstHeld ? other : note, voice, rule.playedShort);
+        const Sounding& first = firstHeld ? note : other;
+        const Sounding& later = firstHeld ? other : note;
+        if (meeting == Meeting::CUT)
+            return HeldInChord(first, later, voice, rule.playedShort);
+        return meeting == Meeting::HELD && !HeldIntoChord(first, later, voice, rule.playedShort);
     };
     const auto fits = [&](int shift) {
         // The notes of each staff's voice as they would stand (by staff and

@@ -5,8 +5,9 @@
 // a longer one (on a grand staff too, over a bar line), held into a chord
 // striking its key, given a voice of its own on a grand staff, or past the
 // last bar line (after the last bar was removed too); a note of a played
-// chord dragged in pitch only, and one dropped where a held note is
-// released too early to be held into its chord; groups in a grand staff's
+// chord dragged in pitch only, one dropped where a held note is released
+// too early to be held into its chord, and one dropped a sixteenth before
+// the end of a chord a note is held into; groups in a grand staff's
 // voices; and the drop target's scrolling near the view's edges, on the
 // manual clock.
 #include "app/removemeasuresdlg.h"
@@ -890,6 +891,67 @@ TEST_F(DragTest, ANoteDroppedWhereAHeldNoteIsReleasedTooEarlyToBeHeldIntoItsChor
     EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// Played: C5 struck on beat 1 and held a half, B4 struck on beat 2 and held
+// to the half's end, and the page shows C5 tied on into B4's chord. A note
+// dropped a sixteenth before that end, as played short notes read back,
+// would cut the chord there in one voice; but struck in between, it ends
+// the hold, and the voice would cut C5 where B4 is struck, a quarter short.
+// So the dropped note takes a voice of its own, whatever its key (B4's
+// struck again too), and the chord is shown as before.
+TEST_F(DragTest, ANoteDroppedJustBeforeTheEndOfAChordAHeldNoteIsHeldIntoTakesAVoiceOfItsOwn) {
+    constexpr int kB4 = tool_test::kB4;
+    constexpr int kC5 = 72;
+    const struct {
+        const char* name;
+        int key;
+    } cases[] = {
+        {"a note of another key", kD5},
+        {"the struck note's key again", kB4},
+    };
+    // The played note of the key struck at `at` (256 a quarter); null when none.
+    const auto struckAt = [&](int key, int at) -> ECNote* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(kPlayedQuarter) == at)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(66);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedMelody({{kC5, 3, 505}, {kB4, 258, 250}, {c.key, 1024 + 5, 240}})));
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+        ECNote* held = NoteOf(kC5);
+        ECNote* struck = struckAt(kB4, 258);
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(struck, nullptr);
+        ASSERT_EQ(held->GetVoiceTrack()->GetVoice(), struck->GetVoiceTrack()->GetVoice()) << "one chord";
+        ASSERT_EQ(ShownEnd(kC5), MCTime(2.0f)) << "C5 held on into B4's chord";
+        // Where B4 is shown to end, ties merged.
+        const auto struckEnd = [&] {
+            MCTime start;
+            MCTime end;
+            CTie().GetTieRange(struck, start, end);
+            return end;
+        };
+        const MCTime struckBefore = struckEnd();
+
+        ECNote* dragged = struckAt(c.key, 1024 + 5);
+        ASSERT_NE(dragged, nullptr);
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view,
+                     HeadPoint(dragged) + (PitchPoint(1, 448, c.key) - PitchPoint(2, 0, c.key)), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        ECNote* dropped = struckAt(c.key, 448 + 5);
+        ASSERT_NE(dropped, nullptr) << "a sixteenth before beat 3";
+        EXPECT_NE(dropped->GetVoiceTrack()->GetVoice(), held->GetVoiceTrack()->GetVoice());
+        EXPECT_EQ(ShownEnd(kC5), MCTime(2.0f)) << "C5 shown as before";
+        EXPECT_EQ(struckEnd(), struckBefore) << "B4 shown as before";
+        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 // Notes played off the sixteenths: a B4 struck on the last sixteenth

@@ -122,6 +122,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -1705,14 +1706,12 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, Timing timing) {
 
 // Suite seeds that find a fault not mended yet, with what they wait for:
 // the suite skips them and says so; a run the environment names the seeds
-// of runs them, to try a mend.
-const struct {
+// of runs them, to try a mend. None waits now.
+struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
-} kWaitingSeeds[] = {
-    {60, "a played note dropped where a note of its own key is held: the held note, cut there, leaves the chord it "
-         "was struck in, and the chord's other notes are shown cut with it"},
 };
+constexpr std::array<WaitingSeed, 0> kWaitingSeeds{};
 
 const char* WaitsFor(uint32_t seed) {
     for (const auto& waiting : kWaitingSeeds)

@@ -295,13 +295,17 @@ void CSequence::CollectPending(ECBase* event, bool discarded) {
     if (!event)
         return;
     const int type = event->GetClassType();
-    const bool group = type == ET_SLUR || type == ET_TIE || type == ET_TRANSPOSE || type == ET_TUPLET;
+    const bool group =
+        type == ET_SLUR || type == ET_TIE || type == ET_TRANSPOSE || type == ET_TUPLET || type == ET_BEAM;
     if (group && discarded)
         return;
     // The event and everything under it that has a performer; the members
-    // of a slur, tie, transposition or tuplet stay with their own parents.
+    // of a slur, tie, transposition, tuplet or beam stay with their own
+    // parents (a beam the notation clears to group its notes afresh leaves
+    // them sounding).
     ACFindData find(DK_SEQUENCER);
     find.ClipNone();
+    find.ClipEvtType(ET_BEAM);
     find.ClipEvtType(ET_SLUR);
     find.ClipEvtType(ET_TIE);
     find.ClipEvtType(ET_TRANSPOSE);

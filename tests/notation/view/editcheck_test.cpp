@@ -268,9 +268,9 @@ protected:
     }
 
     // The seed's piece played or on the grid as editgen.h's PlaysSeed
-    // says, or on the grid whatever it says (a sequence kept for a fault
-    // found on the grid).
-    enum class Timing { AS_THE_SEED_SAYS, ON_THE_GRID };
+    // says, or on the grid or played whatever it says (a sequence kept for
+    // a fault found so).
+    enum class Timing { AS_THE_SEED_SAYS, ON_THE_GRID, PLAYED };
     bool RunSequence(uint32_t seed, bool verbose, Timing timing);
     // The seeds from first to last, or those the environment names (see
     // the top).
@@ -1670,7 +1670,7 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, Timing timing) {
     const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
     edit_check::Generator generator(seed);
     edit_check::Piece piece = generator.MakePiece();
-    playedTiming = timing == Timing::AS_THE_SEED_SAYS && edit_check::PlaysSeed(seed);
+    playedTiming = timing == Timing::PLAYED || (timing == Timing::AS_THE_SEED_SAYS && edit_check::PlaysSeed(seed));
     if (playedTiming)
         generator.Play(piece);
     std::string story = "seed " + std::to_string(seed) + ": " + edit_check::Describe(piece);
@@ -1786,6 +1786,16 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
 // stood where it had, its release sign past the final barline.
 TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
     RunSeeds(6640, 6640, Timing::ON_THE_GRID);
+}
+
+// A played sequence past the suite's seeds (2363) on 3/4: F sharp and D,
+// beamed in a bar's first voice under a slur from the bar before, beside a
+// C held over the bar line in its second voice; the palette's Dot on the C
+// notates the bar again, and the edit clears the old beam. Clearing it
+// took its notes' performers too: the notes stayed on the page but were
+// no longer played nor written to the MIDI file.
+TEST_F(EditCheck, NotesABeamJoinedSoundOnWhenAnEditClearsTheBeam) {
+    RunSeeds(2363, 2363, Timing::PLAYED);
 }
 
 // A sequence past the suite's seeds (10208) on a 3/4 grand staff whose left

@@ -381,7 +381,11 @@ public:
     // After a batch's or an edit's renotation, the marks kept aside whose
     // notes are in the piece now go onto the chord those notes stand in, at
     // its time and in its voice; when the notes formed no one chord, onto
-    // the first of them where a note may hold the mark. A mark whose place
+    // the first of them where a note may hold the mark. The marks of a
+    // chord of tied continuations go onto the chord that sounds its chains
+    // at its place in its measure now (a chain's head, when what a removed
+    // run left of it starts there), and go when the measure went or no
+    // chain sounds there any more. A mark whose place
     // already holds one of its type, or no place may hold, is let go. Marks
     // whose notes have not arrived yet wait; those whose notes all left the
     // piece go.
@@ -574,6 +578,15 @@ private:
         MCEventList notes;
         MCEventList marks;
         bool inPiece = false;   // its notes stood in the piece (not pasted ones on their way)
+        // A chord of tied continuations sounds the notes struck before it:
+        // `notes` lists the heads of their chains in their place, named again
+        // in `tiedFrom`, and the marks wait for the chord sounding those
+        // chains where it stood, `continuedAt` from the start of the measure
+        // in `continuedIn` (alone, held there so that it moves with the
+        // music and is known gone with a removed run).
+        MCEventList tiedFrom;
+        MCEventList continuedIn;
+        MCTime continuedAt;
     };
 
     uint8_t m_flags = 0;

@@ -211,8 +211,29 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
             auto lock = LockTree(GetBaseEvent());
             SetMarksAside(chord, carried->notes, carried->marks);
         }
-        if (!carried->notes.IsEmpty() && !carried->marks.IsEmpty())
-            m_carried.push_back(std::move(carried));
+        if (carried->notes.IsEmpty() || carried->marks.IsEmpty())
+            continue;
+        // A tied continuation leaves with its chain (the clearing discards
+        // both, the chain still whole till the command runs): the marks wait
+        // for what sounds its chain where the chord stood, such as what a
+        // removed run leaves of a chord struck in it and tied past it.
+        ECBase* measure = chord->GetAncestor(ET_MEASURE, -1);
+        MCEventList& notes = carried->notes;
+        for (POSITION at = notes.GetHeadPosition(); at && measure && measure->GetTime() && chord->GetTime();) {
+            const POSITION here = at;
+            auto* note = static_cast<ECNote*>(notes.GetNext(at));
+            CTie ties;
+            ECNote* head = ties.FindTieParent(note, TIE_BACKWARD) ? ties.GetHeadOfTie(note) : nullptr;
+            if (!head || head == note)
+                continue;
+            notes.SetAt(here, head);
+            carried->tiedFrom.AddEvent(head, UNSORTED);
+        }
+        if (!carried->tiedFrom.IsEmpty()) {
+            carried->continuedIn.AddEvent(measure, UNSORTED);
+            carried->continuedAt = *chord->GetTime() - *measure->GetTime();
+        }
+        m_carried.push_back(std::move(carried));
     }
 }
 
@@ -229,6 +250,45 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
 }
 
 namespace {
+
+// One tick at 256 a quarter: a chain's note struck at most this much after
+// a time is taken as sounding from it (times are sums of fractions).
+constexpr int kTicksPerQuarter = 256;
+
+// The note of the chain `head` starts that sounds at `time`: the last struck
+// by then; null when the chain does not sound then.
+ECBase* ChainNoteAt(ECNote* head, const MCTime& time) {
+    CTie ties;
+    MCTime start = *head->GetTime();
+    MCTime end = start;
+    ties.GetTieRange(head, start, end);
+    MCTime late = time;
+    late.AddTicks(1, kTicksPerQuarter);
+    if (late < start || !(time < end))
+        return nullptr;
+    return ties.GetTailBefore(head, late);
+}
+
+// The notes carried marks wait for as they stand now: each listed note
+// itself, but a chain head listed for a tied continuation (named in
+// `tiedFrom`) stands for the note of its chain sounding at `continuedAt`
+// into the measure in `continuedIn`, and for none once that measure left
+// the piece.
+void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
+                      const MCTime& continuedAt, MCEventList& now) {
+    ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
+    const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
+    MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
+    at += continuedAt;
+    for (POSITION pos = notes.GetHeadPosition(); pos;) {
+        ECBase* note = notes.GetNext(pos);
+        if (!tiedFrom.Find(note))
+            now.AddEvent(note, UNSORTED);
+        else if (stands && note->GetClassType() == ET_NOTE && CCAdd::IsInPiece(note) && note->GetTime())
+            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at))
+                now.AddEvent(sounding, UNSORTED);
+    }
+}
 
 // Where carried marks go: the one chord all the placed notes stand in, or
 // else the first of them; null when none was placed.
@@ -260,7 +320,9 @@ void CAutoNote::SettleCarriedMarks() {
     display.SetResolution(m_resolution);
     display.SetCreateAll(1);
     for (auto it = m_carried.begin(); it != m_carried.end();) {
-        ECBase* place = PlaceForMarks((*it)->notes);
+        MCEventList notes;
+        NotesStandingNow((*it)->notes, (*it)->tiedFrom, (*it)->continuedIn, (*it)->continuedAt, notes);
+        ECBase* place = PlaceForMarks(notes);
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,
             // they have all left it, and the marks go with the last of them.

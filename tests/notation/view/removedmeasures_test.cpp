@@ -690,6 +690,66 @@ TEST_F(RemovedMeasuresTest, NotesAboutARemovedMeasureSoundAsThePageShowedThem) {
     }
 }
 
+// One staff in 4/4 at 256 ticks a quarter, four measures: C5 through
+// measure 1; E5 through most of measure 2; C4-E4-G4 struck 37, 35 and 33
+// ticks before measure 3 and held 250 ticks, which the page shows from the
+// last sixteenth of measure 2 tied over the bar line to a dotted eighth;
+// F4 from beat 2 of measure 3; G4 through measure 4.
+std::vector<uint8_t> TiedEarlyChordFile() {
+    const int struck = 2048 - 37;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 1024}, {kE5, 1024, 850}, {tool_test::kC4, struck, 250}, {tool_test::kE4, struck + 2, 250},
+        {kG4, struck + 4, 250}, {kF4, 2304, 768}, {kG4, 3072, 1024}};
+    return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{4, 2});
+}
+
+// The chord struck a little too early for its bar is shown tied into it
+// from the bar before, its arpeggio and trill on the part after the bar
+// line. The marks stay with the chord the page shows there: with what the
+// run leaves of the chord when the run takes its start, with its tied part
+// when the music before it goes; they go with a run that takes the bar
+// they stand in.
+TEST_F(RemovedMeasuresTest, AChordTiedIntoItsBarKeepsTheMarksOfItsTiedPart) {
+    const struct {
+        const char* name;
+        int from, count;   // the measures removed
+        int number;        // the measure of the marked chord then (0: the marks went)
+        float start;       // its time then, in quarters
+        bool struck;       // the chord there is the one struck (not its tied part)
+    } cases[] = {
+        {"measures 1 and 2: what is left of the chord starts the piece", 1, 2, 1, 0.0f, true},
+        {"measure 2: what is left of the chord starts measure 2", 2, 1, 2, 4.0f, true},
+        {"measure 1: the tied part moves with its measure", 1, 1, 2, 4.0f, false},
+        {"measure 3: the marks go with it", 3, 1, 0, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TiedEarlyChordFile()));
+        ECBase* tied = ChordIn(3);
+        ASSERT_NE(tied, nullptr);
+        ASSERT_LT(GetPlayedKey(tied->GetDescendant(ET_NOTE, 1)), 0) << "measure 3 opens with the chord's tied part";
+        MarkChord(3, new ECArpeggio);
+        MarkChord(3, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+
+        RemoveMeasure(c.from, c.count);
+        if (!c.number) {
+            EXPECT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 0u);
+            continue;
+        }
+        ECBase* chord = ChordIn(c.number);
+        ASSERT_NE(chord, nullptr);
+        EXPECT_EQ(chord->GetTime()->GetSeconds(), c.start);
+        EXPECT_EQ(GetPlayedKey(chord->GetDescendant(ET_NOTE, 1)) >= 0, c.struck);
+        EXPECT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+        for (int type : {ET_ARPEGGIO, ET_TRILL}) {
+            ECBase* mark = chord->GetDescendant(type, 1);
+            ASSERT_NE(mark, nullptr) << type;
+            EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+        }
+    }
+}
+
 // What starts in a removed measure and is held past it: the part after the
 // measure stays, from where the measure began. A case places its span on
 // the staff (the palette's), or finds its note in the piece.

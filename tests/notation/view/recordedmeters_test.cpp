@@ -49,8 +49,13 @@ struct Seen {
     int number = 0;     // a measure's number as shown, 0 when none is
 };
 
-// Measure numbers are measured on `dc`; the ties only when `ties`.
-std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc, bool ties) {
+// Measure numbers are measured on `dc`; the ties only when `ties`. Every
+// page of `view` is first placed as drawing it places it: a tie stands in
+// page points, and a layout that moves its measures leaves it to be placed
+// again when its page is drawn, keeping meanwhile the place an earlier pass
+// gave it.
+std::vector<Seen> PageOf(CCantrel& view, ECPerformance& performance, CDC& dc, bool ties) {
+    view.PositionEventsBetween(MCTime(), MCTime::TimeMax());
     std::vector<Seen> seen;
     ECConductor* conductor = performance.GetConductor();
     auto display = [](ECBase* event) { return dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0)); };
@@ -174,9 +179,10 @@ void RecordedMetersTest::RecordMetersAndCompareWithAFreshLayout(bool ties) {
         {
             CClientDC dc(view);
             view->OnPrepareDC(&dc);
-            shown = PageOf(*performance, dc, ties);
-            renotation_check::NotateAfresh(*copy, &dc,
-                                           [&](CCantrel&, ECPerformance& piece) { fresh = PageOf(piece, dc, ties); });
+            shown = PageOf(*view, *performance, dc, ties);
+            renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& reopened, ECPerformance& piece) {
+                fresh = PageOf(reopened, piece, dc, ties);
+            });
         }
         EXPECT_TRUE(SamePage(shown, fresh));
         ClosePiece();
@@ -187,10 +193,7 @@ TEST_F(RecordedMetersTest, AfterStopTheBarsAMeterRebarredWhileRecordingAreLaidOu
     RecordMetersAndCompareWithAFreshLayout(false);
 }
 
-// FIXME: disabled until the ties stand where a fresh layout puts them: each
-// is an arc between its notes after Stop, but stands 100 to 450 units lower
-// than in the fresh layout, by a different amount in each system.
-TEST_F(RecordedMetersTest, DISABLED_AfterStopTheTiesOfBarsAMeterRebarredWhileRecordingStandAsOpenedAgain) {
+TEST_F(RecordedMetersTest, AfterStopTheTiesOfBarsAMeterRebarredWhileRecordingStandAsOpenedAgain) {
     RecordMetersAndCompareWithAFreshLayout(true);
 }
 

@@ -41,8 +41,8 @@ std::vector<uint8_t> ScaleFile() {
 }
 
 // What a reader sees of a page, element by element: each measure's place,
-// width, system and number, each note's place and each tie's frame, in
-// layout units.
+// width, system and number, each note's place (and whether it is drawn
+// selected) and each tie's frame, in layout units.
 struct Seen {
     std::string what;   // the element, named by its musical place
     CRect frame;
@@ -81,8 +81,11 @@ std::vector<Seen> PageOf(CCantrel& view, ECPerformance& performance, CDC& dc, bo
         }
         seen.push_back(measure);
     }
-    for (ECBase* note : doc_support::FindEvents(conductor, ET_NOTE))
-        seen.push_back({"note at " + std::to_string(note->GetTime()->GetTicks(kQuarter)), frameOf(note)});
+    for (ECBase* note : doc_support::FindEvents(conductor, ET_NOTE)) {
+        DCctBase* shown = display(note);
+        const char* selected = shown && shown->IsSelected() ? " drawn selected" : "";
+        seen.push_back({"note at " + std::to_string(note->GetTime()->GetTicks(kQuarter)) + selected, frameOf(note)});
+    }
     for (ECBase* tie : ties ? doc_support::FindEvents(conductor, ET_TIE) : std::vector<ECBase*>{})
         seen.push_back({"tie from " + std::to_string(tie->GetTime()->GetTicks(kQuarter)), frameOf(tie)});
     return seen;
@@ -172,6 +175,10 @@ void RecordedMetersTest::RecordMetersAndCompareWithAFreshLayout(bool ties) {
         ASSERT_NE(Conductor()->GetMeterAtTime(MCTime(31.0f)), nullptr);
         ASSERT_EQ(Conductor()->GetMeterAtTime(MCTime(31.0f))->GetNumerator(), 6) << "6/8 placed";
         Transport(STATE_PERFORM_STOP);
+        // The pointer off the staves: the meter tool shows no measure under
+        // it selected, and nothing is drawn selected but what the selection
+        // holds (nothing here).
+        Move(CPoint(1, 1));
 
         std::vector<Seen> shown, fresh;
         std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();

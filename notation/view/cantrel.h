@@ -589,6 +589,12 @@ private:
     void OnSelectionChanged();
     void OnTimePosition(const MCTime& time);
     void OnPerformStop();
+    // Only what the selection holds shown selected, the tool reset. While
+    // recording the tool keeps showing the measure under the pointer across
+    // commands: a meter placed there re-bars it, and a note it hands to the
+    // next measure kept the selected mark when the tool let the measure go,
+    // drawn selected until the piece was opened again.
+    void ShowSelectionAfresh();
     // The tool and the play cursor deleted.
     void DeleteCursors();
 };

@@ -42,6 +42,18 @@ bool Contains(MCEventList& list, ECBase* element) {
     return list.Find(element) != nullptr;
 }
 
+// `event` and everything under it shown unselected but what `selected`
+// holds, with what lies under that, as a selection shows them (the state
+// bits only: the caller has the page drawn afresh).
+void ShowSelectedOnly(ECBase* event, MCEventList& selected, bool within) {
+    within = within || Contains(selected, event);
+    if (DCctBase* display = NotationDisplayOf(event))
+        display->SetSelected(within ? 1 : 0);
+    MCEventList* children = event->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;)
+        ShowSelectedOnly(children->GetNext(pos), selected, within);
+}
+
 }  // namespace
 
 // ---- attachment ---------------------------------------------------------------------------------
@@ -335,6 +347,18 @@ void CCantrel::OnTimePosition(const MCTime& time) {
     }
 }
 
+void CCantrel::ShowSelectionAfresh() {
+    // As after commands, which leave the tool be while recording: it lets
+    // go of what it found under the pointer (the renotation of every staff
+    // may replace that), and finds it again when the pointer moves.
+    HideCursor(1);
+    auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument());
+    if (!m_pBaseEvent || !document)
+        return;
+    std::lock_guard lock(m_pBaseEvent->GetLock());
+    ShowSelectedOnly(m_pBaseEvent, document->GetSelection(0).GetEvents(1), false);
+}
+
 void CCantrel::OnPerformStop() {
     if (m_pPlayCursor)
         m_pPlayCursor->ClearTime();
@@ -351,10 +375,15 @@ void CCantrel::OnPerformStop() {
     } else if (info.IsRealTimeRecording()) {
         info.SetStepRecording(0);
         info.SetRealTimeRecording(0);
-        m_autoNote.PrepareAfterRecord(m_pagenate.LayoutWaitsForRecording());
+        const int rebarred = m_pagenate.LayoutWaitsForRecording();
+        if (rebarred)
+            ShowSelectionAfresh();
+        m_autoNote.PrepareAfterRecord(rebarred);
         m_autoNote.Process(nullptr);
         m_pagenate.LayOutAfterRecord();
         Repaginate();
+        if (rebarred)
+            ShowCursor();
         if (GetSafeHwnd())
             UpdateWindow();
     }

@@ -1448,8 +1448,12 @@ class Scenarios(unittest.TestCase):
                     tied += tie_between(image, left, right, space, rise=1)
         return tied
 
-    @waits_for("the ties of bars a meter re-bars while recording placed at Stop as a fresh layout places them "
-               "(and the meter just placed drawn selected, in colour, which the tie count does not see)")
+    @staticmethod
+    def drawn_selected(image):
+        """How many pixels of `image` are lit in the selection's green."""
+        rgb = image.rgb
+        return sum(1 for i in range(0, len(rgb), 3) if rgb[i + 1] > 150 and rgb[i] < 100 and rgb[i + 2] < 100)
+
     def test_bars_rebarred_while_recording_are_laid_out_at_stop_as_when_opened_again(self):
         # The scale's quarters in 6/8 from bar 5: each bar's middle quarter
         # is two eighths tied over the bar's second beat.
@@ -1457,7 +1461,16 @@ class Scenarios(unittest.TestCase):
         midi_file(midi, bars=8)
         self.start()
         space = self.meters_placed_while_recording(midi)
-        stopped = self.settled("the score after Stop", self.client_area())
+        # The meter tool shows the measure under the pointer selected, in
+        # green: a click on the page's blank margin takes the pointer off the
+        # staves, and then nothing stands selected, as in the score opened
+        # again (the paper only: the window's icon is green too).
+        area = self.client_area()
+        paper = area.inset(0, 60, 0, 0)
+        self.display.click(area.x + 24, area.y + area.height - 60)
+        desktop.wait_until("nothing drawn selected after Stop", lambda: self.drawn_selected(
+            self.screen().crop(paper)) == 0, 10)
+        stopped = self.settled("the score after Stop", area)
         self.screen("stopped")
         ties = self.tied_pairs(stopped, space)
         printed = self.path("stopped.pdf")

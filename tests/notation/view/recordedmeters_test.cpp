@@ -41,16 +41,21 @@ std::vector<uint8_t> ScaleFile() {
 }
 
 // What a reader sees of a page, element by element: each measure's place,
-// width, system and number, each note's place and each tie's frame, in
-// layout units.
+// width, system and number, each note's place (and whether it is drawn
+// selected) and each tie's frame, in layout units.
 struct Seen {
     std::string what;   // the element, named by its musical place
     CRect frame;
     int number = 0;     // a measure's number as shown, 0 when none is
 };
 
-// Measure numbers are measured on `dc`; the ties only when `ties`.
-std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc, bool ties) {
+// Measure numbers are measured on `dc`; the ties only when `ties`. Every
+// page of `view` is first placed as drawing it places it: a tie stands in
+// page points, and a layout that moves its measures leaves it to be placed
+// again when its page is drawn, keeping meanwhile the place an earlier pass
+// gave it.
+std::vector<Seen> PageOf(CCantrel& view, ECPerformance& performance, CDC& dc, bool ties) {
+    view.PositionEventsBetween(MCTime(), MCTime::TimeMax());
     std::vector<Seen> seen;
     ECConductor* conductor = performance.GetConductor();
     auto display = [](ECBase* event) { return dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0)); };
@@ -76,8 +81,11 @@ std::vector<Seen> PageOf(ECPerformance& performance, CDC& dc, bool ties) {
         }
         seen.push_back(measure);
     }
-    for (ECBase* note : doc_support::FindEvents(conductor, ET_NOTE))
-        seen.push_back({"note at " + std::to_string(note->GetTime()->GetTicks(kQuarter)), frameOf(note)});
+    for (ECBase* note : doc_support::FindEvents(conductor, ET_NOTE)) {
+        DCctBase* shown = display(note);
+        const char* selected = shown && shown->IsSelected() ? " drawn selected" : "";
+        seen.push_back({"note at " + std::to_string(note->GetTime()->GetTicks(kQuarter)) + selected, frameOf(note)});
+    }
     for (ECBase* tie : ties ? doc_support::FindEvents(conductor, ET_TIE) : std::vector<ECBase*>{})
         seen.push_back({"tie from " + std::to_string(tie->GetTime()->GetTicks(kQuarter)), frameOf(tie)});
     return seen;
@@ -167,6 +175,10 @@ void RecordedMetersTest::RecordMetersAndCompareWithAFreshLayout(bool ties) {
         ASSERT_NE(Conductor()->GetMeterAtTime(MCTime(31.0f)), nullptr);
         ASSERT_EQ(Conductor()->GetMeterAtTime(MCTime(31.0f))->GetNumerator(), 6) << "6/8 placed";
         Transport(STATE_PERFORM_STOP);
+        // The pointer off the staves: the meter tool shows no measure under
+        // it selected, and nothing is drawn selected but what the selection
+        // holds (nothing here).
+        Move(CPoint(1, 1));
 
         std::vector<Seen> shown, fresh;
         std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
@@ -174,9 +186,10 @@ void RecordedMetersTest::RecordMetersAndCompareWithAFreshLayout(bool ties) {
         {
             CClientDC dc(view);
             view->OnPrepareDC(&dc);
-            shown = PageOf(*performance, dc, ties);
-            renotation_check::NotateAfresh(*copy, &dc,
-                                           [&](CCantrel&, ECPerformance& piece) { fresh = PageOf(piece, dc, ties); });
+            shown = PageOf(*view, *performance, dc, ties);
+            renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& reopened, ECPerformance& piece) {
+                fresh = PageOf(reopened, piece, dc, ties);
+            });
         }
         EXPECT_TRUE(SamePage(shown, fresh));
         ClosePiece();
@@ -187,10 +200,7 @@ TEST_F(RecordedMetersTest, AfterStopTheBarsAMeterRebarredWhileRecordingAreLaidOu
     RecordMetersAndCompareWithAFreshLayout(false);
 }
 
-// FIXME: disabled until the ties stand where a fresh layout puts them: each
-// is an arc between its notes after Stop, but stands 100 to 450 units lower
-// than in the fresh layout, by a different amount in each system.
-TEST_F(RecordedMetersTest, DISABLED_AfterStopTheTiesOfBarsAMeterRebarredWhileRecordingStandAsOpenedAgain) {
+TEST_F(RecordedMetersTest, AfterStopTheTiesOfBarsAMeterRebarredWhileRecordingStandAsOpenedAgain) {
     RecordMetersAndCompareWithAFreshLayout(true);
 }
 

@@ -63,6 +63,7 @@
 #include <cstdint>
 #include <vector>
 
+class CInsertCursor;
 class CMusicCursor;
 class COleDataIn;
 class ECFrame;
@@ -515,6 +516,15 @@ private:
     // moved by the pointer's travel to the drop. Both unchanged otherwise
     // (cantrel_insert.cpp).
     void ReadDragTravel(CSelectionOrigin& origin, CPoint& point);
+    // Whether a drag started in this view is dropped here where the
+    // pressed element's insert tool reads the press: the same measure, time
+    // and pitch, the travel none once snapped (cantrel_insert.cpp).
+    bool DropsInPlace();
+    // The ends of the running drag's travel, device units: the press at
+    // its element's own staff step, and the drop moved by the pointer from
+    // there; with the pressed element's insert tool to read them. Null for
+    // a drag from another document or of an element no insert tool places.
+    std::unique_ptr<CInsertCursor> ReadTravelEnds(CPoint& start, CPoint& moved);
     // For a paste or a drag whose start the tool at `point` (device units)
     // gives: the notes of `list` where they land, into `landing`, and the
     // number of voices every element is to be placed up from where the

@@ -171,6 +171,15 @@ BOOL CCantrel::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint
             result = DoPaste(0, &reader.Get());
             break;
         case DROPEFFECT_MOVE:
+            // A move dropped where it was pressed (the pointer wiggled and
+            // back) has gone nowhere: the elements stay as they stand, not
+            // placed afresh, which would lose what the tools made of them
+            // (a triplet renotated from its notes' played lengths, a note
+            // handed the voice the pointer finds instead of its own).
+            if (DropsInPlace()) {
+                result = 1;
+                break;
+            }
             // A move within the view removes the originals here, once the
             // copies are placed; the source then leaves them. Nothing placed
             // answers no drop, and nothing is removed anywhere.

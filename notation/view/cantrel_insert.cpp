@@ -133,32 +133,53 @@ bool PlacesAtVoiceDistance(CMusicCursor* placer, const CSelectionOffset& offset)
 
 }  // namespace
 
-void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
+std::unique_ptr<CInsertCursor> CCantrel::ReadTravelEnds(CPoint& start, CPoint& moved) {
     const DragAnchor& anchor = *s_dragAnchor;
     // In another document the press's place means nothing there.
     if (anchor.performance != m_pBaseEvent || !m_pCursor)
-        return;
+        return nullptr;
     std::unique_ptr<CMusicCursor> tool(CreateMusicCursor(STATE_MODE_INSERT, anchor.type));
-    auto* reader = dynamic_cast<CInsertCursor*>(tool.get());
-    if (!reader)
-        return;
+    if (!dynamic_cast<CInsertCursor*>(tool.get()))
+        return nullptr;
+    std::unique_ptr<CInsertCursor> reader(static_cast<CInsertCursor*>(tool.release()));
     CClientDC dc(this);
     OnPrepareDC(&dc);
     // The drop as the pointer gave it, not as the tool snapped it.
     CPoint drop = m_toolPoint ? *m_toolPoint : ToolPoint(*this, *m_pCursor);
     DPtoVP(&dc, &drop);
-    CPoint start = anchor.start;
-    CPoint moved = start + (drop - anchor.pressed);
+    start = anchor.start;
+    moved = start + (drop - anchor.pressed);
     VPtoDP(&dc, &start);
     VPtoDP(&dc, &moved);
+    return reader;
+}
+
+void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
+    CPoint start, moved;
+    const std::unique_ptr<CInsertCursor> reader = ReadTravelEnds(start, moved);
     CSelectionOffset still;   // every distance zero
-    if (reader->Update(start, still) != 1)
+    if (!reader || reader->Update(start, still) != 1)
         return;
     // Each element then lands where the tools read at the moved start, at
     // its distance from what they read at the start: moved by the travel
     // snapped to the ruler, and by it in staff steps.
     origin.MoveTo(reader->GetTime(), reader->GetPitch());
     point = moved;
+}
+
+bool CCantrel::DropsInPlace() {
+    if (!m_bDragging || !m_bDragSource || !s_dragAnchor)
+        return false;
+    CPoint start, moved;
+    const std::unique_ptr<CInsertCursor> reader = ReadTravelEnds(start, moved);
+    CSelectionOffset still;
+    if (!reader || reader->Update(start, still) != 1)
+        return false;
+    const ECBase* measure = reader->GetParent();
+    const MCTime time = reader->GetTime();
+    const int pitch = reader->GetPitch();
+    return reader->Update(moved, still) == 1 && reader->GetParent() == measure && reader->GetTime() == time &&
+           reader->GetPitch() == pitch;
 }
 
 std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,

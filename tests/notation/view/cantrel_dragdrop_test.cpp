@@ -25,11 +25,13 @@
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/dump.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/view/earlychord_support.h"
 #include "tests/platform/file_support.h"
 
@@ -226,6 +228,7 @@ protected:
     }
 
     file_test::TempFolder folder;
+    tool_test::PaletteBeside palette;
 };
 
 TEST_F(DragTest, ANoteDraggedAStepHigherMovesThereAndIsSavedSo) {
@@ -1242,6 +1245,91 @@ TEST_F(DragTest, APressReleasedWithinTheDragDistanceMovesNothing) {
     EXPECT_EQ(drag.GetDragCount(), 0);
     EXPECT_EQ(KeysOnBeatOne(), (std::vector<int>{tool_test::kG4}));
     EXPECT_FALSE(document->IsModified());
+}
+
+// A note pressed, wiggled a few pixels and released where it was pressed
+// has gone nowhere: the piece sounds and the page reads as before. Placed
+// afresh, it would lose what the tools made of it: a note of a triplet the
+// palette's Triplet put in place of a rest (renotated from its played
+// length, a sixteenth and rests), or a note of a second voice that the
+// note it sounded with has left (handed the first voice, the pointer's,
+// where its chord's others, if any, stay behind).
+TEST_F(DragTest, ADragWithNoTravelChangesNothing) {
+    using tool_test::kB4;
+    using tool_test::kG4;
+    constexpr int kF5 = 77;
+    enum Made { TRIPLET, SECOND_VOICE };
+    const struct {
+        const char* name;
+        std::vector<notation_test::PlayedNote> notes;   // 256 a quarter
+        Made made;
+        int dragged;   // key
+    } cases[] = {
+        // The Triplet clicked on the rest of beat 2, at B4.
+        {"a note of a triplet placed on a rest", {{kG4, 0, 256}, {kB4, 512, 256}}, TRIPLET, kB4},
+        // The notes of bar 3 dropped onto bar 2's D4, then D4 deleted.
+        {"a note left alone in a second voice", {{kD4, 1024, 1024}, {kD5, 2048, 256}}, SECOND_VOICE, kD5},
+        {"a note of a chord left alone in a second voice",
+         {{kD4, 1024, 1024}, {kD5, 2048, 256}, {kF5, 2048, 256}},
+         SECOND_VOICE,
+         kD5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(66);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedMelody(c.notes)));
+        if (c.made == TRIPLET) {
+            // Brought along the staff as a hand brings it, and clicked.
+            palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+            const CPoint from = StaffPoint(1, 0);
+            const CPoint rest = PitchPoint(1, 256, kB4);
+            for (int step = 0; step <= 4; ++step)
+                Move(from + CSize((rest.x - from.x) * step / 4, (rest.y - from.y) * step / 4));
+            Click(rest);
+            Settle();
+            SCMode::s_nMode = STATE_MODE_SELECT;
+            SCMode select(STATE_MODE_SELECT);
+            document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+            Settle();
+            ASSERT_EQ(doc_support::FindEvents(Conductor(), ET_TUPLET).size(), 1u);
+            ASSERT_EQ(NoteOf(kG4)->GetVoiceTrack()->GetVoice(), 0);
+            ECBase* tuplet = doc_support::FindEvents(Conductor(), ET_TUPLET).front();
+            ASSERT_EQ(notation_check::NotesIn(tuplet).front()->GetVoiceTrack()->GetVoice(), 0)
+                << "in the rest's place";
+        } else {
+            std::vector<ECBase*> group;
+            for (const notation_test::PlayedNote& note : c.notes)
+                if (note.key != kD4)
+                    group.push_back(NoteOf(note.key));
+            CDragScript onto;
+            DragSelected(onto, group, group.front(), view,
+                         HeadPoint(group.front()) + (PitchPoint(2, 0, kD5) - PitchPoint(3, 0, kD5)), 0);
+            ASSERT_EQ(onto.GetResult(), DROPEFFECT_MOVE);
+            MCEventList held;
+            held.AddTail(NoteOf(kD4));
+            (new SCSelection(STATE_SELECTION_REPLACE, &held))->Apply(performance);
+            Settle();
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_EQ(NoteOf(kD4), nullptr);
+            ASSERT_NE(NoteOf(kD5)->GetVoiceTrack()->GetVoice(), 0) << "in a second voice";
+        }
+        // The triplet's note where a note of its key is struck elsewhere.
+        ECNote* dragged = nullptr;
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == c.dragged && (!dragged || note->GetAncestor(ET_TUPLET, -1)))
+                dragged = static_cast<ECNote*>(note);
+        ASSERT_NE(dragged, nullptr);
+        const std::string page = notation_dump::DumpPiece(Conductor());
+        const std::vector<Sounding> sound = Sound();
+        CDragScript drag;
+        DragSelected(drag, {dragged}, dragged, view, HeadPoint(dragged), 0);
+        EXPECT_EQ(drag.GetDragCount(), 1);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        EXPECT_EQ(Sound(), sound);
+        EXPECT_TRUE(renotation_check::SameNotation(notation_dump::DumpPiece(Conductor()), page));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }
 
 // ---- scrolling while a drag hovers ----------------------------------------------------------

@@ -134,7 +134,7 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
         // Under the note of its time, where the measure shows that time (a
         // note struck a few ticks off the beat stands on the beat's mark).
         CPoint place = GetDynamicPosition(conductor, staff, n, start);
-        if (auto* column = dynamic_cast<DCctConductorMeasure*>(
+        if (auto* column = !at ? nullptr : dynamic_cast<DCctConductorMeasure*>(
                 NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
             place.x = column->GetX() + column->GetXForShownTime(start);
         SetPosition(place);

@@ -402,6 +402,18 @@ int DCctConductorMeasure::GetXForTime(const MCTime& time) {
     return m_ruler.GetXPositionForTick(ticks, MCRuler::ACTIVE_GROUP);
 }
 
+int DCctConductorMeasure::GetXForShownTime(const MCTime& time) {
+    ECBase* owner = GetOwner();
+    const MCTime* start = owner ? owner->GetTime() : nullptr;
+    if (!start)
+        return 0;
+    const int ticks = MCTime(time).GetTicks(TICKS_PER_QUARTER) - MCTime(*start).GetTicks(TICKS_PER_QUARTER);
+    WORD mark = 0;
+    WORD pulse = 0;
+    m_ruler.GetDivMarkForTick(static_cast<WORD>(std::clamp(ticks, 0, 0xFFFF)), mark, pulse);
+    return m_ruler.GetCurrentX(mark, pulse);
+}
+
 void DCctConductorMeasure::CalcCursorPosition(CPoint point, CPoint* top, CPoint* bottom, int snap, WORD pulse) {
     if (pulse == NO_BORROWED_PULSE)
         pulse = m_wDisplayPulse;

@@ -131,7 +131,13 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
         ECMeasure* at = conductor->GetMeasure(n, start, 0, 1);
         if (at && (!NotationDisplayOf(at) || !NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
             return 0;
-        SetPosition(GetDynamicPosition(conductor, staff, n, start));
+        // Under the note of its time, where the measure shows that time (a
+        // note struck a few ticks off the beat stands on the beat's mark).
+        CPoint place = GetDynamicPosition(conductor, staff, n, start);
+        if (auto* column = !at ? nullptr : dynamic_cast<DCctConductorMeasure*>(
+                NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
+            place.x = column->GetX() + column->GetXForShownTime(start);
+        SetPosition(place);
         if (m_nLocation != LOCATION_ABOVE && m_nLocation != LOCATION_BETWEEN && staff->GetStaffType() != kStaffMarksAbove)
             ClearNotesAbove(at);
         return 1;

@@ -88,27 +88,31 @@ std::vector<SystemRun> SystemsOver(ECConductor* conductor, int n, const MCTime& 
 }
 
 // Where a time stands on staff `n`: the x of its place on its measure's
-// ruler and the y of that measure's lines; false outside the staff's
-// measures or before they are laid out.
-bool PlaceOfTime(ECConductor* conductor, int n, const MCTime& time, CPoint* at) {
+// ruler (`shown`: of the mark the measure shows it on, where a note struck
+// then stands) and the y of that measure's lines; false outside the
+// staff's measures or before they are laid out.
+bool PlaceOfTime(ECConductor* conductor, int n, const MCTime& time, CPoint* at, bool shown = false) {
     DCctBase* measure = NotationDisplayOf(conductor->GetMeasure(n, time, 0, 1));
     auto* column =
         dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1)));
     if (!measure || !column)
         return false;
-    *at = measure->GetVirtualPosition() + CSize(column->GetXForTime(time), 0);
+    *at = measure->GetVirtualPosition() + CSize(shown ? column->GetXForShownTime(time) : column->GetXForTime(time), 0);
     return true;
 }
 
 // The pieces of a drawn mark, each from where it is read (markplaces.h).
 std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display) {
     const MCTime start = *mark->GetTime();
-    CPoint from;
-    if (!PlaceOfTime(conductor, n, start, &from))
-        return {};
     auto* span = dynamic_cast<DCctSplit*>(&display);
     const MCTime* duration = mark->GetDuration();
-    if (!span || span->GetSplitCount() == 0 || !duration || *duration <= MCTime(0.0f)) {
+    const bool point = !span || span->GetSplitCount() == 0 || !duration || *duration <= MCTime(0.0f);
+    // A mark at one time (a syllable, a forte) stands under the note of its
+    // time: read from where the measure shows that time, as the note is.
+    CPoint from;
+    if (!PlaceOfTime(conductor, n, start, &from, point))
+        return {};
+    if (point) {
         CRect frame;
         display.GetVirtualFrame(&frame, 0);
         frame.NormalizeRect();

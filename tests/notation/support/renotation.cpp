@@ -403,7 +403,8 @@ std::vector<ChordMark> StripNotation(ECPerformance* performance) {
             ECBase* note = children->GetAt(first);
             child->Ref();
             note->Ref();   // a tied continuation goes with the strip
-            marks.push_back({child, note});
+            marks.push_back({child, note, chord->GetAncestor(ET_MEASURE, -1), *chord->GetTime(),
+                             *chord->GetVoiceTrack()});
         }
     }
     // Groups first: a chord or tuplet leaving hands its notes to its measure.
@@ -434,6 +435,23 @@ std::vector<ChordMark> StripNotation(ECPerformance* performance) {
     return marks;
 }
 
+namespace {
+
+// The chord of `voice` at `time` among the measure's children; `otherwise`
+// when there is none.
+ECBase* ChordAt(ECBase* measure, const MCTime& time, const MCVoiceTrack& voice, ECBase* otherwise) {
+    MCEventList* children = measure->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (child->GetClassType() == ET_CHORD && child->GetTime() && *child->GetTime() == time &&
+            *child->GetVoiceTrack() == voice)
+            return child;
+    }
+    return otherwise;
+}
+
+}  // namespace
+
 bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& marks) {
     if (marks.empty())
         return false;
@@ -443,6 +461,8 @@ bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& mark
             MCEventList* parents = kept.note->GetParents();
             const POSITION chord = parents ? parents->FindEvent(ET_CHORD) : nullptr;
             ECBase* parent = chord ? parents->GetAt(chord) : kept.note;
+            if ((!parents || parents->IsEmpty()) && kept.measure)
+                parent = ChordAt(kept.measure, kept.time, kept.voice, parent);
             if (parent->GetParents() && !parent->GetParents()->IsEmpty())
                 parent->AddChild(kept.mark, SORTED);
             if (DCctBase* display = NotationDisplayOf(parent))

@@ -118,6 +118,12 @@ void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCa
 struct ChordMark {
     ECBase* mark;
     ECBase* note;   // the chord's first note
+    // Where the chord stood: a chord of tied continuations (a struck chord
+    // held on past a beat or bar line) goes with the strip, notes and all,
+    // and the value pass makes it again there.
+    ECBase* measure;
+    MCTime time;
+    MCVoiceTrack voice;
 };
 
 // Takes what the passes made out of a performance that no view shows and
@@ -125,7 +131,9 @@ struct ChordMark {
 // the marks of the chords it took away.
 std::vector<ChordMark> StripNotation(ECPerformance* performance);
 // Each mark given to the chord now holding its note (or, with no chord, to
-// the note itself), and the chord measured again; the references are let
+// the note itself; for a chord of tied continuations, to the chord of its
+// voice the passes made at its time in its measure), and the chord
+// measured again; the references are let
 // go. False when there was none.
 bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& marks);
 

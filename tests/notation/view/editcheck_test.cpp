@@ -1810,4 +1810,25 @@ TEST_F(EditCheck, AForteUnderANoteSpelledTowardTheNextBarStandsAsAfresh) {
     RunSeeds(10208, 10208);
 }
 
+// Sequences past the suite's seeds on played grand staves (1362, 1623,
+// 1635) that place a syllable, and a forte (1362), between the staves
+// under a note struck a few ticks off its beat, after edits that refit the
+// measure in place. The syllable stands on the mark the note is shown on,
+// the forte stood between that mark and the next, as far along as the
+// time lies between them: where the two marks stand apart as a fresh
+// notation spaces them otherwise, it stood elsewhere under its note.
+TEST_F(EditCheck, MarksUnderANoteStruckOffItsBeatStandAsAfresh) {
+    for (const uint32_t seed : {1362u, 1623u, 1635u})
+        RunSeeds(seed, seed);
+}
+
+// A sequence past the suite's seeds on a played lone staff (2592) whose
+// chord, struck a few ticks early, is shown tied on to the beat, the
+// arpeggio on the chord of the beat; a forte placed under it keeps clear
+// of the arpeggio. A fresh notation made the tied-on chord again and left
+// its arpeggio out, and stood the forte higher.
+TEST_F(EditCheck, AForteUnderAnArpeggioOnAChordTiedOnStandsAsAfresh) {
+    RunSeeds(2592, 2592);
+}
+
 }  // namespace

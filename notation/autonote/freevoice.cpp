@@ -362,15 +362,22 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
     return rule.noneFree;
 }
 
-int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood) {
-    const int wanted = pointer - pressed;
+int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood,
+                   std::optional<int> started) {
     if (!conductor || stood.empty())
-        return wanted;
+        return pointer - pressed;
     // On a grand staff each hand is a run of voices; elsewhere the staff's
     // voices are one run.
     const int hands = IsGrandStaff(conductor, track) ? 2 : 1;
     const int width = ANMultivoice::VOICE_COUNT / hands;
     const auto hand = [&](int voice) { return std::clamp(voice / width, 0, hands - 1); };
+    // The tools read the hand from the staff under the pointer: a note of
+    // one hand drawn on the other's staff (a low note of the right hand)
+    // is pressed there, and a pointer that stays on that staff stands for
+    // the note's own hand.
+    if (started && hand(*started) == hand(pointer))
+        pointer += (hand(pressed) - hand(pointer)) * width;
+    const int wanted = pointer - pressed;
     // A group in one hand goes to the pointer's; one over both hands has no
     // other hand to go to and keeps each note in its own.
     int handMove = hand(pointer) - hand(pressed);

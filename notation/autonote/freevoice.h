@@ -30,6 +30,7 @@
 // thread, under the performance's lock.
 #pragma once
 
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -85,8 +86,12 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // that lands every note, from the voice it stood in (`stood`), within the
 // voices of staff `track`. On a grand staff that is within a hand: a group
 // of one hand goes to the pointer's, a group over both keeps each note in
-// its own.
-int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood);
+// its own. `started`, where known, is the voice the tools read where the
+// drag started: a pointer still in the hand it read there takes no group
+// to another hand (a note of one hand drawn on the other's staff, pressed
+// there and dragged in pitch only, stays in its own hand and chord).
+int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood,
+                   std::optional<int> started = std::nullopt);
 
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from

@@ -522,8 +522,9 @@ private:
     bool DropsInPlace();
     // The ends of the running drag's travel, device units: the press at
     // its element's own staff step, and the drop moved by the pointer from
-    // there; with the pressed element's insert tool to read them. Null for
-    // a drag from another document or of an element no insert tool places.
+    // there; with the pressed element's insert tool, read at the start.
+    // Null for a drag from another document, of an element no insert tool
+    // places, or from where the tool reads no place.
     std::unique_ptr<CInsertCursor> ReadTravelEnds(CPoint& start, CPoint& moved);
     // For a paste or a drag whose start the tool at `point` (device units)
     // gives: the notes of `list` where they land, into `landing`, and the

@@ -131,6 +131,23 @@ bool PlacesAtVoiceDistance(CMusicCursor* placer, const CSelectionOffset& offset)
     return dynamic_cast<CInsertCursor*>(placer) && offset.m_nVoice != CSelectionOffset::NONE;
 }
 
+// The insert tool for a dragged element of `type`, read at the drag's
+// travel start `start` (view units): the time, pitch and voice the travel
+// is measured from; null where it reads no place there.
+std::unique_ptr<CInsertCursor> ReadAtDragStart(CCantrel& view, int type, CPoint start) {
+    std::unique_ptr<CMusicCursor> tool(view.CreateMusicCursor(STATE_MODE_INSERT, type));
+    if (!dynamic_cast<CInsertCursor*>(tool.get()))
+        return nullptr;
+    std::unique_ptr<CInsertCursor> reader(static_cast<CInsertCursor*>(tool.release()));
+    CClientDC dc(&view);
+    view.OnPrepareDC(&dc);
+    view.VPtoDP(&dc, &start);
+    CSelectionOffset still;   // every distance zero
+    if (reader->Update(start, still) != 1)
+        return nullptr;
+    return reader;
+}
+
 }  // namespace
 
 std::unique_ptr<CInsertCursor> CCantrel::ReadTravelEnds(CPoint& start, CPoint& moved) {
@@ -138,10 +155,9 @@ std::unique_ptr<CInsertCursor> CCantrel::ReadTravelEnds(CPoint& start, CPoint& m
     // In another document the press's place means nothing there.
     if (anchor.performance != m_pBaseEvent || !m_pCursor)
         return nullptr;
-    std::unique_ptr<CMusicCursor> tool(CreateMusicCursor(STATE_MODE_INSERT, anchor.type));
-    if (!dynamic_cast<CInsertCursor*>(tool.get()))
+    std::unique_ptr<CInsertCursor> reader = ReadAtDragStart(*this, anchor.type, anchor.start);
+    if (!reader)
         return nullptr;
-    std::unique_ptr<CInsertCursor> reader(static_cast<CInsertCursor*>(tool.release()));
     CClientDC dc(this);
     OnPrepareDC(&dc);
     // The drop as the pointer gave it, not as the tool snapped it.
@@ -157,8 +173,7 @@ std::unique_ptr<CInsertCursor> CCantrel::ReadTravelEnds(CPoint& start, CPoint& m
 void CCantrel::ReadDragTravel(CSelectionOrigin& origin, CPoint& point) {
     CPoint start, moved;
     const std::unique_ptr<CInsertCursor> reader = ReadTravelEnds(start, moved);
-    CSelectionOffset still;   // every distance zero
-    if (!reader || reader->Update(start, still) != 1)
+    if (!reader)
         return;
     // Each element then lands where the tools read at the moved start, at
     // its distance from what they read at the start: moved by the travel
@@ -172,12 +187,12 @@ bool CCantrel::DropsInPlace() {
         return false;
     CPoint start, moved;
     const std::unique_ptr<CInsertCursor> reader = ReadTravelEnds(start, moved);
-    CSelectionOffset still;
-    if (!reader || reader->Update(start, still) != 1)
+    if (!reader)
         return false;
     const ECBase* measure = reader->GetParent();
     const MCTime time = reader->GetTime();
     const int pitch = reader->GetPitch();
+    CSelectionOffset still;
     return reader->Update(moved, still) == 1 && reader->GetParent() == measure && reader->GetTime() == time &&
            reader->GetPitch() == pitch;
 }
@@ -235,8 +250,16 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
     // voices past where the pointer puts it, every element alike.
     int into = 0;
     if (pointer) {
+        // The voice the tools read where a drag of ours started: on a grand
+        // staff, whether the pointer left the staff it was pressed on.
+        std::optional<int> started;
+        if (m_bDragging && s_dragAnchor && s_dragAnchor->performance == m_pBaseEvent) {
+            const auto reader = ReadAtDragStart(*this, s_dragAnchor->type, s_dragAnchor->start);
+            if (reader)
+                started = reader->GetVoice();
+        }
         const int pressed = reference >= 0 ? reference : *pointer;
-        into = GroupVoiceMove(conductor, pointerTrack, pressed, *pointer, stood) - (*pointer - pressed);
+        into = GroupVoiceMove(conductor, pointerTrack, pressed, *pointer, stood, started) - (*pointer - pressed);
     }
     for (const Placed& placed : places) {
         const size_t first = landing.size();

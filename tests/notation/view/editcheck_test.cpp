@@ -422,6 +422,28 @@ private:
         Settle();
         view->UpdateWindow();
     }
+    // The view scrolled, as a person would, until the element stands well
+    // inside the window: the lower staff of a grand staff's last system
+    // can stand below it, and a press there reaches nothing. Answers how
+    // far it scrolled (view units), to scroll back once the edit is done,
+    // so that the edits after it aim at the page as they would have.
+    CSize ScrollToShow(ECBase* element) {
+        const CRect area = view->GetViewArea();
+        CRect inner = area;
+        inner.DeflateRect(area.Width() / 8, area.Height() / 8);
+        const CPoint head = HeadPoint(element);
+        if (inner.PtInRect(head))
+            return CSize(0, 0);
+        const CSize scrolled = view->ScrollBy(ToView(head) - ToView(area.CenterPoint()), TRUE);
+        Redraw();
+        return scrolled;
+    }
+    void ScrollBack(CSize scrolled) {
+        if (scrolled == CSize(0, 0))
+            return;
+        view->ScrollBy(-scrolled, TRUE);
+        Redraw();
+    }
     // The bar (1 on) and the tick in it of a time in ticks.
     std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
     // Whether the page draws bar `bar`: a note played past the piece's end
@@ -705,6 +727,11 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
                 group.push_back(*next);
         }
     }
+    struct ScrolledBack {
+        EditCheck& check;
+        CSize by;
+        ~ScrolledBack() { check.ScrollBack(by); }
+    } back{*this, ScrollToShow(pressed)};
     // Only where a press takes the note itself: elsewhere on its head a
     // neighbour, a tie or a stem is what the press would drag.
     const std::vector<CPoint> points = PressPoints(pressed);
@@ -1336,7 +1363,10 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                 return s.start == note.start && s.length == note.length && s.kind != note.kind;
             });
             EXPECT_TRUE(same != left.end()) << "the note " << Show(note)
-                                            << " dragged a step with no travel in time did not keep its time";
+                                            << " dragged a step with no travel in time did not keep its time; "
+                                            << Listed(after.notes, note.kind) << "; a step up or down,"
+                                            << Listed(after.notes, note.kind + 1) << Listed(after.notes, note.kind + 2)
+                                            << Listed(after.notes, note.kind - 1) << Listed(after.notes, note.kind - 2);
             if (same == left.end())
                 continue;
             const bool unison = std::any_of(aim.chordMates.begin(), aim.chordMates.end(),

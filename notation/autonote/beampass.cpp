@@ -9,11 +9,13 @@
 #include "model/meter.h"
 #include "model/notes.h"
 #include "model/performance.h"
+#include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/display/notatelinks.h"
 #include "notation/display/beam.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
 #include "notation/display/dirtyrect.h"
 
@@ -105,6 +107,28 @@ WORD ClampTicks(int64_t ticks) {
     return ticks > UINT16_MAX ? UINT16_MAX : static_cast<WORD>(ticks);
 }
 
+// Whether an eighth rest at `at` that the rest pass showed once for `voice`
+// and a lower voice stands in the measure (ANRest::ConsolidateRests).
+bool SharedEighthRestAt(ECMeasure* measure, unsigned voice, int at, int mode) {
+    MCEventList* children = measure ? measure->GetChildren() : nullptr;
+    ECBase* staff = measure ? measure->GetAncestor(ET_STAFF, -1) : nullptr;
+    // The rest pass keeps the lowest voice's rest of those it merges, and on
+    // a grand staff merges the upper staff's voices and the lower's apart.
+    const bool grand = staff && static_cast<ECStaff*>(staff)->GetStaffType() == DCctMeasure::STAFF_GRAND;
+    constexpr unsigned FIRST_LOWER_VOICE = 4;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        const unsigned shownVoice = IsRest(child) ? ANBase::GetVoice(child) : voice;
+        if (shownVoice >= voice || (grand && (shownVoice >= FIRST_LOWER_VOICE) != (voice >= FIRST_LOWER_VOICE)))
+            continue;
+        auto* display = dynamic_cast<DCctRest*>(GetNotateData(child));
+        if (display && display->GetConsolidated() && NotateTickStart(display, mode) == at &&
+            NotateTickDuration(display, mode) == ANBeam::EIGHTH_TICKS)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ANBeam::IsSimpleForBeaming(ECMeter* meter) {
@@ -168,11 +192,18 @@ int ANBeam::SimplePerfectBeam(WORD start, WORD end, const MCEventList& list, ECM
     TrimChildren(group, &first, mode);
     if (group.GetCount() < 2)
         return 0;
+    const unsigned voice = GetVoice(group.GetHead());
     int expected = first;
     for (POSITION pos = group.GetHeadPosition(); pos;) {
         DCBase* display = GetNotateData(group.GetNext(pos));
         if (!display)
             return 0;
+        // An eighth rest of the voice shown once with another voice's
+        // counts as the voice's own: whether the rest pass met the two
+        // depends on how each voice's silence happened to be divided, and
+        // the beam would otherwise come and go with it.
+        while (expected < NotateTickStart(display, mode) && SharedEighthRestAt(measure, voice, expected, mode))
+            expected += EIGHTH_TICKS;
         if (NotateTickDuration(display, mode) != EIGHTH_TICKS || NotateTickStart(display, mode) != expected)
             return 0;
         expected += EIGHTH_TICKS;

@@ -8,7 +8,8 @@
 // chord dragged in pitch only, one dropped where a held note is released
 // too early to be held into its chord, and one dropped a sixteenth before
 // the end of a chord a note is held into; groups in a grand staff's
-// voices; and the drop target's scrolling near the view's edges, on the
+// voices; a voice's eighth rest shown once with another voice's under its beam;
+// and the drop target's scrolling near the view's edges, on the
 // manual clock.
 #include "app/removemeasuresdlg.h"
 #include "model/appstates.h"
@@ -1431,5 +1432,53 @@ TEST_F(DragTest, ANoteOfAPlayedChordInASecondVoiceDraggedInPitchOnlyStaysInTheCh
         EXPECT_EQ(NoteOf(key)->GetVoiceTrack()->GetVoice(), voice) << "key " << key << " in the chord";
         EXPECT_EQ(ShownEnd(key), shown) << "key " << key << " shown as before";
     }
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// Played: an eighth rest placed on beat 1 of bar 5 divides the bar's
+// opening silence into two eighths. Two notes are then dragged so that the
+// first lands on the last eighth of bar 4, tied over into bar 5 in a voice
+// of its own, and the second on bar 5's second beat in that voice: voice 2
+// opens bar 5 with the tied eighth, two eighth rests and an eighth, beamed
+// whole. Its first rest stands where the placed rest stands and is shown
+// once with it; the beam still goes over it, as a fresh notation (which
+// makes the silence one rest, so meets nothing) beams it.
+TEST_F(DragTest, AVoicesEighthRestShownOnceWithAnotherVoicesKeepsItsBeam) {
+    constexpr UINT kEighthRestButton = 31938;
+    const notation_test::DurationGate gate(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedMelody({{71, 12, 103}, {61, 386, 403}, {65, 389, 357}, {68, 386, 376},
+                                                           {74, 789, 435}, {70, 1396, 271}, {64, 1898, 568},
+                                                           {64, 2688, 307}, {67, 3081, 450}, {61, 3616, 143},
+                                                           {69, 3722, 280}, {73, 3720, 318}, {76, 3723, 403},
+                                                           {61, 4337, 672}, {60, 5014, 139}, {64, 5014, 138},
+                                                           {67, 5012, 131}})));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kEighthRestButton);
+    Click(StaffPoint(5, 0));
+    Settle();
+    SCMode::s_nMode = STATE_MODE_SELECT;
+    SCMode select(STATE_MODE_SELECT);
+    document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+    Settle();
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "the rest placed";
+
+    const auto struckAt = [&](int key, int at) -> ECNote* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(kPlayedQuarter) == at)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    };
+    ECNote* pressed = struckAt(70, 1396);
+    ECNote* second = struckAt(64, 1898);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(second, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed, second}, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(4, 896, 74) - PitchPoint(2, 384, 70)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    ASSERT_NE(struckAt(73, 3956), nullptr) << "on bar 4's last eighth";
+    ASSERT_NE(struckAt(67, 4458), nullptr) << "on bar 5's second beat";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }

@@ -79,6 +79,26 @@ void VoiceCarriedNotes(CCRemoveMeasure* command, ECConductor* conductor, const M
     }
 }
 
+// The notes struck before `before` and played on past `past`.
+std::vector<ECBase*> NotesPlayedPast(ECConductor* conductor, const MCTime& before, const MCTime& past) {
+    ACFindTime find(MCTime::TimeZero(), before, 3);   // the start counts, the end not
+    find.AddEvtType(ET_NOTE);
+    find.Apply(conductor);
+    std::vector<ECBase*> notes;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* note = find.GetEvents().GetNext(pos);
+        const MCTime* start = note->GetTime();
+        const MCTime* length = note->GetDuration();
+        if (!start || !length)
+            continue;
+        MCTime end = *start;
+        end += *length;
+        if (end > past)
+            notes.push_back(note);
+    }
+    return notes;
+}
+
 // The notes of a removed run played past its end that the page shows ending
 // in it: released a little late, written to end by the bar line rather
 // than tied over it. They go whole with the run, as the page shows them,
@@ -102,22 +122,9 @@ void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor,
     // Likewise a note struck before the run and played past it that the
     // page ties into the run and ends there: it keeps only its part before
     // the run.
-    ACFindTime find(MCTime::TimeZero(), regionStart, 3);   // the start counts, the end not
-    find.AddEvtType(ET_NOTE);
-    find.Apply(conductor);
-    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        ECBase* note = find.GetEvents().GetNext(pos);
-        const MCTime* start = note->GetTime();
-        const MCTime* length = note->GetDuration();
-        if (!start || !length)
-            continue;
-        MCTime end = *start;
-        end += *length;
-        if (!(end > regionEnd))
-            continue;
+    for (ECBase* note : NotesPlayedPast(conductor, regionStart, regionEnd))
         if (shownEndingInRun(note))
             command->SetShownEndingInRun(note);
-    }
 }
 
 // Every pass runs again on a measure next to inserted or removed ones.
@@ -141,22 +148,9 @@ bool MeasureSpanAt(ECConductor* conductor, const MCTime& time, MCTime& start, MC
 // `time` when none is. Removed measures starting at `time` shorten such
 // notes, which changes how they meet the notes around them.
 MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
-    ACFindTime find(MCTime::TimeZero(), time, 3);   // the start counts, the end not
-    find.AddEvtType(ET_NOTE);
-    find.Apply(conductor);
     MCTime earliest = time;
-    MCEventList& notes = find.GetEvents();
-    for (POSITION pos = notes.GetHeadPosition(); pos;) {
-        ECBase* note = notes.GetNext(pos);
-        const MCTime* start = note->GetTime();
-        const MCTime* duration = note->GetDuration();
-        if (!start || !duration)
-            continue;
-        MCTime end = *start;
-        end += *duration;
-        if (end > time)
-            earliest = std::min(earliest, *start);
-    }
+    for (ECBase* note : NotesPlayedPast(conductor, time, time))
+        earliest = std::min(earliest, *note->GetTime());
     return earliest;
 }
 

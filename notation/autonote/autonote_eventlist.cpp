@@ -217,21 +217,26 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
         // both, the chain still whole till the command runs): the marks wait
         // for what sounds its chain where the chord stood, such as what a
         // removed run leaves of a chord struck in it and tied past it.
+        // A continuation starts where the chord is shown, which is later
+        // than the chord's own time when another of its notes was struck
+        // early: the chain is looked up at the continuation's time.
         ECBase* measure = chord->GetAncestor(ET_MEASURE, -1);
         MCEventList& notes = carried->notes;
-        for (POSITION at = notes.GetHeadPosition(); at && measure && measure->GetTime() && chord->GetTime();) {
+        const MCTime* continued = nullptr;
+        for (POSITION at = notes.GetHeadPosition(); at && measure && measure->GetTime();) {
             const POSITION here = at;
             auto* note = static_cast<ECNote*>(notes.GetNext(at));
             CTie ties;
             ECNote* head = ties.FindTieParent(note, TIE_BACKWARD) ? ties.GetHeadOfTie(note) : nullptr;
-            if (!head || head == note)
+            if (!head || head == note || !note->GetTime())
                 continue;
+            continued = note->GetTime();
             notes.SetAt(here, head);
             carried->tiedFrom.AddEvent(head, UNSORTED);
         }
-        if (!carried->tiedFrom.IsEmpty()) {
+        if (continued) {
             carried->continuedIn.AddEvent(measure, UNSORTED);
-            carried->continuedAt = *chord->GetTime() - *measure->GetTime();
+            carried->continuedAt = *continued - *measure->GetTime();
         }
         m_carried.push_back(std::move(carried));
     }
@@ -273,18 +278,19 @@ ECBase* ChainNoteAt(ECNote* head, const MCTime& time) {
 // itself, but a chain head listed for a tied continuation (named in
 // `tiedFrom`) stands for the note of its chain sounding at `continuedAt`
 // into the measure in `continuedIn`, and for none once that measure left
-// the piece.
+// the piece. `struck` gathers the listed notes that stand for themselves.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, MCEventList& now) {
+                      const MCTime& continuedAt, MCEventList& now, MCEventList& struck) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
     at += continuedAt;
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
-        if (!tiedFrom.Find(note))
+        if (!tiedFrom.Find(note)) {
             now.AddEvent(note, UNSORTED);
-        else if (stands && note->GetClassType() == ET_NOTE && CCAdd::IsInPiece(note) && note->GetTime())
+            struck.AddEvent(note, UNSORTED);
+        } else if (stands && note->GetClassType() == ET_NOTE && CCAdd::IsInPiece(note) && note->GetTime())
             if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at))
                 now.AddEvent(sounding, UNSORTED);
     }
@@ -292,7 +298,7 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
 
 // Where carried marks go: the one chord all the placed notes stand in, or
 // else the first of them; null when none was placed.
-ECBase* PlaceForMarks(MCEventList& notes) {
+ECBase* PlaceInOneChord(MCEventList& notes) {
     ECBase* first = nullptr;
     ECBase* chord = nullptr;
     bool oneChord = true;
@@ -311,6 +317,17 @@ ECBase* PlaceForMarks(MCEventList& notes) {
     return oneChord && chord ? chord : first;
 }
 
+// Where carried marks go: the one chord the notes stand in; when the tied
+// parts they held went to another voice, the one chord the struck notes
+// stand in; else the first note placed, or null when none was.
+ECBase* PlaceForMarks(MCEventList& notes, MCEventList& struck) {
+    ECBase* place = PlaceInOneChord(notes);
+    if (!place || place->GetClassType() == ET_CHORD)
+        return place;
+    ECBase* chord = PlaceInOneChord(struck);
+    return chord && chord->GetClassType() == ET_CHORD ? chord : place;
+}
+
 }  // namespace
 
 void CAutoNote::SettleCarriedMarks() {
@@ -321,8 +338,9 @@ void CAutoNote::SettleCarriedMarks() {
     display.SetCreateAll(1);
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         MCEventList notes;
-        NotesStandingNow((*it)->notes, (*it)->tiedFrom, (*it)->continuedIn, (*it)->continuedAt, notes);
-        ECBase* place = PlaceForMarks(notes);
+        MCEventList struck;
+        NotesStandingNow((*it)->notes, (*it)->tiedFrom, (*it)->continuedIn, (*it)->continuedAt, notes, struck);
+        ECBase* place = PlaceForMarks(notes, struck);
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,
             // they have all left it, and the marks go with the last of them.

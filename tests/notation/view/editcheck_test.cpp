@@ -1861,4 +1861,14 @@ TEST_F(EditCheck, AForteUnderAnArpeggioOnAChordTiedOnStandsAsAfresh) {
     RunSeeds(2592, 2592);
 }
 
+// A sequence of the grid (1007) that drags a chord onto a beat where a
+// chord held from the bar before still sounds, so that the chord shown
+// there holds both the struck notes and the held chord's tied part; the
+// held chord's bar is then removed. What the removal leaves of the held
+// chord goes to another voice, and the arpeggio of the struck chord was
+// lost with the chord it had shared.
+TEST_F(EditCheck, AnArpeggioStaysWithTheStruckNotesWhenTheTiedPartsItsChordHeldGoToAnotherVoice) {
+    RunSeeds(1007, 1007, Timing::ON_THE_GRID);
+}
+
 }  // namespace

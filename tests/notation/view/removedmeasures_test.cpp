@@ -750,6 +750,44 @@ TEST_F(RemovedMeasuresTest, AChordTiedIntoItsBarKeepsTheMarksOfItsTiedPart) {
     }
 }
 
+// One staff in 4/4 at 256 ticks a quarter, four measures. Measure 1: E5
+// struck 36 ticks before beat 2 and held over it, shown from the sixteenth
+// before the beat tied into the chord C5-G4 struck there; F4 from beat 4
+// held into measure 2. G4 from beat 3 of measure 2 held into measure 3;
+// F4 through measure 3, G4 through measure 4.
+std::vector<uint8_t> EarlyTiedNoteInChordFile() {
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kE5, 220, 300}, {kC5, 254, 250}, {kG4, 255, 250}, {kF4, 768, 600},
+        {kG4, 1536, 700}, {kF4, 2048, 1024}, {kG4, 3072, 1024}};
+    return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{4, 2});
+}
+
+// A chord that holds the tied part of a note struck before it keeps its
+// arpeggio when a removal far after it notates its measure afresh (the
+// notes held from measure 1 over measure 2 into the run take it along).
+TEST_F(RemovedMeasuresTest, AChordHoldingANoteStruckBeforeItKeepsItsArpeggioWhenItsMeasureIsRenotated) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, EarlyTiedNoteInChordFile()));
+    ECBase* chord = ChordIn(1);
+    ASSERT_NE(chord, nullptr);
+    const auto holdsTiedPart = [](ECBase* chord) {
+        for (ECBase* note : doc_support::FindEvents(chord, ET_NOTE))
+            if (GetPlayedKey(note) < 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(holdsTiedPart(chord)) << "the chord holds the tied part of E5";
+    MarkChord(1, new ECArpeggio);
+    ASSERT_EQ(CountInPiece(ET_ARPEGGIO), 1u);
+
+    RemoveMeasure(3, 1);
+    chord = ChordIn(1);
+    ASSERT_NE(chord, nullptr);
+    ASSERT_TRUE(holdsTiedPart(chord));
+    ECBase* arpeggio = chord->GetDescendant(ET_ARPEGGIO, 1);
+    ASSERT_NE(arpeggio, nullptr) << "the arpeggio stays on the chord";
+    EXPECT_NE(arpeggio->GetData(DK_NOTATION, 0), nullptr) << "shown";
+}
+
 // What starts in a removed measure and is held past it: the part after the
 // measure stays, from where the measure began. A case places its span on
 // the staff (the palette's), or finds its note in the piece.

@@ -101,6 +101,36 @@ bool PlaceOfTime(ECConductor* conductor, int n, const MCTime& time, CPoint* at, 
     return true;
 }
 
+// The staff measures of staff `n` from `start` to `end` as {number, the y
+// of their system} (markplaces.h).
+std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, const MCTime& start, const MCTime& end) {
+    std::vector<std::pair<int, int>> over;
+    MCEventList measures;
+    conductor->GetMeasures(n, start, end, measures);
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        ECBase* measure = measures.GetNext(pos);
+        DCctBase* display = NotationDisplayOf(measure);
+        if (display && measure->GetTime())
+            over.emplace_back(conductor->GetMeasureNumberBeforeTime(*measure->GetTime()),
+                              display->GetVirtualPosition().y);
+    }
+    return over;
+}
+
+// Whether two layouts break the measures into systems alike (their widths
+// and the systems' heights may differ).
+bool BrokenAlike(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const bool newSystemA = i > 0 && a[i].second != a[i - 1].second;
+        const bool newSystemB = i > 0 && b[i].second != b[i - 1].second;
+        if (a[i].first != b[i].first || newSystemA != newSystemB)
+            return false;
+    }
+    return true;
+}
+
 // The pieces of a drawn mark, each from where it is read (markplaces.h).
 std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display) {
     const MCTime start = *mark->GetTime();
@@ -172,6 +202,10 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
                 place.pieces = PiecesOf(conductor, n, mark, *display);
+                MCTime end = *time;
+                if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
+                    end += *duration;
+                place.measures = MeasuresOver(conductor, n, *time, end);
             }
             places.push_back(place);
         }
@@ -202,7 +236,8 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
         } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
             differences << "\n  " << Describe(fresh[j++]) << " of the fresh notation is not shown";
         } else {
-            if (!Near(shown[i].pieces, fresh[j].pieces, tolerance))
+            if (BrokenAlike(shown[i].measures, fresh[j].measures) &&
+                !Near(shown[i].pieces, fresh[j].pieces, tolerance))
                 differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
                             << " from its notes and staff, in a fresh notation at " << Edges(fresh[j].pieces);
             ++i;

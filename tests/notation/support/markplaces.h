@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDC;
@@ -38,6 +39,10 @@ struct MarkPlace {
     // above); none when not drawn.
     std::vector<CRect> pieces;
     CRect page;         // the whole frame on the page
+    // The staff measures it stands over, each as {number, its system's y}:
+    // two layouts place it alike only where they break these into systems
+    // alike.
+    std::vector<std::pair<int, int>> measures;
 };
 
 // The staff marks of the performance, in staff, time, kind and text order.
@@ -50,7 +55,10 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 
 // Success when both list the same marks and each stands in `shown` where
 // it stands in `fresh`, in as many pieces, each edge within `tolerance`
-// layout units of it;
+// layout units of it. A mark over measures the two layouts break into
+// systems otherwise (a refit in place keeps a measure on its system where
+// a fresh layout pulls it up) is only looked for: its pieces follow the
+// systems;
 // else a failure naming every mark that differs, with both frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
                                       int tolerance);

@@ -325,8 +325,8 @@ protected:
     void SetStepRecordValue();
     // The performer of the event, if any, leaves the list and enters again.
     void CheckEventOrder(ECBase* event);
-    // Every performer that stands after one of a later time leaves the list
-    // and enters again at its place.
+    // The list put back in time order where a performer stands after one of
+    // a later time (those of one time keep their order).
     void RestoreOrder();
     // The anchor from the location and the device's buffer time now.
     void InitTimingFactors(int mode);

@@ -35,8 +35,11 @@
 #include "sequencer/trackperformer.h"
 #include "sequencer/wavescoremgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -387,16 +390,40 @@ int CSequence::ProcessRemove(CCRemove* command) {
 }
 
 void CSequence::RestoreOrder() {
-    for (DCsqBase* performer = m_pHead; performer;) {
-        DCsqBase* next = performer->GetNext();
+    bool sorted = true;
+    const MCTime* last = nullptr;
+    for (DCsqBase* performer = m_pHead; performer && sorted; performer = performer->GetNext()) {
         const MCTime* time = PerformerTime(performer);
-        const MCTime* before = PerformerTime(performer->GetPrev());
-        if (time && before && *time < *before) {
-            RemoveData(performer);
-            InsertData(performer);
-        }
-        performer = next;
+        if (!time)
+            continue;
+        sorted = !last || !(*time < *last);
+        last = time;
     }
+    if (sorted)
+        return;
+    // Sorted whole and stably: those of one time keep the order their
+    // precedence gave them, and one without a time stays behind the one
+    // before it. (Moved one by one, two of one time found their place next
+    // to each other, both still behind a later one, and swapped for ever.)
+    std::vector<std::pair<MCTime, DCsqBase*>> order;
+    MCTime key(0.0f);
+    for (DCsqBase* performer = m_pHead; performer; performer = performer->GetNext()) {
+        if (const MCTime* time = PerformerTime(performer))
+            key = *time;
+        order.emplace_back(key, performer);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    DCsqBase* prev = nullptr;
+    for (const auto& [time, performer] : order) {
+        performer->SetPrev(prev);
+        performer->SetNext(nullptr);
+        if (prev)
+            prev->SetNext(performer);
+        prev = performer;
+    }
+    m_pHead = order.front().second;
+    m_pTail = order.back().second;
 }
 
 int CSequence::ProcessRemoveTrack(CCRemoveTrack* /*command*/) {

@@ -1871,4 +1871,14 @@ TEST_F(EditCheck, AnArpeggioStaysWithTheStruckNotesWhenTheTiedPartsItsChordHeldG
     RunSeeds(1007, 1007, Timing::ON_THE_GRID);
 }
 
+// A played sequence (2584) that removes measures under a hairpin held past
+// them while two notes are struck together a hair before the measure after
+// the run. The hairpin, moved to the run's end, stood before both in the
+// player's list; put back in order one at a time, the two found their place
+// beside each other, still behind the hairpin, and swapped places for ever:
+// the program hung.
+TEST_F(EditCheck, RemovedMeasuresUnderAHairpinLeaveThePlayersListInOrder) {
+    RunSeeds(2584, 2584, Timing::PLAYED);
+}
+
 }  // namespace

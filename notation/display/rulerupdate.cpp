@@ -20,6 +20,15 @@ short LeftExtentOf(DCctNotate* notate) {
     return static_cast<short>(left > 0 ? left + MCRuler::GetNoteheadHeight() / 4 : 0);
 }
 
+// Sizes an element re-valued or regrouped since it was last sized (a note
+// a beam left gains its flag), so that what it reports of its room is what
+// it draws now. Called before its extents are read, apart from the call that
+// reads them (arguments are evaluated in no set order).
+void SizeAsDrawnNow(DCctNotate* notate) {
+    if (notate->FrameDirty())
+        notate->SetSize(nullptr);
+}
+
 }  // namespace
 
 int MCRuler::UpdateRuler(ECBase* element, int clear) {
@@ -55,10 +64,12 @@ int MCRuler::DoNote(ECBase* element, int clear) {
         return 0;
     const WORD key = note->GetBase(2);
     const WORD mark = GetDivMarkForTick(note->GetTickStart(1), key);
-    if (clear)
+    if (clear) {
         SetDivOccupied(mark, 0, 0, 0, note->GetTickDuration(1), key);
-    else
+    } else {
+        SizeAsDrawnNow(note);
         SetDivOccupied(mark, 1, LeftExtentOf(note), note->GetTotalWidthRight(), note->GetTickDuration(1), key);
+    }
     return 1;
 }
 
@@ -73,6 +84,7 @@ int MCRuler::DoRest(ECBase* element, int clear) {
         return 1;
     }
     if (rest->GetValue() < kWholeRestTicks) {
+        SizeAsDrawnNow(rest);
         SetDivOccupied(mark, 1, 0, rest->GetTotalWidthRight(), rest->GetTickDuration(1), key);
         return 1;
     }
@@ -96,10 +108,12 @@ int MCRuler::DoChord(ECBase* element, int clear) {
     // A chord spans its notes' extents and lasts its written value.
     const WORD key = chord->GetBase(2);
     const WORD mark = GetDivMarkForTick(chord->GetTickStart(1), key);
-    if (clear)
+    if (clear) {
         SetDivOccupied(mark, 0, 0, 0, chord->GetValue(), key);
-    else
+    } else {
+        SizeAsDrawnNow(chord);
         SetDivOccupied(mark, 1, LeftExtentOf(chord), chord->GetTotalWidthRight(), chord->GetValue(), key);
+    }
     return 1;
 }
 
@@ -123,10 +137,12 @@ int MCRuler::DoTuplet(ECBase* element, int clear) {
         // marks do.
         const WORD duration = notate->GetTickDuration(DCctTuplet::TICKS_OWN);
         const WORD mark = GetDivMarkForTick(notate->GetTickStart(DCctTuplet::TICKS_OWN), key);
-        if (clear)
+        if (clear) {
             SetDivOccupied(mark, 0, 0, 0, duration, key);
-        else
+        } else {
+            SizeAsDrawnNow(notate);
             SetDivOccupied(mark, 1, LeftExtentOf(notate), notate->GetTotalWidthRight(), duration, key);
+        }
     }
     return 1;
 }

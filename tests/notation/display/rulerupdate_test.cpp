@@ -70,6 +70,30 @@ TEST(RulerUpdateTest, NoteOccupiesItsMarkAndWithdrawingClearsIt) {
     EXPECT_EQ(four.ruler.IsDirty(), 1);
 }
 
+// A note that left a beam since it was last sized (an edit made the
+// beamed sixteenth an eighth with its own flag) takes the room it draws
+// now: its head and its flag, not the head alone it was sized with.
+TEST(RulerUpdateTest, ANoteChangedSinceItWasSizedTakesTheRoomItDrawsNow) {
+    MusicFontScope font(40);
+    measure_test::Score score(0, 1);
+    FourFour four;
+    DCctNote* note = AddNote(score, 1, 71, 64);
+    note->SetTickStart(256);
+    note->SetTickDuration(128);
+    note->SetFlag(0);   // in a beam
+    note->SetSize(nullptr);
+    const int beamed = note->GetTotalWidthRight();
+
+    note->SetValue(128, 0);   // out of the beam, an eighth with a flag
+    ASSERT_TRUE(note->GetFlag());
+    EXPECT_EQ(four.ruler.UpdateRuler(note->GetOwner(), 0), 1);
+    note->SetFrameDirty(1);
+    note->SetSize(nullptr);
+    const int flagged = note->GetTotalWidthRight();
+    ASSERT_GT(flagged, beamed) << "the flag takes room beside the head";
+    EXPECT_EQ(four.Marks()[4].GetRightExtent(), flagged);
+}
+
 // A note with a sign takes the sign's reach and a quarter space more left
 // of its mark; a note without one takes nothing there. Spaced, the sign
 // stands that quarter space clear of the note before.

@@ -1881,4 +1881,13 @@ TEST_F(EditCheck, RemovedMeasuresUnderAHairpinLeaveThePlayersListInOrder) {
     RunSeeds(2584, 2584, Timing::PLAYED);
 }
 
+// A played sequence (2467) whose palette dot splits a beam: B4, a sixteenth
+// in it, becomes an eighth with a flag. Its measure's ruler read the room
+// B4 took before it was sized again, a head without the flag, and the
+// measure stood narrower than a fresh layout makes it; a forte placed under
+// B4 then reached the next chord's sharp and was lowered to clear it.
+TEST_F(EditCheck, AForteUnderANoteThatLeftItsBeamStandsAsAfresh) {
+    RunSeeds(2467, 2467, Timing::PLAYED);
+}
+
 }  // namespace

@@ -138,9 +138,15 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
     const MCTime* duration = mark->GetDuration();
     const bool point = !span || span->GetSplitCount() == 0 || !duration || *duration <= MCTime(0.0f);
     // A mark at one time (a syllable, a forte) stands under the note of its
-    // time: read from where the measure shows that time, as the note is.
+    // time: read from where the measure shows that time, as the note is. A
+    // syllable stands in a measure of its own, which shows a note struck a
+    // hair before it on its first mark: read from there.
     CPoint from;
-    if (!PlaceOfTime(conductor, n, start, &from, point))
+    MCTime at = start;
+    ECBase* drawnIn = point ? DCctConductorMeasure::FindMeasureParent(mark) : nullptr;
+    if (drawnIn && drawnIn->GetTime() && at < *drawnIn->GetTime())
+        at = *drawnIn->GetTime();
+    if (!PlaceOfTime(conductor, n, at, &from, point))
         return {};
     if (point) {
         CRect frame;

@@ -1890,4 +1890,12 @@ TEST_F(EditCheck, AForteUnderANoteThatLeftItsBeamStandsAsAfresh) {
     RunSeeds(2467, 2467, Timing::PLAYED);
 }
 
+// A played sequence (800) that places a syllable under a note struck a
+// hair before its bar. The syllable stands in that bar, under the note;
+// the checker read it from the end of the bar before, across the bar line,
+// where the two layouts space the first note from the bar line otherwise.
+TEST_F(EditCheck, ASyllableUnderANoteStruckJustBeforeItsBarIsReadFromThatBar) {
+    RunSeeds(800, 800, Timing::PLAYED);
+}
+
 }  // namespace

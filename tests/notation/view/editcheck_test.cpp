@@ -1898,4 +1898,12 @@ TEST_F(EditCheck, ASyllableUnderANoteStruckJustBeforeItsBarIsReadFromThatBar) {
     RunSeeds(800, 800, Timing::PLAYED);
 }
 
+// A played sequence (2345) after whose edits the page keeps a measure on
+// its system where a fresh layout pulls it up onto the one before: a pedal
+// over it is drawn in one piece on one page and in two on the other, and
+// is only looked for there.
+TEST_F(EditCheck, AMarkOverMeasuresTheLayoutsBreakOtherwiseIsOnlyLookedFor) {
+    RunSeeds(2345, 2345, Timing::PLAYED);
+}
+
 }  // namespace

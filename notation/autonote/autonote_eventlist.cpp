@@ -12,6 +12,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/displaydata.h"
+#include "notation/autonote/passbase.h"
 #include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 
@@ -216,10 +217,10 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
         // A tied continuation leaves with its chain (the clearing discards
         // both, the chain still whole till the command runs): the marks wait
         // for what sounds its chain where the chord stood, such as what a
-        // removed run leaves of a chord struck in it and tied past it.
-        // A continuation starts where the chord is shown, which is later
-        // than the chord's own time when another of its notes was struck
-        // early: the chain is looked up at the continuation's time.
+        // removed run leaves of a chord struck in it and tied past it. The
+        // chain is looked up at the continuation's time, where the chord is
+        // shown: later than the chord's own time when another of its notes
+        // was struck early.
         ECBase* measure = chord->GetAncestor(ET_MEASURE, -1);
         MCEventList& notes = carried->notes;
         const MCTime* continued = nullptr;
@@ -256,10 +257,6 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
 
 namespace {
 
-// One tick at 256 a quarter: a chain's note struck at most this much after
-// a time is taken as sounding from it (times are sums of fractions).
-constexpr int kTicksPerQuarter = 256;
-
 // The note of the chain `head` starts that sounds at `time`: the last struck
 // by then; null when the chain does not sound then.
 ECBase* ChainNoteAt(ECNote* head, const MCTime& time) {
@@ -268,7 +265,10 @@ ECBase* ChainNoteAt(ECNote* head, const MCTime& time) {
     MCTime end = start;
     ties.GetTieRange(head, start, end);
     MCTime late = time;
-    late.AddTicks(1, kTicksPerQuarter);
+    // One tick at 256 a quarter: a chain's note struck at most this much
+    // after the time is taken as sounding from it (times are sums of
+    // fractions).
+    late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
     if (late < start || !(time < end))
         return nullptr;
     return ties.GetTailBefore(head, late);

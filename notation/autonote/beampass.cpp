@@ -115,11 +115,11 @@ bool SharedEighthRestAt(ECMeasure* measure, unsigned voice, int at, int mode) {
     // The rest pass keeps the lowest voice's rest of those it merges, and on
     // a grand staff merges the upper staff's voices and the lower's apart.
     const bool grand = staff && static_cast<ECStaff*>(staff)->GetStaffType() == DCctMeasure::STAFF_GRAND;
-    constexpr unsigned FIRST_LOWER_VOICE = 4;
+    const auto lower = [](unsigned v) { return v >= ANBase::FIRST_LOWER_VOICE; };
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
         const unsigned shownVoice = IsRest(child) ? ANBase::GetVoice(child) : voice;
-        if (shownVoice >= voice || (grand && (shownVoice >= FIRST_LOWER_VOICE) != (voice >= FIRST_LOWER_VOICE)))
+        if (shownVoice >= voice || (grand && lower(shownVoice) != lower(voice)))
             continue;
         auto* display = dynamic_cast<DCctRest*>(GetNotateData(child));
         if (display && display->GetConsolidated() && NotateTickStart(display, mode) == at &&

@@ -39,6 +39,8 @@ public:
     static constexpr uint16_t DEFAULT_RESOLUTION = 64;
     static constexpr int DEFAULT_THRESHOLD_TICKS = 16;
     static constexpr int TICKS_PER_QUARTER = 256;
+    // A grand staff's lower half holds the voices from this one up.
+    static constexpr unsigned FIRST_LOWER_VOICE = 4;
 
     ANBase();
     ANBase(const ANBase&) = delete;

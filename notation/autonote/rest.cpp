@@ -32,7 +32,6 @@ constexpr int STORED = 1;
 constexpr WORD BORROWED_BASE = 1;
 constexpr WORD BASE_IN_EFFECT = 2;
 constexpr WORD WHOLE_VALUE = 1024;
-constexpr unsigned FIRST_LOWER_VOICE = 4;
 constexpr unsigned LAST_LOWER_VOICE = 7;
 constexpr unsigned LAST_UPPER_VOICE = 3;
 constexpr int FROM_BOTH_BOUNDS = 0;

@@ -19,7 +19,6 @@ constexpr int SHOW = 0;
 constexpr int FLAG_ON = 1;
 // Values shorter than a quarter carry a flag (unless a beam takes it).
 constexpr unsigned FLAGGED_BELOW = 256;
-constexpr unsigned FIRST_LOWER_VOICE = 4;
 
 DCctNotate* NotateOf(ECBase* element) {
     return dynamic_cast<DCctNotate*>(GetNotateData(element));

@@ -32,6 +32,7 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_EARLY_DOC, kDocMenu);
 
 constexpr UINT kForteButton = 31994;   // the palette's
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
 using tool_test::kDivision;
 constexpr int kBars = 10;
 constexpr int kQuarter = 256;   // display ticks
@@ -260,10 +261,10 @@ TEST_F(EarlyStruckMarksTest, ASlurFromAChordStruckBeforeItsBarStartsOverTheChord
 }
 
 // A trill on the chord that starts the second system, struck 3 ticks
-// before its bar line, and a pedal mark and a text placed at its time: each
-// stands over or under the chord as the same mark on the first bar's chord
-// (struck on its beat) stands from that chord, in its system, not at the
-// end of the system before.
+// before its bar line, and a pedal mark, a hairpin and a text placed at its
+// time: each stands over or under the chord as the same mark on the first
+// bar's chord (struck on its beat) stands from that chord, in its system,
+// not at the end of the system before.
 TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsSystem) {
     ASSERT_TRUE(OpenBars(kThreeTicks));
     const int head = FirstBarOfSecondSystem();
@@ -278,6 +279,7 @@ TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsS
     } cases[] = {
         {"trill", ET_TRILL, [] { return static_cast<ECBase*>(new ECTrill(0)); }},
         {"pedal", ET_PEDAL, [] { return static_cast<ECBase*>(new ECPedal(0, MCTime(2.0f))); }},
+        {"hairpin", ET_DYNAMIC, [] { return static_cast<ECBase*>(new ECDynamic(kCrescendo, MCTime(2.0f))); }},
         {"text", ET_TEXT, [] { return static_cast<ECBase*>(new ECText(0, "dolce")); }},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+// Where the page shows a note's time (shownplace.h).
 #include "notation/display/shownplace.h"
 
 #include "model/conductor.h"

@@ -15,6 +15,7 @@
 #include "notation/display/drawsteps.h"
 #include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/curves.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/staffruler.h"
@@ -124,7 +125,9 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
     if (!conductor || !staff || !time)
         return 0;
     const int n = conductor->GetTrackNumber(TRACK_STAFF, staff);
-    const MCTime start = *time;
+    // Placed where the page shows its note: a note struck a little before
+    // its bar line stands in the bar after, and so does a mark under it.
+    const MCTime start = ShownTimeOn(conductor, n, *time);
     if (!IsRange()) {
         // A measure not laid out yet is waited for; only a time outside the
         // staff's measures is placed at (0, 0).
@@ -142,8 +145,10 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
             ClearNotesAbove(at);
         return 1;
     }
-    MCTime end = start;
+    MCTime end = *time;
     end += *dynamic->GetDuration();
+    if (end < start)
+        end = start;
     if (!PositionRange(conductor, staff, n, start, end))
         return 0;
     // The flag describes these pieces: relaid out into one system, the

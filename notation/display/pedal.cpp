@@ -16,6 +16,7 @@
 #include "notation/display/notate.h"
 #include "notation/display/noteorder.h"
 #include "notation/display/samplefont.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/curves.h"
 #include "notation/layout/staffruler.h"
 #include "platform/core/archive.h"
@@ -66,10 +67,14 @@ bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange&
         return false;
     range.staff = staff;
     range.conductor = conductor;
-    range.start = *time;
+    range.track = conductor->GetTrackNumber(TRACK_STAFF, staff);
+    // Begun under a note struck a little before its bar line: begun where
+    // the page shows that note, in the bar after.
+    range.start = ShownTimeOn(conductor, range.track, *time);
     range.end = *time;
     range.end += *duration;
-    range.track = conductor->GetTrackNumber(TRACK_STAFF, staff);
+    if (range.end < range.start)
+        range.end = range.start;
     conductor->GetMeasures(range.track, range.start, range.end, range.measures);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "model/time.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/curves.h"
 
 #include <algorithm>
@@ -200,10 +201,12 @@ int DCctSlur::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBas
     if (!AllDisplayed(children) || !lastDisplay || !first->GetTime() || !last->GetTime())
         return 0;
 
-    // A grace note is placed against its main note: the span is the main note's.
+    // A grace note is placed against its main note: the span is the main
+    // note's. The span runs over the measures that show its notes: a note
+    // struck a little before its bar line stands in the bar after.
     const bool grace = IsGraceEvent(first);
-    MCTime start = *(grace ? last : first)->GetTime();
-    MCTime end = *last->GetTime();
+    MCTime start = ShownTime(grace ? last : first);
+    MCTime end = ShownTime(last);
     end.AddTicks(lastDisplay->GetTickDuration(0), TICKS_PER_QUARTER);
     MCEventList measures;
     if (!FindMeasures(conductor, staff, start, end, measures))

@@ -14,6 +14,7 @@
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/curves.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/staffruler.h"
@@ -293,8 +294,10 @@ int DCctText::PositionStaffText(ECConductor* conductor) {
     auto* staff = static_cast<ECStaff*>(FindStaffParent());
     if (!owner || !staff || !conductor)
         return 0;
-    const MCTime time = TextTime(owner);
     const int n = conductor->GetTrackNumber(1, staff);
+    // At a note struck a little before its bar line: where the page shows
+    // the note, in the bar after.
+    const MCTime time = ShownTimeOn(conductor, n, TextTime(owner));
     ECMeasure* measure = n > 0 ? conductor->GetMeasure(n, time, 0, 1) : nullptr;
     DCctBase* measureDisplay = NotationDisplayOf(measure);
     auto* condStaffDisplay = dynamic_cast<DCctConductorStaff*>(NotationDisplayOf(conductor->GetTrack(1, 0, 0)));

@@ -14,6 +14,7 @@
 #include "notation/display/chord.h"
 #include "notation/display/clef.h"
 #include "notation/display/note.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/staff.h"
 
 IMPLEMENT_SERIAL(DCctTie, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -30,16 +31,6 @@ DCctNote* NoteOf(ECBase* event) {
 bool HasBeam(ECBase* event) {
     MCEventList* parents = event ? event->GetParents() : nullptr;
     return parents && parents->FindEvent(ET_BEAM);
-}
-
-// The time a note is drawn at: its own, or its measure's when that is later
-// (a note carried over a bar line).
-MCTime ShownTime(ECBase* note) {
-    MCTime time = *note->GetTime();
-    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
-    if (measure && measure->GetTime() && time < *measure->GetTime())
-        time = *measure->GetTime();
-    return time;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "notation/display/drawsteps.h"
 #include "notation/display/measure.h"
 #include "notation/display/note.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/tiechains.h"
 #include "platform/core/archive.h"
 
@@ -143,7 +144,9 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
 
     if (!IsWave(parent)) {
         SetBit(WAVE_BIT, 0);
-        const CPoint at = GetTrillPosition(conductor, staff, track, *owner->GetTime()) + CSize(0, lift);
+        // Over its note or chord where the page shows it (one struck a
+        // little before its bar line stands in the bar after).
+        const CPoint at = GetTrillPosition(conductor, staff, track, ShownTime(parent)) + CSize(0, lift);
         AddSplitOffset(at, at);
     } else {
         SetBit(WAVE_BIT, 1);

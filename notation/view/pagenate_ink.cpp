@@ -14,6 +14,7 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/dirtyrect.h"
 #include "notation/display/measure.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/display/staff.h"
 #include "notation/display/tempo.h"
@@ -81,8 +82,9 @@ struct MeasureStart {
 class InkWalk {
 public:
     // `ink` holds one entry per conductor measure.
-    InkWalk(std::vector<MeasureStart> measures, std::vector<CPagenate::StaffInk>& ink)
-        : m_measures(std::move(measures)), m_ink(ink) {}
+    InkWalk(std::vector<MeasureStart> measures, std::vector<CPagenate::StaffInk>& ink, ECConductor* conductor,
+            int track)
+        : m_measures(std::move(measures)), m_ink(ink), m_conductor(conductor), m_track(track) {}
 
     void Visit(ECBase* element, const MeasureStart* measure, ECBase* parent = nullptr) {
         if (!element || !m_seen.insert(element).second)
@@ -104,10 +106,12 @@ public:
         } else {
             // An element stands in the measure of its time, or in a later one
             // that holds it: a note played a hair before its bar line stands
-            // in the measure after it. (A tie's end note, visited under the
-            // tie, stands in its own measure, not the tie's.)
+            // in the measure after it, and so does a mark the staff holds at
+            // such a note's time (a slur from it, a dynamic under it). (A
+            // tie's end note, visited under the tie, stands in its own
+            // measure, not the tie's.)
             if (const MCTime* time = element->GetTime()) {
-                const MeasureStart* byTime = MeasureFor(*time);
+                const MeasureStart* byTime = MeasureFor(measure ? *time : ShownTimeOn(m_conductor, m_track, *time));
                 if (!measure || (byTime && measure->time < byTime->time))
                     measure = byTime;
             }
@@ -137,6 +141,8 @@ private:
 
     std::vector<MeasureStart> m_measures;
     std::vector<CPagenate::StaffInk>& m_ink;
+    ECConductor* m_conductor;   // the staff's, borrowed
+    int m_track;                // the staff's number, from 1
     std::unordered_set<ECBase*> m_seen;
 };
 
@@ -195,7 +201,7 @@ int CPagenate::MeasureStaffInk() {
                 measures.push_back({*child->GetTime(), display, columnAt(*child->GetTime())});
         }
         ink.assign(columns.size(), StaffInk());
-        InkWalk walk(std::move(measures), ink);
+        InkWalk walk(std::move(measures), ink, conductor, i + 1);
         for (POSITION pos = children->GetHeadPosition(); pos;)
             walk.Visit(children->GetNext(pos), nullptr);
         // The tempo marks stand over the first staff, in its room: they keep

@@ -38,6 +38,15 @@ def midi_file(path, bars=2, scale=(60, 62, 64, 65, 67, 69, 71, 72)):
     melody_file(path, [(scale[index % len(scale)], 480) for index in range(bars * 4)])
 
 
+def midi_delta(ticks):
+    """A MIDI file's variable-length number of ticks."""
+    groups = [ticks & 0x7F]
+    while ticks > 0x7F:
+        ticks >>= 7
+        groups.insert(0, 0x80 | (ticks & 0x7F))
+    return bytes(groups)
+
+
 def melody_file(path, notes, beats=4, staves=1):
     """A type 1 MIDI file: a conductor track (`beats` quarters a measure, 120
     a quarter) and `staves` tracks, each on a channel of its own, of `notes`,
@@ -47,13 +56,6 @@ def melody_file(path, notes, beats=4, staves=1):
         body = b"".join(events) + b"\x00\xff\x2f\x00"
         return b"MTrk" + struct.pack(">I", len(body)) + body
 
-    def delta(ticks):
-        groups = [ticks & 0x7F]
-        while ticks > 0x7F:
-            ticks >>= 7
-            groups.insert(0, 0x80 | (ticks & 0x7F))
-        return bytes(groups)
-
     conductor = track([b"\x00\xff\x58\x04" + bytes([beats]) + b"\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
     tracks = []
     for channel in range(staves):
@@ -61,11 +63,49 @@ def melody_file(path, notes, beats=4, staves=1):
         for key, length in notes:
             keys = key if isinstance(key, tuple) else (key,)
             events.extend(bytes([0, 0x90 | channel, k, 90]) for k in keys)
-            events.append(delta(length) + bytes([0x80 | channel, keys[0], 0]))
+            events.append(midi_delta(length) + bytes([0x80 | channel, keys[0], 0]))
             events.extend(bytes([0, 0x80 | channel, k, 0]) for k in keys[1:])
         tracks.append(track(events))
     with open(path, "wb") as out:
         out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + staves, 480) + conductor + b"".join(tracks))
+
+
+def played_file(path, notes, beats=4):
+    """A type 1 MIDI file: a conductor track (`beats` quarters a measure, 120
+    a quarter) and one track of `notes`, each (key, start, length) in ticks,
+    480 a quarter, as a player strikes and holds them: a start may fall a
+    few ticks off its beat, notes may overlap."""
+    def track(timed):
+        body, now = b"", 0
+        for tick, data in sorted(timed, key=lambda event: (event[0], event[1][0] & 0xF0 == 0x90)):
+            body += midi_delta(tick - now) + data
+            now = tick
+        body += b"\x00\xff\x2f\x00"
+        return b"MTrk" + struct.pack(">I", len(body)) + body
+
+    conductor = track([(0, b"\xff\x58\x04" + bytes([beats]) + b"\x02\x18\x08"), (0, b"\xff\x51\x03\x07\xa1\x20")])
+    events = []
+    for key, start, length in notes:
+        events.append((start, bytes([0x90, key, 90])))
+        events.append((start + length, bytes([0x80, key, 0])))
+    with open(path, "wb") as out:
+        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 2, 480) + conductor + track(events))
+
+
+def early_chord_bars(path, bars, early):
+    """`bars` bars of 4/4 played (played_file): a chord C4-E4-G4, A4, a chord
+    E4-G4-C5 and A4 again, quarters held a little short, every stem up;
+    every bar's first chord after the first is struck `early` ticks (480 a
+    quarter) before its bar line, so the page shows it at its bar's start."""
+    notes = []
+    for bar in range(bars):
+        at = bar * 1920
+        struck = at - early if bar else at
+        notes += [(key, struck, at + 460 - struck) for key in (60, 64, 67)]
+        notes += [(69, at + 480, 460)]
+        notes += [(key, at + 960, 460) for key in (64, 67, 72)]
+        notes += [(69, at + 1440, 460)]
+    played_file(path, notes)
 
 
 def pdf_facts(path):
@@ -1715,6 +1755,118 @@ class Scenarios(unittest.TestCase):
         self.screen("apart")
         head, forte, syllable = runs(shown)[:3]
         self.assertLess(head[1] - head[0], 2 * space, f"the head alone in the first band: {runs(shown)}")
+
+    @staticmethod
+    def staff_ends(image, top):
+        """The screen x of the first and the last pixel of the top line of
+        the staff whose top line is at image row `top`."""
+        row = image.crop(desktop.Rect(image.left, image.top + round(top), image.width, 1))
+        runs, start = [], None
+        for x, count in enumerate(row.dark_columns(196) + [0]):
+            if count and start is None:
+                start = x
+            elif not count and start is not None:
+                runs.append((start, x - 1))
+                start = None
+        left, right = max(runs, key=lambda run: run[1] - run[0])   # the line, not a window's edge
+        return image.left + left, image.left + right
+
+    def c4_heads(self, image, top, space):
+        """The screen x of the C4 heads (a space under the bottom line of
+        the staff whose top line is at image row `top`), left to right, past
+        the clef: one for each first chord of a bar of early_chord_bars."""
+        c4 = image.top + top + 5 * space
+        clef_end = self.staff_ends(image, top)[0] + 3.5 * space
+        return sorted(x for x, y in noteheads(image, top, space) if abs(y - c4) <= 0.4 * space and x > clef_end)
+
+    def test_slur_notes_over_a_bar_whose_first_chord_is_struck_early_starts_over_that_chord(self):
+        """Two played bars of chords and quarters, every stem up; bar 2's
+        first chord is struck 26 ticks (480 a quarter) before its bar line
+        and shown at the bar's start. A band over bar 2 selects its notes,
+        Edit › Slur Notes: the slur hangs under bar 2 from that chord to the
+        last note, and nothing of it under bar 1."""
+        midi = self.path("early.mid")
+        early_chord_bars(midi, 2, 26)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        bottom = image.top + top + 4 * space
+        firsts = self.c4_heads(image, top, space)
+        self.assertEqual(len(firsts), 2, f"the two bars' first chords: {firsts}")
+        heads = [x for x, _ in noteheads(image, top, space)]
+        last = max(heads)   # bar 2's last A4, whose head the slur rises to
+        bar1_last = max(x for x in heads if x < firsts[1] - space)
+        low = firsts[1] + (last - firsts[1]) * 3 // 4   # where the arc still hangs low
+        self.assertFalse(arc_under(image, firsts[1], low, bottom, space), "no slur yet")
+
+        self.display.key("ctrl+1")   # Select Mode
+        y = round(bottom - 2 * space)
+        self.display.drag(firsts[1] - round(1.5 * space), y - round(6 * space),
+                          last + round(1.5 * space), y + round(5 * space))
+        self.menu("e", "l")
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the page's blank margin lets them go
+        slurred = desktop.wait_until("a slur under bar 2", lambda: (
+            lambda now: arc_under(now, firsts[1], low, bottom, space) and now)(self.screen().crop(area)), 10)
+        self.screen("slurred")
+        under_bar1 = slurred.crop(desktop.Rect(firsts[0] + round(space), round(bottom + 1.5 * space),
+                                               bar1_last - firsts[0], round(6.5 * space)))
+        self.assertEqual(under_bar1.ink(128), 0, "nothing of the slur under bar 1")
+
+    def test_a_forte_under_an_early_chord_at_a_systems_start_stands_in_that_system_on_screen_and_printed(self):
+        """Twelve played bars whose first chords (but the first bar's) are
+        struck 6 ticks (480 a quarter) before their bar lines. A forte from
+        the palette clicked under the chord that starts the second system
+        stands under that chord, in that system, not at the end of the
+        system before; so it is printed."""
+        midi = self.path("early.mid")
+        early_chord_bars(midi, 12, 6)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        staves = image.staves()
+        self.assertGreaterEqual(len(staves), 3, f"three systems on the screen: {staves}")
+
+        def forte_places(now, space):
+            """The dark pixels (the music's black, not the grey of lines and
+            rulers) under the first chord of the second system, from a space
+            under its C4 head to three spaces over the next system's top line,
+            and under the end of the first system, from past its last note's
+            head into the right margin."""
+            first, second, third = now.staves()[:3]
+            chord = self.c4_heads(now, second, space)[0]
+            under_chord = now.crop(desktop.Rect(chord - round(1.5 * space), now.top + round(second + 6 * space),
+                                                round(4 * space), round(third - second - 9 * space)))
+            last = max(x for x, _ in noteheads(now, first, space)) + round(1.5 * space)
+            end = self.staff_ends(now, first)[1]
+            at_end = now.crop(desktop.Rect(last, now.top + round(first + 4.5 * space),
+                                           end + round(6 * space) - last, round(second - first - 6 * space)))
+            return under_chord.ink(128), at_end.ink(128)
+
+        self.assertEqual(forte_places(image, space), (0, 0), "nothing under the staves yet")
+        chord = self.c4_heads(image, staves[1], space)[0]
+        palette = self.palette_page(3)
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 4 * 32, y0)   # Forte
+        self.display.focus(self.main)
+        self.display.click(chord, area.y + int(staves[1] + 7 * space))
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the pointer off the staves
+        placed = desktop.wait_until("a forte placed", lambda: (
+            lambda now: sum(forte_places(now, space)) > 0 and now)(self.screen().crop(area)), 10)
+        self.screen("placed")
+        under_chord, at_end = forte_places(placed, space)
+        self.assertGreater(under_chord, 20, "the forte under its chord")
+        self.assertEqual(at_end, 0, "nothing at the end of the system before")
+
+        pdf = self.path("early.pdf")
+        self.print_to_pdf(pdf)
+        page = first_page(pdf, 150)
+        tops = page.staves()
+        self.assertGreaterEqual(len(tops), 3, f"three systems printed: {tops}")
+        lines = [y for y in page.lines(120, 196) if tops[0] <= y <= tops[0] + 60][:5]
+        printed_space = (lines[4] - lines[0]) / 4
+        under_chord, at_end = forte_places(page, printed_space)
+        self.assertGreater(under_chord, 20, "the forte printed under its chord")
+        self.assertEqual(at_end, 0, "nothing printed at the end of the system before")
 
     def first_measure(self, image, top, space):
         """What the first measure of the system whose top line is at image

@@ -11,6 +11,7 @@
 #include "model/textmarks.h"
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/view/cantrel.h"
 #include "tests/notation/support/renotation.h"
@@ -140,9 +141,11 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
     // A mark at one time (a syllable, a forte) stands under the note of its
     // time: read from where the measure shows that time, as the note is. A
     // syllable stands in a measure of its own, which shows a note struck a
-    // hair before it on its first mark: read from there.
+    // hair before it on its first mark: read from there. So does any mark
+    // on a note struck a little before its bar line: the bar after shows
+    // the note, and the mark, at its start.
     CPoint from;
-    MCTime at = start;
+    MCTime at = ShownTimeOn(conductor, n, start);
     ECBase* drawnIn = point ? DCctConductorMeasure::FindMeasureParent(mark) : nullptr;
     if (drawnIn && drawnIn->GetTime() && at < *drawnIn->GetTime())
         at = *drawnIn->GetTime();
@@ -157,7 +160,7 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
     }
     MCTime end = start;
     end += *duration;
-    const std::vector<SystemRun> systems = SystemsOver(conductor, n, start, end);
+    const std::vector<SystemRun> systems = SystemsOver(conductor, n, at, end);
     CPoint to;
     const bool endShown = PlaceOfTime(conductor, n, end, &to);
     std::vector<CRect> pieces;
@@ -208,10 +211,11 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
                 place.pieces = PiecesOf(conductor, n, mark, *display);
+                const MCTime from = ShownTimeOn(conductor, n, *time);
                 MCTime end = *time;
                 if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
                     end += *duration;
-                place.measures = MeasuresOver(conductor, n, *time, end);
+                place.measures = MeasuresOver(conductor, n, from, std::max(end, from));
             }
             places.push_back(place);
         }

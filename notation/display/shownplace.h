@@ -1,0 +1,23 @@
+// Where the page shows a note's time. A played note struck a few ticks
+// before its bar line belongs to the bar after: its measure holds it and
+// draws it at its start, though the note keeps the time it was struck at.
+// A mark that stands on such a note (a dynamic, a trill, a slur's or a
+// pedal mark's start) keeps that time too, and is placed from the time the
+// note is shown at, so that it stands in the note's bar, system and column.
+//
+// User-interface thread.
+#pragma once
+
+#include "model/time.h"
+
+class ECBase;
+class ECConductor;
+
+// The time the note (or chord) is drawn at: its own, or its measure's start
+// when that is later.
+MCTime ShownTime(ECBase* note);
+
+// The time a note struck at `time` on staff `track` (from 1) is drawn at:
+// the next measure's start when that measure holds a note or chord of the
+// staff struck at `time`, before its bar line; else `time` itself.
+MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time);

@@ -1,0 +1,314 @@
+// Marks placed on played notes struck a little before their bar line: such
+// a note belongs to the bar after and is drawn at its start, and so is a
+// mark that stands on it. A forte clicked from the palette under it, and a
+// slur over it and the notes after it from Slur Notes, stand in the note's
+// bar, system and column, as the same marks do on a note struck on its
+// beat; also where the bar starts a system, and in the piece saved and
+// opened again. Their times stay the notes' played times.
+#include "model/markings.h"
+#include "model/modifiers.h"
+#include "model/textmarks.h"
+#include "notation/display/slur.h"
+#include "notation/tools/spancursor.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/tools/markview_support.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/platform/file_support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_EARLY_MAIN = 29993;
+constexpr UINT IDR_EARLY_DOC = 29994;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_EARLY_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_EARLY_DOC, kDocMenu);
+
+constexpr UINT kForteButton = 31994;   // the palette's
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
+using tool_test::kDivision;
+constexpr int kBars = 10;
+constexpr int kQuarter = 256;   // display ticks
+// Layout units: a pixel of the screen at its zoom spans 15.
+constexpr int kPixel = 15;
+// File ticks (480 a quarter) before the bar line: about 3 and 14 display
+// ticks.
+constexpr int kThreeTicks = 6;
+constexpr int kFourteenTicks = 26;
+
+// 4/4, every bar the same: a chord C4-E4-G4 on beat 1, eighths A4 and B4,
+// a chord E4-G4-C5 on beat 3 and D5 on beat 4, each played a little short.
+// Every bar's first chord after the first is struck `early` file ticks
+// before its bar line.
+std::vector<uint8_t> PlayedBars(int early) {
+    constexpr int q = kDivision, e = kDivision / 2;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int bar = 0; bar < kBars; ++bar) {
+        const int at = bar * 4 * q;
+        const int struck = bar == 0 ? at : at - early;
+        for (int key : {60, 64, 67})
+            notes.push_back({key, struck, at + q - 20 - struck});
+        notes.push_back({69, at + q, e - 10});
+        notes.push_back({71, at + q + e, e - 10});
+        for (int key : {64, 67, 72})
+            notes.push_back({key, at + 2 * q, q - 20});
+        notes.push_back({74, at + 3 * q, q - 20});
+    }
+    return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2});
+}
+
+class EarlyStruckMarksTest : public tool_test::MarkView {
+protected:
+    EarlyStruckMarksTest() : MarkView(IDR_EARLY_MAIN, IDR_EARLY_DOC) {}
+
+    // The played bars opened in a score window; false when they did not.
+    bool OpenBars(int early) {
+        if (!OpenPiece(STATE_MODE_SELECT, PlayedBars(early)))
+            return false;
+        performance->AddCommandHandler(&tool_test::CommandLog::OnCommand, &commands);
+        return true;
+    }
+    // The piece saved natively and the saved file opened in a score window
+    // of its own, which the test goes on in.
+    bool SaveAndReopen() {
+        const std::string path = folder.File("early.mmm");
+        document->GetHeader()->SetFormat(DF_NATIVE);
+        if (!document->OnSaveDocument(path.c_str()))
+            return false;
+        view = OpenScore();
+        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
+        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
+    }
+    // The first measure after the first that starts a system; 0 when none does.
+    int FirstBarOfSecondSystem() {
+        for (int number = 2; number <= kBars; ++number)
+            if (Column(number) && Column(number)->IsHeadOfSystem())
+                return number;
+        return 0;
+    }
+    // The chord on beat 1 of measure `number`: struck before its bar line
+    // (but in the first), shown at the bar's start.
+    ECBase* FirstChord(int number) {
+        ECBase* first = nullptr;
+        for (ECBase* chord : doc_support::FindEvents(Measure(number), ET_CHORD))
+            if (!first || *chord->GetTime() < *first->GetTime())
+                first = chord;
+        return first;
+    }
+    // The notes of beats 1 to 3 of measure `number`: chord, eighths, chord.
+    std::vector<ECNote*> SlurredNotes(int number) {
+        std::vector<ECNote*> notes;
+        MCTime beat4 = *Measure(number)->GetTime();
+        beat4 += MCTime(3.0f);
+        for (ECNote* note : Notes(number))
+            if (*note->GetTime() < beat4)
+                notes.push_back(note);
+        return notes;
+    }
+    void Repaint() {
+        view->Invalidate(FALSE);
+        view->UpdateWindow();
+    }
+
+    // The forte under the chord on beat 1 of measure `number`, from the
+    // piece's dynamics (null when there is none at the chord's time).
+    ECBase* ForteAt(int number) {
+        ECBase* chord = FirstChord(number);
+        for (ECBase* dynamic : All(ET_DYNAMIC))
+            if (chord && *dynamic->GetTime() == *chord->GetTime())
+                return dynamic;
+        return nullptr;
+    }
+    // Where a forte stands from the chord it is under: its frame's left
+    // and top edges from the chord's left edge and its measure's top.
+    CPoint ForteFromChord(int number) {
+        ECBase* forte = ForteAt(number);
+        ECBase* chord = FirstChord(number);
+        if (!forte || !chord)
+            return CPoint(INT_MIN, INT_MIN);
+        const CRect f = FrameOf(forte), c = FrameOf(chord), m = FrameOf(Measure(number));
+        return CPoint(f.left - c.left, f.top - m.top);
+    }
+    // The forte under measure `number`'s first chord stands as the one
+    // under measure 1's (struck on the beat) stands from its chord: in the
+    // chord's bar, system and column.
+    void ExpectForteUnderItsChord(int number, const char* when) {
+        const CPoint onTime = ForteFromChord(1);
+        const CPoint early = ForteFromChord(number);
+        ASSERT_NE(onTime.x, INT_MIN) << when;
+        ASSERT_NE(early.x, INT_MIN) << "a forte at the chord's time in measure " << number << ", " << when;
+        EXPECT_NEAR(early.x, onTime.x, kPixel) << "measure " << number << ", " << when << ": across";
+        EXPECT_NEAR(early.y, onTime.y, kPixel) << "measure " << number << ", " << when << ": up and down";
+        const CRect bar = FrameOf(Measure(number));
+        EXPECT_GE(FrameOf(ForteAt(number)).left, bar.left) << "measure " << number << ", " << when;
+    }
+
+    // The slur over measure `number`'s chord, eighths and chord runs from
+    // the first chord's head to the last's, in one piece.
+    void ExpectSlurOverItsNotes(int number, const char* when) {
+        const std::vector<ECNote*> notes = SlurredNotes(number);
+        ASSERT_EQ(notes.size(), 8u) << when;
+        DCctSlur* slur = nullptr;
+        for (ECBase* mark : All(ET_SLUR))
+            if (*mark->GetTime() == *notes.front()->GetTime())
+                slur = dynamic_cast<DCctSlur*>(mark->GetData(DK_NOTATION, 0));
+        ASSERT_NE(slur, nullptr) << "a slur from measure " << number << "'s first chord, " << when;
+        ASSERT_EQ(slur->GetSplitCount(), 1) << "measure " << number << ", " << when << ": one system";
+        CPoint left, right;
+        slur->GetEndPoints(left, right, 0);
+        const CRect first = FrameOf(FirstChord(number));
+        const CRect last = FrameOf(ChordAt(number, 2 * kQuarter));
+        EXPECT_GE(left.x, first.left) << "measure " << number << ", " << when;
+        EXPECT_LE(left.x, first.right) << "measure " << number << ", " << when;
+        EXPECT_GE(right.x, last.left) << "measure " << number << ", " << when;
+        EXPECT_LE(right.x, last.right) << "measure " << number << ", " << when;
+        const CRect bar = FrameOf(Measure(number));
+        EXPECT_LT(std::abs(left.y - bar.CenterPoint().y), 2 * bar.Height())
+            << "measure " << number << ", " << when << ": over its staff";
+    }
+    // The heights of the staff measures on the page.
+    std::vector<int> SystemHeights() {
+        std::vector<int> heights;
+        for (int number = 1; number <= kBars; ++number)
+            heights.push_back(NotationDisplayOf(Measure(number))->GetVirtualPosition().y);
+        return heights;
+    }
+
+    tool_test::PaletteBeside palette;
+    file_test::TempFolder folder;
+};
+
+// A forte from the palette clicked under the first chord of the bar that
+// starts the second system and of a bar in the middle of a system, each
+// struck 3 ticks before its bar line: the tool's line shows at the chord,
+// and each forte stands under its chord as the forte under the first bar's
+// chord does, on the page and in the piece saved and opened again; the
+// second system stays where it stood. Each keeps its chord's played time.
+TEST_F(EarlyStruckMarksTest, AForteUnderAChordStruckBeforeItsBarStandsUnderTheChord) {
+    ASSERT_TRUE(OpenBars(kThreeTicks));
+    const int head = FirstBarOfSecondSystem();
+    ASSERT_GT(head, 2) << "the second system starts after measure 2";
+    for (int number : {1, 2, head}) {
+        ASSERT_NE(FirstChord(number), nullptr) << "measure " << number << " shows its chord at its start";
+        ASSERT_EQ(FirstChord(number)->GetAncestor(ET_MEASURE, -1), Measure(number));
+    }
+    ASSERT_LT(*FirstChord(head)->GetTime(), *Measure(head)->GetTime()) << "struck before the bar line";
+
+    palette.Choose(main, document, kForteButton);
+    const int standing = SystemHeights()[head - 1];
+    for (int number : {head, 1, 2}) {
+        const CRect band = ColumnBand(number);
+        const CPoint at(DeviceFrame(FirstChord(number)).CenterPoint().x, band.bottom + band.Height() / 2);
+        Move(at);
+        auto* tool = dynamic_cast<CSpanCursor*>(view->GetMusicCursor());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetTime(), *FirstChord(number)->GetTime()) << "measure " << number;
+        EXPECT_EQ(tool->GetInsertLine().Top().x, BeatTop(number, 0).x) << "the line at the chord, measure " << number;
+        Click(at);
+        Settle();
+        if (number == head)
+            EXPECT_EQ(SystemHeights()[head - 1], standing) << "the system the forte stands in, measure " << head;
+    }
+    Repaint();
+    ASSERT_EQ(All(ET_DYNAMIC).size(), 3u);
+    for (int number : {2, head})
+        ExpectForteUnderItsChord(number, "placed");
+
+    ASSERT_TRUE(SaveAndReopen());
+    ASSERT_EQ(All(ET_DYNAMIC).size(), 3u);
+    for (int number : {2, head})
+        ExpectForteUnderItsChord(number, "opened again");
+}
+
+// Slur Notes over a bar's chord, eighths and chord, the first chord struck
+// 14 ticks before the bar line, where the bar starts the second system and
+// in the middle of a system: the slur runs from that chord to the other.
+// The second system stays where it stood (the slur hangs under it, it
+// leaves no band blank over it), and the systems stand where the same
+// piece opened again lays them out, the slurs alike there.
+TEST_F(EarlyStruckMarksTest, ASlurFromAChordStruckBeforeItsBarStartsOverTheChord) {
+    ASSERT_TRUE(OpenBars(kFourteenTicks));
+    const int head = FirstBarOfSecondSystem();
+    ASSERT_GT(head, 2) << "the second system starts after measure 2";
+    for (int number : {2, head}) {
+        ASSERT_NE(FirstChord(number), nullptr) << "measure " << number << " shows its chord at its start";
+        ASSERT_LT(*FirstChord(number)->GetTime(), *Measure(number)->GetTime()) << "struck before the bar line";
+    }
+    // The slur hangs under the staff: the system it stands in keeps its
+    // place, no band opens over it.
+    const int standing = SystemHeights()[head - 1];
+    SlurNotes(SlurredNotes(head));
+    EXPECT_EQ(SystemHeights()[head - 1], standing) << "the system the slur stands in, measure " << head;
+    SlurNotes(SlurredNotes(2));
+    Repaint();
+    ASSERT_EQ(All(ET_SLUR).size(), 2u);
+    for (int number : {2, head})
+        ExpectSlurOverItsNotes(number, "placed");
+    const std::vector<int> slurred = SystemHeights();
+
+    ASSERT_TRUE(SaveAndReopen());
+    ASSERT_EQ(All(ET_SLUR).size(), 2u);
+    for (int number : {2, head})
+        ExpectSlurOverItsNotes(number, "opened again");
+    EXPECT_EQ(slurred, SystemHeights()) << "the systems where the piece opened again lays them out";
+}
+
+// A trill on the chord that starts the second system, struck 3 ticks
+// before its bar line, and a pedal mark, a hairpin and a text placed at its
+// time: each stands over or under the chord as the same mark on the first
+// bar's chord (struck on its beat) stands from that chord, in its system,
+// not at the end of the system before.
+TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsSystem) {
+    ASSERT_TRUE(OpenBars(kThreeTicks));
+    const int head = FirstBarOfSecondSystem();
+    ASSERT_GT(head, 2) << "the second system starts after measure 2";
+    ASSERT_LT(*FirstChord(head)->GetTime(), *Measure(head)->GetTime()) << "struck before the bar line";
+    ECBase* staff = Measure(1)->GetAncestor(ET_STAFF, -1);
+    ASSERT_NE(staff, nullptr);
+    const struct {
+        const char* name;
+        int type;
+        ECBase* (*make)();
+    } cases[] = {
+        {"trill", ET_TRILL, [] { return static_cast<ECBase*>(new ECTrill(0)); }},
+        {"pedal", ET_PEDAL, [] { return static_cast<ECBase*>(new ECPedal(0, MCTime(2.0f))); }},
+        {"hairpin", ET_DYNAMIC, [] { return static_cast<ECBase*>(new ECDynamic(kCrescendo, MCTime(2.0f))); }},
+        {"text", ET_TEXT, [] { return static_cast<ECBase*>(new ECText(0, "dolce")); }},
+    };
+    for (const auto& c : cases) {
+        CPoint from[2];
+        for (int k = 0; k < 2; ++k) {
+            const int number = k == 0 ? 1 : head;
+            ECBase* mark = c.make();
+            if (c.type == ET_TRILL) {
+                MarkChord(number, mark);   // as the note-modifier tool puts it on the chord
+            } else {
+                mark->SetTime(FirstChord(number)->GetTime());
+                (new CCAdd(mark, staff))->Apply(performance);
+                Settle();
+            }
+            Repaint();
+            const CRect chord = FrameOf(FirstChord(number)), bar = FrameOf(Measure(number));
+            // A mark of pieces from its first piece's left end, page points.
+            CPoint start = FrameOf(mark).TopLeft();
+            if (auto* span = dynamic_cast<DCctSplit*>(NotationDisplayOf(mark))) {
+                ASSERT_GT(span->GetSplitCount(), 0) << c.name << " in measure " << number;
+                CPoint right;
+                span->GetEndPoints(start, right, 0);
+            }
+            from[k] = start - CSize(chord.left, bar.top);
+        }
+        EXPECT_NEAR(from[1].x, from[0].x, kPixel) << c.name << ": across";
+        EXPECT_NEAR(from[1].y, from[0].y, kPixel) << c.name << ": up and down";
+        EXPECT_EQ(All(c.type).size(), 2u) << c.name;
+    }
+}
+
+}  // namespace

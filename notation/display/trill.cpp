@@ -143,6 +143,17 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
 
     if (!IsWave(parent)) {
         SetBit(WAVE_BIT, 0);
+        // The sign stands over its chord where the chord's measure, and the
+        // measure its time is read from, stand now: an edit that moved them
+        // (measures removed before them) leaves them to be placed again,
+        // maybe after this mark, which would stay where they stood.
+        MCEventList read;
+        read.AddEvent(measure, UNSORTED);
+        ECMeasure* atTime = conductor->GetMeasure(track, *owner->GetTime(), 0, 1);
+        if (atTime && atTime != measure)
+            read.AddEvent(atTime, UNSORTED);
+        if (!PlaceMeasures(read, conductor, staff))
+            return 0;
         const CPoint at = GetTrillPosition(conductor, staff, track, *owner->GetTime()) + CSize(0, lift);
         AddSplitOffset(at, at);
     } else {

@@ -321,9 +321,12 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         wideLo = heldStart;
     for (int track = 1; track <= staves; ++track)
         ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
-    m_notateInfo.SetTimeStart(wideLo);
-    if (ECMeasure* opening = conductor->GetMeasure(TRACK_CONDUCTOR, wideLo, 0, 1))
-        m_notateInfo.SetMeasureStart(opening->GetTime() ? *opening->GetTime() : wideLo);
+    const auto notateFrom = [&](const MCTime& start) {
+        m_notateInfo.SetTimeStart(start);
+        if (ECMeasure* opening = conductor->GetMeasure(TRACK_CONDUCTOR, start, 0, 1))
+            m_notateInfo.SetMeasureStart(opening->GetTime() ? *opening->GetTime() : start);
+    };
+    notateFrom(wideLo);
 
     if (index == -1 || conductor->GetMaxMeasureNumber() < index + count + 1) {
         // The run reaches the last measure: nothing follows the gap.
@@ -352,6 +355,10 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
     wideHi = std::max(hi, reach);
     for (int track = 1; track <= staves; ++track)
         ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
+    // The clearing after the gap follows tie chains and played starts back
+    // too, at times to before the gap (a note held from early on into the
+    // music after it): what it cleared there is notated again with the rest.
+    notateFrom(wideLo);
     MCTime spanStart;
     MCTime measureEnd = wideHi;
     if (!MeasureSpanAt(conductor, wideHi > hi ? wideHi : lo, spanStart, measureEnd))

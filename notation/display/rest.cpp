@@ -57,28 +57,35 @@ int VoiceOf(ECBase* event) {
 
 // The noteheads (measure coordinates) of the notes under `parent` (a
 // measure, or a chord or tuplet in it) that belong to another voice than
-// `voice`, in the voice's half of a grand staff.
-void OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<CRect>& heads, int depth) {
+// `voice`, in the voice's half of a grand staff. False when one of those
+// notes waits to be placed: its head is not where it will stand.
+bool OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<CRect>& heads, int depth) {
     MCEventList* children = parent->GetChildren();
     if (!children || depth == 0)
-        return;
+        return true;
+    bool placed = true;
     for (POSITION pos = children->GetHeadPosition(); pos;) {
         ECBase* child = children->GetNext(pos);
         const int type = child ? child->GetClassType() : -1;
         if (type == ET_CHORD || type == ET_TUPLET) {
-            OtherVoicesHeads(child, voice, grand, heads, depth - 1);
+            placed = OtherVoicesHeads(child, voice, grand, heads, depth - 1) && placed;
             continue;
         }
         const int other = VoiceOf(child);
         if (type != ET_NOTE || other == voice || (grand && (other > 3) != (voice > 3)))
             continue;
         auto* note = dynamic_cast<DCctNote*>(child->GetData(DK_NOTATION, 0));
-        if (!note || note->IsHidden() || note->PositionDirty())
+        if (!note || note->IsHidden())
             continue;
+        if (note->PositionDirty()) {
+            placed = false;
+            continue;
+        }
         CRect head;
         note->GetNoteheadFrame(&head);
         heads.push_back(head);
     }
+    return placed;
 }
 
 }  // namespace
@@ -318,25 +325,26 @@ bool DCctRest::ClearOfBeam(const CRect& frame) {
     return top + clearance <= low || bottom - clearance >= high;
 }
 
-void DCctRest::ClearVoices() {
+bool DCctRest::ClearVoices() {
     ECBase* owner = GetOwner();
     ECBase* measure = owner ? owner->GetAncestor(ET_MEASURE, -1) : nullptr;
     auto* measureDisplay = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
     const int voice = VoiceOf(owner);
     if (!measureDisplay || voice < 0)
-        return;
+        return true;
     const bool grand = measureDisplay->GetType() == DCctMeasure::STAFF_GRAND;
     if (measureDisplay->IsSingleVoice(grand && voice > 3 ? 1 : 0))
-        return;
+        return true;
     // Its voice's side of the staff: where its rests stand from the middle
     // line (the place of a rest shown for several voices).
     const int side = measureDisplay->GetYPositionForRest(voice, 0) - measureDisplay->GetYPositionForRest(voice, 1);
     if (side == 0)
-        return;
+        return true;
     const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize);
     const int step = side > 0 ? h : -h;
     std::vector<CRect> heads;
-    OtherVoicesHeads(measure, voice, grand, heads, 3);
+    if (!OtherVoicesHeads(measure, voice, grand, heads, 3))
+        return false;
     SetSize(nullptr);
     auto onAHead = [&] {
         CRect frame;
@@ -351,7 +359,7 @@ void DCctRest::ClearVoices() {
         });
     };
     if (h <= 0 || !onAHead())
-        return;
+        return true;
     // Far enough for any head of the staff and its ledger lines.
     constexpr int kMostSteps = 12;
     for (int i = 0; i < kMostSteps; ++i) {
@@ -364,6 +372,7 @@ void DCctRest::ClearVoices() {
     MCEventList* parents = measure->GetParents();
     const POSITION at = parents ? parents->FindEvent(ET_STAFF) : nullptr;
     PlaceLedgerLine(at ? static_cast<ECStaff*>(parents->GetAt(at)) : nullptr, *measureDisplay);
+    return true;
 }
 
 // ---- drawing -----------------------------------------------------------------------------

@@ -80,8 +80,11 @@ public:
     // of those heads and clear of its own beam (past it, when the beam lies
     // that way). Nothing for a rest that touches no such head, or a voice
     // that rests on the middle line. Called once the measure's notes are
-    // placed: their heads are read where they stand.
-    void ClearVoices();
+    // placed: their heads are read where they stand. False, the rest left
+    // as it is, while a note of another voice there waits to be placed (an
+    // edit's layout places what it changed, the rest of the measure later):
+    // the rest is to be placed again once that note is.
+    bool ClearVoices();
 
     void SetConsolidated(int on) { SetBit(BIT_CONSOLIDATED, on); }
     int GetConsolidated() const { return Bit(BIT_CONSOLIDATED); }

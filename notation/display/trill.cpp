@@ -144,9 +144,21 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
 
     if (!IsWave(parent)) {
         SetBit(WAVE_BIT, 0);
-        // Over its note or chord where the page shows it (one struck a
-        // little before its bar line stands in the bar after).
-        const CPoint at = GetTrillPosition(conductor, staff, track, ShownTime(parent)) + CSize(0, lift);
+        // The sign stands over its note or chord where the page shows it (one
+        // struck a little before its bar line stands in the bar after), read
+        // where the chord's measure, and the measure its time is read from,
+        // stand now: an edit that moved them (measures removed before them)
+        // leaves them to be placed again, maybe after this mark, which would
+        // stay where they stood.
+        const MCTime shown = ShownTime(parent);
+        MCEventList read;
+        read.AddEvent(measure, UNSORTED);
+        ECMeasure* atTime = conductor->GetMeasure(track, shown, 0, 1);
+        if (atTime && atTime != measure)
+            read.AddEvent(atTime, UNSORTED);
+        if (!PlaceMeasures(read, conductor, staff))
+            return 0;
+        const CPoint at = GetTrillPosition(conductor, staff, track, shown) + CSize(0, lift);
         AddSplitOffset(at, at);
     } else {
         SetBit(WAVE_BIT, 1);

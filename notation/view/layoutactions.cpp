@@ -166,9 +166,10 @@ int ACPosition::DoAction(ECBase* event) {
 }
 
 int ACPosition::PositionDeferred() {
+    // A rest beside heads still to be placed stays to be placed with them.
     for (POSITION pos = m_rests.GetHeadPosition(); pos;)
-        if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos))))
-            rest->ClearVoices();
+        if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos))); rest && !rest->ClearVoices())
+            rest->SetPositionDirty(1);
     m_rests.RemoveAll();
     m_pStaff = nullptr;
     m_pMeasure = nullptr;

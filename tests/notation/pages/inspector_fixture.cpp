@@ -28,8 +28,8 @@ void InspectorFixture::TearDown() {
     ToolView::TearDown();
 }
 
-bool InspectorFixture::OpenWithInspector() {
-    if (!OpenPiece())
+bool InspectorFixture::OpenWithInspector(const std::vector<uint8_t>& bytes) {
+    if (!OpenPiece(STATE_MODE_SELECT, bytes))
         return false;
     InitInspector();
     inspector = new CPropertiesWnd(main, nullptr);

@@ -45,8 +45,9 @@ protected:
 
     void TearDown() override;
 
-    // The piece opened and the Inspector beside it; false when either failed.
-    bool OpenWithInspector();
+    // The piece opened (the tools' piece, or the file given) and the
+    // Inspector beside it; false when either failed.
+    bool OpenWithInspector(const std::vector<uint8_t>& bytes = tool_test::PieceFile());
 
     // The selection replaced by `elements`, the Inspector refilled, the logs
     // emptied.

@@ -13,14 +13,20 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_fixture.h"
 #include "tests/notation/support/dump.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 
 #include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -319,4 +325,105 @@ TEST_F(NotePagesTest, GracePageKeepsTheVoiceAndWritesSlashAndSlurUnlessMixed) {
         EXPECT_EQ(grace(first)->GetSlur(), c.slur) << c.name;
         EXPECT_EQ(grace(second)->GetSlur(), c.slur) << c.name;
     }
+}
+
+namespace {
+
+// One staff in 4/4 at 256 ticks a quarter: E4-G4-C5 on beat 1 of measure 1,
+// then C4, D4 and C4, under the staff, where a lower voice's rests stand;
+// C4 through measure 2.
+std::vector<uint8_t> ChordThenLowQuartersFile() {
+    constexpr int kC4 = 60, kD4 = 62, kC5 = 72;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {tool_test::kE4, 0, 256}, {tool_test::kG4, 0, 256}, {kC5, 0, 256}, {kC4, 256, 256},
+        {kD4, 512, 256},          {kC4, 768, 256},          {kC4, 1024, 1024}};
+    return notation_test::MelodyFile(notes, 256, notation_test::Meter{4, 2});
+}
+
+class SecondVoiceTest : public NotePagesTest {
+protected:
+    void SetUp() override {
+        InspectorFixture::SetUp();
+        ASSERT_TRUE(OpenWithInspector(ChordThenLowQuartersFile()));
+    }
+
+    // A rest as the page draws it: its measure and voice, its start into
+    // the measure (256 a quarter), its frame's top and bottom from its staff
+    // measure's, and whether it covers a notehead of another voice.
+    struct RestPlace {
+        int measure, voice, tick, top, bottom;
+        bool onAHead;
+        auto operator<=>(const RestPlace&) const = default;
+        friend void PrintTo(const RestPlace& rest, std::ostream* out) {
+            *out << "{measure " << rest.measure << ", voice " << rest.voice << ", tick " << rest.tick << ", y "
+                 << rest.top << " to " << rest.bottom << (rest.onAHead ? ", on a head}" : "}");
+        }
+    };
+    static std::vector<RestPlace> RestPlaces(ECConductor* conductor) {
+        std::vector<RestPlace> places;
+        for (int number = 1; number <= conductor->GetMaxMeasureNumber(); ++number) {
+            ECMeasure* measure = conductor->GetMeasure(1, number);
+            if (!measure)
+                continue;
+            const CRect staff = FrameOf(measure);
+            std::vector<std::pair<int, CRect>> heads;
+            for (ECBase* note : doc_support::FindEvents(measure, ET_NOTE)) {
+                auto* display = Data(note);
+                CRect head;
+                display->GetNoteheadFrame(&head);
+                head.OffsetRect(display->GetVirtualPosition() - display->GetPosition());
+                head.NormalizeRect();
+                heads.emplace_back(VoiceOf(note), head);
+            }
+            for (ECBase* rest : doc_support::FindEvents(measure, ET_REST)) {
+                const CRect frame = FrameOf(rest);
+                const int voice = VoiceOf(rest);
+                const bool onAHead = std::any_of(heads.begin(), heads.end(), [&](const auto& head) {
+                    CRect both;
+                    return head.first != voice && both.IntersectRect(head.second, frame);
+                });
+                places.push_back({number, voice, rest->GetTime()->GetTicks(256) - measure->GetTime()->GetTicks(256),
+                                  frame.top - staff.top, frame.bottom - staff.top, onAHead});
+            }
+        }
+        std::sort(places.begin(), places.end());
+        return places;
+    }
+};
+
+}  // namespace
+
+// The lowest note of a chord given voice 2 on the Inspector's note page:
+// the rests the new voice takes after it stand clear of the first voice's
+// heads on the page the edit lays out, where the piece read back and laid
+// out afresh places them.
+TEST_F(SecondVoiceTest, TheRestsOfAVoiceChosenForAChordNoteStandWhereAFreshPagePlacesThem) {
+    ECNote* e4 = nullptr;
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == tool_test::kE4 && note->GetTime()->GetTicks(256) == 0)
+            e4 = note;
+    ASSERT_NE(e4, nullptr);
+    ASSERT_NE(e4->GetAncestor(ET_CHORD, -1), nullptr) << "a note of the chord";
+    Select({e4});
+    auto* page = Shown<PCctNote>();
+    ASSERT_NE(page, nullptr);
+    QListWidget* list = VoiceList(*page);
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    Settle();
+    Apply();
+    ASSERT_EQ(VoiceOf(e4), 1) << "in voice 2";
+
+    const std::vector<RestPlace> shown = RestPlaces(Conductor());
+    ASSERT_FALSE(shown.empty()) << "the new voice rests after E4";
+    for (const RestPlace& rest : shown)
+        EXPECT_FALSE(rest.onAHead) << "the rest of voice " << rest.voice << " at tick " << rest.tick;
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    std::vector<RestPlace> fresh;
+    renotation_check::NotateAfresh(*copy, &dc,
+                                   [&](CCantrel&, ECPerformance& piece) { fresh = RestPlaces(piece.GetConductor()); });
+    EXPECT_EQ(shown, fresh);
 }

@@ -14,6 +14,7 @@
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/slur.h"
+#include "notation/display/split.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
@@ -498,6 +499,13 @@ constexpr double Q(int ticks) {
     return ticks / double(kPlayedDivision);
 }
 
+// The piece read makes its one staff a grand staff, as the Staff page does.
+void AsGrandStaff(MCOpusDoc* read) {
+    static constexpr unsigned char kGrandStaff = 1;
+    if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+        staff->SetStaffType(kGrandStaff);
+}
+
 // A note the page shows ending in the removed measure, released a little
 // after its bar line as played, goes whole with it: no part of it is left
 // after the gap, on the page, in the sound or in the saved file. On a grand
@@ -523,14 +531,9 @@ TEST_F(RemovedMeasuresTest, ANoteShownEndingInRemovedMeasuresGoesWithThemThoughP
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto grand = [&c](MCOpusDoc* read) {
-            static constexpr unsigned char kGrandStaff = 1;
-            auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
-            if (c.grandStaff && staff)
-                staff->SetStaffType(kGrandStaff);
-        };
         ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
-                              notation_test::MelodyFile(c.notes, kPlayedDivision, notation_test::Meter{4, 2}), grand));
+                              notation_test::MelodyFile(c.notes, kPlayedDivision, notation_test::Meter{4, 2}),
+                              c.grandStaff ? AsGrandStaff : std::function<void(MCOpusDoc*)>{}));
         const std::vector<HeldNote> shown = Notated();
         ASSERT_NE(std::find(shown.begin(), shown.end(), HeldNote{1, c.key, 4, 4}), shown.end())
             << "shown a whole note in measure 2, tied to nothing";
@@ -549,6 +552,44 @@ TEST_F(RemovedMeasuresTest, ANoteShownEndingInRemovedMeasuresGoesWithThemThoughP
             SavedAndReopened(*document, folder.File("played.mmm"), folder.File("copy.mmm"));
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(Held(reopened->GetBaseEvent()->GetConductor()), played) << "saved and read again";
+    }
+}
+
+// A piano piece in 3/4 played through five measures, its last note held a
+// little past the fifth, so there are six. In the bass, G#2 struck just
+// after the first beat is held into measure 2 (tied over the bar line);
+// B2 from the end of measure 2 is held into measure 4, where A2 and, in the
+// treble, D#4 overlap it, and the notes after overlap each other on to the
+// end. Removing measure 5 shortens nothing before it, but the measure after
+// the gap is cleared along the tied and overlapping notes reaching back to
+// G#2: every measure so cleared is notated again, and the page shows what a
+// fresh notation of the notes left shows, on two staves or on one grand
+// staff.
+TEST_F(RemovedMeasuresTest, MeasuresClearedBackFromTheMeasureAfterTheGapAreNotatedAgain) {
+    using notation_test::PlayedNote;
+    const std::vector<PlayedNote> treble = {{63, 2297, 837}, {61, 3086, 742}, {62, 3707, 157}};
+    const std::vector<PlayedNote> bass = {{44, 17, 1423}, {47, 1524, 1146}, {45, 2594, 1085}};
+    std::vector<PlayedNote> both = bass;
+    both.insert(both.end(), treble.begin(), treble.end());
+    std::sort(both.begin(), both.end(), [](const PlayedNote& a, const PlayedNote& b) { return a.start < b.start; });
+    const notation_test::Meter waltz{3, 2};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::function<void(MCOpusDoc*)> read;
+    } cases[] = {
+        {"treble and bass staves", notation_test::StavesFile({treble, bass}, kPlayedDivision, waltz), {}},
+        {"one grand staff", notation_test::MelodyFile(both, kPlayedDivision, waltz), AsGrandStaff},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, c.file, c.read));
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 6);
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+
+        RemoveMeasure(5);
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
     }
 }
 
@@ -748,6 +789,57 @@ TEST_F(RemovedMeasuresTest, AChordTiedIntoItsBarKeepsTheMarksOfItsTiedPart) {
             EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
         }
     }
+}
+
+// One staff in 4/4 at 256 ticks a quarter, six measures: a note through
+// each of measures 1 to 4; C4-E4-G4 struck 15, 16 and 17 ticks after
+// measure 5 begins and held 250 ticks (shown on its first beat); F4 through
+// the rest of measure 5; G4 through measure 6.
+std::vector<uint8_t> LateChordFile() {
+    const int struck = 4096 + 15;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 1000},      {kE5, 1024, 1000},   {kD5, 2048, 1000},   {kG4, 3072, 1000},
+        {tool_test::kC4, struck, 250}, {tool_test::kE4, struck + 1, 250}, {kG4, struck + 2, 250},
+        {kF4, 4352, 768},    {kG4, 5120, 1024}};
+    return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{4, 2});
+}
+
+// A trill on a played chord just after the removed run moves with the
+// chord: the page lays it out again where the chord now stands, over it in
+// its column, as it stands over the chord before the edit.
+TEST_F(RemovedMeasuresTest, ATrillOnAChordAfterRemovedMeasuresIsDrawnOverTheChord) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LateChordFile()));
+    ASSERT_NE(ChordIn(5), nullptr) << "the chord is shown in measure 5";
+    MarkChord(5, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+    // The frame of the trill sign on the chord of measure `number`, from
+    // the chord's frame: x from its left, y from its top (y upward); empty
+    // without either.
+    const auto trillFromChord = [this](int number) {
+        ECBase* chord = ChordIn(number);
+        ECBase* trill = chord ? chord->GetDescendant(ET_TRILL, 1) : nullptr;
+        auto* drawn = trill ? dynamic_cast<DCctSplit*>(trill->GetData(DK_NOTATION, 0)) : nullptr;
+        if (!drawn || drawn->GetSplitCount() == 0)
+            return CRect();
+        const CRect under = FrameOf(chord);
+        CRect frame = drawn->GetPieceFrame(0);
+        frame.NormalizeRect();
+        frame.OffsetRect(-under.left, -under.bottom);
+        return frame;
+    };
+    const CRect before = trillFromChord(5);
+    ASSERT_FALSE(before.IsRectEmpty());
+    ASSERT_GT(before.top, 0) << "over the chord";
+
+    RemoveMeasure(3, 2);
+    const CRect shown = trillFromChord(3);
+    ASSERT_FALSE(shown.IsRectEmpty()) << "the chord of measure 3 has its trill";
+    // A column laid out again may shift its chord by a hair.
+    constexpr int kTolerance = 30;   // a quarter of a staff space
+    EXPECT_NEAR(shown.left, before.left, kTolerance);
+    EXPECT_NEAR(shown.right, before.right, kTolerance);
+    EXPECT_NEAR(shown.top, before.top, kTolerance);
+    EXPECT_NEAR(shown.bottom, before.bottom, kTolerance);
 }
 
 // One staff in 4/4 at 256 ticks a quarter, four measures. Measure 1: E5

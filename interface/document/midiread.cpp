@@ -5,6 +5,7 @@
 #include "model/appstates.h"
 #include "model/conductor.h"
 #include "model/conductorcache.h"
+#include "model/measurereach.h"
 #include "model/midifields.h"
 #include "model/performance.h"
 #include "model/states.h"
@@ -346,13 +347,10 @@ int MCMidiRead::ReadTrackChunk() {
     }
 
     m_trackLength.SetSeconds(static_cast<float>(static_cast<double>(m_ticks) / m_nDivision));
-    // Measures reach the chunk's last tick. The end itself is where the track
-    // stops, not a moment in it: an end on a bar line (where a last note-off
-    // or the end of track commonly stands) closes the measure before it
-    // rather than opening an empty one after the music.
-    MCTime lastTick = m_patternStart;
-    lastTick += MCTime(static_cast<float>(static_cast<double>(std::max<int64_t>(m_ticks - 1, 0)) / m_nDivision));
-    m_pSequence->GetMidiScoreMgr()->CapMeasures(lastTick);
+    // Measures reach the chunk's last tick: an end on a bar line (where a
+    // last note-off or the end of track commonly stands) closes the measure
+    // before it rather than opening an empty one after the music.
+    m_pSequence->GetMidiScoreMgr()->CapMeasures(LastTickOf(m_patternStart, m_ticks, m_nDivision));
     // Patterns follow one another: the next starts where this one ended.
     if (m_nMidiType == 2)
         m_patternStart += m_trackLength;

@@ -4,12 +4,15 @@
 #include "interface/document/oledatainfo.h"
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/frame.h"
 #include "model/performance.h"
 #include "platform/core/archive.h"
 #include "platform/core/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <string>
@@ -74,6 +77,27 @@ private:
     ECPerformance* m_performance;   // borrowed: the active one
     int m_version = 0;
 };
+
+// The longest a note of any piece can sound, in quarter notes (2^22, over
+// three weeks at 120 beats a minute): a note that long ends where a time's
+// float no longer holds a sixteenth (from 2^22 quarters on it steps by half
+// a quarter), and its ticks at the notation's 256 a quarter fill half the
+// int range. Copied data holding a longer note is damaged.
+constexpr float kLongestNote = 4194304.0f;
+
+// Throws as damaged data does where a note of `events` (at any depth) is
+// longer than any piece holds, or its length is no number.
+void RefuseImpossibleLengths(MCEventList& events) {
+    ACFindEvents find;
+    find.AddEvtTypes({ET_NOTE, ET_GRACENOTE});
+    for (POSITION pos = events.GetHeadPosition(); pos;)
+        find.Apply(events.GetNext(pos));
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        const MCTime* length = find.GetEvents().GetNext(pos)->GetDuration();
+        if (length && !(std::fabs(length->GetSeconds()) < kLongestNote))
+            throw CArchiveException(CArchiveException::generic);
+    }
+}
 
 // The object of one copied frame's item, as the object format carries it.
 struct FrameObject {
@@ -256,6 +280,7 @@ int COleDataIn::ReadEvents(MCEventList& events) {
         CurrentFormatScope format;
         ECLoadGuard guard;
         read.Serialize(ar);
+        RefuseImpossibleLengths(read);
         guard.Commit();
     });
     if (!whole || !FillFrameObjects(read))

@@ -29,7 +29,8 @@
 // Data read here may come from another process and is trusted in nothing:
 // every count, size and class name is checked against the bytes left and
 // the classes known (an object that is not an event, in the event list,
-// fails the read). A read that fails leaves nothing behind (the events it
+// fails the read), and a note longer than any piece can hold (over 2^22
+// quarters) fails it too, though a document file may keep one. A read that fails leaves nothing behind (the events it
 // made are freed) and adds nothing to the caller's list or block.
 //
 // User-interface thread only (the clipboard is that thread's).

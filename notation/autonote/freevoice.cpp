@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -40,11 +41,20 @@ struct Sounding {
     bool holdsVoice = false;
 };
 
+// Weighed times are held within half the int range, so that the sum or
+// difference of two never overflows: a damaged length (MCTime::GetTicks
+// saturates at the int range) reaches no further than that, past any
+// piece's end (2^22 quarters).
+int Bounded(int64_t ticks) {
+    constexpr int64_t kFurthest = INT_MAX / 2;
+    return static_cast<int>(std::clamp(ticks, -kFurthest, kFurthest));
+}
+
 // A time in ticks (256 a quarter) on the grid of the notation resolution,
 // as time correction places notes: played times read back a little off it.
 int OnGrid(const MCTime& time, int resolution) {
-    const int ticks = time.GetTicks(ANBase::TICKS_PER_QUARTER);
-    return resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks;
+    const int64_t ticks = time.GetTicks(ANBase::TICKS_PER_QUARTER);
+    return Bounded(resolution > 0 ? (ticks + resolution / 2) / resolution * resolution : ticks);
 }
 
 // Its start and its length each on the grid, the length one step at least,
@@ -61,10 +71,10 @@ Sounding Weighed(const MCTime& start, const MCTime& end, const MCTime& release, 
     int ticks = OnGrid(length, resolution);
     if (end > start)
         ticks = std::max(ticks, resolution);
-    note.end = note.start + ticks;
+    note.end = Bounded(int64_t{note.start} + ticks);
     MCTime played = release;
     played -= start;
-    note.release = note.start + played.GetTicks(ANBase::TICKS_PER_QUARTER);
+    note.release = Bounded(int64_t{note.start} + played.GetTicks(ANBase::TICKS_PER_QUARTER));
     note.voice = voice;
     note.key = key;
     return note;

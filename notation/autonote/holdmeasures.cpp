@@ -2,6 +2,7 @@
 #include "notation/autonote/holdmeasures.h"
 
 #include "model/conductor.h"
+#include "model/measurereach.h"
 #include "model/meter.h"
 #include "model/performance.h"
 #include "model/command.h"
@@ -22,7 +23,7 @@ constexpr int kOneAtATime = 1;
 
 }  // namespace
 
-int MeasuresToHold(ECConductor* conductor, const MCTime& end) {
+int MeasuresToHold(ECConductor* conductor, const MCTime& last) {
     if (!conductor)
         return 0;
     MCTime reached = conductor->GetMaxMeasureEndTime();
@@ -31,11 +32,11 @@ int MeasuresToHold(ECConductor* conductor, const MCTime& end) {
     if (!(length > 0.0f))
         return 0;
     int count = 0;
-    while (reached < end && count < kMostMeasuresAdded) {
+    while (reached <= last && count < kMostMeasuresAdded) {
         reached += MCTime(length);
         ++count;
     }
-    return reached < end ? 0 : count;
+    return reached <= last ? 0 : count;
 }
 
 MCTime LastBarLine(ECPerformance* performance) {
@@ -54,16 +55,14 @@ int AddMeasuresToHold(CAutoNote& engine, ECPerformance* performance, const std::
     std::lock_guard lock(performance->GetLock());
     int count = 0;
     if (!notes.empty()) {
-        // As the notation shows it: the notated end (read back through the
-        // view's gate) on the nearest division of the resolution.
-        const int resolution = std::max<int>(engine.GetResolution(), 1);
+        // As a read file's measures reach its notes: to the last tick the
+        // latest of them sounds in, as played (a tuplet's span to its end).
         int reach = 0;
-        for (const LandingNote& note : notes)
-            reach = std::max(reach, note.end.GetTicks(ANBase::TICKS_PER_QUARTER));
-        reach = (reach + resolution / 2) / resolution * resolution;
-        MCTime end;
-        end.SetTicks(reach - resolution, ANBase::TICKS_PER_QUARTER);
-        count = MeasuresToHold(conductor, end);
+        for (const LandingNote& note : notes) {
+            const MCTime& sounds = note.release != MCTime::TimeNull() ? note.release : note.end;
+            reach = std::max(reach, sounds.GetTicks(ANBase::TICKS_PER_QUARTER));
+        }
+        count = MeasuresToHold(conductor, LastTickOf(MCTime(), reach, ANBase::TICKS_PER_QUARTER));
     }
     if (count > 0) {
         // The last measure's start: every measure up to it is made.

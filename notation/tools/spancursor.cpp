@@ -11,6 +11,8 @@
 #include "model/measure.h"
 #include "model/performance.h"
 #include "model/tempo.h"
+#include "notation/display/dynamic.h"
+#include "notation/display/measure.h"
 #include "notation/tools/toolhost.h"
 #include "platform/core/resources.h"
 #include "platform/gdi/gdiobj.h"
@@ -27,6 +29,18 @@ constexpr int kBoundsIncluded = 0;
 
 const std::vector<int> kStaffParent = {ET_STAFF};
 const std::vector<int> kConductorStaffParent = {ET_CONDUCTORSTAFF};
+
+// Whether `point` lies between the two staves of a grand staff's measure,
+// off the lines of both: the upper staff's four spaces run down from the
+// measure's y, the lower staff's top line stands at its left-hand offset.
+bool BetweenStaves(ECMeasure* measure, const CPoint& point) {
+    auto* display = measure ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure)) : nullptr;
+    if (!display || display->GetType() != DCctMeasure::STAFF_GRAND)
+        return false;
+    const int below = point.y - display->GetY();
+    const int upperStaff = display->GetHeight() + display->GetLeftHandOffset();
+    return below < -upperStaff && below > display->GetLeftHandOffset();
+}
 
 }  // namespace
 
@@ -188,12 +202,21 @@ void CDynamicCursor::UpdateTime(CDC* dc, CPoint& point) {
 }
 
 void CDynamicCursor::UpdatePosition(CDC* dc, CPoint& point) {
+    m_bBetweenStaves = BetweenStaves(GetMeasure(point), point);
     if (!m_pNote) {
         CSpanCursor::UpdatePosition(dc, point);
         return;
     }
     PlaceLineAt(GetConductorMeasure(point), m_time);
     PlaceVoiceAndPitch(GetMeasure(point), point);
+}
+
+int CDynamicCursor::Insert(ECBase* element, CCAdd* command) {
+    // Where the Inspector's "Between staves" puts it.
+    if (element && m_bBetweenStaves)
+        if (auto* display = dynamic_cast<DCctDynamic*>(element->GetData(DK_NOTATION, 1)))
+            display->SetLocation(DCctDynamic::LOCATION_BETWEEN, 1);
+    return CSpanCursor::Insert(element, command);
 }
 
 CTempoCursor::CTempoCursor(CToolHost* view, ECTempo* prototype)

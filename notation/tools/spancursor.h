@@ -82,6 +82,8 @@ private:
 // does not last belongs to a note: it goes in at the time of the note (or
 // chord) of the staff's measure under the pointer nearest in time to it,
 // and its line shows there; a measure without notes takes the pointer's time.
+// Placed from between a grand staff's two staves, a dynamic stands between
+// them (as on a piano system of two staves it stands under the upper one).
 class CDynamicCursor : public CSpanCursor {
 public:
     CDynamicCursor(CToolHost* view, ECDynamic* prototype);
@@ -89,10 +91,13 @@ public:
 protected:
     void UpdateTime(CDC* dc, CPoint& point) override;
     void UpdatePosition(CDC* dc, CPoint& point) override;
+    int Insert(ECBase* element, CCAdd* command) override;
 
 private:
     // The note the tool's time was taken from; null when none.
     ECBase* m_pNote = nullptr;
+    // Whether the pointer stands between a grand staff's staves.
+    bool m_bBetweenStaves = false;
 };
 
 // Tempo changes, under the conductor staff. Given the palette's tempo.

@@ -1,10 +1,14 @@
 // Marks placed between the two staves of a grand staff from the palette:
 // each is drawn where a fresh notation of the saved piece draws it, and
-// nothing of it reaches the next system.
+// nothing of it reaches the next system; a dynamic stands between the
+// staves, in a loaded piece and in a File > New piano score alike.
 #include "interface/document/opusheader.h"
+#include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
 #include "notation/display/base.h"
+#include "notation/display/dynamic.h"
+#include "notation/display/measure.h"
 #include "notation/view/cantrel.h"
 #include "notation/tools/lyriccursor.h"
 #include "notation/tools/lyricedit.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,6 +96,28 @@ protected:
         document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
         return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
     }
+    // A File > New piano score: the program's piano template opened as New
+    // opens it.
+    bool OpenNewPianoScore() {
+        view = OpenScore();
+        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
+        const std::string path = std::string(STAFFWRIGHT_PROGRAM_FOLDER) + "/Templates/Piano.mmt";
+        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
+    }
+    // The gap between the grand staff's staves in measure `number`: the
+    // upper staff's lowest line and the lower staff's top line (y grows
+    // upwards).
+    struct Gap {
+        int upperLowestLine = 0;
+        int lowerTopLine = 0;
+    };
+    Gap GapOf(int number) {
+        auto* staff = dynamic_cast<DCctMeasure*>(NotationDisplayOf(Measure(number)));
+        if (!staff)
+            return {};
+        return {staff->GetY() - (staff->GetHeight() + staff->GetLeftHandOffset()),
+                staff->GetY() + staff->GetLeftHandOffset()};
+    }
     // Halfway between the two staves of measure `number`, at a beat's note.
     CPoint BetweenStaves(int number, int tick) {
         const CRect frame = FrameOf(Measure(number));
@@ -136,8 +163,9 @@ protected:
 };
 
 // A forte and a syllable clicked between the staves at the first note of
-// the second measure: both stand where the piece saved and notated afresh
-// has them, and above the next system's ruler.
+// the second measure: both stand between the staves, the syllable's line
+// under the forte, where the piece saved and notated afresh has them, and
+// above the next system's ruler.
 TEST_F(MarksBetweenStavesTest, AForteAndASyllableStandWhereAFreshNotationPutsThem) {
     ASSERT_TRUE(OpenPianoPiece());
     ASSERT_NE(Column(4), nullptr);
@@ -148,9 +176,6 @@ TEST_F(MarksBetweenStavesTest, AForteAndASyllableStandWhereAFreshNotationPutsThe
     Settle();
     palette.Choose(main, document, kLyricButton);
     Click(BetweenStaves(2, 0));
-    auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
-    ASSERT_NE(tool, nullptr);
-    const int lyricLine = tool->GetLyricY();   // where the box opened
     TypeSyllable("la");
     Repaint();
     if (const char* shot = std::getenv("MARKS_SHOT"))
@@ -163,11 +188,11 @@ TEST_F(MarksBetweenStavesTest, AForteAndASyllableStandWhereAFreshNotationPutsThe
     EXPECT_EQ(*dynamics[0]->GetTime(), *Measure(2)->GetTime());
     EXPECT_EQ(*lyrics[0]->GetTime(), *Measure(2)->GetTime());
 
-    // The syllable stands on the line between the staves, where it was
-    // typed: the forte under the lower staff is not over it. y grows
-    // upwards: a frame's bottom is its upper edge.
-    EXPECT_NEAR(FrameOf(lyrics[0]).bottom, lyricLine, kTolerance);
-    EXPECT_GT(FrameOf(lyrics[0]).top, FrameOf(dynamics[0]).bottom) << "the syllable above the forte";
+    // y grows upwards: a frame's bottom is its upper edge.
+    const Gap gap = GapOf(2);
+    EXPECT_LT(FrameOf(dynamics[0]).bottom, gap.upperLowestLine) << "the forte between the staves";
+    EXPECT_LT(FrameOf(lyrics[0]).bottom, FrameOf(dynamics[0]).top) << "the syllable's line under the forte";
+    EXPECT_GT(FrameOf(lyrics[0]).top, gap.lowerTopLine) << "the syllable between the staves";
 
     ExpectPlacedAsAfresh({dynamics[0], lyrics[0]});
 }
@@ -261,6 +286,34 @@ TEST_F(MarksBetweenStavesTest, TheSystemsMakeRoomForAChordsTrillAsAFreshNotation
             fresh.push_back(NotationDisplayOf(piece.GetConductor()->GetMeasure(1, number))->GetVirtualPosition().y);
     });
     EXPECT_EQ(shown, fresh) << "the measures' heights on the page and in a fresh notation";
+}
+
+// A forte and a crescendo clicked between the staves of a File > New piano
+// score (the program's piano template, one grand staff): each stands
+// between the staves, where the Inspector's "Between staves" puts it, not
+// under the lower staff.
+TEST_F(MarksBetweenStavesTest, MarksClickedBetweenTheStavesOfANewPianoScoreStandBetweenThem) {
+    ASSERT_TRUE(OpenNewPianoScore());
+    palette.Choose(main, document, kForteButton);
+    Click(BetweenStaves(2, 0));
+    Settle();
+    palette.Choose(main, document, kCrescendoButton);
+    Click(BetweenStaves(3, 0));
+    Click(BetweenStaves(3, 2 * kQuarter));
+    Settle();
+    const std::vector<ECBase*> dynamics = All(ET_DYNAMIC);
+    ASSERT_EQ(dynamics.size(), 2u);
+    for (ECBase* dynamic : dynamics) {
+        const int type = static_cast<ECDynamic*>(dynamic)->GetDynamicType();
+        auto* display = dynamic_cast<DCctDynamic*>(NotationDisplayOf(dynamic));
+        ASSERT_NE(display, nullptr) << "type " << type;
+        EXPECT_EQ(display->GetLocation(), DCctDynamic::LOCATION_BETWEEN) << "type " << type;
+        // y grows upwards: a frame's top is its lowest ink.
+        const Gap gap = GapOf(2);
+        const CRect frame = FrameOf(dynamic);
+        EXPECT_GT(frame.top, gap.lowerTopLine) << "type " << type << " clear of the lower staff";
+        EXPECT_LT(frame.bottom, gap.upperLowestLine) << "type " << type << " clear of the upper staff";
+    }
 }
 
 }  // namespace

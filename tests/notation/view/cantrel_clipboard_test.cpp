@@ -33,6 +33,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -822,6 +823,49 @@ TEST_F(ClipboardTest, AGarbledCopyThatNothingTakesRemovesNothingAndLeavesNothing
     // leak checker watches instead.
     if (tree > 0)
         EXPECT_LT(kept, static_cast<long long>(tree)) << "eight refused pastes keep less than one read holds";
+}
+
+// A copied note whose length came garbled onto the clipboard: one that no
+// piece can hold (past the tick range, or no number at all) is refused as
+// damaged data is, and the score stays as it was; a length a piece holds is
+// pasted.
+TEST_F(ClipboardTest, ANoteLongerThanAnyPieceIsRefusedAsDamagedData) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const struct {
+        const char* what;
+        float quarters;
+        bool pasted;
+    } cases[] = {
+        {"ten million quarters", 1.0e7f, false},
+        {"no end", std::numeric_limits<float>::infinity(), false},
+        {"no number", std::numeric_limits<float>::quiet_NaN(), false},
+        {"a half", 2.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectAndCopy({Notes(2)[0]}, 'C');
+        {
+            COleDataIn reader(document);
+            MCEventList copied;
+            ASSERT_TRUE(reader.GetOurData(&copied, nullptr, OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS));
+            ASSERT_EQ(copied.GetCount(), 1);
+            const MCTime length(c.quarters);
+            copied.GetHead()->SetDuration(&length);
+            auto* source = new COleDataOut(document);
+            ASSERT_TRUE(source->SetEvents(copied));
+            ASSERT_TRUE(source->SetClipboard());
+            copied.GetHead()->RemoveChildren(1);   // ours: children and parents hold each other
+        }
+        Click(StaffPoint(3, 0));
+        CtrlKey('V');
+        Settle();
+        EXPECT_EQ(Notes(3).size(), c.pasted ? 1u : 0u);
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), bars);
+        EXPECT_EQ(document->IsModified() != 0, c.pasted);
+    }
+    ASSERT_EQ(Notes(3).size(), 1u);
+    EXPECT_EQ(*Notes(3)[0]->GetDuration(), MCTime(2.0f));
 }
 
 }  // namespace

@@ -584,9 +584,13 @@ private:
         // chains where it stood, `continuedAt` from the start of the measure
         // in `continuedIn` (alone, held there so that it moves with the
         // music and is known gone with a removed run).
+        // Where the chains' heads have left the piece (a drag in pitch only
+        // put others in their place), the marks wait for the tied parts
+        // sounding there in the chord's voice, `continuedVoice`.
         MCEventList tiedFrom;
         MCEventList continuedIn;
         MCTime continuedAt;
+        int continuedVoice = -1;
     };
 
     uint8_t m_flags = 0;

@@ -238,6 +238,8 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
         if (continued) {
             carried->continuedIn.AddEvent(measure, UNSORTED);
             carried->continuedAt = *continued - *measure->GetTime();
+            if (const MCVoiceTrack* word = chord->GetVoiceTrack())
+                carried->continuedVoice = word->GetVoice();
         }
         m_carried.push_back(std::move(carried));
     }
@@ -274,26 +276,56 @@ ECBase* ChainNoteAt(ECNote* head, const MCTime& time) {
     return ties.GetTailBefore(head, late);
 }
 
+// The tied continuations of voice `voice` in `measure` that start at
+// `time` (within the tick ChainNoteAt allows), added to `now`.
+void TiedPartsAt(ECBase* measure, const MCTime& time, int voice, MCEventList& now) {
+    MCTime late = time;
+    late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
+    ACFindEvents find;
+    find.AddEvtType(ET_NOTE);
+    find.Apply(measure);
+    CTie ties;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        if (!note->GetTime() || *note->GetTime() < time || late < *note->GetTime() || !word ||
+            word->GetVoice() != voice || now.Find(note) || !ties.FindTieParent(note, TIE_BACKWARD))
+            continue;
+        now.AddEvent(note, UNSORTED);
+    }
+}
+
 // The notes carried marks wait for as they stand now: each listed note
 // itself, but a chain head listed for a tied continuation (named in
 // `tiedFrom`) stands for the note of its chain sounding at `continuedAt`
 // into the measure in `continuedIn`, and for none once that measure left
-// the piece. `struck` gathers the listed notes that stand for themselves.
+// the piece. Where every such head has left the piece (the notes a drag in
+// pitch only took away), the tied parts sounding there in the chord's
+// voice stand for them: the page shows the chord there still. `struck`
+// gathers the listed notes that stand for themselves.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, MCEventList& now, MCEventList& struck) {
+                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
     at += continuedAt;
+    bool headsLeft = !tiedFrom.IsEmpty();
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
         if (!tiedFrom.Find(note)) {
             now.AddEvent(note, UNSORTED);
             struck.AddEvent(note, UNSORTED);
-        } else if (stands && note->GetClassType() == ET_NOTE && CCAdd::IsInPiece(note) && note->GetTime())
+            continue;
+        }
+        if (!CCAdd::IsInPiece(note))
+            continue;
+        headsLeft = false;
+        if (stands && note->GetClassType() == ET_NOTE && note->GetTime())
             if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at))
                 now.AddEvent(sounding, UNSORTED);
     }
+    if (headsLeft && stands && continuedVoice >= 0)
+        TiedPartsAt(measure, at, continuedVoice, now);
 }
 
 // Where carried marks go: the one chord all the placed notes stand in, or
@@ -339,7 +371,9 @@ void CAutoNote::SettleCarriedMarks() {
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         MCEventList notes;
         MCEventList struck;
-        NotesStandingNow((*it)->notes, (*it)->tiedFrom, (*it)->continuedIn, (*it)->continuedAt, notes, struck);
+        CarriedMarks& carried = **it;
+        NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
+                         carried.continuedVoice, notes, struck);
         ECBase* place = PlaceForMarks(notes, struck);
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,

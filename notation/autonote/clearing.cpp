@@ -202,6 +202,8 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
     MCTime chainStart;
     MCTime chainEnd;
     collector.GetTieRange(chainStart, chainEnd);
+    // The chords of the continuations discarded.
+    std::vector<ECBase*> continuedChords;
     // The list grows while it is read: the chains of a chord valued again.
     for (size_t index = 0; index < gathered.size(); ++index) {
         ECBase* element = gathered[index];
@@ -221,6 +223,8 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         // groups them afresh.
         if (isNote) {
             ECBase* chord = ChordOf(element);
+            if (chord)
+                continuedChords.push_back(chord);
             ECBase* beam = ParentOfType(chord ? chord : element, ET_BEAM);
             if (beam && done.insert(beam).second)
                 ClearOne(command, rulers, beam);
@@ -259,6 +263,24 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
             if (playedEnd > end)
                 end = playedEnd;
         }
+    }
+
+    // A chord left with no note but those discarded goes when they go, its
+    // marks with it: it is discarded too, so that they are carried to the
+    // chord the notes form afresh (CarryMarksOfClearedChords).
+    const MCEventList* discarded = command->GetDiscardList();
+    std::unordered_set<ECBase*> looked;
+    for (ECBase* chord : continuedChords) {
+        if (!looked.insert(chord).second || discarded->Find(chord))
+            continue;
+        bool emptied = true;
+        MCEventList* members = chord->GetChildren();
+        for (POSITION at = members ? members->GetHeadPosition() : nullptr; at && emptied;) {
+            ECBase* member = members->GetNext(at);
+            emptied = member->GetClassType() != ET_NOTE || discarded->Find(member);
+        }
+        if (emptied)
+            ClearOne(command, rulers, chord);
     }
 
     if (chainStart < start)

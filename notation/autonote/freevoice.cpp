@@ -373,7 +373,7 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 }
 
 int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood,
-                   std::optional<int> started) {
+                   std::optional<int> started, bool inPlace) {
     if (!conductor || stood.empty())
         return pointer - pressed;
     // On a grand staff each hand is a run of voices; elsewhere the staff's
@@ -387,6 +387,11 @@ int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, 
     // the note's own hand.
     if (started && hand(*started) == hand(pointer))
         pointer += (hand(pressed) - hand(pointer)) * width;
+    // The tools read the voice at the pointer, not the one the pressed note
+    // stands in: in pitch only, the notes stay in their own voices, where
+    // each takes the place of the note it was, in its chord.
+    if (inPlace && hand(pointer) == hand(pressed))
+        pointer = pressed;
     const int wanted = pointer - pressed;
     // A group in one hand goes to the pointer's; one over both hands has no
     // other hand to go to and keeps each note in its own.

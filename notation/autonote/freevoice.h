@@ -90,8 +90,12 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
 // drag started: a pointer still in the hand it read there takes no group
 // to another hand (a note of one hand drawn on the other's staff, pressed
 // there and dragged in pitch only, stays in its own hand and chord).
+// `inPlace`: the drag has no travel in time; a pointer in the hand the
+// pressed note stands in then moves no note to another voice (in its own
+// a note takes the place of the note it was and keeps its chord, in
+// whichever voice that stands).
 int GroupVoiceMove(ECConductor* conductor, int track, int pressed, int pointer, const std::vector<int>& stood,
-                   std::optional<int> started = std::nullopt);
+                   std::optional<int> started = std::nullopt, bool inPlace = false);
 
 // The played notes of `element` (a note, chord, tuplet …) as they land when
 // the element is placed at `at` on staff `track`: each at its distance from

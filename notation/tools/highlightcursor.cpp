@@ -18,8 +18,11 @@
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/notekey.h"
+#include "notation/autonote/passbase.h"
 #include "notation/display/findactions.h"
 #include "notation/display/measure.h"
+#include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
 #include "notation/tools/toolselection.h"
@@ -30,6 +33,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -339,15 +344,67 @@ int CDotCursor::CanInsert(int eventType) {
 MCTime CDotCursor::DottedDuration(const MCTime& performed, int dots) {
     if (dots < 1 || dots > 3)
         return performed;
+    const MCTime dotted = Dotted(ECNote::ScaleDuration(&performed, 1), dots);
+    return ECNote::ScaleDuration(&dotted, 0);
+}
+
+MCTime CDotCursor::Dotted(const MCTime& notated, int dots) {
+    if (dots < 1 || dots > 3)
+        return notated;
     // Each dot adds half of what the last one added: n dots make the value
-    // (2^(n+1) - 1) / 2^n as long. Worked on the notated length, whole ticks.
+    // (2^(n+1) - 1) / 2^n as long. Whole ticks.
     const int ppq = MCTime::GlobalPPQ;
-    const MCTime notated = ECNote::ScaleDuration(&performed, 1);
     const int64_t ticks = static_cast<int64_t>(notated.GetTicks(ppq)) * ((2 << dots) - 1) / (1 << dots);
     MCTime dotted;
     dotted.SetTicks(static_cast<int>(ticks), ppq);
-    return ECNote::ScaleDuration(&dotted, 0);
+    return dotted;
 }
+
+namespace {
+
+// The length the page shows a chord sounding for from where it stands: of
+// each of its notes, its value and those of the parts tied on after it,
+// the shortest (notes struck together and released apart are shown as one
+// chord at the shorter length). Null where a note is not laid out.
+MCTime ShownLength(const std::vector<ECNote*>& chord) {
+    std::optional<int> shortest;
+    CTie ties;
+    for (ECNote* note : chord) {
+        int ticks = 0;
+        for (ECNote* part = note; part; part = ties.GetNext(part, TIE_FORWARD)) {
+            auto* display = dynamic_cast<DCctNotate*>(part->GetData(DK_NOTATION, 0));
+            if (!display)
+                return MCTime::TimeNull();
+            ticks += display->GetTickDuration(0);
+        }
+        shortest = std::min(shortest.value_or(ticks), ticks);
+    }
+    MCTime length = MCTime::TimeNull();
+    if (shortest)
+        length.SetTicks(*shortest, ANBase::TICKS_PER_QUARTER);
+    return length;
+}
+
+// How long a note of the chord is held to read back to the end the page
+// shows the chord's value dotted at: that value from where the page shows
+// the chord, which a note struck off the grid is read from (a tuplet's
+// notes are shown from its own start: from their own). Through the
+// duration functions, as the dotted value of a single note is played.
+MCTime HeldForDotted(ECNote* note, const MCTime& dotted) {
+    MCTime read = dotted;
+    auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+    if (display && measure && measure->GetTime() && note->GetTime() && !note->GetAncestor(ET_TUPLET, -1)) {
+        MCTime end = *measure->GetTime();
+        end.AddTicks(display->GetTickStart(1), ANBase::TICKS_PER_QUARTER);
+        end += dotted;
+        if (*note->GetTime() < end)
+            read = end - *note->GetTime();
+    }
+    return ECNote::ScaleDuration(&read, 0);
+}
+
+}  // namespace
 
 int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
     if (!m_pParent)
@@ -367,10 +424,24 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
     // Lengthened, the notes take the first voice up from their own where
     // they sound with no note of another length; where none has room they
     // stay as they are.
+    // A chord's notes are dotted alike, from the value the page shows: each
+    // from its own played length would sound, and be shown, of as many
+    // lengths as the chord has notes.
+    std::unordered_map<ECNote*, MCTime> dottedOf;
+    const MCTime shown = notes.size() > 1 ? ShownLength(notes) : MCTime::TimeNull();
+    for (ECNote* note : notes) {
+        const bool struck = note->GetDuration() && *note->GetDuration() != MCTime::TimeZero();
+        if (!struck)
+            dottedOf[note] = note->GetDuration() ? *note->GetDuration() : MCTime::TimeZero();
+        else if (shown != MCTime::TimeNull() && dots >= 1 && dots <= 3)
+            dottedOf[note] = HeldForDotted(note, Dotted(shown, dots));
+        else
+            dottedOf[note] = DottedDuration(*note->GetDuration(), dots);
+    }
     std::vector<LandingNote> landing;
     std::unordered_set<ECBase*> leaving;
     for (ECNote* note : notes) {
-        const MCTime dotted = DottedDuration(*note->GetDuration(), dots);
+        const MCTime dotted = dottedOf[note];
         const MCVoiceTrack* word = note->GetVoiceTrack();
         if (dotted == *note->GetDuration() || !word || !note->GetTime())
             continue;
@@ -396,7 +467,7 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         for (ECNote* note : notes) {
             if (!leaving.count(note))
                 continue;
-            const MCTime dotted = DottedDuration(*note->GetDuration(), dots);
+            const MCTime dotted = dottedOf[note];
             note->SetDuration(&dotted);
             if (!edit)
                 edit = new SCEventEdit(STATE_EVENTS_EDITED);

@@ -149,8 +149,9 @@ public:
     using CNoteModifierCursor::CNoteModifierCursor;
 
     int CanInsert(int eventType) override;
-    // The parent note, or each note of the parent chord, lengthened by the
-    // dot's count in one edit message, moved to a free voice where needed;
+    // The parent note, or each note of the parent chord (alike, from the
+    // value the page shows the chord), lengthened by the dot's count in one
+    // edit message, moved to a free voice where needed;
     // `command` is not used and the dot is not added. 1 with a parent, 0
     // where no voice has room (told in a message; nothing changes).
     int Insert(ECBase* element, CCAdd* command) override;
@@ -159,4 +160,7 @@ public:
     // (read back through the duration functions) times 1.5, 1.75 or 1.875,
     // played again; unchanged for any other count.
     static MCTime DottedDuration(const MCTime& performed, int dots);
+    // The notated length given `dots` dots (1 to 3; unchanged for any other
+    // count).
+    static MCTime Dotted(const MCTime& notated, int dots);
 };

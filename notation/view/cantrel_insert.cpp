@@ -214,9 +214,11 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
     };
     std::vector<Placed> places;
     // A drag's: the voice each element stood in, and where the pointer
-    // puts the pressed one (the others at their distances from it).
+    // puts the pressed one (the others at their distances from it);
+    // whether each lands at its own time.
     std::vector<int> stood;
     std::optional<int> pointer;
+    bool inPlace = true;
     int pointerTrack = 0;
     const int reference = origin.GetVoice();   // -1: the group holds no note
     std::unique_ptr<CMusicCursor> probe;
@@ -240,6 +242,7 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
             pointer = voice - offset.m_nVoice;
             pointerTrack = track;
             stood.push_back((reference >= 0 ? reference : *pointer) + offset.m_nVoice);
+            inPlace = inPlace && probe->GetTime() == *element->GetTime();
         }
         places.push_back({element, track, probe->GetTime(), moved, voice, key});
     }
@@ -259,7 +262,8 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
                 started = reader->GetVoice();
         }
         const int pressed = reference >= 0 ? reference : *pointer;
-        into = GroupVoiceMove(conductor, pointerTrack, pressed, *pointer, stood, started) - (*pointer - pressed);
+        into = GroupVoiceMove(conductor, pointerTrack, pressed, *pointer, stood, started, inPlace && started) -
+               (*pointer - pressed);
     }
     for (const Placed& placed : places) {
         const size_t first = landing.size();

@@ -311,6 +311,8 @@ TEST_F(ClearingTest, ClearTiesTakesTheChainsOfTheNoteOrItsChord) {
 // note held on from the second bar in the middle chord: a window over the
 // last bar unmakes every chain of the chords it reaches, each continuation
 // and tie once, and widens over all of them; the chains' first notes stay.
+// The last chord, left with no note, goes with its notes (its marks are
+// carried from the discarded); the middle one keeps the fourth note's head.
 TEST_F(ClearingTest, HeldChordsLoseEveryChainOnceTheirHeadsStay) {
     std::vector<ECBase*> chords;
     std::vector<std::vector<ECNote*>> members(4);   // by pitch line, one note a bar
@@ -331,6 +333,7 @@ TEST_F(ClearingTest, HeldChordsLoseEveryChainOnceTheirHeadsStay) {
     }
     for (ECBase* chord : chords)
         Display(chord, 1)->SetStateWord(0);
+    gone.push_back(chords[2]);
 
     MCEventList bars;
     Fill(bars, {8.0f});

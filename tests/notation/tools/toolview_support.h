@@ -284,8 +284,8 @@ protected:
     }
     // `mark` put on the first chord of a measure as the note-modifier tool
     // puts it there: at the chord's time, in its voice and track.
-    void MarkChord(int number, ECBase* mark) {
-        ECBase* chord = ChordIn(number);
+    void MarkChord(int number, ECBase* mark) { MarkChord(ChordIn(number), mark); }
+    void MarkChord(ECBase* chord, ECBase* mark) {
         if (!chord)
             return;
         if (mark->GetTime())
@@ -297,6 +297,14 @@ protected:
     }
     // The elements of a type in the whole piece.
     size_t CountInPiece(int type) { return doc_support::FindEvents(Conductor(), type).size(); }
+    // The elements made the selection, as a click or a band makes it.
+    void Select(const std::vector<ECBase*>& elements) {
+        MCEventList list;
+        for (ECBase* element : elements)
+            list.AddTail(element);
+        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
+        Settle();
+    }
     std::vector<ECBase*> Selected() {
         std::vector<ECBase*> selected;
         MCEventList& events = document->GetSelection(0).GetEvents(0);

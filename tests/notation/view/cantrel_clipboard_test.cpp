@@ -119,13 +119,6 @@ protected:
             clipboard->clear();
     }
 
-    void Select(const std::vector<ECBase*>& elements) {
-        MCEventList list;
-        for (ECBase* element : elements)
-            list.AddTail(element);
-        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
-        Settle();
-    }
     // Whether each Edit command is enabled, asked as the menu asks when it opens.
     std::map<UINT, bool> Enabled() {
         std::unique_ptr<CMenu> menu = LoadMenu(IDR_CLIPBOARD_DOC);

@@ -33,6 +33,7 @@
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
+#include "tests/notation/view/dragview_support.h"
 #include "tests/notation/view/earlychord_support.h"
 #include "tests/platform/file_support.h"
 
@@ -63,34 +64,10 @@ constexpr int kD4 = 62, kD5 = 74;
 constexpr int kBeat = tool_test::kDivision;   // a quarter, in the file's ticks
 constexpr int kBar = 4 * kBeat;
 
-class DragTest : public tool_test::InsertView {
+class DragTest : public view_test::DragView {
 protected:
-    DragTest() : InsertView(IDR_DRAGS_MAIN, IDR_DRAGS_DOC) {}
+    DragTest() : DragView(IDR_DRAGS_MAIN, IDR_DRAGS_DOC) {}
 
-    // The elements selected and `pressed` pressed: the script's moves then
-    // play over `over`, the last one at `target`, and the drop.
-    void DragSelected(CDragScript& drag, const std::vector<ECBase*>& selected, ECBase* pressed, CCantrel* over,
-                      CPoint target, DWORD keys) {
-        // Selected beforehand: a press on an element not yet selected
-        // selects it and starts a drag at once, which would take the script.
-        MCEventList selection;
-        for (ECBase* element : selected)
-            selection.AddTail(element);
-        (new SCSelection(STATE_SELECTION_REPLACE, &selection))->Apply(performance);
-        Settle();
-        ASSERT_EQ(Selected().size(), selected.size());
-        DragSelection(drag, pressed, over, target, keys);
-    }
-    // The selection, as it stands, dragged by `pressed` to `target`.
-    void DragSelection(CDragScript& drag, ECBase* pressed, CCantrel* over, CPoint target, DWORD keys) {
-        const CPoint head = HeadPoint(pressed);
-        drag.Move(over, CPoint(target.x + 3, target.y), MK_LBUTTON | keys);
-        drag.Move(over, target, MK_LBUTTON | keys);
-        drag.Drop();
-        Press(head);
-        Release(head);
-        Settle();
-    }
     // Measure 2's first note (G4 on beat 1) dragged to measure 2's beat 1 on A4.
     void DragFirstNote(CDragScript& drag, CCantrel* over, DWORD keys) {
         ECNote* note = Notes(2)[0];
@@ -146,13 +123,6 @@ protected:
     }
     // A length in the file's ticks as a time.
     static MCTime Beats(int ticks) { return MCTime(static_cast<float>(ticks) / tool_test::kDivision); }
-    // The played note of the key in the piece (its first); null when none.
-    ECNote* NoteOf(int key) {
-        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
-            if (GetPlayedKey(note) == key)
-                return static_cast<ECNote*>(note);
-        return nullptr;
-    }
 
     // The note of `key` dragged alone by the travel from (measure, tick, key)
     // `from` to `to` (ticks 256 a quarter), as a move; the note of `to`'s key

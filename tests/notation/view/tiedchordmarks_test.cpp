@@ -1,0 +1,168 @@
+// The marks of a chord whose notes are the tied parts of a chord struck
+// before its beat, through edits of the notes about it made in a score
+// window: a note pasted or dragged onto that beat (or into the struck
+// chord's sound), the struck chord dragged in pitch. The mark stays with
+// the chord the page shows on the beat, on the page and in the saved file.
+#include "model/modifiers.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/view/dragview_support.h"
+#include "tests/platform/file_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_TIEDMARKS_MAIN = 29523;
+constexpr UINT IDR_TIEDMARKS_DOC = 29524;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_TIEDMARKS_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
+    {MF_STRING, ID_EDIT_COPY, "&Copy"},
+    {MF_STRING, ID_EDIT_PASTE, "&Paste"},
+}}}};
+MENU_RESOURCE(IDR_TIEDMARKS_DOC, kDocMenu);
+
+constexpr int kQuarter = 256;   // the file's ticks, and the page's
+constexpr int kBeatFour = 3 * kQuarter;
+// Where the page shows C5, struck at 100: on the grid of sixteenths.
+constexpr int kC5From = 128;
+constexpr int kEb4 = 63, kF4 = 65, kG4 = 67, kBb4 = 70, kC5 = 72;
+
+// One treble staff in 4/4, played: C5 from a little after beat 1 to past
+// beat 3; Eb4-G4-Bb4 struck 37 and 35 ticks before beat 4 and held to
+// about its second sixteenth, shown from the sixteenth before the beat tied
+// on into it; F4 late on beat 4's last eighth.
+std::vector<uint8_t> TiedChordFile() {
+    return notation_test::MelodyFile({{kC5, 100, 456},
+                                      {kEb4, 731, 133},
+                                      {kG4, 733, 94},
+                                      {kBb4, 733, 110},
+                                      {kF4, 908, 92}},
+                                     kQuarter, notation_test::Meter{});
+}
+
+enum class Edit { PASTE, DRAG, CHORD_UP };
+
+struct Case {
+    const char* name;
+    Edit edit;
+    int key;    // the note pasted or dragged
+    int tick;   // where, in measure 1
+};
+
+class TiedChordMarksTest : public view_test::DragView {
+protected:
+    TiedChordMarksTest() : DragView(IDR_TIEDMARKS_MAIN, IDR_TIEDMARKS_DOC) {}
+
+    // Whether the chord holds a tied part (a note that strikes no key).
+    static bool HoldsTiedPart(ECBase* chord) {
+        for (ECBase* note : doc_support::FindEvents(chord, ET_NOTE))
+            if (GetPlayedKey(note) < 0)
+                return true;
+        return false;
+    }
+    // The note of `key` copied, and pasted where a click on the staff at
+    // `tick` of measure 1, above the heads, puts the tool.
+    void CopyAndPaste(int key, int tick) {
+        ECNote* note = NoteOf(key);
+        ASSERT_NE(note, nullptr);
+        Select({note});
+        CtrlKey('C');
+        Click(StaffPoint(1, tick) + CSize(0, -40));
+        CtrlKey('V');
+    }
+    // The selection pressed at `pressed` and moved by the travel from
+    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure 1.
+    void Drag(const std::vector<ECBase*>& selected, ECNote* pressed, int fromTick, int fromKey, int toTick,
+              int toKey) {
+        CDragScript drag;
+        DragSelected(drag, selected, pressed, view,
+                     HeadPoint(pressed) + (PitchPoint(1, toTick, toKey) - PitchPoint(1, fromTick, fromKey)), 0);
+        EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    }
+
+    // The trill put on the tied part on beat 4, the case's edit made
+    // through the window, then the page and the file saved looked at.
+    void Run(const Case& c) {
+        const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TiedChordFile()));
+        ECBase* tied = ChordAt(1, kBeatFour);
+        ASSERT_NE(tied, nullptr);
+        ASSERT_TRUE(HoldsTiedPart(tied)) << "beat 4 shows the chord's tied part";
+        MarkChord(tied, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+        switch (c.edit) {
+        case Edit::PASTE:
+            CopyAndPaste(c.key, c.tick);
+            break;
+        case Edit::DRAG: {
+            ECNote* dragged = NoteOf(c.key);
+            ASSERT_NE(dragged, nullptr);
+            Drag({dragged}, dragged, kC5From, c.key, c.tick, c.key);
+            ASSERT_NE(NoteOf(c.key), nullptr);
+            EXPECT_EQ(NoteOf(c.key)->GetTime()->GetTicks(kQuarter), 100 + c.tick - kC5From) << "moved in time only";
+            break;
+        }
+        case Edit::CHORD_UP: {
+            std::vector<ECBase*> struck = {NoteOf(kEb4), NoteOf(kG4), NoteOf(kBb4)};
+            ECNote* pressed = NoteOf(kBb4);
+            Drag(struck, pressed, 704, kBb4, 704, kC5);
+            std::vector<int> keys;
+            for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+                if (note->GetTime()->GetTicks(kQuarter) > 700 && note->GetTime()->GetTicks(kQuarter) < 740)
+                    keys.push_back(GetPlayedKey(note));
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(keys, (std::vector<int>{kEb4 + 1, kG4 + 1, kBb4 + 1})) << "a step up, in time";
+            break;
+        }
+        }
+
+        EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
+        ECBase* chord = ChordAt(1, kBeatFour);
+        ASSERT_NE(chord, nullptr);
+        EXPECT_TRUE(HoldsTiedPart(chord));
+        ECBase* trill = chord->GetDescendant(ET_TRILL, 1);
+        ASSERT_NE(trill, nullptr) << "on the chord shown on beat 4";
+        EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
+
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+        const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_TRILL);
+        ASSERT_EQ(saved.size(), 1u) << "as saved";
+        ECBase* holder = saved.front()->GetParents()->GetHead();
+        EXPECT_EQ(holder->GetClassType(), ET_CHORD);
+        EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), kBeatFour);
+    }
+
+    file_test::TempFolder folder;
+};
+
+// A trill on the tied part on beat 4. Pasted or dragged there, C5 sounds
+// past the chord's release and takes a voice of its own; pasted earlier it
+// sounds into the struck chord. Dragged a step up, the struck chord keeps
+// its times. Each time the chord on beat 4 is notated again, and the trill
+// stays on it: on the page and in the file read back.
+TEST_F(TiedChordMarksTest, ATrillOnATiedPartStaysWithTheChordShownOnItsBeat) {
+    const Case cases[] = {
+        {"C5 pasted onto beat 4", Edit::PASTE, kC5, kBeatFour},
+        {"C5 pasted a half beat before the struck chord", Edit::PASTE, kC5, 640},
+        {"F4 pasted onto beat 4", Edit::PASTE, kF4, kBeatFour},
+        {"C5 dragged onto beat 4", Edit::DRAG, kC5, kBeatFour},
+        {"the struck chord dragged a step up", Edit::CHORD_UP, kBb4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(c);
+        ClosePiece();
+    }
+}
+
+}  // namespace

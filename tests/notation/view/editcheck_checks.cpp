@@ -7,6 +7,17 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
     std::vector<Sounding> aimed = aim.notes;
+    // The notes the edit placed or moved, where the page shows them now.
+    std::vector<Placed> arrived;
+    {
+        std::vector<Sounding> left;
+        for (const Placed& placed : before.placed)
+            for (const Sounding& each : RemovalLeaves(placed, aim))
+                left.push_back(each);
+        for (const Placed& placed : after.placed)
+            if (!Holds(left, placed.sound))
+                arrived.push_back(placed);
+    }
     for (const Placed& placed : before.placed) {
         const Sounding& note = placed.sound;
         const bool aimedAt = Holds(aimed, note);
@@ -41,6 +52,16 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         for (const Placed& next : after.placed)
             if (next.sound.kind == moved.kind && next.sound.start > moved.start && next.from > showing.start)
                 moved.value = std::min(moved.value, next.from - showing.start);
+        // A note dropped or placed in its voice while it is held cuts it
+        // where the page shows it struck, as opening the same notes from a
+        // file cuts it: (a) holds the page to that fresh notation.
+        const auto now = std::find_if(after.placed.begin(), after.placed.end(), [&](const Placed& p) {
+            return p.sound == Sounding{moved.kind, moved.start, moved.length, 0};
+        });
+        for (const Placed& drop : arrived)
+            if (now != after.placed.end() && drop.voice == now->voice && drop.from > showing.start &&
+                drop.from < showing.start + showing.length)
+                moved.value = std::min(moved.value, drop.from - showing.start);
         untouched.push_back(moved);
     }
     // The longest shown first, so each meets the longest showing of its sound.

@@ -169,6 +169,7 @@ struct Placed {
     Sounding sound;
     int from = 0;
     int to = 0;
+    int voice = 0;   // its staff and voice, as one number
     auto operator<=>(const Placed&) const = default;
 };
 

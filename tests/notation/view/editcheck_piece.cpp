@@ -147,7 +147,8 @@ Snapshot EditCheck::Take() {
         const auto [from, to] = ShownSpan(note);
         shown.value = to - from;
         shot.shown.push_back(shown);
-        shot.placed.push_back({SoundOf(note), from, to});
+        const MCVoiceTrack* voice = note->GetVoiceTrack();
+        shot.placed.push_back({SoundOf(note), from, to, voice ? voice->GetTrack() * 16 + voice->GetVoice() : 0});
         // A chord the page shows: played notes struck a few ticks apart.
         if (ECBase* chord = notation_dump::ParentOfType(note, ET_CHORD)) {
             MCEventList* members = chord->GetChildren();

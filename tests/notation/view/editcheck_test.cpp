@@ -329,4 +329,12 @@ TEST_F(EditCheck, AMarkOverMeasuresTheLayoutsBreakOtherwiseIsOnlyLookedFor) {
     RunSeeds(2345, 2345, Timing::PLAYED);
 }
 
+// A detached sequence past the suite's seeds (32360) that drags A4 back
+// into B flat 4, held in the same voice: the voice cuts B flat where A4 is
+// struck, as opening the same notes from a file cuts it, and the checker
+// held B flat to its length before the edit.
+TEST_F(EditCheck, ANoteDroppedIntoAHeldNoteOfItsVoiceCutsItAsAFileDoes) {
+    RunSeeds(32360, 32360, Timing::DETACHED);
+}
+
 }  // namespace edit_check

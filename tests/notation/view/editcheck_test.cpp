@@ -77,12 +77,13 @@
 //
 // The kinds of edit are switched on and off in the generator's table
 // (editgen.cpp), the checks in the fixture's (kChordMarks and those after
-// it, editcheck_fixture.h); a
-// switched-off kind or check can be turned on for a run by naming it in
-// STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
+// it, editcheck_fixture.h); a switched-off kind or check can be turned on
+// for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
-// (the sequences then differ from the suite's: the kinds drawn from are
-// others). Every kind is on.
+// (a kind switched on may change the sequences: the kinds drawn from are
+// others). Every kind is on but the Inspector's second voice; the checks
+// of the drawing and of the bars a file makes are off (each names what it
+// waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // the seeds take the grid, the played timing, the detached and the legato

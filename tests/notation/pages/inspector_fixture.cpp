@@ -22,8 +22,7 @@ InspectorFixture::InspectorFixture() : ToolView(IDR_PAGETEST_MAIN, IDR_PAGETEST_
 void InspectorFixture::TearDown() {
     if (performance)
         performance->RemoveStateHandler(&InspectorFixture::OnState, this);
-    if (inspector)
-        inspector->DestroyWindow();
+    beside.Close();
     inspector = nullptr;
     ToolView::TearDown();
 }
@@ -31,11 +30,10 @@ void InspectorFixture::TearDown() {
 bool InspectorFixture::OpenWithInspector(const std::vector<uint8_t>& bytes) {
     if (!OpenPiece(STATE_MODE_SELECT, bytes))
         return false;
-    InitInspector();
-    inspector = new CPropertiesWnd(main, nullptr);
-    if (!inspector->GetSafeHwnd())
+    // Told of the states by this fixture's own handler, which logs them too.
+    inspector = beside.Open(main, nullptr);
+    if (!inspector)
         return false;
-    ShowControlBar(main, inspector, TRUE, FALSE);
     performance->AddStateHandler(&InspectorFixture::OnState, this);
     return true;
 }
@@ -59,8 +57,7 @@ std::vector<std::string> InspectorFixture::Tabs() const {
 }
 
 void InspectorFixture::Apply() {
-    ApplyEnabled();
-    CDialogScript::Click(*inspector, ID_APPLY_NOW);
+    InspectorBeside::Apply(*inspector);
     Settle();
 }
 
@@ -70,9 +67,7 @@ void InspectorFixture::CancelPage() {
 }
 
 bool InspectorFixture::ApplyEnabled() {
-    inspector->OnUpdateCmdUI(inspector, FALSE);
-    CWnd* apply = inspector->GetDlgItem(ID_APPLY_NOW);
-    return apply && apply->IsWindowEnabled();
+    return InspectorBeside::ApplyEnabled(*inspector);
 }
 
 ECBase* InspectorFixture::AddMark(ECBase* mark, float quarters) {
@@ -193,9 +188,7 @@ int InspectorFixture::OnState(ECBase*, int flag, void* data, void* user) {
     }
     if (code == STATE_EDIT_DONE)
         ++self->doneCount;
-    const bool routed = code == STATE_EVENTS_EDITED || code == STATE_EDIT_DONE || code == STATE_FILE_CLOSED ||
-                        (code >= STATE_SELECTION_CLEAR && code <= STATE_SELECTION_ACTIVATE);
-    if (flag == 0 && routed && self->inspector)
+    if (flag == 0 && InspectorBeside::Routes(code) && self->inspector)
         self->inspector->OnUpdate(code, state);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/controlbar.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/propsheet.h"
+#include "tests/notation/pages/inspector_beside.h"
 #include "tests/notation/tools/toolview_support.h"
 
 #include <QImage>
@@ -58,14 +59,7 @@ protected:
     // when no tab shows one.
     template <class Page>
     Page* Shown() {
-        if (!inspector)
-            return nullptr;
-        if (auto* page = dynamic_cast<Page*>(inspector->GetActivePage()))
-            return page;
-        for (int i = 0; i < inspector->GetPageCount(); ++i)
-            if (auto* page = dynamic_cast<Page*>(inspector->GetPage(i)))
-                return page;
-        return nullptr;
+        return InspectorBeside::Shown<Page>(inspector);
     }
 
     // Apply pressed as the user presses it: the button enabled first, as
@@ -127,6 +121,8 @@ protected:
 
 private:
     static int OnState(ECBase*, int flag, void* data, void* user);
+
+    InspectorBeside beside;
 };
 
 }  // namespace page_test

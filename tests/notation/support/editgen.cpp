@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -17,13 +18,18 @@ constexpr int LOWEST_BASS = 41;    // F2 to G3: a grand staff's bass line
 constexpr int HIGHEST_BASS = 55;
 // Played timing: how far a struck time moves either way, how much later
 // each note of a chord is struck at most, a note's length in percent of
-// its written one, and the shortest a note is held.
-constexpr int MOST_EARLY_OR_LATE = 40;
+// its written one (each player's), and the shortest a note is held.
+struct Player {
+    int mostEarlyOrLate;
+    int shortestHeld, longestHeld;
+};
+constexpr Player PLAYED_PLAYER = {40, 70, 120};
+constexpr Player DETACHED_PLAYER = {60, 40, 120};
+constexpr Player LEGATO_PLAYER = {40, 100, 140};
 constexpr int MOST_SPREAD = 6;
-constexpr int SHORTEST_HELD = 70, LONGEST_HELD = 120;
 constexpr int SHORTEST_NOTE = 16;
-// The share of the seeds a run plays unless told: one in this many.
-constexpr uint32_t PLAYED_ONE_IN = 3;
+// The timings the seeds of a run take in turn unless told.
+constexpr Timing IN_TURN[] = {Timing::LEGATO, Timing::ON_THE_GRID, Timing::PLAYED, Timing::DETACHED};
 
 int Draw(std::mt19937& random, int low, int high) {
     return low + static_cast<int>(random() % static_cast<uint32_t>(high - low + 1));
@@ -54,6 +60,11 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TUPLET, "tuplet", 5, true, nullptr},
         {EditKind::DOT, "dot", 5, true, nullptr},
         {EditKind::PLACE_MARK, "place mark", 5, true, nullptr},
+        {EditKind::SLUR_NOTES, "slur notes", 6, true, nullptr, true},
+        {EditKind::SECOND_VOICE, "second voice", 6, false,
+         "a chord's arpeggio kept by the notes left in it when one of them goes to voice 2, and the note moved shown "
+         "as long as it sounds",
+         true},
     };
     return table;
 }
@@ -84,6 +95,8 @@ Generator::Generator(uint32_t seed) : m_random(seed) {
     // takes no number from the piece's and the edits' source.
     std::seed_seq touch{seed, 0x706c6179u};
     m_touch.seed(touch);
+    std::seed_seq kinds{seed, 0x6b696e64u};
+    m_kinds.seed(kinds);
 }
 
 int Generator::Below(int n) {
@@ -160,10 +173,14 @@ Piece Generator::MakePiece() {
     return piece;
 }
 
-void Generator::Play(Piece& piece) {
-    if (piece.played)
+void Generator::Play(Piece& piece, Timing timing) {
+    if (piece.played || timing == Timing::ON_THE_GRID)
         return;
+    const Player& player = timing == Timing::DETACHED ? DETACHED_PLAYER
+                           : timing == Timing::LEGATO ? LEGATO_PLAYER
+                                                      : PLAYED_PLAYER;
     piece.played = true;
+    piece.player = timing == Timing::DETACHED ? "detached" : timing == Timing::LEGATO ? "legato" : "";
     // A time each staff strikes (a grand staff's hands are the treble's
     // keys and the bass's) moves as one; a chord's notes are spread a
     // little after it.
@@ -177,43 +194,73 @@ void Generator::Play(Piece& piece) {
     for (auto& note : piece.notes) {
         const std::pair<int, int> at{hand(note), note.start};
         if (!moved.count(at))
-            moved[at] = Draw(m_touch, -MOST_EARLY_OR_LATE, MOST_EARLY_OR_LATE);
+            moved[at] = Draw(m_touch, -player.mostEarlyOrLate, player.mostEarlyOrLate);
         const int spread = struck[at] > 1 ? Draw(m_touch, 0, MOST_SPREAD) : 0;
         note.start = std::max(0, note.start + moved[at] + spread);
-        note.length = std::max(SHORTEST_NOTE, note.length * Draw(m_touch, SHORTEST_HELD, LONGEST_HELD) / 100);
+        note.length =
+            std::max(SHORTEST_NOTE, note.length * Draw(m_touch, player.shortestHeld, player.longestHeld) / 100);
     }
 }
 
-bool PlaysSeed(uint32_t seed) {
+Timing TimingOf(uint32_t seed) {
     const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
-    if (asked && *asked)
-        return std::string(asked) != "0";
-    return seed % PLAYED_ONE_IN == 0;
+    if (!asked || !*asked)
+        return IN_TURN[seed % std::size(IN_TURN)];
+    const std::string named(asked);
+    if (named == "0")
+        return Timing::ON_THE_GRID;
+    if (named == "detached")
+        return Timing::DETACHED;
+    if (named == "legato")
+        return Timing::LEGATO;
+    return Timing::PLAYED;
+}
+
+std::string TimingName(Timing timing) {
+    switch (timing) {
+    case Timing::ON_THE_GRID: return "on the grid";
+    case Timing::PLAYED: return "played timing";
+    case Timing::DETACHED: return "played timing: detached";
+    case Timing::LEGATO: return "played timing: legato";
+    }
+    return "?";
 }
 
 std::string RunTiming() {
     const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
     if (!asked || !*asked)
         return {};
-    return std::string(asked) != "0" ? "played timing" : "on the grid";
+    return TimingName(TimingOf(0));
 }
 
 Edit Generator::NextEdit() {
-    int total = 0;
-    for (const EditKindRow& row : EditKinds())
-        total += SwitchedOn(row.name, row.enabled) ? row.weight : 0;
+    int total = 0, own = 0;
+    for (const EditKindRow& row : EditKinds()) {
+        const int weight = SwitchedOn(row.name, row.enabled) ? row.weight : 0;
+        (row.ownSource ? own : total) += weight;
+    }
     // Every number is drawn whatever the kind, so that switching a kind
     // on or off changes which edits come, not what the others are made of.
     int roll = Below(total);
+    int ownRoll = static_cast<int>(m_kinds() % static_cast<uint32_t>(total + own));
     Edit edit;
     for (const EditKindRow& row : EditKinds()) {
-        if (!SwitchedOn(row.name, row.enabled))
+        if (!SwitchedOn(row.name, row.enabled) || row.ownSource)
             continue;
         if (roll < row.weight) {
             edit.kind = row.kind;
             break;
         }
         roll -= row.weight;
+    }
+    for (const EditKindRow& row : EditKinds()) {
+        if (!SwitchedOn(row.name, row.enabled) || !row.ownSource)
+            continue;
+        if (ownRoll < row.weight) {
+            edit.kind = row.kind;
+            break;
+        }
+        ownRoll -= row.weight;
     }
     edit.pick = static_cast<unsigned>(m_random());
     edit.target = static_cast<unsigned>(m_random());
@@ -235,7 +282,8 @@ std::string Describe(const Piece& piece) {
     std::ostringstream text;
     text << piece.bars << " bars of " << piece.meter.numerator << "/" << (1 << piece.meter.power)
          << (piece.grandStaff ? " on a grand staff" : "") << (piece.played ? ", played timing" : "")
-         << "; notes (key/start/length in ticks, " << TICKS << " a quarter):";
+         << (*piece.player ? std::string(": ") + piece.player : std::string()) << "; notes (key/start/length in ticks, "
+         << TICKS << " a quarter):";
     for (const auto& note : piece.notes)
         text << " " << note.key << "/" << note.start << "/" << note.length;
     text << "; tempi:";

@@ -14,12 +14,16 @@
 // a bar line.
 //
 // A piece may be played as a person plays it, not on the grid (Play): each
-// time a staff strikes moved by up to 40 ticks either way, each note of a
-// chord a few ticks later still, so that a chord's notes are not struck at
-// one tick, each note held 70 to 120 percent of its length. The marks stay
-// where the grid places them: on what the page shows there. The played
-// timing is drawn from a random source of its own, so a seed's piece on
-// the grid and its edits are the same whether it is played or not.
+// time a staff strikes moved either way, each note of a chord a few ticks
+// later still, so that a chord's notes are not struck at one tick, each
+// note held shorter or longer than written. Players differ (Timing): one
+// strikes up to 40 ticks off and holds a note 70 to 120 percent of its
+// length; a detached one strikes up to 60 ticks off and holds 40 to 120
+// percent; a legato one strikes up to 40 ticks off and holds 100 to 140
+// percent, into the next note. The marks stay where the grid places them:
+// on what the page shows there. The played timing is drawn from a random
+// source of its own, the same draws for every player, so a seed's piece on
+// the grid and its edits are the same however it is played.
 //
 // An edit is drawn without looking at the piece: what it aims at (which
 // note, chord, rest, mark, place or bar) is a number the applier takes
@@ -63,6 +67,7 @@ struct Piece {
     int bars = 5;
     bool grandStaff = false;   // the staff made a grand staff once read, its bass line in `notes` too
     bool played = false;       // `notes` as a person plays them (Generator::Play), else on the grid
+    const char* player = "";   // how they are played, in words, when played
     std::vector<notation_test::PlayedNote> notes;
     std::vector<TempoChange> tempi;   // the first at 0
     std::vector<PieceMark> marks;
@@ -86,6 +91,8 @@ enum class EditKind {
     TUPLET,              // the palette's Triplet clicked on a note or a rest
     DOT,                 // the palette's Dot clicked on a note
     PLACE_MARK,          // a forte or a lyric placed from the palette between the staves (under the staff when one)
+    SLUR_NOTES,          // Edit > Slur Notes over the notes of two to four times the page shows in a row
+    SECOND_VOICE,        // the Inspector's voice 2 chosen for a note of a chord, applied
 };
 
 struct EditKindRow {
@@ -93,7 +100,8 @@ struct EditKindRow {
     const char* name;
     int weight;
     bool enabled;
-    const char* waitsFor;   // when switched off: what must hold before it is switched on
+    const char* waitsFor;     // when switched off: what must hold before it is switched on
+    bool ownSource = false;   // drawn from a source of its own (see Generator::NextEdit)
 };
 
 // The table of kinds (see the top).
@@ -120,15 +128,22 @@ struct Edit {
     int value = 1;          // a note added to a chord: 0 a half, 1 a quarter, 2 an eighth
 };
 
+// How a piece's notes are struck and held (see the top).
+enum class Timing { ON_THE_GRID, PLAYED, DETACHED, LEGATO };
+
 class Generator {
 public:
     explicit Generator(uint32_t seed);
 
     Piece MakePiece();
     // The piece's notes played as a person plays them (see the top), from
-    // the played timing's own random source; once a piece.
-    void Play(Piece& piece);
-    // The next edit among the kinds switched on.
+    // the played timing's own random source; once a piece. Played on the
+    // grid, it stays as it is.
+    void Play(Piece& piece, Timing timing = Timing::PLAYED);
+    // The next edit among the kinds switched on. The kinds of a source of
+    // their own (the later kinds) take a step's place by a draw from that
+    // source, so the other kinds' sequence, and every number an edit is
+    // made of, stays what it was before they came.
     Edit NextEdit();
 
     // 0 to n - 1 (0 for n below 1).
@@ -138,14 +153,20 @@ public:
 private:
     std::mt19937 m_random;
     std::mt19937 m_touch;   // the played timing's own
+    std::mt19937 m_kinds;   // the kinds of their own source's
 };
 
-// Whether a seed's piece is played: every seed's when STAFFWRIGHT_EDITCHECK_PLAYED
-// is 1, none when it is 0; else one in three (the seeds a multiple of three).
-bool PlaysSeed(uint32_t seed);
+// How a seed's piece is played: as STAFFWRIGHT_EDITCHECK_PLAYED names it
+// for every seed of a run ("0" on the grid, "1" played, "detached",
+// "legato"); else the seeds take the grid and the three players in turn (a
+// seed's remainder by four: 1 on the grid, 2 played, 3 detached, 0 legato).
+Timing TimingOf(uint32_t seed);
 // What STAFFWRIGHT_EDITCHECK_PLAYED asks of a run, in words ("played
-// timing", "on the grid"), or empty when it is not set.
+// timing: detached", "on the grid"), or empty when it is not set.
 std::string RunTiming();
+// A timing in words ("on the grid", "played timing", "played timing:
+// legato").
+std::string TimingName(Timing timing);
 
 // The piece in words (meter, played timing, notes as key/start/length,
 // tempi, marks).

@@ -118,20 +118,6 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
     return over;
 }
 
-// Whether two layouts break the measures into systems alike (their widths
-// and the systems' heights may differ).
-bool BrokenAlike(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const bool newSystemA = i > 0 && a[i].second != a[i - 1].second;
-        const bool newSystemB = i > 0 && b[i].second != b[i - 1].second;
-        if (a[i].first != b[i].first || newSystemA != newSystemB)
-            return false;
-    }
-    return true;
-}
-
 // The pieces of a drawn mark, each from where it is read (markplaces.h).
 std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display) {
     const MCTime start = *mark->GetTime();
@@ -180,6 +166,20 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
 }
 
 }  // namespace
+
+// Whether two layouts break the measures into systems alike (their widths
+// and the systems' heights may differ).
+bool BrokenAlike(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const bool newSystemA = i > 0 && a[i].second != a[i - 1].second;
+        const bool newSystemB = i > 0 && b[i].second != b[i - 1].second;
+        if (a[i].first != b[i].first || newSystemA != newSystemB)
+            return false;
+    }
+    return true;
+}
 
 std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
     std::vector<MarkPlace> places;

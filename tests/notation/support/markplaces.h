@@ -45,6 +45,11 @@ struct MarkPlace {
     std::vector<std::pair<int, int>> measures;
 };
 
+// Whether two layouts break the measures into systems alike, each given as
+// its staff measures {number, the y of its system} (their widths and the
+// systems' heights may differ).
+bool BrokenAlike(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b);
+
 // The staff marks of the performance, in staff, time, kind and text order.
 std::vector<MarkPlace> PlacesOf(ECPerformance* performance);
 

@@ -1,0 +1,356 @@
+// Where the page draws heads, rests and the marks on notes (drawnplaces.h).
+#include "tests/notation/support/drawnplaces.h"
+
+#include "model/conductor.h"
+#include "model/eventtypes.h"
+#include "model/findactions.h"
+#include "model/measure.h"
+#include "model/notes.h"
+#include "model/performance.h"
+#include "model/staff.h"
+#include "notation/autonote/notekey.h"
+#include "notation/display/base.h"
+#include "notation/display/conductormeasure.h"
+#include "notation/display/notatelinks.h"
+#include "notation/display/slur.h"
+#include "notation/display/split.h"
+#include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
+#include "tests/notation/support/markplaces.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace drawn_places {
+namespace {
+
+constexpr int kTicks = 256;
+
+// A staff measure as drawn: its bar, its frame, its left x.
+struct BarFrame {
+    int bar = 0;
+    CRect frame;
+    int left = 0;
+    int y = 0;
+};
+
+std::vector<BarFrame> BarsOf(ECConductor* conductor, int staff) {
+    std::vector<BarFrame> bars;
+    for (int number = 1; number <= conductor->GetMaxMeasureNumber(); ++number) {
+        ECMeasure* measure = conductor->GetMeasure(staff, number);
+        DCctBase* display = measure ? NotationDisplayOf(measure) : nullptr;
+        if (!display)
+            continue;
+        BarFrame bar{number, {}, display->GetVirtualPosition().x, display->GetVirtualPosition().y};
+        display->GetVirtualFrame(&bar.frame, 0);
+        bar.frame.NormalizeRect();
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+// The bar whose staff measure `point` is drawn over: of those whose frame
+// spans its x, the one nearest it up or down; null over none.
+const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point) {
+    const BarFrame* nearest = nullptr;
+    int distance = INT_MAX;
+    for (const BarFrame& bar : bars) {
+        if (point.x < bar.frame.left || point.x >= bar.frame.right)
+            continue;
+        const int off = point.y < bar.frame.top      ? bar.frame.top - point.y
+                        : point.y > bar.frame.bottom ? point.y - bar.frame.bottom
+                                                     : 0;
+        if (off < distance) {
+            distance = off;
+            nearest = &bar;
+        }
+    }
+    return nearest;
+}
+
+// The x where bar `bar` shows a time in ticks; its left edge when the time
+// is not in it.
+int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
+    ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, bar.bar);
+    auto* display = column ? dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column)) : nullptr;
+    const MCTime time(static_cast<float>(ticks) / kTicks);
+    if (!display || !column->GetTime() || time < *column->GetTime() ||
+        conductor->GetMeasureNumberBeforeTime(time) != bar.bar)
+        return bar.left;
+    return bar.left + display->GetXForShownTime(time);
+}
+
+std::vector<ECBase*> Found(ECBase* under, std::initializer_list<int> types) {
+    ACFindEvents find;
+    for (int type : types)
+        find.AddEvtType(type);
+    find.Apply(under);
+    std::vector<ECBase*> found;
+    std::set<ECBase*> seen;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
+        if (ECBase* each = find.GetEvents().GetNext(pos); seen.insert(each).second)
+            found.push_back(each);
+    return found;
+}
+
+// The drawn frame of an element, normalised; empty when not drawn.
+CRect DrawnFrame(ECBase* element) {
+    auto* display = dynamic_cast<DCctBase*>(element->GetData(DK_NOTATION, 0));
+    CRect frame;
+    if (!display || display->IsHidden())
+        return frame;
+    display->GetVirtualFrame(&frame, 0);
+    frame.NormalizeRect();
+    return frame;
+}
+
+auto Key(const Drawn& d) {
+    return std::tie(d.staff, d.ticks, d.type, d.key);
+}
+
+std::string Describe(const Drawn& d) {
+    std::ostringstream out;
+    out << (d.type == ET_NOTE ? "the head of key " : "the rest of voice ") << d.key << " shown at " << d.ticks
+        << " on staff " << d.staff;
+    return out.str();
+}
+
+std::string Where(const Drawn& d) {
+    std::ostringstream out;
+    if (!d.drawn)
+        return "not drawn";
+    out << "over bar " << d.bar << " at x " << d.frame.left << ".." << d.frame.right << ", y " << d.frame.top << ".."
+        << d.frame.bottom;
+    return out.str();
+}
+
+bool Near(const CRect& a, const CRect& b, int tolerance) {
+    return std::abs(a.left - b.left) <= tolerance && std::abs(a.right - b.right) <= tolerance &&
+           std::abs(a.top - b.top) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance;
+}
+
+// `frame` taken into `into` (an empty frame adds nothing).
+void Unite(CRect& into, const CRect& frame) {
+    if (frame.IsRectEmpty())
+        return;
+    if (into.IsRectEmpty())
+        into = frame;
+    else
+        into.UnionRect(into, frame);
+}
+
+// The heads of a note or of a chord's notes, united; empty when none is drawn.
+CRect HeadsOf(ECBase* element) {
+    CRect heads;
+    const auto add = [&heads](ECBase* note) { Unite(heads, DrawnFrame(note)); };
+    if (element->GetClassType() == ET_NOTE)
+        add(element);
+    else if (MCEventList* children = element->GetChildren())
+        for (POSITION pos = children->GetHeadPosition(); pos;)
+            if (ECBase* child = children->GetNext(pos); child->GetClassType() == ET_NOTE)
+                add(child);
+    return heads;
+}
+
+// The heads of a note or a chord and of every note tied on from them, each
+// time's heads united.
+std::vector<CRect> TiedOn(ECBase* element) {
+    std::vector<CRect> heads = {HeadsOf(element)};
+    std::vector<ECBase*> notes;
+    if (element->GetClassType() == ET_NOTE)
+        notes.push_back(element);
+    else if (MCEventList* children = element->GetChildren())
+        for (POSITION pos = children->GetHeadPosition(); pos;)
+            if (ECBase* child = children->GetNext(pos); child->GetClassType() == ET_NOTE)
+                notes.push_back(child);
+    CTie chain;
+    for (ECBase* note : notes)
+        for (ECNote* next = chain.GetNext(static_cast<ECNote*>(note), TIE_FORWARD); next;
+             next = chain.GetNext(next, TIE_FORWARD))
+            heads.push_back(HeadsOf(next));
+    return heads;
+}
+
+// A mark's end, drawn at `end`, against the heads it stands on.
+struct OnNotes {
+    std::ostringstream failures;
+    // Over any one of `among` (a tied note's heads, each).
+    void Check(const std::vector<BarFrame>& bars, const std::string& mark, CPoint end, const std::vector<CRect>& among,
+               int slack) {
+        const BarFrame* markBar = BarOver(bars, end);
+        for (const CRect& each : among)
+            if (!each.IsRectEmpty() && BarOver(bars, each.CenterPoint()) == markBar && end.x >= each.left - slack &&
+                end.x <= each.right + slack)
+                return;
+        Check(bars, mark, end, among.empty() ? CRect() : among.front(), slack);
+    }
+    void Check(const std::vector<BarFrame>& bars, const std::string& mark, CPoint end, const CRect& heads, int slack) {
+        if (heads.IsRectEmpty())
+            return;
+        const BarFrame* markBar = BarOver(bars, end);
+        const BarFrame* headBar = BarOver(bars, heads.CenterPoint());
+        const bool inColumn = end.x >= heads.left - slack && end.x <= heads.right + slack;
+        if (markBar == headBar && inColumn)
+            return;
+        failures << "\n  " << mark << " stands at x " << end.x << " over bar " << (markBar ? markBar->bar : 0)
+                 << (markBar && headBar && markBar->y != headBar->y ? " on another system" : "") << "; its notes at x "
+                 << heads.left << ".." << heads.right << " over bar " << (headBar ? headBar->bar : 0);
+    }
+};
+
+// Each staff of the performance with its bars as drawn, the tree locked.
+void EachStaff(ECPerformance* performance,
+               const std::function<void(ECConductor*, int, ECTrack*, const std::vector<BarFrame>&)>& visit) {
+    ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
+    if (!conductor)
+        return;
+    std::lock_guard lock(performance->GetLock());
+    for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n)
+        if (ECTrack* staff = conductor->GetTrack(TRACK_STAFF, n, 0))
+            visit(conductor, n, staff, BarsOf(conductor, n));
+}
+
+}  // namespace
+
+int ShownStart(ECBase* element) {
+    DCBase* display = GetNotateData(element);
+    ECBase* measure = element->GetAncestor(ET_MEASURE, -1);
+    const int start = NotateTickStart(display, DCctTuplet::TICKS_NORMAL);
+    const MCTime* own = element->GetTime();
+    if (!measure || !measure->GetTime() || start < 0)
+        return own ? own->GetTicks(kTicks) : 0;
+    return measure->GetTime()->GetTicks(kTicks) + start;
+}
+
+std::vector<std::pair<int, int>> Systems(ECConductor* conductor) {
+    std::vector<std::pair<int, int>> systems;
+    for (const BarFrame& bar : BarsOf(conductor, 1))
+        systems.emplace_back(bar.bar, bar.y);
+    return systems;
+}
+
+std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
+    std::vector<Drawn> drawn;
+    EachStaff(performance, [&](ECConductor* conductor, int n, ECTrack* staff, const std::vector<BarFrame>& bars) {
+        for (ECBase* element : Found(staff, {ET_NOTE, ET_REST})) {
+            Drawn d;
+            d.type = element->GetClassType();
+            d.staff = n;
+            d.ticks = ShownStart(element);
+            const MCVoiceTrack* word = element->GetVoiceTrack();
+            d.key = d.type == ET_NOTE ? GetNoteKey(element) : (word ? word->GetVoice() : 0);
+            const CRect frame = DrawnFrame(element);
+            d.drawn = !frame.IsRectEmpty();
+            if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {
+                d.bar = bar->bar;
+                d.frame = frame;
+                d.frame.OffsetRect(-XOfTime(conductor, *bar, d.ticks), -bar->y);
+            }
+            drawn.push_back(d);
+        }
+    });
+    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return Key(a) < Key(b); });
+    return drawn;
+}
+
+::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+                                             const std::vector<std::pair<int, int>>& shownSystems,
+                                             const std::vector<Drawn>& fresh,
+                                             const std::vector<std::pair<int, int>>& freshSystems, int tolerance) {
+    const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
+    std::ostringstream differences;
+    size_t i = 0, j = 0;
+    while (i < shown.size() || j < fresh.size()) {
+        if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j]))) {
+            if (shown[i].drawn)
+                differences << "\n  " << Describe(shown[i]) << " is drawn " << Where(shown[i])
+                            << ", and not in the fresh notation";
+            ++i;
+        } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
+            if (fresh[j].drawn)
+                differences << "\n  " << Describe(fresh[j]) << " of the fresh notation, drawn " << Where(fresh[j])
+                            << ", is not on the page";
+            ++j;
+        } else {
+            const Drawn& a = shown[i++];
+            const Drawn& b = fresh[j++];
+            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, b.frame, tolerance)))
+                differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation "
+                            << Where(b);
+        }
+    }
+    if (differences.str().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "heads and rests drawn elsewhere than a fresh notation draws them"
+                                         << (alike ? "" : " (the systems broken otherwise: bars compared only)") << ":"
+                                         << differences.str();
+}
+
+::testing::AssertionResult MarksOnTheirNotes(ECPerformance* performance, int slack) {
+    OnNotes on;
+    EachStaff(performance, [&](ECConductor*, int, ECTrack* staff, const std::vector<BarFrame>& bars) {
+        const std::vector<ECBase*> notes = Found(staff, {ET_NOTE});
+        for (ECBase* mark : Found(staff, {ET_DYNAMIC, ET_LYRIC, ET_SLUR, ET_TRILL})) {
+            const int type = mark->GetClassType();
+            const CRect frame = DrawnFrame(mark);
+            if (frame.IsRectEmpty())
+                continue;
+            auto* split = dynamic_cast<DCctSplit*>(static_cast<DCctBase*>(NotationDisplayOf(mark)));
+            const int pieces = split ? split->GetSplitCount() : 0;
+            CRect first = pieces ? split->GetPieceFrame(0) : frame;
+            CRect last = pieces ? split->GetPieceFrame(pieces - 1) : frame;
+            first.NormalizeRect();
+            last.NormalizeRect();
+            const int at = mark->GetTime() ? mark->GetTime()->GetTicks(kTicks) : -1;
+            const std::string named = std::string(type == ET_DYNAMIC ? "the dynamic"
+                                                  : type == ET_LYRIC ? "the syllable"
+                                                  : type == ET_SLUR  ? "the slur"
+                                                                     : "the trill") +
+                                      " at " + std::to_string(at);
+            if (type == ET_DYNAMIC || type == ET_LYRIC) {
+                // A hairpin spans beats, not a note.
+                const MCTime* duration = mark->GetDuration();
+                if (type == ET_DYNAMIC && duration && *duration > MCTime(0.0f))
+                    continue;
+                // Under the notes struck at its time.
+                CRect heads;
+                for (ECBase* note : notes)
+                    if (note->GetTime() && mark->GetTime() && *note->GetTime() == *mark->GetTime() &&
+                        GetPlayedKey(note) > 0)
+                        Unite(heads, HeadsOf(note));
+                if (!heads.IsRectEmpty()) {
+                    // Its middle over them, on their bar: the frame may be
+                    // wider than the heads (a syllable, a forte's glyph).
+                    const int middle = (frame.left + frame.right) / 2;
+                    on.Check(bars, named, CPoint(middle, frame.CenterPoint().y), heads,
+                             slack + std::max(0, frame.Width() / 2));
+                }
+            } else if (type == ET_SLUR) {
+                auto* slur = dynamic_cast<DCctSlur*>(static_cast<DCctBase*>(NotationDisplayOf(mark)));
+                ECBase* from = slur ? slur->FindFirstSlurChild() : nullptr;
+                ECBase* to = slur ? slur->FindLastSlurChild() : nullptr;
+                if (!from || !to)
+                    continue;
+                on.Check(bars, named + "'s left end", CPoint(first.left, first.CenterPoint().y), HeadsOf(from), slack);
+                // A slur over a note tied on ends over the tie's last head.
+                on.Check(bars, named + "'s right end", CPoint(last.right, last.CenterPoint().y), TiedOn(to), slack);
+            } else {
+                MCEventList* parents = mark->GetParents();
+                ECBase* chord = parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
+                if (chord)
+                    on.Check(bars, named, CPoint(first.left, first.CenterPoint().y), HeadsOf(chord), slack);
+            }
+        }
+    });
+    if (on.failures.str().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "marks drawn off the notes they stand on:" << on.failures.str();
+}
+
+}  // namespace drawn_places

@@ -1,0 +1,70 @@
+// Where the page draws a staff's note heads, rests and the marks that stand
+// on notes, read by features two layouts of the same notes share: the bar
+// an element is drawn over (the staff measure whose frame holds its middle,
+// on its system), and its frame from the x where that bar shows its time and
+// from the y of that bar's staff measure (view units). So the page after an
+// edit, which refits the measures it touched in place, can be held to a
+// fresh notation of the same piece (saved, read back and notated whole),
+// whatever widths the measures have there; and a mark that stands on notes
+// (a dynamic or a syllable under a note, a slur over notes, a trill over a
+// chord) can be held to the place the page draws its notes at.
+//
+// User-interface thread (the test's).
+#pragma once
+
+#include "platform/ui/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class ECBase;
+class ECConductor;
+class ECPerformance;
+
+namespace drawn_places {
+
+// Where the page shows a note, a rest or a chord: its measure's time plus
+// its notated start there (a note struck a little before a bar line is shown
+// in the bar after it), ticks at 256 a quarter; its own time where it is not
+// notated.
+int ShownStart(ECBase* element);
+
+// A head or a rest as drawn.
+struct Drawn {
+    int type = 0;   // ET_NOTE or ET_REST
+    int staff = 0;  // its staff's number, from 1
+    int ticks = 0;  // where the page shows it (ShownStart)
+    int key = 0;    // a note's key (a tied part's, its chain's); a rest's voice
+    bool drawn = false;
+    int bar = 0;  // the bar it is drawn over; 0 over none
+    CRect frame;  // from its bar's x of its time and its staff measure's y
+};
+
+// The heads and rests of every staff, in staff, time, type and key order.
+std::vector<Drawn> HeadsAndRests(ECPerformance* performance);
+
+// Every staff measure as {number, the y of its system}: two layouts draw
+// alike only where they break the measures into systems alike.
+std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
+
+// Success when every head and rest `fresh` draws is drawn in `shown` over
+// the same bar, and, where the two layouts break the measures into systems
+// alike, each edge of its frame within `tolerance` view units of it; else a
+// failure naming each that differs, with both places.
+::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+                                             const std::vector<std::pair<int, int>>& shownSystems,
+                                             const std::vector<Drawn>& fresh,
+                                             const std::vector<std::pair<int, int>>& freshSystems, int tolerance);
+
+// Success when every mark that stands on notes is drawn over the bar and
+// system of its notes and in their column: a dynamic's or a syllable's
+// frame over its note's head (its note struck at its time), each end of a
+// slur over the heads of its first and last notes, a trill over its chord's
+// heads, each within `slack` view units of them; else a failure naming each
+// mark that stands elsewhere.
+::testing::AssertionResult MarksOnTheirNotes(ECPerformance* performance, int slack);
+
+}  // namespace drawn_places

@@ -1,0 +1,445 @@
+// The edit checker's fixture (editcheck_test.cpp tells what it checks):
+// the piece opened in a score window, what stands on its page, the edits
+// made through the window's messages, and the checks after each edit.
+// The fixture's parts are defined by topic: editcheck_piece.cpp (the piece
+// and what stands), editcheck_drags.cpp and editcheck_edits.cpp (the
+// edits), editcheck_kept.cpp and editcheck_checks.cpp (the checks),
+// editcheck_test.cpp (the seeded runs).
+//
+// User-interface thread (the test's).
+#pragma once
+
+#include "app/removemeasuresdlg.h"
+#include "interface/document/midiread.h"
+#include "interface/document/midiwrite.h"
+#include "interface/glyphbox/glyphbox.h"
+#include "model/basiccommands.h"
+#include "model/conductorstaff.h"
+#include "model/markings.h"
+#include "model/modifiers.h"
+#include "model/staff.h"
+#include "model/tempo.h"
+#include "model/textmarks.h"
+#include "model/voicetrackactions.h"
+#include "notation/autonote/notekey.h"
+#include "notation/display/notatelinks.h"
+#include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
+#include "notation/tools/lyriccursor.h"
+#include "notation/tools/lyricedit.h"
+#include "notation/tools/musiccursor.h"
+#include "notation/view/viewids.h"
+#include "platform/ui/dialog_script.h"
+#include "platform/ui/dragdrop.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_beside.h"
+#include "tests/notation/support/drawnplaces.h"
+#include "tests/notation/support/dump.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/editgen.h"
+#include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/support/voicecheck.h"
+#include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/support/seed_range.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace edit_check {
+
+constexpr UINT IDR_EDITCHECK_MAIN = 29931;
+constexpr UINT IDR_EDITCHECK_DOC = 29932;
+
+constexpr int EDITS_PER_SEQUENCE = 6;
+// The seeds the suite runs, 1 to SUITE_SEEDS, by tests of SEEDS_PER_TEST.
+constexpr uint32_t SUITE_SEEDS = 300;
+constexpr uint32_t SEEDS_PER_TEST = 10;
+// The checks that are switched on and off (editcheck_test.cpp's top): a
+// check switched off names what must hold before it is switched on.
+struct CheckSwitch {
+    const char* name;
+    bool set;
+    const char* waitsFor;
+};
+// (b): a chord's arpeggio or trill stays while a note stands at its time
+// (an arpeggio while two notes of one length do).
+constexpr CheckSwitch kChordMarks{"chord marks", true, nullptr};
+// (h): every head and rest is drawn where a fresh notation draws it.
+constexpr CheckSwitch kDrawnAsAfresh{
+    "drawn as afresh", false,
+    "the rests of a voice an edit makes (a voice from the Inspector, a palette triplet or rest, a drop that leaves a "
+    "second voice) cleared off the first voice's heads in the edit's own layout, and a chord that strikes one key "
+    "twice drawn where a fresh layout draws it after an edit refits its measure"};
+// (h): every staff mark is drawn where a fresh notation draws it, not only
+// one placed from the palette.
+constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", false,
+                                     "the heads and rests drawn as afresh (above): the two are looked at together"};
+// (h): every mark that stands on notes is drawn in their bar and column.
+constexpr CheckSwitch kMarksOnNotes{
+    "marks on their notes", false,
+    "a mark on a note struck a little before its bar drawn in that bar (a slur's left end, a trill, a dynamic), and a "
+    "mark on a chord an edit moves to another system laid out again where the chord now stands"};
+// (i): the page has the bars its notes opened from its MIDI file make.
+constexpr CheckSwitch kBarsAsAFile{
+    "bars as a file", false,
+    "a note dropped, dragged or pasted to sound past the last bar given the bars that opening its notes from a file "
+    "gives it"};
+inline bool On(const CheckSwitch& check) {
+    return SwitchedOn(check.name, check.set);
+}
+constexpr int kGate = 66;   // percent of a note's value a note placed with the tool plays
+constexpr unsigned char kCrescendo = 14;
+// The palette's buttons.
+constexpr UINT kRestButtons[] = {31936, 31937, 31938};   // half, quarter, eighth
+constexpr UINT kTempoButton = 31998;
+constexpr UINT kNoteButtons[] = {IDC_SYMBOL_HALF_NOTE, IDC_SYMBOL_QUARTER_NOTE, 31933};   // half, quarter, eighth
+constexpr UINT kDotButton = 31942;
+constexpr UINT kForteButton = 31994;
+constexpr UINT kLyricButton = 32000;
+constexpr int kResolution = 64;   // the notation's finest division, in ticks
+constexpr int kLowestTreble = 60;   // a grand staff's treble takes C4 and up
+// How far, in view units, a placed mark may stand from where a fresh
+// notation draws it: the rounding of a text's centring, far less than a
+// pixel.
+constexpr int kPlaceSlack = 2;
+// How far, in view units, a head or a rest may stand from where a fresh
+// notation draws it, and how far a mark's end from the heads it stands on
+// (two heads' width: a slur ends, and a trill begins, clear of the signs
+// before a chord's heads).
+constexpr int kDrawnSlack = 2;
+constexpr int kOnNotesSlack = 320;
+
+inline MCTime Time(int ticks) {
+    return MCTime(static_cast<float>(ticks) / TICKS);
+}
+inline int Ticks(const MCTime* time) {
+    return time ? time->GetTicks(TICKS) : 0;
+}
+
+// A note as it sounds, or a mark as it stands: kind (a key, or an element
+// type), start and length in ticks, and a value (a tempo mark's tempo type
+// and quarters a minute).
+struct Sounding {
+    int kind = 0;
+    int start = 0;
+    int length = 0;
+    int value = 0;
+    auto operator<=>(const Sounding&) const = default;
+};
+
+inline std::string Show(const Sounding& s) {
+    std::ostringstream text;
+    text << s.kind << "/" << s.start << "/" << s.length;
+    if (s.value)
+        text << " (" << s.value << ")";
+    return text.str();
+}
+
+// A tempo mark's type and tempo as one number (type * 1000 + quarters a
+// minute); a pause sign by its type alone, for it sets no tempo.
+inline int TempoValue(ECTempo* tempo) {
+    const int type = tempo->GetTempoType() * 1000;
+    return tempo->IsPause() ? type : type + static_cast<int>(std::lround(tempo->GetTempo(1.0f)));
+}
+
+// A played note and where the page shows it: from its notated start to the
+// notated end of the last note tied to it, ticks.
+struct Placed {
+    Sounding sound;
+    int from = 0;
+    int to = 0;
+    int voice = 0;   // its staff and voice, as one number
+    auto operator<=>(const Placed&) const = default;
+};
+
+// What the checks compare before and after an edit.
+struct Snapshot {
+    std::vector<Sounding> notes;        // played notes by key
+    std::vector<Sounding> shown;        // the same, each with the length the page shows as its value
+    std::vector<Placed> placed;         // the same, each with where the page shows it
+    std::vector<std::vector<Sounding>> slurs;   // each slur's notes
+    std::vector<Sounding> chordMarks;   // arpeggios and trills by type, where the page shows their chords
+    std::vector<Sounding> spans;        // the pedal and the hairpin by type
+    std::vector<Sounding> tempi;        // tempo marks and fermatas
+    std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
+    std::vector<std::vector<Sounding>> pageChords;   // the played notes of each chord the page shows, sorted
+    int bars = 0;
+    std::string page;                   // the notation dump
+};
+
+// What an edit aimed at, and what it promised of it.
+struct Aim {
+    std::vector<Sounding> notes;        // the notes it aimed at, as they stood
+    std::vector<Sounding> marks;        // chord marks or tempi it aimed at (chord marks moved with their chord)
+    bool skipped = false;
+    bool placesTempo = false;           // a tempo mark placed: tempi that are no pause may go
+    bool noTravel = false;              // (c): nothing changes
+    bool noTravelInTime = false;        // (c): the dragged notes keep their starts and lengths
+    int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
+    int removedFrom = -1, removedTo = -1;   // ticks of a removed run
+    bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
+    std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
+    std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
+    int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
+    int placedAt = -1;                      // its time in ticks
+};
+
+class EditCheck : public tool_test::InsertView {
+protected:
+    EditCheck() : InsertView(IDR_EDITCHECK_MAIN, IDR_EDITCHECK_DOC) {}
+
+    void SetUp() override {
+        InsertView::SetUp();
+        gate = std::make_unique<notation_test::DurationGate>(kGate);
+        copy = MakeDocument();
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->clear();
+    }
+    void TearDown() override {
+        copy.reset();
+        inspector.Close();
+        InsertView::TearDown();
+        gate.reset();
+    }
+
+    // The seed's piece played as editgen.h's TimingOf says, or as `timing`
+    // says whatever the seed (a sequence kept for a fault found so).
+    bool RunSequence(uint32_t seed, bool verbose, std::optional<Timing> timing);
+    // The seeds from first to last, or those the environment names (see
+    // the top).
+    void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
+
+private:
+    static int FailuresSoFar() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+
+    // ---- the piece
+    // ----------------------------------------------------------------------------
+    bool Open(const edit_check::Piece& piece);
+    void CloseLast();
+    void AddUnder(ECBase* mark, ECBase* parent, int start);
+    ECBase* Staff() { return Measure(1)->GetAncestor(ET_STAFF, -1); }
+    ECBase* ConductorStaff() { return Conductor()->GetDescendant(ET_CONDUCTORSTAFF, -1); }
+    int BarTicks() {
+        ECMeter* meter = Conductor()->GetMeterAtTime(MCTime(0.0f));
+        return meter ? meter->GetTicksPerMeasure(TICKS) : 4 * TICKS;
+    }
+
+    // ---- what stands
+    // --------------------------------------------------------------------------
+    std::vector<ECNote*> PlayedNotes();
+    Snapshot Take();
+    // The notes struck with `note` with its length, and those the page
+    // shows in one chord with it (played notes of a chord are struck a few
+    // ticks apart and held a little longer or shorter): its chord, itself
+    // included.
+    std::vector<ECNote*> ChordOf(ECNote* note);
+    std::string Describe(ECNote* note) {
+        return std::to_string(GetPlayedKey(note)) + "/" + std::to_string(Ticks(note->GetTime())) + "/" +
+               std::to_string(Ticks(note->GetDuration()));
+    }
+    // Whether the page shows the note as it sounds: from its head to the
+    // end of the last note tied to it, its played start and a length from
+    // its played one to that length read back through the view's gate. The
+    // page writes a played note at the length that, gated, plays as long;
+    // where a voice cuts a note at the next one it is shown as played, but
+    // a note with room before it (tied into measures an edit appended at the
+    // end) is written at its full read-back length, as a fresh notation
+    // writes it.
+    static bool ShownAsPlayed(ECNote* note) {
+        CTie chain;
+        MCTime start, end;
+        chain.GetTieRange(note, start, end);
+        const int played = Ticks(note->GetDuration());
+        const MCTime heard = ECNote::ScaleDuration(note->GetDuration(), 1);
+        const int readBack = Ticks(&heard);
+        const int shown = Ticks(&end) - Ticks(&start);
+        return Ticks(&start) == Ticks(note->GetTime()) && shown >= played && shown <= std::max(played, readBack);
+    }
+    // Where the page shows a note, a rest or a chord: its measure's time
+    // plus its notated start there (a note struck a little before a bar
+    // line is shown in the bar after it), ticks; its own time where it is
+    // not notated.
+    static int NotatedStart(ECBase* element) { return drawn_places::ShownStart(element); }
+    // Where the page shows the note: from its head's notated start to the
+    // notated end of the last note tied to it, ticks.
+    static std::pair<int, int> ShownSpan(ECNote* note) {
+        CTie chain;
+        ECNote* head = chain.GetHeadOfTie(note);
+        ECNote* tail = chain.GetTailOfTie(note);
+        if (!head || !tail)
+            return {Ticks(note->GetTime()), Ticks(note->GetTime())};
+        const int length = NotateTickDuration(GetNotateData(tail), 1);
+        return {NotatedStart(head), NotatedStart(tail) + std::max(0, length)};
+    }
+    // The length the note reads back with through the view's gate, on the
+    // notation's grid (the nearest division of the resolution, one at least).
+    static int ReadLength(const Sounding& note) {
+        const MCTime played = Time(note.length);
+        const int read = ECNote::ScaleDuration(&played, 1).GetTicks(TICKS);
+        return std::max(kResolution, (read + kResolution / 2) / kResolution * kResolution);
+    }
+    // A chord's mark's time: its own, else its chord's.
+    static const MCTime* OwnTime(ECBase* mark) {
+        if (mark->GetTime() && *mark->GetTime() != MCTime::TimeNull())
+            return mark->GetTime();
+        MCEventList* parents = mark->GetParents();
+        return parents && !parents->IsEmpty() ? parents->GetHead()->GetTime() : nullptr;
+    }
+    static Sounding SoundOf(ECNote* note) {
+        return {GetPlayedKey(note), Ticks(note->GetTime()), Ticks(note->GetDuration()), 0};
+    }
+
+    // ---- the edits, through the window
+    // --------------------------------------------------------
+    std::string Apply(const Edit& edit, Aim& aim);
+    std::string Drag(const Edit& edit, Aim& aim);
+    std::string Paste(const Edit& edit, Aim& aim);
+    std::string DeleteNote(const Edit& edit, Aim& aim);
+    std::string Transpose(const Edit& edit, Aim& aim);
+    std::string AddToChord(const Edit& edit, Aim& aim);
+    std::string PlaceRest(const Edit& edit, Aim& aim);
+    std::string DeleteRest(const Edit& edit, Aim& aim);
+    std::string DeleteTempo(const Edit& edit, Aim& aim);
+    std::string PlaceTempo(const Edit& edit, Aim& aim);
+    std::string RemoveMeasures(const Edit& edit, Aim& aim);
+    std::string Tuplet(const Edit& edit, Aim& aim);
+    std::string Dot(const Edit& edit, Aim& aim);
+    std::string PlaceMark(const Edit& edit, Aim& aim);
+    std::string Slur(const Edit& edit, Aim& aim);
+    std::string SecondVoice(const Edit& edit, Aim& aim);
+    // Where a drag onto another note, into its middle or onto the last
+    // beats takes the pressed note's head; false when nowhere.
+    bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
+    // The last two beats' starts.
+    int LastBeat(bool veryLast) {
+        const int end = Conductor()->GetMaxMeasureNumber() * BarTicks();
+        return end - TICKS * (veryLast ? 1 : 2);
+    }
+    // A point between the staves of a grand staff at a tick of a bar (under
+    // the staff when it is one), device pixels.
+    CPoint BetweenStaves(int bar, int tick);
+
+    void Select(const std::vector<ECBase*>& elements) {
+        MCEventList list;
+        for (ECBase* element : elements)
+            list.AddTail(element);
+        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
+        Settle();
+    }
+    // Whether the note tool finds a staff measure to place in at the device
+    // point.
+    bool InReach(CPoint point) {
+        std::unique_ptr<CMusicCursor> tool(view->CreateMusicCursor(STATE_MODE_INSERT, ET_NOTE));
+        if (!tool)
+            return false;
+        tool->Update(point, 0);
+        return tool->GetParent() != nullptr;
+    }
+    // A click that starts no drag of what it lands on.
+    void PlainClick(CPoint point) {
+        CDragScript drag;
+        drag.Detect(false);
+        Click(point);
+        Settle();
+    }
+    void BackToSelect() {
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
+    void Redraw() {
+        Settle();
+        view->UpdateWindow();
+    }
+    // The view scrolled, as a person would, until the element stands well
+    // inside the window: the lower staff of a grand staff's last system
+    // can stand below it, and a press there reaches nothing. Answers how
+    // far it scrolled (view units), to scroll back once the edit is done,
+    // so that the edits after it aim at the page as they would have.
+    CSize ScrollToShow(ECBase* element) {
+        const CRect area = view->GetViewArea();
+        CRect inner = area;
+        inner.DeflateRect(area.Width() / 8, area.Height() / 8);
+        const CPoint head = HeadPoint(element);
+        if (inner.PtInRect(head))
+            return CSize(0, 0);
+        const CSize scrolled = view->ScrollBy(ToView(head) - ToView(area.CenterPoint()), TRUE);
+        Redraw();
+        return scrolled;
+    }
+    void ScrollBack(CSize scrolled) {
+        if (scrolled == CSize(0, 0))
+            return;
+        view->ScrollBy(-scrolled, TRUE);
+        Redraw();
+    }
+    // The bar (1 on) and the tick in it of a time in ticks.
+    std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
+    // Whether the page draws bar `bar`: a note played past the piece's end
+    // can stand in a bar made after the last one the page lays out, and
+    // there is no place on the page to aim at in it.
+    bool OnPage(int bar) {
+        ECMeasure* measure = bar >= 1 ? Measure(bar) : nullptr;
+        return Column(bar) && measure && measure->GetData(DK_NOTATION, 0);
+    }
+
+    // ---- the checks
+    // ---------------------------------------------------------------------------
+    void CheckAfter(const Snapshot& before, const Aim& aim);
+    void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    // (e), and after a removed run (g): the exported file's notes are those
+    // that sound (`notes`, when given).
+    void CheckTempoMap(int bars, const std::vector<Sounding>* notes);
+    std::vector<float> TempoMap(ECConductor* conductor, int bars);
+
+    std::unique_ptr<notation_test::DurationGate> gate;
+    std::unique_ptr<MCOpusDoc> copy;   // what the piece is read back into
+    bool playedTiming = false;         // the sequence's piece is played, not on the grid
+    tool_test::PaletteBeside palette;
+    page_test::InspectorBeside inspector;  // made for the first edit through it
+};
+
+// ---- what a run of removed measures leaves, and lists of sounds
+// (editcheck_kept.cpp)
+
+// Where a note or span stands after the aim's run was removed; false when
+// nothing of it is left.
+bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts);
+// What a removed run leaves of a played note, judged by where the page
+// shows it: the sounds it may leave; none when it goes.
+std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim);
+// Where the played note `sound` was shown in `shot`, or null.
+const Placed* PlaceOf(const Snapshot& shot, const Sounding& sound);
+// How long a note plays: up to where its key is struck again.
+int Heard(const std::vector<Sounding>& notes, const Sounding& note);
+// What stands of a kind (a key, a type), for a failure's message.
+std::string Listed(const std::vector<Sounding>& after, int kind);
+// Whether `wanted` stands in `after`; taken from it when it does.
+bool Holds(std::vector<Sounding>& after, const Sounding& wanted);
+
+}  // namespace edit_check

@@ -1,0 +1,260 @@
+// What an edit keeps: notes, slurs, spans, tempi, a chord's marks
+// (editcheck_fixture.h).
+#include "tests/notation/view/editcheck_fixture.h"
+
+namespace edit_check {
+
+// ---- the checks -----------------------------------------------------------------------------------
+
+// Where a note or span stands after the aim's run [from, to) was removed:
+// moved earlier when after it, cut to its parts outside it when over it
+// (the part held past a run that ends the piece goes with the run when it
+// starts there: no bar is left to take it); false when nothing of it is left.
+bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
+    const int from = aim.removedFrom, to = aim.removedTo;
+    if (from < 0)
+        return true;
+    const int end = s.start + s.length;
+    const int run = to - from;
+    if (s.start >= to) {
+        s.start -= run;
+        return true;
+    }
+    if (!lasts)
+        return s.start < from;
+    if (s.start < from) {
+        s.length = std::min(end, from) - s.start + std::max(0, end - to);
+        return true;
+    }
+    if (end > to && !aim.removedToTheEnd) {
+        s.start = from;
+        s.length = end - to;
+        return true;
+    }
+    return false;
+}
+
+// What a removed run [from, to) leaves of a played note, judged by where
+// the page shows it (what the run takes is what the page shows in it): a
+// note shown after the run moves back by the run, its end kept where its
+// start cannot go before the piece's; one shown ending by the run's start
+// stays (or, held into the run as played, ends where the run starts); one
+// shown from before the run into it ends where the run starts, keeping its
+// part past the run only when shown tied past it; one shown from inside the
+// run keeps its part past the run only when shown tied past it (and a bar
+// after the run is left to take it), else goes whole. The answers are the
+// sounds it may leave; none when it goes.
+std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim) {
+    const Sounding& s = note.sound;
+    const int from = aim.removedFrom, to = aim.removedTo;
+    if (from < 0)
+        return {s};
+    const int run = to - from;
+    const int end = s.start + s.length;
+    if (note.from >= to) {
+        const int start = std::max(0, s.start - run);
+        return {{s.kind, start, end - run - start, s.value}};
+    }
+    if (note.to <= from) {
+        if (end <= from)
+            return {s};
+        return {s, {s.kind, s.start, from - s.start, s.value}};
+    }
+    if (note.from < from)
+        return {{s.kind, s.start, std::min(end, from) - s.start + (note.to > to ? std::max(0, end - to) : 0), s.value}};
+    if (note.to > to && end > to && !aim.removedToTheEnd)
+        return {{s.kind, from, end - to, s.value}};
+    return {};
+}
+
+// Where the played note `sound` was shown in `shot`, or null.
+const Placed* PlaceOf(const Snapshot& shot, const Sounding& sound) {
+    for (const Placed& placed : shot.placed)
+        if (placed.sound == sound)
+            return &placed;
+    return nullptr;
+}
+
+// How long a note plays: a key struck again while it sounds cuts it there
+// (an instrument has one string a key), so a note held past its key's next
+// note is heard, and shown, only up to it.
+int Heard(const std::vector<Sounding>& notes, const Sounding& note) {
+    int heard = note.length;
+    for (const Sounding& other : notes)
+        if (other.kind == note.kind && other.start > note.start)
+            heard = std::min(heard, other.start - note.start);
+    return heard;
+}
+
+// What stands of a kind (a key, a type), for a failure's message.
+std::string Listed(const std::vector<Sounding>& after, int kind) {
+    std::string text = "there stand:";
+    for (const Sounding& s : after)
+        if (s.kind == kind)
+            text += " " + Show(s);
+    return text;
+}
+
+bool Holds(std::vector<Sounding>& after, const Sounding& wanted) {
+    const auto found = std::find(after.begin(), after.end(), wanted);
+    if (found == after.end())
+        return false;
+    after.erase(found);
+    return true;
+}
+
+void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim) {
+    // (b) notes.
+    std::vector<Sounding> left = after.notes;
+    std::vector<Sounding> aimed = aim.notes;
+    std::vector<Placed> taken;   // notes shown wholly inside a removed run
+    for (const Placed& placed : before.placed) {
+        const Sounding& note = placed.sound;
+        if (Holds(aimed, note))
+            continue;
+        const std::vector<Sounding> leaves = RemovalLeaves(placed, aim);
+        if (leaves.empty()) {
+            taken.push_back(placed);
+            continue;
+        }
+        const bool kept =
+            std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) { return Holds(left, each); });
+        EXPECT_TRUE(kept) << "the note " << Show(note) << " (key/start/length, shown " << placed.from << " to "
+                          << placed.to << ") no longer sounds " << (aim.removedFrom < 0 ? "so" : "as the run leaves it")
+                          << " (" << Show(leaves.front()) << "); " << Listed(after.notes, note.kind);
+    }
+    // (c) what the edit aimed at, where it promised something of it.
+    for (Sounding note : aim.notes) {
+        if (aim.transposedBy) {
+            note.kind += aim.transposedBy;
+            EXPECT_TRUE(Holds(left, note)) << "the note moved to " << Show(note) << " is not there";
+        } else if (aim.noTravel) {
+            EXPECT_TRUE(Holds(left, note)) << "the note " << Show(note) << " dragged with no travel did not stay";
+        } else if (aim.noTravelInTime) {
+            const auto same = std::find_if(left.begin(), left.end(), [&](const Sounding& s) {
+                return s.start == note.start && s.length == note.length && s.kind != note.kind;
+            });
+            EXPECT_TRUE(same != left.end())
+                << "the note " << Show(note) << " dragged a step with no travel in time did not keep its time; "
+                << Listed(after.notes, note.kind) << "; a step up or down," << Listed(after.notes, note.kind + 1)
+                << Listed(after.notes, note.kind + 2) << Listed(after.notes, note.kind - 1)
+                << Listed(after.notes, note.kind - 2);
+            if (same == left.end())
+                continue;
+            const bool unison = std::any_of(aim.chordMates.begin(), aim.chordMates.end(),
+                                            [&](const Sounding& mate) { return mate.kind == same->kind; });
+            if (!aim.chordMates.empty() && !unison) {
+                const bool inChord =
+                    std::any_of(after.pageChords.begin(), after.pageChords.end(), [&](const std::vector<Sounding>& c) {
+                        return std::find(c.begin(), c.end(), *same) != c.end() &&
+                               std::all_of(aim.chordMates.begin(), aim.chordMates.end(), [&](const Sounding& mate) {
+                                   return std::find(c.begin(), c.end(), mate) != c.end();
+                               });
+                    });
+                EXPECT_TRUE(inChord) << "the note " << Show(note)
+                                     << " dragged a step left the chord the page showed it in ("
+                                     << aim.chordMates.size() << " other note(s))";
+            }
+            left.erase(same);
+        }
+    }
+    if (aim.noTravel) {
+        EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
+        // Nor on the page: the notes stay in their chords and voices.
+        EXPECT_TRUE(renotation_check::SameNotation(after.page, before.page))
+            << "a drag with no travel changed the page";
+    }
+    // A note the page showed wholly inside a removed run leaves nothing
+    // behind: every note that sounds after the removal is one that stood
+    // before it, as the run leaves it.
+    if (aim.removedFrom >= 0)
+        for (const Sounding& stray : left) {
+            std::string inside;
+            for (const Placed& placed : taken)
+                if (placed.sound.kind == stray.kind)
+                    inside += " " + Show(placed.sound) + " (shown " + std::to_string(placed.from) + " to " +
+                              std::to_string(placed.to) + ")";
+            ADD_FAILURE() << "the note " << Show(stray) << " (key/start/length) sounds after the run "
+                          << aim.removedFrom << " to " << aim.removedTo << " was removed, where nobody played it"
+                          << (inside.empty() ? std::string() : "; the run took" + inside);
+        }
+    // Slurs: one over notes the edit did not aim at keeps those of them
+    // left, when two or more are.
+    for (const std::vector<Sounding>& slur : before.slurs) {
+        std::vector<std::vector<Sounding>> kept;   // each note left, as the sounds it may be left as
+        bool aimedAt = false;
+        std::string over;
+        for (Sounding member : slur) {
+            over += " " + Show(member);
+            aimedAt = aimedAt || std::find(aim.notes.begin(), aim.notes.end(), member) != aim.notes.end();
+            const Placed* placed = PlaceOf(before, member);
+            if (placed) {
+                if (std::vector<Sounding> leaves = RemovalLeaves(*placed, aim); !leaves.empty())
+                    kept.push_back(leaves);
+            } else if (AfterRemoval(member, aim, true)) {
+                kept.push_back({member});
+            }
+        }
+        if (aimedAt || kept.size() < 2)
+            continue;
+        const bool stands = std::any_of(after.slurs.begin(), after.slurs.end(), [&](const std::vector<Sounding>& s) {
+            return std::all_of(kept.begin(), kept.end(), [&](const std::vector<Sounding>& leaves) {
+                return std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) {
+                    return std::find(s.begin(), s.end(), each) != s.end();
+                });
+            });
+        });
+        EXPECT_TRUE(stands) << "the slur over" << over << " lost its notes left after the edit (" << kept.size()
+                            << " of them); " << after.slurs.size() << " slur(s) stand";
+    }
+    // Spans and tempo marks.
+    std::vector<Sounding> spans = after.spans;
+    for (Sounding span : before.spans)
+        if (AfterRemoval(span, aim, true)) {
+            EXPECT_TRUE(Holds(spans, span)) << "the span " << Show(span) << " (type/start/length) was lost or moved; "
+                                            << Listed(after.spans, span.kind);
+        }
+    std::vector<Sounding> tempi = after.tempi;
+    std::vector<Sounding> aimedMarks = aim.marks;
+    for (Sounding tempo : before.tempi) {
+        if (Holds(aimedMarks, tempo) || (aim.placesTempo && tempo.value % 1000 != 0 && tempo.value / 1000 < 24))
+            continue;
+        if (AfterRemoval(tempo, aim, false)) {
+            EXPECT_TRUE(Holds(tempi, tempo))
+                << "the tempo mark " << Show(tempo) << " (type*1000+tempo) was lost or moved; "
+                << Listed(after.tempi, tempo.kind);
+        }
+    }
+    // A chord's marks stay while a note stands at its time.
+    if (!On(kChordMarks))
+        return;
+    std::vector<Sounding> marks = after.chordMarks;
+    for (Sounding mark : before.chordMarks) {
+        const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
+                                       [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
+        // Judged by where the page shows its chord (struck a few ticks
+        // before a bar line, it is shown in the bar after).
+        if (moved || !AfterRemoval(mark, aim, false))
+            continue;
+        // An arpeggio spreads a chord: it stays while one voice strikes two
+        // notes of one length at its time (a note alone holds none, nor do
+        // notes of two voices, which stand in no chord).
+        const bool struck = mark.kind == ET_ARPEGGIO
+                                ? after.chords.count(mark.start) > 0
+                                : std::any_of(after.placed.begin(), after.placed.end(),
+                                              [&](const Placed& note) { return note.from == mark.start; });
+        if (struck) {
+            EXPECT_TRUE(Holds(marks, mark))
+                << "the chord at " << mark.start << " lost its " << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill")
+                << "; " << Listed(after.chordMarks, mark.kind);
+        }
+    }
+}
+
+// (f): no note the edit did not aim at is shown shorter than before (on
+// the grid, nor shorter than it reads back through the gate, less a
+// played-short overlap, where it was shown longer), and every note it
+// placed, moved or lengthened is shown as long as it reads back, less at
+// most a played-short overlap.
+
+}  // namespace edit_check

@@ -77,15 +77,7 @@ protected:
     }
     // The piece saved natively and the saved file opened in a score window
     // of its own, which the test goes on in.
-    bool SaveAndReopen() {
-        const std::string path = folder.File("early.mmm");
-        document->GetHeader()->SetFormat(DF_NATIVE);
-        if (!document->OnSaveDocument(path.c_str()))
-            return false;
-        view = OpenScore();
-        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
-        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
-    }
+    bool SaveAndReopen() { return ToolView::SaveAndReopen(folder.File("early.mmm")); }
     // The first measure after the first that starts a system; 0 when none does.
     int FirstBarOfSecondSystem() {
         for (int number = 2; number <= kBars; ++number)

@@ -88,13 +88,7 @@ protected:
         if (!OpenPiece(STATE_MODE_SELECT, PianoPiece(chord, at)))
             return false;
         MakeGrandStaff();
-        const std::string path = folder.File("opened.mmm");
-        document->GetHeader()->SetFormat(DF_NATIVE);
-        if (!document->OnSaveDocument(path.c_str()))
-            return false;
-        view = OpenScore();
-        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
-        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
+        return SaveAndReopen(folder.File("opened.mmm"));
     }
     // A File > New piano score: the program's piano template opened as New
     // opens it.

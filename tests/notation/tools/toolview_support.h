@@ -176,6 +176,17 @@ protected:
         performance->AddStateHandler(&StateLog::Record, &log);
         return true;
     }
+    // The piece saved natively at `path` and the saved file opened in a
+    // score window of its own, which the test goes on in; false when either
+    // fails.
+    bool SaveAndReopen(const std::string& path) {
+        document->GetHeader()->SetFormat(DF_NATIVE);
+        if (!document->OnSaveDocument(path.c_str()))
+            return false;
+        view = OpenScore();
+        document = view ? static_cast<MCOpusDoc*>(view->GetDocument()) : nullptr;
+        return document && document->OnOpenDocument(path.c_str()) && ShowOpened();
+    }
     // The document just read shown in its window as an opened file is: the
     // view told of the file, the performance taken, the window painted;
     // false when the view does not show the document's performance.

@@ -117,11 +117,7 @@ protected:
         messaging_test::PumpPending();
     }
     void Select(const std::vector<ECBase*>& elements) {
-        MCEventList list;
-        for (ECBase* element : elements)
-            list.AddTail(element);
-        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
-        Settle();
+        ToolView::Select(elements);
         Repaint();
     }
     // The frame's rectangle in device pixels.

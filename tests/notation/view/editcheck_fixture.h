@@ -342,13 +342,6 @@ private:
     // the staff when it is one), device pixels.
     CPoint BetweenStaves(int bar, int tick);
 
-    void Select(const std::vector<ECBase*>& elements) {
-        MCEventList list;
-        for (ECBase* element : elements)
-            list.AddTail(element);
-        (new SCSelection(STATE_SELECTION_REPLACE, &list))->Apply(performance);
-        Settle();
-    }
     // Whether the note tool finds a staff measure to place in at the device
     // point.
     bool InReach(CPoint point) {

@@ -189,14 +189,6 @@ void DCctSlur::FindSlurChildrenInSystem(MCEventList& run, MCEventList& children,
 
 // ---- positioning ----------------------------------------------------------------------
 
-// The measure a note's place counts from: its own, which the span's first or
-// last measure need not be (a note whose value runs past its bar line ends
-// the span in the bar after it).
-ECBase* DCctSlur::MeasureOf(ECBase* child, ECBase* fallback) {
-    ECBase* own = child ? child->GetAncestor(ET_MEASURE, -1) : nullptr;
-    return own && NotationDisplayOf(own) ? own : fallback;
-}
-
 int DCctSlur::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBase*) {
     ResetSplitOffset();
     MCEventList children;
@@ -379,8 +371,8 @@ void DCctSlur::PositionSingle(MCEventList& children, MCEventList& measures, ECCo
         first->SetPositionDirty(0);
     if (last->PositionDirty() && last->Position(conductor, staff, static_cast<ECMeasure*>(lastMeasure), nullptr))
         last->SetPositionDirty(0);
-    CPoint left = NotationDisplayOf(MeasureOf(children.GetHead(), firstMeasure))->GetPosition();
-    CPoint right = NotationDisplayOf(MeasureOf(children.GetTail(), lastMeasure))->GetPosition();
+    CPoint left = NotationDisplayOf(firstMeasure)->GetPosition();
+    CPoint right = NotationDisplayOf(lastMeasure)->GetPosition();
     PositionSlurEnds(left, right, first, last, adjust);
     AddSplitOffset(left, right);
 }
@@ -400,8 +392,8 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         CPoint rightEdge;
         GetSystemEndPoints(run, leftEdge, rightEdge);
         const int adjust = GetYAdjust(inSystem);
-        CPoint left = NotationDisplayOf(MeasureOf(inSystem.GetHead(), run.GetHead()))->GetPosition();
-        CPoint right = NotationDisplayOf(MeasureOf(inSystem.GetTail(), run.GetTail()))->GetPosition();
+        CPoint left = NotationDisplayOf(run.GetHead())->GetPosition();
+        CPoint right = NotationDisplayOf(run.GetTail())->GetPosition();
         PositionSlurEnds(left, right, NotateOf(inSystem.GetHead()), NotateOf(inSystem.GetTail()), adjust);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.
@@ -411,10 +403,7 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
             const int start = time ? CarriedStartAtTime(conductor, *time, leftEdge.x) : leftEdge.x;
             left.x = std::max(leftEdge.x, std::min(start, right.x - MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT)));
         }
-        // A later system holds the slur's last note only when this one
-        // does not: a system that merely ends the span's measures is
-        // passed by, and the slur ends at its note here.
-        if (pos && !inSystem.Find(children.GetTail()))
+        if (pos)
             right.x = rightEdge.x;
         AddSplitOffset(left, right);
     }

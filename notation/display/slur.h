@@ -139,8 +139,6 @@ public:
     ECBase* FindLastSlurChild();
 
 protected:
-    // The measure `child` is placed in; `fallback` when it has none drawn.
-    static ECBase* MeasureOf(ECBase* child, ECBase* fallback);
     // The children that are notes, chords or grace notes, in order.
     void FindSlurChildren(MCEventList& children);
     // The children found below the run's measures, in the order of the

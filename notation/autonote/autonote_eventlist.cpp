@@ -16,8 +16,11 @@
 #include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 
+#include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -328,35 +331,49 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
         TiedPartsAt(measure, at, continuedVoice, now);
 }
 
-// Where carried marks go: the one chord all the placed notes stand in, or
-// else the first of them; null when none was placed.
-ECBase* PlaceInOneChord(MCEventList& notes) {
-    ECBase* first = nullptr;
-    ECBase* chord = nullptr;
-    bool oneChord = true;
+// The voice an element stands in; -1 without a voice word.
+int VoiceOf(const ECBase* element) {
+    const MCVoiceTrack* word = element ? const_cast<ECBase*>(element)->GetVoiceTrack() : nullptr;
+    return word ? word->GetVoice() : -1;
+}
+
+// Where carried marks go: the one chord all the placed notes stand in; when
+// they stand apart (a note of the chord given a voice of its own, or taken
+// elsewhere), the chord holding the most of them, or a note standing
+// alone, one in `voice` (the marks' own) before any other: the chord the
+// page still shows. Null when none was placed.
+ECBase* PlaceInOneChord(MCEventList& notes, int voice) {
+    std::vector<std::pair<ECBase*, int>> places;   // each with how many of the notes it holds, in order
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
         if (!CCAdd::IsInPiece(note))
             continue;
-        ECBase* own = note->GetAncestor(ET_CHORD, 1);
-        if (!first) {
-            first = note;
-            chord = own;
-        } else if (own != chord) {
-            oneChord = false;
-        }
+        ECBase* chord = note->GetAncestor(ET_CHORD, 1);
+        ECBase* place = chord ? chord : note;
+        const auto held =
+            std::find_if(places.begin(), places.end(), [place](const auto& p) { return p.first == place; });
+        if (held == places.end())
+            places.emplace_back(place, 1);
+        else
+            ++held->second;
     }
-    return oneChord && chord ? chord : first;
+    const auto rank = [voice](const std::pair<ECBase*, int>& place) {
+        return std::make_pair(VoiceOf(place.first) == voice, place.second);
+    };
+    // The first of the best: the first note placed when no place is better.
+    const auto best = std::max_element(places.begin(), places.end(),
+                                       [&rank](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    return best == places.end() ? nullptr : best->first;
 }
 
-// Where carried marks go: the one chord the notes stand in; when the tied
-// parts they held went to another voice, the one chord the struck notes
-// stand in; else the first note placed, or null when none was.
-ECBase* PlaceForMarks(MCEventList& notes, MCEventList& struck) {
-    ECBase* place = PlaceInOneChord(notes);
+// Where carried marks go: the chord the notes stand in (above); when the
+// tied parts they held went to another voice, the one chord the struck
+// notes stand in; else the first note placed, or null when none was.
+ECBase* PlaceForMarks(MCEventList& notes, MCEventList& struck, int voice) {
+    ECBase* place = PlaceInOneChord(notes, voice);
     if (!place || place->GetClassType() == ET_CHORD)
         return place;
-    ECBase* chord = PlaceInOneChord(struck);
+    ECBase* chord = PlaceInOneChord(struck, voice);
     return chord && chord->GetClassType() == ET_CHORD ? chord : place;
 }
 
@@ -374,14 +391,14 @@ void CAutoNote::SettleCarriedMarks() {
         CarriedMarks& carried = **it;
         NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
                          carried.continuedVoice, notes, struck);
-        ECBase* place = PlaceForMarks(notes, struck);
+        const MCEventList& marks = carried.marks;
+        ECBase* place = PlaceForMarks(notes, struck, VoiceOf(marks.IsEmpty() ? nullptr : marks.GetHead()));
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,
             // they have all left it, and the marks go with the last of them.
             it = (*it)->inPiece ? m_carried.erase(it) : it + 1;
             continue;
         }
-        MCEventList& marks = (*it)->marks;
         for (POSITION pos = marks.GetHeadPosition(); pos;) {
             ECBase* mark = marks.GetNext(pos);
             if (!CCAdd::CanHold(place, mark) || place->GetDescendant(mark->GetClassType(), 1))

@@ -4,6 +4,7 @@
 #include "notation/pages/notepages.h"
 
 #include "model/groupmarks.h"
+#include "model/modifiers.h"
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/gracenote.h"
@@ -359,6 +360,27 @@ protected:
                  << rest.top << " to " << rest.bottom << (rest.onAHead ? ", on a head}" : "}");
         }
     };
+    // Voice 2 chosen for `note` in the Inspector's voice list by a click,
+    // and applied.
+    void ChooseSecondVoice(ECNote* note) {
+        Select({note});
+        auto* page = Shown<PCctNote>();
+        ASSERT_NE(page, nullptr);
+        QListWidget* list = VoiceList(*page);
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(1)).center());
+        Settle();
+        Apply();
+        ASSERT_EQ(VoiceOf(note), 1) << "in voice 2";
+    }
+    // The note of `key` struck at `tick` (256 a quarter) of measure 1.
+    ECNote* NoteAt(int key, int tick) {
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(256) == tick)
+                return note;
+        return nullptr;
+    }
     static std::vector<RestPlace> RestPlaces(ECConductor* conductor) {
         std::vector<RestPlace> places;
         for (int number = 1; number <= conductor->GetMaxMeasureNumber(); ++number) {
@@ -398,21 +420,10 @@ protected:
 // heads on the page the edit lays out, where the piece read back and laid
 // out afresh places them.
 TEST_F(SecondVoiceTest, TheRestsOfAVoiceChosenForAChordNoteStandWhereAFreshPagePlacesThem) {
-    ECNote* e4 = nullptr;
-    for (ECNote* note : Notes(1))
-        if (GetPlayedKey(note) == tool_test::kE4 && note->GetTime()->GetTicks(256) == 0)
-            e4 = note;
+    ECNote* e4 = NoteAt(tool_test::kE4, 0);
     ASSERT_NE(e4, nullptr);
     ASSERT_NE(e4->GetAncestor(ET_CHORD, -1), nullptr) << "a note of the chord";
-    Select({e4});
-    auto* page = Shown<PCctNote>();
-    ASSERT_NE(page, nullptr);
-    QListWidget* list = VoiceList(*page);
-    ASSERT_NE(list, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
-    Settle();
-    Apply();
-    ASSERT_EQ(VoiceOf(e4), 1) << "in voice 2";
+    ChooseSecondVoice(e4);
 
     const std::vector<RestPlace> shown = RestPlaces(Conductor());
     ASSERT_FALSE(shown.empty()) << "the new voice rests after E4";
@@ -426,4 +437,35 @@ TEST_F(SecondVoiceTest, TheRestsOfAVoiceChosenForAChordNoteStandWhereAFreshPageP
     renotation_check::NotateAfresh(*copy, &dc,
                                    [&](CCantrel&, ECPerformance& piece) { fresh = RestPlaces(piece.GetConductor()); });
     EXPECT_EQ(shown, fresh);
+}
+
+// A chord's arpeggio and trill stay with the chord the page shows when one
+// of its notes goes to voice 2: with the notes left in the first voice,
+// whichever note leaves, on the page and in the piece read back.
+TEST_F(SecondVoiceTest, AChordKeepsItsMarksWhenOneOfItsNotesGoesToVoiceTwo) {
+    constexpr int kC5 = 72;
+    for (const int leaving : {tool_test::kE4, tool_test::kG4, kC5}) {
+        SCOPED_TRACE(leaving);
+        if (leaving != tool_test::kE4) {
+            ClosePiece();
+            ASSERT_TRUE(OpenWithInspector(ChordThenLowQuartersFile()));
+        }
+        MarkChord(1, new ECArpeggio);
+        MarkChord(1, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u);
+        ECNote* note = NoteAt(leaving, 0);
+        ASSERT_NE(note, nullptr);
+        ChooseSecondVoice(note);
+
+        ECBase* chord = ChordIn(1);
+        ASSERT_NE(chord, nullptr) << "the two notes left stand in a chord";
+        EXPECT_EQ(VoiceOf(chord), 0);
+        for (const int type : {ET_ARPEGGIO, ET_TRILL}) {
+            ECBase* mark = chord->GetDescendant(type, 1);
+            ASSERT_NE(mark, nullptr) << "the chord keeps its " << (type == ET_ARPEGGIO ? "arpeggio" : "trill");
+            EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "shown";
+        }
+        EXPECT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u) << "nothing doubled";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
 }

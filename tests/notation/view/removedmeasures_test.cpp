@@ -791,27 +791,37 @@ TEST_F(RemovedMeasuresTest, AChordTiedIntoItsBarKeepsTheMarksOfItsTiedPart) {
     }
 }
 
-// One staff in 4/4 at 256 ticks a quarter, six measures: a note through
-// each of measures 1 to 4; C4-E4-G4 struck 15, 16 and 17 ticks after
-// measure 5 begins and held 250 ticks (shown on its first beat); F4 through
-// the rest of measure 5; G4 through measure 6.
-std::vector<uint8_t> LateChordFile() {
-    const int struck = 4096 + 15;
-    const std::vector<notation_test::PlayedNote> notes = {
-        {kC5, 0, 1000},      {kE5, 1024, 1000},   {kD5, 2048, 1000},   {kG4, 3072, 1000},
-        {tool_test::kC4, struck, 250}, {tool_test::kE4, struck + 1, 250}, {kG4, struck + 2, 250},
-        {kF4, 4352, 768},    {kG4, 5120, 1024}};
+// One staff in 4/4 at 256 ticks a quarter: a note through each measure
+// before measure `chordAt`; C4-E4-G4 struck 15, 16 and 17 ticks after that
+// measure begins and held 250 ticks (shown on its first beat); F4 through
+// the rest of it; G4 through the measure after.
+std::vector<uint8_t> LateChordFile(int chordAt = 5) {
+    const int bar = 1024;
+    const int struck = (chordAt - 1) * bar + 15;
+    const int melody[] = {kC5, kE5, kD5, kG4};
+    std::vector<notation_test::PlayedNote> notes;
+    for (int measure = 1; measure < chordAt; ++measure)
+        notes.push_back({melody[(measure - 1) % 4], (measure - 1) * bar, 1000});
+    notes.insert(notes.end(), {{tool_test::kC4, struck, 250}, {tool_test::kE4, struck + 1, 250}, {kG4, struck + 2, 250},
+                               {kF4, struck - 15 + 256, 768}, {kG4, struck - 15 + bar, 1024}});
     return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{4, 2});
 }
 
-// A trill on a played chord just after the removed run moves with the
-// chord: the page lays it out again where the chord now stands, over it in
-// its column, as it stands over the chord before the edit.
+// A trill on a played chord after removed measures moves with the chord:
+// the page lays it out again where the chord now stands, over it, where the
+// piece saved and opened again draws it; whether the chord stays in its
+// system or goes to the one before (three measures a system).
 TEST_F(RemovedMeasuresTest, ATrillOnAChordAfterRemovedMeasuresIsDrawnOverTheChord) {
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LateChordFile()));
-    ASSERT_NE(ChordIn(5), nullptr) << "the chord is shown in measure 5";
-    MarkChord(5, new ECTrill);
-    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+    const struct {
+        const char* name;
+        int chordAt, from, count;
+    } cases[] = {
+        {"just after the run, to the system before", 5, 3, 2},
+        {"the first measure of a system, to the last of the one before", 4, 2, 1},
+        {"the last measure of a system, within it", 6, 5, 1},
+        {"the last measure of a system, to the first of it", 6, 4, 2},
+        {"the last measure of a system, to the system before", 6, 1, 3},
+    };
     // The frame of the trill sign on the chord of measure `number`, from
     // the chord's frame: x from its left, y from its top (y upward); empty
     // without either.
@@ -827,19 +837,26 @@ TEST_F(RemovedMeasuresTest, ATrillOnAChordAfterRemovedMeasuresIsDrawnOverTheChor
         frame.OffsetRect(-under.left, -under.bottom);
         return frame;
     };
-    const CRect before = trillFromChord(5);
-    ASSERT_FALSE(before.IsRectEmpty());
-    ASSERT_GT(before.top, 0) << "over the chord";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LateChordFile(c.chordAt)));
+        ASSERT_NE(ChordIn(c.chordAt), nullptr) << "the chord is shown in its measure";
+        MarkChord(c.chordAt, new ECTrill);
+        ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+        const CRect before = trillFromChord(c.chordAt);
+        ASSERT_FALSE(before.IsRectEmpty());
+        ASSERT_GT(before.top, 0) << "over the chord";
 
-    RemoveMeasure(3, 2);
-    const CRect shown = trillFromChord(3);
-    ASSERT_FALSE(shown.IsRectEmpty()) << "the chord of measure 3 has its trill";
-    // A column laid out again may shift its chord by a hair.
-    constexpr int kTolerance = 30;   // a quarter of a staff space
-    EXPECT_NEAR(shown.left, before.left, kTolerance);
-    EXPECT_NEAR(shown.right, before.right, kTolerance);
-    EXPECT_NEAR(shown.top, before.top, kTolerance);
-    EXPECT_NEAR(shown.bottom, before.bottom, kTolerance);
+        RemoveMeasure(c.from, c.count);
+        const int number = c.chordAt - c.count;
+        const CRect shown = trillFromChord(number);
+        ASSERT_FALSE(shown.IsRectEmpty()) << "the chord's new measure has its trill";
+        EXPECT_EQ(shown.top, before.top) << "as high over the chord";
+        file_test::TempFolder folder;
+        ASSERT_TRUE(SaveAndReopen(folder.File("trill.mmm")));
+        EXPECT_EQ(shown, trillFromChord(number)) << "where the piece opened again draws it";
+        ClosePiece();
+    }
 }
 
 // One staff in 4/4 at 256 ticks a quarter, four measures. Measure 1: E5

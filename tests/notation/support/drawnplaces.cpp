@@ -12,6 +12,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/notatelinks.h"
+#include "notation/display/rest.h"
 #include "notation/display/slur.h"
 #include "notation/display/split.h"
 #include "notation/display/tiechains.h"
@@ -86,6 +87,13 @@ int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
     return bar.left + display->GetXForShownTime(time);
 }
 
+// Whether `element` is a whole rest at its bar's start: the rest of a
+// voice silent the whole bar, whatever the meter.
+bool FillsItsBar(ECBase* element) {
+    auto* rest = dynamic_cast<DCctRest*>(GetNotateData(element));
+    return rest && rest->GetValue() == 4 * kTicks && rest->GetTickStart(1) == 0;
+}
+
 std::vector<ECBase*> Found(ECBase* under, std::initializer_list<int> types) {
     ACFindEvents find;
     for (int type : types)
@@ -112,6 +120,15 @@ CRect DrawnFrame(ECBase* element) {
 
 auto Key(const Drawn& d) {
     return std::tie(d.staff, d.ticks, d.type, d.key);
+}
+
+// Key, then where it is drawn: of two heads alike in Key (a chord striking
+// one key twice, two voices on one key) each meets the one drawn like it.
+bool DrawnBefore(const Drawn& a, const Drawn& b) {
+    if (Key(a) != Key(b))
+        return Key(a) < Key(b);
+    return std::tie(a.drawn, a.bar, a.frame.left, a.frame.top, a.frame.right, a.frame.bottom) <
+           std::tie(b.drawn, b.bar, b.frame.left, b.frame.top, b.frame.right, b.frame.bottom);
 }
 
 std::string Describe(const Drawn& d) {
@@ -250,12 +267,17 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {
                 d.bar = bar->bar;
                 d.frame = frame;
-                d.frame.OffsetRect(-XOfTime(conductor, *bar, d.ticks), -bar->y);
+                // A whole rest at a bar's start stands for the bar, centred
+                // in its music: from the middle of the bar's music (from
+                // the x it shows its start at to its bar line), as the bar
+                // is drawn wider or narrower.
+                const int at = XOfTime(conductor, *bar, d.ticks);
+                d.frame.OffsetRect(-(FillsItsBar(element) ? (at + bar->frame.right) / 2 : at), -bar->y);
             }
             drawn.push_back(d);
         }
     });
-    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return Key(a) < Key(b); });
+    std::sort(drawn.begin(), drawn.end(), DrawnBefore);
     return drawn;
 }
 

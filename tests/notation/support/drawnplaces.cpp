@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -94,6 +95,36 @@ bool FillsItsBar(ECBase* element) {
     return rest && rest->GetValue() == 4 * kTicks && rest->GetTickStart(1) == 0;
 }
 
+// The tick where the bar holding `ticks` ends.
+int BarEnd(ECConductor* conductor, int ticks) {
+    for (int number = 1; number <= conductor->GetMaxMeasureNumber(); ++number)
+        if (ECMeasure* bar = conductor->GetMeasure(TRACK_CONDUCTOR, number);
+            bar && bar->GetTime() && bar->GetTime()->GetTicks(kTicks) > ticks)
+            return bar->GetTime()->GetTicks(kTicks);
+    return conductor->GetMaxMeasureEndTime().GetTicks(kTicks);
+}
+
+// The ticks the rests among `drawn` that `paired` leaves out fill, each
+// staff's voice's as runs of ticks from the first to the last.
+using Silences = std::map<std::pair<int, int>, std::vector<std::pair<int, int>>>;
+Silences UnmetRests(const std::vector<Drawn>& drawn, const std::vector<bool>& paired) {
+    Silences silences;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (!paired[i] && drawn[i].type == ET_REST)
+            silences[{drawn[i].staff, drawn[i].key}].emplace_back(drawn[i].ticks, drawn[i].ticks + drawn[i].value);
+    for (auto& [voice, runs] : silences) {
+        std::sort(runs.begin(), runs.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& run : runs)
+            if (!joined.empty() && run.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, run.second);
+            else
+                joined.push_back(run);
+        runs = joined;
+    }
+    return silences;
+}
+
 std::vector<ECBase*> Found(ECBase* under, std::initializer_list<int> types) {
     ACFindEvents find;
     for (int type : types)
@@ -119,7 +150,7 @@ CRect DrawnFrame(ECBase* element) {
 }
 
 auto Key(const Drawn& d) {
-    return std::tie(d.staff, d.ticks, d.type, d.key);
+    return std::tie(d.staff, d.ticks, d.type, d.key, d.value);
 }
 
 // Key, then where it is drawn: of two heads alike in Key (a chord striking
@@ -133,8 +164,10 @@ bool DrawnBefore(const Drawn& a, const Drawn& b) {
 
 std::string Describe(const Drawn& d) {
     std::ostringstream out;
-    out << (d.type == ET_NOTE ? "the head of key " : "the rest of voice ") << d.key << " shown at " << d.ticks
-        << " on staff " << d.staff;
+    out << (d.type == ET_NOTE ? "the head of key " : "the rest of voice ") << d.key;
+    if (d.type == ET_REST)
+        out << ", " << d.value << " ticks,";
+    out << " shown at " << d.ticks << " on staff " << d.staff;
     return out.str();
 }
 
@@ -262,6 +295,9 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             d.ticks = ShownStart(element);
             const MCVoiceTrack* word = element->GetVoiceTrack();
             d.key = d.type == ET_NOTE ? GetNoteKey(element) : (word ? word->GetVoice() : 0);
+            if (d.type == ET_REST)
+                d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
+                                               : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
             const CRect frame = DrawnFrame(element);
             d.drawn = !frame.IsRectEmpty();
             if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {
@@ -287,19 +323,15 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance) {
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
+    std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
     size_t i = 0, j = 0;
     while (i < shown.size() || j < fresh.size()) {
         if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j]))) {
-            if (shown[i].drawn)
-                differences << "\n  " << Describe(shown[i]) << " is drawn " << Where(shown[i])
-                            << ", and not in the fresh notation";
             ++i;
         } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
-            if (fresh[j].drawn)
-                differences << "\n  " << Describe(fresh[j]) << " of the fresh notation, drawn " << Where(fresh[j])
-                            << ", is not on the page";
             ++j;
         } else {
+            shownMet[i] = freshMet[j] = true;
             const Drawn& a = shown[i++];
             const Drawn& b = fresh[j++];
             if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, b.frame, tolerance)))
@@ -307,6 +339,24 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                             << Where(b);
         }
     }
+    // What meets nothing, but a silence the two sides divide otherwise.
+    const Silences shownSilences = UnmetRests(shown, shownMet);
+    const Silences freshSilences = UnmetRests(fresh, freshMet);
+    const auto dividedOtherwise = [&](const Drawn& d) {
+        if (d.type != ET_REST)
+            return false;
+        const auto a = shownSilences.find({d.staff, d.key});
+        const auto b = freshSilences.find({d.staff, d.key});
+        return a != shownSilences.end() && b != freshSilences.end() && a->second == b->second;
+    };
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (!shownMet[k] && shown[k].drawn && !dividedOtherwise(shown[k]))
+            differences << "\n  " << Describe(shown[k]) << " is drawn " << Where(shown[k])
+                        << ", and not in the fresh notation";
+    for (size_t k = 0; k < fresh.size(); ++k)
+        if (!freshMet[k] && fresh[k].drawn && !dividedOtherwise(fresh[k]))
+            differences << "\n  " << Describe(fresh[k]) << " of the fresh notation, drawn " << Where(fresh[k])
+                        << ", is not on the page";
     if (differences.str().empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "heads and rests drawn elsewhere than a fresh notation draws them"

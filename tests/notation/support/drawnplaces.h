@@ -38,6 +38,7 @@ struct Drawn {
     int staff = 0;  // its staff's number, from 1
     int ticks = 0;  // where the page shows it (ShownStart)
     int key = 0;    // a note's key (a tied part's, its chain's); a rest's voice
+    int value = 0;  // a rest's value in ticks (a whole rest filling a bar, the bar's); 0 for a head
     bool drawn = false;
     int bar = 0;  // the bar it is drawn over; 0 over none
     CRect frame;  // from its bar's x of its time and its staff measure's y
@@ -53,7 +54,11 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems
 // alike, each edge of its frame within `tolerance` view units of it; else a
-// failure naming each that differs, with both places.
+// failure naming each that differs, with both places. A rest is met by a
+// rest of its voice, start and value; a voice's silence divided into other
+// rests on the two sides (a rest the user placed divides it until a fresh
+// notation makes its rests anew) is no difference where the rests that meet
+// none fill the same ticks on both.
 ::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              const std::vector<Drawn>& fresh,

@@ -317,10 +317,12 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
     return drawn;
 }
 
-::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
-                                             const std::vector<Drawn>& fresh,
+                                             std::vector<Drawn> fresh,
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance) {
+    std::sort(shown.begin(), shown.end(), DrawnBefore);
+    std::sort(fresh.begin(), fresh.end(), DrawnBefore);
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
     std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());

@@ -41,7 +41,7 @@ struct Drawn {
     int value = 0;  // a rest's value in ticks (a whole rest filling a bar, the bar's); 0 for a head
     bool drawn = false;
     int bar = 0;  // the bar it is drawn over; 0 over none
-    CRect frame;  // from its bar's x of its time and its staff measure's y
+    CRect frame;  // from its bar's x of its time (a whole rest filling it: its music's middle) and its staff measure's y
 };
 
 // The heads and rests of every staff, in staff, time, type and key order.
@@ -54,14 +54,15 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems
 // alike, each edge of its frame within `tolerance` view units of it; else a
-// failure naming each that differs, with both places. A rest is met by a
-// rest of its voice, start and value; a voice's silence divided into other
-// rests on the two sides (a rest the user placed divides it until a fresh
-// notation makes its rests anew) is no difference where the rests that meet
-// none fill the same ticks on both.
-::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+// failure naming each that differs, with both places. Of heads alike in key
+// and time (a chord striking one key twice), each meets the one drawn like
+// it. A rest is met by a rest of its voice, start and value; a voice's
+// silence divided into other rests on the two sides (a rest the user placed
+// divides it until a fresh notation makes its rests anew) is no difference
+// where the rests that meet none fill the same ticks on both.
+::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
-                                             const std::vector<Drawn>& fresh,
+                                             std::vector<Drawn> fresh,
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance);
 
 // Success when every mark that stands on notes is drawn over the bar and

@@ -12,6 +12,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/notatelinks.h"
+#include "notation/display/note.h"
 #include "notation/display/rest.h"
 #include "notation/display/slur.h"
 #include "notation/display/split.h"
@@ -195,6 +196,22 @@ void Unite(CRect& into, const CRect& frame) {
         into.UnionRect(into, frame);
 }
 
+// Where a note's head, or a rest, is drawn: a head's own box, not the
+// frame of all the note draws (its stem, its flag, the stem a chord's notes
+// share as the note last measured it); empty when not drawn.
+CRect HeadOrRest(ECBase* element) {
+    CRect frame = DrawnFrame(element);
+    auto* note = dynamic_cast<DCctNote*>(static_cast<DCctBase*>(NotationDisplayOf(element)));
+    if (frame.IsRectEmpty() || !note)
+        return frame;
+    CRect head;
+    note->GetNoteheadFrame(&head);
+    const CPoint at = note->GetVirtualPosition();
+    head.OffsetRect(at.x - note->GetX(), at.y - note->GetY());
+    head.NormalizeRect();
+    return head;
+}
+
 // The heads of a note or of a chord's notes, united; empty when none is drawn.
 CRect HeadsOf(ECBase* element) {
     CRect heads;
@@ -298,7 +315,7 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             if (d.type == ET_REST)
                 d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
                                                : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
-            const CRect frame = DrawnFrame(element);
+            const CRect frame = HeadOrRest(element);
             d.drawn = !frame.IsRectEmpty();
             if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {
                 d.bar = bar->bar;

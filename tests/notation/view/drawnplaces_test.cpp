@@ -105,9 +105,11 @@ class DrawnPlacesTest : public tool_test::MarkView {
 protected:
     DrawnPlacesTest() : MarkView(IDR_DRAWN_PLACES_MAIN, IDR_DRAWN_PLACES_DOC) {}
 
-    // The piece's page as drawn: bar 2's rests, the systems, bar 2's width;
-    // placed first as drawing places it, unless `asItStands`.
+    // The piece's page as drawn: its heads and rests, bar 2's rests, the
+    // systems, bar 2's width; placed first as drawing places it, unless
+    // `asItStands`.
     struct Page {
+        std::vector<Drawn> all;
         std::vector<Drawn> rests;
         std::vector<std::pair<int, int>> systems;
         int width = 0;
@@ -116,7 +118,8 @@ protected:
         if (!asItStands)
             view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
         Page page;
-        for (const Drawn& d : drawn_places::HeadsAndRests(performance))
+        page.all = drawn_places::HeadsAndRests(performance);
+        for (const Drawn& d : page.all)
             if (d.type == ET_REST && d.bar == 2)
                 page.rests.push_back(d);
         page.systems = drawn_places::Systems(Conductor());
@@ -149,6 +152,23 @@ TEST_F(DrawnPlacesTest, AWholeRestIsJudgedFromTheMiddleOfItsBar) {
     display->SetX(display->GetX() + crowded.width / 4);
     const Page moved = Read(true);
     EXPECT_FALSE(SameHeadsAndRests(moved.rests, moved.systems, plain.rests, plain.systems, kTolerance));
+}
+
+// A head is judged by its own box: the page read twice is the same, and a
+// head drawn a staff step higher is caught.
+TEST_F(DrawnPlacesTest, AHeadDrawnAStepOffIsCaught) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, SilentSecondBar(1)));
+    const Page page = Read();
+    EXPECT_TRUE(SameHeadsAndRests(Read().all, page.systems, page.all, page.systems, kTolerance));
+    const std::vector<ECBase*> notes = doc_support::FindEvents(Measure(3), ET_NOTE);
+    ASSERT_FALSE(notes.empty());
+    auto* display = dynamic_cast<DCctBase*>(notes.front()->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    display->SetY(display->GetY() + 60);
+    const ::testing::AssertionResult moved =
+        SameHeadsAndRests(Read(true).all, page.systems, page.all, page.systems, kTolerance);
+    EXPECT_FALSE(moved);
+    EXPECT_NE(std::string(moved.message()).find("key 72"), std::string::npos) << moved.message();
 }
 
 }  // namespace

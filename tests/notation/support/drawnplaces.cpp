@@ -18,6 +18,7 @@
 #include "notation/display/split.h"
 #include "notation/display/tiechains.h"
 #include "notation/display/tuplet.h"
+#include "notation/layout/musicfont.h"
 #include "tests/notation/support/markplaces.h"
 
 #include <algorithm>
@@ -176,6 +177,8 @@ std::string Where(const Drawn& d) {
     std::ostringstream out;
     if (!d.drawn)
         return "not drawn";
+    if (d.degree)
+        out << "on staff degree " << d.degree << " ";
     out << "over bar " << d.bar << " at x " << d.frame.left << ".." << d.frame.right << ", y " << d.frame.top << ".."
         << d.frame.bottom;
     return out.str();
@@ -312,6 +315,11 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             d.ticks = ShownStart(element);
             const MCVoiceTrack* word = element->GetVoiceTrack();
             d.key = d.type == ET_NOTE ? GetNoteKey(element) : (word ? word->GetVoice() : 0);
+            if (auto* note = dynamic_cast<DCctNote*>(static_cast<DCctBase*>(NotationDisplayOf(element))))
+            {
+                d.degree = note->GetSpelling().GetStaffDegree();
+                d.step = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+            }
             if (d.type == ET_REST)
                 d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
                                                : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
@@ -353,7 +361,10 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             shownMet[i] = freshMet[j] = true;
             const Drawn& a = shown[i++];
             const Drawn& b = fresh[j++];
-            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, b.frame, tolerance)))
+            // Spelled otherwise, as many staff steps (half a head) apart.
+            CRect respelled = b.frame;
+            respelled.OffsetRect(0, (a.degree - b.degree) * b.step);
+            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, respelled, tolerance)))
                 differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation "
                             << Where(b);
         }

@@ -39,6 +39,8 @@ struct Drawn {
     int ticks = 0;  // where the page shows it (ShownStart)
     int key = 0;    // a note's key (a tied part's, its chain's); a rest's voice
     int value = 0;  // a rest's value in ticks (a whole rest filling a bar, the bar's); 0 for a head
+    int degree = 0; // a head's staff degree as spelled (octave x 7 + letter); 0 for a rest
+    int step = 0;   // the height of a staff step at a head, view units
     bool drawn = false;
     int bar = 0;  // the bar it is drawn over; 0 over none
     CRect frame;  // from its bar's x of its time (a whole rest filling it: its music's middle) and its staff measure's y
@@ -56,7 +58,10 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // alike, each edge of its frame within `tolerance` view units of it; else a
 // failure naming each that differs, with both places. Of heads alike in key
 // and time (a chord striking one key twice), each meets the one drawn like
-// it. A rest is met by a rest of its voice, start and value; a voice's
+// it; a head spelled otherwise there (G sharp for A flat: the notation
+// keeps a note's spelling, so the two may differ) stands as many staff
+// steps higher or lower. A rest is met by a rest of its voice, start and
+// value; a voice's
 // silence divided into other rests on the two sides (a rest the user placed
 // divides it until a fresh notation makes its rests anew) is no difference
 // where the rests that meet none fill the same ticks on both.

@@ -20,11 +20,12 @@ using drawn_places::SameHeadsAndRests;
 constexpr int kTolerance = 2;
 const std::vector<std::pair<int, int>> kOneSystem = {{1, 0}, {2, 0}, {3, 0}};
 
-Drawn Head(int key, int ticks, CRect frame) {
-    return {ET_NOTE, 1, ticks, key, 0, true, 1 + ticks / 1024, frame};
+// A head of `key` spelled on staff degree `degree` (B4 is 41).
+Drawn Head(int key, int ticks, CRect frame, int degree = 41) {
+    return {ET_NOTE, 1, ticks, key, 0, degree, 60, true, 1 + ticks / 1024, frame};
 }
 Drawn Rest(int voice, int ticks, int value, CRect frame) {
-    return {ET_REST, 1, ticks, voice, value, true, 1 + ticks / 1024, frame};
+    return {ET_REST, 1, ticks, voice, value, 0, 0, true, 1 + ticks / 1024, frame};
 }
 
 struct Case {
@@ -46,6 +47,11 @@ TEST(DrawnPlaces, HeadsAndRestsMeetTheirLikeWhateverTheOrder) {
          {Head(71, 0, stemmed), Head(71, 0, beside)}, {Head(71, 0, stemmed), Head(71, 0, plain)}, false, "key 71"},
         {"a head a staff step off", {Head(64, 0, CRect(0, -240, 156, -120))}, {Head(64, 0, CRect(0, -180, 156, -60))},
          false, "key 64"},
+        {"G sharp 4 on the page, A flat 4 in a fresh notation, a staff step higher",
+         {Head(68, 0, CRect(0, -540, 156, -420), 39)}, {Head(68, 0, CRect(0, -480, 156, -360), 40)}, true, ""},
+        {"a head spelled otherwise but drawn where the other spelling stands",
+         {Head(68, 0, CRect(0, -480, 156, -360), 39)}, {Head(68, 0, CRect(0, -480, 156, -360), 40)}, false,
+         "key 68"},
         {"a bar's silence divided as the user placed its rests, and as a fresh notation does",
          {Rest(0, 1024, 256, CRect(63, -405, 198, -45)), Rest(0, 1280, 512, CRect(0, -240, 180, -165))},
          {Rest(0, 1024, 768, CRect(-90, -195, 90, -120))}, true, ""},

@@ -79,7 +79,11 @@ const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point) {
 }
 
 // The x where bar `bar` shows a time in ticks; its left edge when the time
-// is not in it.
+// is not in it, and at its first tick (the conductor's measure before a
+// time is the one before a bar line): from its bar line, the room before
+// a bar's first column (for its accidentals, a head beside its stem) is
+// the column's own, stretched by no width the bar is drawn at, and two
+// layouts of the same notes draw it alike.
 int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
     ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, bar.bar);
     auto* display = column ? dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column)) : nullptr;

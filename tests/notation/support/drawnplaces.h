@@ -1,13 +1,15 @@
 // Where the page draws a staff's note heads, rests and the marks that stand
 // on notes, read by features two layouts of the same notes share: the bar
 // an element is drawn over (the staff measure whose frame holds its middle,
-// on its system), and its frame from the x where that bar shows its time and
-// from the y of that bar's staff measure (view units). So the page after an
-// edit, which refits the measures it touched in place, can be held to a
-// fresh notation of the same piece (saved, read back and notated whole),
-// whatever widths the measures have there; and a mark that stands on notes
-// (a dynamic or a syllable under a note, a slur over notes, a trill over a
-// chord) can be held to the place the page draws its notes at.
+// on its system), and its frame (a head's own box, without its stem) from
+// the x where that bar shows its time (a whole rest that stands for its bar,
+// centred in it: from the middle of the bar's music) and from the y of that
+// bar's staff measure (view units). So the page after an edit, which refits
+// the measures it touched in place, can be held to a fresh notation of the
+// same piece (saved, read back and notated whole), whatever widths the
+// measures have there; and a mark that stands on notes (a dynamic or a
+// syllable under a note, a slur over notes, a trill over a chord) can be
+// held to the place the page draws its notes at.
 //
 // User-interface thread (the test's).
 #pragma once

@@ -104,10 +104,7 @@ constexpr CheckSwitch kMarksOnNotes{
     "over a held chord starting where the page shows the chord, not at its played time, and a mark on a chord an "
     "edit moves to another system laid out again where the chord now stands"};
 // (i): the page has the bars its notes opened from its MIDI file make.
-constexpr CheckSwitch kBarsAsAFile{
-    "bars as a file", false,
-    "a note dropped, dragged or pasted to sound past the last bar given the bars that opening its notes from a file "
-    "gives it"};
+constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }

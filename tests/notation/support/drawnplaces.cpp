@@ -12,16 +12,20 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/notatelinks.h"
+#include "notation/display/note.h"
+#include "notation/display/rest.h"
 #include "notation/display/slur.h"
 #include "notation/display/split.h"
 #include "notation/display/tiechains.h"
 #include "notation/display/tuplet.h"
+#include "notation/layout/musicfont.h"
 #include "tests/notation/support/markplaces.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -75,7 +79,11 @@ const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point) {
 }
 
 // The x where bar `bar` shows a time in ticks; its left edge when the time
-// is not in it.
+// is not in it, and at its first tick (the conductor's measure before a
+// time is the one before a bar line): from its bar line, the room before
+// a bar's first column (for its accidentals, a head beside its stem) is
+// the column's own, stretched by no width the bar is drawn at, and two
+// layouts of the same notes draw it alike.
 int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
     ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, bar.bar);
     auto* display = column ? dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column)) : nullptr;
@@ -84,6 +92,43 @@ int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
         conductor->GetMeasureNumberBeforeTime(time) != bar.bar)
         return bar.left;
     return bar.left + display->GetXForShownTime(time);
+}
+
+// Whether `element` is a whole rest at its bar's start: the rest of a
+// voice silent the whole bar, whatever the meter.
+bool FillsItsBar(ECBase* element) {
+    auto* rest = dynamic_cast<DCctRest*>(GetNotateData(element));
+    return rest && rest->GetValue() == 4 * kTicks && rest->GetTickStart(1) == 0;
+}
+
+// The tick where the bar holding `ticks` ends.
+int BarEnd(ECConductor* conductor, int ticks) {
+    for (int number = 1; number <= conductor->GetMaxMeasureNumber(); ++number)
+        if (ECMeasure* bar = conductor->GetMeasure(TRACK_CONDUCTOR, number);
+            bar && bar->GetTime() && bar->GetTime()->GetTicks(kTicks) > ticks)
+            return bar->GetTime()->GetTicks(kTicks);
+    return conductor->GetMaxMeasureEndTime().GetTicks(kTicks);
+}
+
+// The ticks the rests among `drawn` that `paired` leaves out fill, each
+// staff's voice's as runs of ticks from the first to the last.
+using Silences = std::map<std::pair<int, int>, std::vector<std::pair<int, int>>>;
+Silences UnmetRests(const std::vector<Drawn>& drawn, const std::vector<bool>& paired) {
+    Silences silences;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (!paired[i] && drawn[i].type == ET_REST)
+            silences[{drawn[i].staff, drawn[i].key}].emplace_back(drawn[i].ticks, drawn[i].ticks + drawn[i].value);
+    for (auto& [voice, runs] : silences) {
+        std::sort(runs.begin(), runs.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& run : runs)
+            if (!joined.empty() && run.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, run.second);
+            else
+                joined.push_back(run);
+        runs = joined;
+    }
+    return silences;
 }
 
 std::vector<ECBase*> Found(ECBase* under, std::initializer_list<int> types) {
@@ -111,13 +156,24 @@ CRect DrawnFrame(ECBase* element) {
 }
 
 auto Key(const Drawn& d) {
-    return std::tie(d.staff, d.ticks, d.type, d.key);
+    return std::tie(d.staff, d.ticks, d.type, d.key, d.value);
+}
+
+// Key, then where it is drawn: of two heads alike in Key (a chord striking
+// one key twice, two voices on one key) each meets the one drawn like it.
+bool DrawnBefore(const Drawn& a, const Drawn& b) {
+    if (Key(a) != Key(b))
+        return Key(a) < Key(b);
+    return std::tie(a.drawn, a.bar, a.frame.left, a.frame.top, a.frame.right, a.frame.bottom) <
+           std::tie(b.drawn, b.bar, b.frame.left, b.frame.top, b.frame.right, b.frame.bottom);
 }
 
 std::string Describe(const Drawn& d) {
     std::ostringstream out;
-    out << (d.type == ET_NOTE ? "the head of key " : "the rest of voice ") << d.key << " shown at " << d.ticks
-        << " on staff " << d.staff;
+    out << (d.type == ET_NOTE ? "the head of key " : "the rest of voice ") << d.key;
+    if (d.type == ET_REST)
+        out << ", " << d.value << " ticks,";
+    out << " shown at " << d.ticks << " on staff " << d.staff;
     return out.str();
 }
 
@@ -125,6 +181,8 @@ std::string Where(const Drawn& d) {
     std::ostringstream out;
     if (!d.drawn)
         return "not drawn";
+    if (d.degree)
+        out << "on staff degree " << d.degree << " ";
     out << "over bar " << d.bar << " at x " << d.frame.left << ".." << d.frame.right << ", y " << d.frame.top << ".."
         << d.frame.bottom;
     return out.str();
@@ -143,6 +201,22 @@ void Unite(CRect& into, const CRect& frame) {
         into = frame;
     else
         into.UnionRect(into, frame);
+}
+
+// Where a note's head, or a rest, is drawn: a head's own box, not the
+// frame of all the note draws (its stem, its flag, the stem a chord's notes
+// share as the note last measured it); empty when not drawn.
+CRect HeadOrRest(ECBase* element) {
+    CRect frame = DrawnFrame(element);
+    auto* note = dynamic_cast<DCctNote*>(static_cast<DCctBase*>(NotationDisplayOf(element)));
+    if (frame.IsRectEmpty() || !note)
+        return frame;
+    CRect head;
+    note->GetNoteheadFrame(&head);
+    const CPoint at = note->GetVirtualPosition();
+    head.OffsetRect(at.x - note->GetX(), at.y - note->GetY());
+    head.NormalizeRect();
+    return head;
 }
 
 // The heads of a note or of a chord's notes, united; empty when none is drawn.
@@ -245,46 +319,78 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             d.ticks = ShownStart(element);
             const MCVoiceTrack* word = element->GetVoiceTrack();
             d.key = d.type == ET_NOTE ? GetNoteKey(element) : (word ? word->GetVoice() : 0);
-            const CRect frame = DrawnFrame(element);
+            if (auto* note = dynamic_cast<DCctNote*>(static_cast<DCctBase*>(NotationDisplayOf(element))))
+            {
+                d.degree = note->GetSpelling().GetStaffDegree();
+                d.step = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+            }
+            if (d.type == ET_REST)
+                d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
+                                               : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
+            const CRect frame = HeadOrRest(element);
             d.drawn = !frame.IsRectEmpty();
             if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {
                 d.bar = bar->bar;
                 d.frame = frame;
-                d.frame.OffsetRect(-XOfTime(conductor, *bar, d.ticks), -bar->y);
+                // A whole rest at a bar's start stands for the bar, centred
+                // in its music: from the middle of the bar's music (from
+                // the x it shows its start at to its bar line), as the bar
+                // is drawn wider or narrower.
+                const int at = XOfTime(conductor, *bar, d.ticks);
+                d.frame.OffsetRect(-(FillsItsBar(element) ? (at + bar->frame.right) / 2 : at), -bar->y);
             }
             drawn.push_back(d);
         }
     });
-    std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) { return Key(a) < Key(b); });
+    std::sort(drawn.begin(), drawn.end(), DrawnBefore);
     return drawn;
 }
 
-::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
-                                             const std::vector<Drawn>& fresh,
+                                             std::vector<Drawn> fresh,
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance) {
+    std::sort(shown.begin(), shown.end(), DrawnBefore);
+    std::sort(fresh.begin(), fresh.end(), DrawnBefore);
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
+    std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
     size_t i = 0, j = 0;
     while (i < shown.size() || j < fresh.size()) {
         if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j]))) {
-            if (shown[i].drawn)
-                differences << "\n  " << Describe(shown[i]) << " is drawn " << Where(shown[i])
-                            << ", and not in the fresh notation";
             ++i;
         } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
-            if (fresh[j].drawn)
-                differences << "\n  " << Describe(fresh[j]) << " of the fresh notation, drawn " << Where(fresh[j])
-                            << ", is not on the page";
             ++j;
         } else {
+            shownMet[i] = freshMet[j] = true;
             const Drawn& a = shown[i++];
             const Drawn& b = fresh[j++];
-            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, b.frame, tolerance)))
+            // Spelled otherwise, as many staff steps (half a head) apart.
+            CRect respelled = b.frame;
+            respelled.OffsetRect(0, (a.degree - b.degree) * b.step);
+            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, respelled, tolerance)))
                 differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation "
                             << Where(b);
         }
     }
+    // What meets nothing, but a silence the two sides divide otherwise.
+    const Silences shownSilences = UnmetRests(shown, shownMet);
+    const Silences freshSilences = UnmetRests(fresh, freshMet);
+    const auto dividedOtherwise = [&](const Drawn& d) {
+        if (d.type != ET_REST)
+            return false;
+        const auto a = shownSilences.find({d.staff, d.key});
+        const auto b = freshSilences.find({d.staff, d.key});
+        return a != shownSilences.end() && b != freshSilences.end() && a->second == b->second;
+    };
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (!shownMet[k] && shown[k].drawn && !dividedOtherwise(shown[k]))
+            differences << "\n  " << Describe(shown[k]) << " is drawn " << Where(shown[k])
+                        << ", and not in the fresh notation";
+    for (size_t k = 0; k < fresh.size(); ++k)
+        if (!freshMet[k] && fresh[k].drawn && !dividedOtherwise(fresh[k]))
+            differences << "\n  " << Describe(fresh[k]) << " of the fresh notation, drawn " << Where(fresh[k])
+                        << ", is not on the page";
     if (differences.str().empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "heads and rests drawn elsewhere than a fresh notation draws them"

@@ -1,13 +1,15 @@
 // Where the page draws a staff's note heads, rests and the marks that stand
 // on notes, read by features two layouts of the same notes share: the bar
 // an element is drawn over (the staff measure whose frame holds its middle,
-// on its system), and its frame from the x where that bar shows its time and
-// from the y of that bar's staff measure (view units). So the page after an
-// edit, which refits the measures it touched in place, can be held to a
-// fresh notation of the same piece (saved, read back and notated whole),
-// whatever widths the measures have there; and a mark that stands on notes
-// (a dynamic or a syllable under a note, a slur over notes, a trill over a
-// chord) can be held to the place the page draws its notes at.
+// on its system), and its frame (a head's own box, without its stem) from
+// the x where that bar shows its time (a whole rest that stands for its bar,
+// centred in it: from the middle of the bar's music) and from the y of that
+// bar's staff measure (view units). So the page after an edit, which refits
+// the measures it touched in place, can be held to a fresh notation of the
+// same piece (saved, read back and notated whole), whatever widths the
+// measures have there; and a mark that stands on notes (a dynamic or a
+// syllable under a note, a slur over notes, a trill over a chord) can be
+// held to the place the page draws its notes at.
 //
 // User-interface thread (the test's).
 #pragma once
@@ -38,9 +40,12 @@ struct Drawn {
     int staff = 0;  // its staff's number, from 1
     int ticks = 0;  // where the page shows it (ShownStart)
     int key = 0;    // a note's key (a tied part's, its chain's); a rest's voice
+    int value = 0;  // a rest's value in ticks (a whole rest filling a bar, the bar's); 0 for a head
+    int degree = 0; // a head's staff degree as spelled (octave x 7 + letter); 0 for a rest
+    int step = 0;   // the height of a staff step at a head, view units
     bool drawn = false;
     int bar = 0;  // the bar it is drawn over; 0 over none
-    CRect frame;  // from its bar's x of its time and its staff measure's y
+    CRect frame;  // from its bar's x of its time (a whole rest filling it: its music's middle) and its staff measure's y
 };
 
 // The heads and rests of every staff, in staff, time, type and key order.
@@ -53,10 +58,18 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems
 // alike, each edge of its frame within `tolerance` view units of it; else a
-// failure naming each that differs, with both places.
-::testing::AssertionResult SameHeadsAndRests(const std::vector<Drawn>& shown,
+// failure naming each that differs, with both places. Of heads alike in key
+// and time (a chord striking one key twice), each meets the one drawn like
+// it; a head spelled otherwise there (G sharp for A flat: the notation
+// keeps a note's spelling, so the two may differ) stands as many staff
+// steps higher or lower. A rest is met by a rest of its voice, start and
+// value; a voice's
+// silence divided into other rests on the two sides (a rest the user placed
+// divides it until a fresh notation makes its rests anew) is no difference
+// where the rests that meet none fill the same ticks on both.
+::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
-                                             const std::vector<Drawn>& fresh,
+                                             std::vector<Drawn> fresh,
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance);
 
 // Success when every mark that stands on notes is drawn over the bar and

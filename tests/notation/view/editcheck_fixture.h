@@ -89,8 +89,9 @@ constexpr CheckSwitch kChordMarks{"chord marks", true, nullptr};
 constexpr CheckSwitch kDrawnAsAfresh{
     "drawn as afresh", false,
     "the rests of a voice an edit makes (a voice from the Inspector, a palette triplet or rest, a drop that leaves a "
-    "second voice) cleared off the first voice's heads in the edit's own layout, and a chord that strikes one key "
-    "twice drawn where a fresh layout draws it after an edit refits its measure"};
+    "second voice) cleared off the first voice's heads in the edit's own layout, and placed again when the note they "
+    "cleared goes; a chord that strikes one key twice, or holds a second, drawn where a fresh layout draws it after "
+    "an edit refits its measure; and a bar's first column as far from its bar line as a fresh layout stands it"};
 // (h): every staff mark is drawn where a fresh notation draws it, not only
 // one placed from the palette.
 constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", false,
@@ -98,13 +99,12 @@ constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", false,
 // (h): every mark that stands on notes is drawn in their bar and column.
 constexpr CheckSwitch kMarksOnNotes{
     "marks on their notes", false,
-    "a mark on a note struck a little before its bar drawn in that bar (a slur's left end, a trill, a dynamic), and a "
-    "mark on a chord an edit moves to another system laid out again where the chord now stands"};
+    "a mark on a note struck a little before its bar drawn in that bar (a slur's left end, a trill, a dynamic), a "
+    "slur's right end over its last note (not past it, at the system's edge, nor on another system), a trill's line "
+    "over a held chord starting where the page shows the chord, not at its played time, and a mark on a chord an "
+    "edit moves to another system laid out again where the chord now stands"};
 // (i): the page has the bars its notes opened from its MIDI file make.
-constexpr CheckSwitch kBarsAsAFile{
-    "bars as a file", false,
-    "a note dropped, dragged or pasted to sound past the last bar given the bars that opening its notes from a file "
-    "gives it"};
+constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }

@@ -82,8 +82,7 @@
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
 // others). Every kind is on but the Inspector's second voice; the checks
-// of the drawing and of the bars a file makes are off (each names what it
-// waits for).
+// of the drawing are off (each names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // the seeds take the grid, the played timing, the detached and the legato

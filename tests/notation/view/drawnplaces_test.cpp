@@ -1,0 +1,180 @@
+// The edit checker's comparison of the heads and rests a page draws with a
+// fresh notation's (drawnplaces.h): what two layouts of the same notes may
+// draw otherwise and still pass, and the misplacements it still catches.
+#include "model/eventtypes.h"
+#include "notation/display/base.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/drawnplaces.h"
+#include "tests/notation/tools/markview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using drawn_places::Drawn;
+using drawn_places::SameHeadsAndRests;
+
+constexpr int kTolerance = 2;
+const std::vector<std::pair<int, int>> kOneSystem = {{1, 0}, {2, 0}, {3, 0}};
+
+// A head of `key` spelled on staff degree `degree` (B4 is 41).
+Drawn Head(int key, int ticks, CRect frame, int degree = 41) {
+    return {ET_NOTE, 1, ticks, key, 0, degree, 60, true, 1 + ticks / 1024, frame};
+}
+Drawn Rest(int voice, int ticks, int value, CRect frame) {
+    return {ET_REST, 1, ticks, voice, value, 0, 0, true, 1 + ticks / 1024, frame};
+}
+
+struct Case {
+    const char* what;
+    std::vector<Drawn> shown;
+    std::vector<Drawn> fresh;
+    bool same;
+    const char* named;   // what the failure names
+};
+
+TEST(DrawnPlaces, HeadsAndRestsMeetTheirLikeWhateverTheOrder) {
+    // A chord striking B4 twice: one head carries the stem, the other
+    // stands beside it.
+    const CRect stemmed(0, -600, 156, -180), plain(0, -300, 156, -180), beside(156, -300, 312, -180);
+    const std::vector<Case> cases = {
+        {"a chord striking one key twice, its heads listed in either order",
+         {Head(71, 0, plain), Head(71, 0, stemmed)}, {Head(71, 0, stemmed), Head(71, 0, plain)}, true, ""},
+        {"one of two heads of a key drawn a head's width right",
+         {Head(71, 0, stemmed), Head(71, 0, beside)}, {Head(71, 0, stemmed), Head(71, 0, plain)}, false, "key 71"},
+        {"a head a staff step off", {Head(64, 0, CRect(0, -240, 156, -120))}, {Head(64, 0, CRect(0, -180, 156, -60))},
+         false, "key 64"},
+        {"G sharp 4 on the page, A flat 4 in a fresh notation, a staff step higher",
+         {Head(68, 0, CRect(0, -540, 156, -420), 39)}, {Head(68, 0, CRect(0, -480, 156, -360), 40)}, true, ""},
+        {"a head spelled otherwise but drawn where the other spelling stands",
+         {Head(68, 0, CRect(0, -480, 156, -360), 39)}, {Head(68, 0, CRect(0, -480, 156, -360), 40)}, false,
+         "key 68"},
+        {"a bar's silence divided as the user placed its rests, and as a fresh notation does",
+         {Rest(0, 1024, 256, CRect(63, -405, 198, -45)), Rest(0, 1280, 512, CRect(0, -240, 180, -165))},
+         {Rest(0, 1024, 768, CRect(-90, -195, 90, -120))}, true, ""},
+        {"rests that fill less than a fresh notation's",
+         {Rest(0, 1024, 256, CRect(63, -405, 198, -45))}, {Rest(0, 1024, 768, CRect(-90, -195, 90, -120))}, false,
+         "voice 0, 256 ticks"},
+        {"a rest of another voice's silence", {Rest(1, 1024, 768, CRect(-90, -195, 90, -120))},
+         {Rest(0, 1024, 768, CRect(-90, -195, 90, -120))}, false, "voice 1"},
+        {"a rest drawn over the heads of another voice", {Rest(1, 1024, 256, CRect(0, -300, 135, 60))},
+         {Rest(1, 1024, 256, CRect(0, -885, 135, -525))}, false, "voice 1"},
+    };
+    for (const Case& c : cases) {
+        const ::testing::AssertionResult result = SameHeadsAndRests(c.shown, kOneSystem, c.fresh, kOneSystem, kTolerance);
+        EXPECT_EQ(static_cast<bool>(result), c.same) << c.what << ": " << result.message();
+        if (!c.same)
+            EXPECT_NE(std::string(result.message()).find(c.named), std::string::npos) << c.what << ": "
+                                                                                      << result.message();
+    }
+}
+
+constexpr UINT IDR_DRAWN_PLACES_MAIN = 29963;
+constexpr UINT IDR_DRAWN_PLACES_DOC = 29964;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_DRAWN_PLACES_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_DRAWN_PLACES_DOC, kDocMenu);
+
+constexpr int kMeasures = 8;
+
+// Eight bars of 4/4, C5 on every beat but in bar 2, which is silent; bar 1
+// holds `perBeat` notes a beat.
+std::vector<uint8_t> SilentSecondBar(int perBeat) {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    int rest = 0;
+    for (int bar = 1; bar <= kMeasures; ++bar) {
+        if (bar == 2) {
+            rest += 4 * tool_test::kDivision;
+            continue;
+        }
+        const int each = bar == 1 ? perBeat : 1;
+        for (int i = 0; i < 4 * each; ++i) {
+            staff.NoteOn(rest, 0, 72, 90);
+            staff.NoteOff(tool_test::kDivision / each, 0, 72);
+            rest = 0;
+        }
+    }
+    staff.End();
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+class DrawnPlacesTest : public tool_test::MarkView {
+protected:
+    DrawnPlacesTest() : MarkView(IDR_DRAWN_PLACES_MAIN, IDR_DRAWN_PLACES_DOC) {}
+
+    // The piece's page as drawn: its heads and rests, bar 2's rests, the
+    // systems, bar 2's width; placed first as drawing places it, unless
+    // `asItStands`.
+    struct Page {
+        std::vector<Drawn> all;
+        std::vector<Drawn> rests;
+        std::vector<std::pair<int, int>> systems;
+        int width = 0;
+    };
+    Page Read(bool asItStands = false) {
+        if (!asItStands)
+            view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        Page page;
+        page.all = drawn_places::HeadsAndRests(performance);
+        for (const Drawn& d : page.all)
+            if (d.type == ET_REST && d.bar == 2)
+                page.rests.push_back(d);
+        page.systems = drawn_places::Systems(Conductor());
+        page.width = FrameOf(Measure(2)).Width();
+        return page;
+    }
+};
+
+// A whole rest stands for its silent bar, centred in it: drawn in a wider
+// or a narrower bar it stands as it should, and one drawn off the middle
+// of its bar is caught.
+TEST_F(DrawnPlacesTest, AWholeRestIsJudgedFromTheMiddleOfItsBar) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, SilentSecondBar(1)));
+    const Page plain = Read();
+    ClosePiece();
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, SilentSecondBar(4)));
+    const Page crowded = Read();
+    ASSERT_EQ(plain.rests.size(), 1u);
+    ASSERT_EQ(crowded.rests.size(), 1u);
+    ASSERT_EQ(plain.systems, crowded.systems);
+    ASSERT_GT(std::abs(plain.width - crowded.width), 10 * kTolerance) << "bar 2 drawn at one width in both";
+    EXPECT_TRUE(SameHeadsAndRests(crowded.rests, crowded.systems, plain.rests, plain.systems, kTolerance));
+
+    ECBase* rest = nullptr;
+    for (ECBase* each : doc_support::FindEvents(Measure(2), ET_REST))
+        rest = each;
+    ASSERT_NE(rest, nullptr);
+    auto* display = dynamic_cast<DCctBase*>(rest->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    display->SetX(display->GetX() + crowded.width / 4);
+    const Page moved = Read(true);
+    EXPECT_FALSE(SameHeadsAndRests(moved.rests, moved.systems, plain.rests, plain.systems, kTolerance));
+}
+
+// A head is judged by its own box: the page read twice is the same, and a
+// head drawn a staff step higher is caught.
+TEST_F(DrawnPlacesTest, AHeadDrawnAStepOffIsCaught) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, SilentSecondBar(1)));
+    const Page page = Read();
+    EXPECT_TRUE(SameHeadsAndRests(Read().all, page.systems, page.all, page.systems, kTolerance));
+    const std::vector<ECBase*> notes = doc_support::FindEvents(Measure(3), ET_NOTE);
+    ASSERT_FALSE(notes.empty());
+    auto* display = dynamic_cast<DCctBase*>(notes.front()->GetData(DK_NOTATION, 0));
+    ASSERT_NE(display, nullptr);
+    display->SetY(display->GetY() + 60);
+    const ::testing::AssertionResult moved =
+        SameHeadsAndRests(Read(true).all, page.systems, page.all, page.systems, kTolerance);
+    EXPECT_FALSE(moved);
+    EXPECT_NE(std::string(moved.message()).find("key 72"), std::string::npos) << moved.message();
+}
+
+}  // namespace

@@ -286,6 +286,53 @@ TEST_F(EarlyStruckMarksTest, ASlurToTheLastNoteOfABarEndsOverThatNote) {
     }
 }
 
+// Slur Notes over a bar's chord, eighths and chord, then the last chord's
+// notes selected and deleted: the slur keeps the notes left and ends over
+// the last of them, the eighth before the gap, at once, as the piece saved
+// and opened again draws it; not where the deleted chord stood.
+TEST_F(EarlyStruckMarksTest, ASlurWhoseLastChordIsDeletedEndsOverTheNoteBeforeIt) {
+    ASSERT_TRUE(OpenBars(kThreeTicks));
+    constexpr int kBar = 2;
+    const std::vector<ECNote*> notes = SlurredNotes(kBar);
+    ASSERT_EQ(notes.size(), 8u);
+    SlurNotes(notes);
+    Repaint();
+    ASSERT_EQ(All(ET_SLUR).size(), 1u);
+    MCTime beat3 = *Measure(kBar)->GetTime();
+    beat3 += MCTime(2.0f);
+    std::vector<ECBase*> lastChord;
+    MCTime eighth = *Measure(kBar)->GetTime();   // the B4 eighth's, the latest before beat 3
+    for (ECNote* note : notes) {
+        if (!(*note->GetTime() < beat3))
+            lastChord.push_back(note);
+        else if (eighth < *note->GetTime())
+            eighth = *note->GetTime();
+    }
+    ASSERT_EQ(lastChord.size(), 3u);
+
+    Select(lastChord);
+    Key(VK_DELETE);
+    Settle();
+    Repaint();
+    const auto expectEndOverTheEighth = [&](const char* when) {
+        ASSERT_EQ(All(ET_SLUR).size(), 1u) << when;
+        auto* slur = dynamic_cast<DCctSlur*>(All(ET_SLUR).front()->GetData(DK_NOTATION, 0));
+        ASSERT_NE(slur, nullptr) << when;
+        ECBase* last = slur->FindLastSlurChild();
+        ASSERT_NE(last, nullptr) << when;
+        ASSERT_EQ(*last->GetTime(), eighth) << when << ": the slur keeps the eighth";
+        ASSERT_EQ(slur->GetSplitCount(), 1) << when;
+        CPoint left, right;
+        slur->GetEndPoints(left, right, 0);
+        const CRect head = FrameOf(last);
+        EXPECT_GE(right.x, head.left) << when;
+        EXPECT_LE(right.x, head.right) << when;
+    };
+    expectEndOverTheEighth("deleted");
+    ASSERT_TRUE(SaveAndReopen());
+    expectEndOverTheEighth("opened again");
+}
+
 // A trill on the chord that starts the second system, struck 3 ticks
 // before its bar line, and a pedal mark, a hairpin and a text placed at its
 // time: each stands over or under the chord as the same mark on the first

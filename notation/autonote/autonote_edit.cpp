@@ -167,6 +167,19 @@ void CAutoNote::DirtyBeamOf(SCEventEdit* edit, ECBase* element) {
             measureDisplay->SetBeamDirty(1);
 }
 
+void CAutoNote::DirtySlurOf(ECBase* note) {
+    // A note may end one slur and start the next.
+    MCEventList* parents = note->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        ECBase* slur = parents->GetNext(pos);
+        if (slur->GetClassType() != ET_SLUR)
+            continue;
+        if (DCctBase* slurDisplay = NotationDisplayOf(slur))
+            slurDisplay->SetPositionDirty(1);
+        m_dirtyRect.AddEvent(slur);
+    }
+}
+
 void CAutoNote::PrepareGraceSlur(SCEventEdit* edit, ECGraceNote* grace) {
     auto* display = dynamic_cast<DCctGraceNote*>(NotationDisplayOf(grace));
     if (!display)
@@ -276,11 +289,7 @@ void CAutoNote::PrepareEditSV(SCEventEdit* edit, SCEventEditItem*, ECBase* eleme
         // follow the head's.
         if (!ties.FindTieParent(static_cast<ECNote*>(element), TIE_BACKWARD)) {
             DirtyBeamOf(edit, element);
-            if (ECBase* slur = FirstParentOfType(element, ET_SLUR)) {
-                if (DCctBase* slurDisplay = NotationDisplayOf(slur))
-                    slurDisplay->SetPositionDirty(1);
-                m_dirtyRect.AddEvent(slur);
-            }
+            DirtySlurOf(element);
         }
         break;
     }

@@ -432,6 +432,9 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     ECConductor* conductor = GetConductor();
     if (!command || !note || !conductor)
         return 0;
+    // The slurs over the note let it go: their ends stand on the notes they
+    // keep.
+    DirtySlurOf(note);
     // Value- and time-dirty: an earlier element of the batch already made
     // this note's surroundings over.
     DCctBase* noteDisplay = NotationDisplayOf(note);

@@ -203,11 +203,13 @@ int DCctSlur::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBas
 
     // A grace note is placed against its main note: the span is the main
     // note's. The span runs over the measures that show its notes: a note
-    // struck a little before its bar line stands in the bar after.
+    // struck a little before its bar line stands in the bar after. It ends
+    // in the measure that shows the last note's head, though that note's
+    // value may run on past the bar line (tied into the bars after).
     const bool grace = IsGraceEvent(first);
     MCTime start = ShownTime(grace ? last : first);
     MCTime end = ShownTime(last);
-    end.AddTicks(lastDisplay->GetTickDuration(0), TICKS_PER_QUARTER);
+    end.AddTicks(1, TICKS_PER_QUARTER);
     MCEventList measures;
     if (!FindMeasures(conductor, staff, start, end, measures))
         return 0;

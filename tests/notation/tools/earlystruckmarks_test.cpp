@@ -46,8 +46,8 @@ constexpr int kFourteenTicks = 26;
 // 4/4, every bar the same: a chord C4-E4-G4 on beat 1, eighths A4 and B4,
 // a chord E4-G4-C5 on beat 3 and D5 on beat 4, each played a little short.
 // Every bar's first chord after the first is struck `early` file ticks
-// before its bar line.
-std::vector<uint8_t> PlayedBars(int early) {
+// before its bar line, and every bar's D5 `late` file ticks after its beat.
+std::vector<uint8_t> PlayedBars(int early, int late = 0) {
     constexpr int q = kDivision, e = kDivision / 2;
     std::vector<notation_test::PlayedNote> notes;
     for (int bar = 0; bar < kBars; ++bar) {
@@ -59,7 +59,7 @@ std::vector<uint8_t> PlayedBars(int early) {
         notes.push_back({71, at + q + e, e - 10});
         for (int key : {64, 67, 72})
             notes.push_back({key, at + 2 * q, q - 20});
-        notes.push_back({74, at + 3 * q, q - 20});
+        notes.push_back({74, at + 3 * q + late, q - 20 - late});
     }
     return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2});
 }
@@ -69,8 +69,8 @@ protected:
     EarlyStruckMarksTest() : MarkView(IDR_EARLY_MAIN, IDR_EARLY_DOC) {}
 
     // The played bars opened in a score window; false when they did not.
-    bool OpenBars(int early) {
-        if (!OpenPiece(STATE_MODE_SELECT, PlayedBars(early)))
+    bool OpenBars(int early, int late = 0) {
+        if (!OpenPiece(STATE_MODE_SELECT, PlayedBars(early, late)))
             return false;
         performance->AddCommandHandler(&tool_test::CommandLog::OnCommand, &commands);
         return true;
@@ -250,6 +250,87 @@ TEST_F(EarlyStruckMarksTest, ASlurFromAChordStruckBeforeItsBarStartsOverTheChord
     for (int number : {2, head})
         ExpectSlurOverItsNotes(number, "opened again");
     EXPECT_EQ(slurred, SystemHeights()) << "the systems where the piece opened again lays them out";
+}
+
+// Slur Notes over a bar's beat-3 chord and its last note, struck a little
+// after its beat, so that its shown value runs past the bar line: the slur
+// ends over that note, in one piece, both where
+// the bar after stands in the same system and where it starts the next
+// system (the span's measures then reach a measure that holds none of its
+// notes, which neither moves its end nor carries it to the system's edge).
+TEST_F(EarlyStruckMarksTest, ASlurToTheLastNoteOfABarEndsOverThatNote) {
+    ASSERT_TRUE(OpenBars(kThreeTicks, kFourteenTicks));
+    const int head = FirstBarOfSecondSystem();
+    ASSERT_GT(head, 3) << "the second system starts after measure 3";
+    for (int number : {2, head - 1}) {
+        MCTime beat3 = *Measure(number)->GetTime();
+        beat3 += MCTime(2.0f);
+        std::vector<ECNote*> notes;
+        for (ECNote* note : Notes(number))
+            if (!(*note->GetTime() < beat3))
+                notes.push_back(note);
+        ASSERT_EQ(notes.size(), 4u) << "measure " << number;
+        SlurNotes(notes);
+        Repaint();
+        DCctSlur* slur = nullptr;
+        for (ECBase* mark : All(ET_SLUR))
+            if (*mark->GetTime() == beat3)
+                slur = dynamic_cast<DCctSlur*>(mark->GetData(DK_NOTATION, 0));
+        ASSERT_NE(slur, nullptr) << "measure " << number;
+        ASSERT_EQ(slur->GetSplitCount(), 1) << "measure " << number << ": one piece";
+        CPoint left, right;
+        slur->GetEndPoints(left, right, 0);
+        const CRect last = FrameOf(notes.back());
+        EXPECT_GE(right.x, last.left) << "measure " << number;
+        EXPECT_LE(right.x, last.right) << "measure " << number;
+    }
+}
+
+// Slur Notes over a bar's chord, eighths and chord, then the last chord's
+// notes selected and deleted: the slur keeps the notes left and ends over
+// the last of them, the eighth before the gap, at once, as the piece saved
+// and opened again draws it; not where the deleted chord stood.
+TEST_F(EarlyStruckMarksTest, ASlurWhoseLastChordIsDeletedEndsOverTheNoteBeforeIt) {
+    ASSERT_TRUE(OpenBars(kThreeTicks));
+    constexpr int kBar = 2;
+    const std::vector<ECNote*> notes = SlurredNotes(kBar);
+    ASSERT_EQ(notes.size(), 8u);
+    SlurNotes(notes);
+    Repaint();
+    ASSERT_EQ(All(ET_SLUR).size(), 1u);
+    MCTime beat3 = *Measure(kBar)->GetTime();
+    beat3 += MCTime(2.0f);
+    std::vector<ECBase*> lastChord;
+    MCTime eighth = *Measure(kBar)->GetTime();   // the B4 eighth's, the latest before beat 3
+    for (ECNote* note : notes) {
+        if (!(*note->GetTime() < beat3))
+            lastChord.push_back(note);
+        else if (eighth < *note->GetTime())
+            eighth = *note->GetTime();
+    }
+    ASSERT_EQ(lastChord.size(), 3u);
+
+    Select(lastChord);
+    Key(VK_DELETE);
+    Settle();
+    Repaint();
+    const auto expectEndOverTheEighth = [&](const char* when) {
+        ASSERT_EQ(All(ET_SLUR).size(), 1u) << when;
+        auto* slur = dynamic_cast<DCctSlur*>(All(ET_SLUR).front()->GetData(DK_NOTATION, 0));
+        ASSERT_NE(slur, nullptr) << when;
+        ECBase* last = slur->FindLastSlurChild();
+        ASSERT_NE(last, nullptr) << when;
+        ASSERT_EQ(*last->GetTime(), eighth) << when << ": the slur keeps the eighth";
+        ASSERT_EQ(slur->GetSplitCount(), 1) << when;
+        CPoint left, right;
+        slur->GetEndPoints(left, right, 0);
+        const CRect head = FrameOf(last);
+        EXPECT_GE(right.x, head.left) << when;
+        EXPECT_LE(right.x, head.right) << when;
+    };
+    expectEndOverTheEighth("deleted");
+    ASSERT_TRUE(SaveAndReopen());
+    expectEndOverTheEighth("opened again");
 }
 
 // A trill on the chord that starts the second system, struck 3 ticks

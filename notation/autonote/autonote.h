@@ -524,8 +524,9 @@ private:
     // The beam the element hangs under (unless the edit deletes it) redrawn
     // with its measure's beams.
     void DirtyBeamOf(SCEventEdit* edit, ECBase* element);
-    // The slur over the note placed and drawn again: its ends follow the
-    // notes it joins, which an edit or a removal of the note changes.
+    // Every slur over the note placed and drawn again (a note may end one
+    // slur and start the next): their ends follow the notes they join,
+    // which an edit or a removal of the note changes.
     void DirtySlurOf(ECBase* note);
     // The slur from a grace note to its note follows the grace note's
     // choice: kept and redrawn, discarded, or made.

@@ -302,9 +302,11 @@ void TiedPartsAt(ECBase* measure, const MCTime& time, int voice, MCEventList& no
 // the piece. Where every such head has left the piece (the notes a drag in
 // pitch only took away), the tied parts sounding there in the chord's
 // voice stand for them: the page shows the chord there still. `struck`
-// gathers the listed notes that stand for themselves.
+// gathers the listed notes that stand for themselves, `startingThere` the
+// notes standing for chain heads that start where the chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck) {
+                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck,
+                      MCEventList& startingThere) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
@@ -321,8 +323,13 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
             continue;
         headsLeft = false;
         if (stands && note->GetClassType() == ET_NOTE && note->GetTime())
-            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at))
+            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at)) {
                 now.AddEvent(sounding, UNSORTED);
+                MCTime late = at;
+                late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
+                if (sounding->GetTime() && !(*sounding->GetTime() < at) && !(late < *sounding->GetTime()))
+                    startingThere.AddEvent(sounding, UNSORTED);
+            }
     }
     if (headsLeft && stands && continuedVoice >= 0)
         TiedPartsAt(measure, at, continuedVoice, now);
@@ -349,15 +356,20 @@ ECBase* PlaceInOneChord(MCEventList& notes) {
     return oneChord && chord ? chord : first;
 }
 
-// Where carried marks go: the one chord the notes stand in; when the tied
-// parts they held went to another voice, the one chord the struck notes
-// stand in; else the first note placed, or null when none was.
-ECBase* PlaceForMarks(MCEventList& notes, MCEventList& struck) {
+// Where carried marks go: the one chord the notes stand in; when the
+// chains went on in several voices, the one chord of those of them that
+// start where the chord stood (the chord the page shows on that beat, not
+// a note held into it from before); when the tied parts they held went to
+// another voice, the one chord the struck notes stand in; else the first
+// note placed, or null when none was.
+ECBase* PlaceForMarks(MCEventList& notes, MCEventList& startingThere, MCEventList& struck) {
     ECBase* place = PlaceInOneChord(notes);
     if (!place || place->GetClassType() == ET_CHORD)
         return place;
-    ECBase* chord = PlaceInOneChord(struck);
-    return chord && chord->GetClassType() == ET_CHORD ? chord : place;
+    for (MCEventList* others : {&startingThere, &struck})
+        if (ECBase* chord = PlaceInOneChord(*others); chord && chord->GetClassType() == ET_CHORD)
+            return chord;
+    return place;
 }
 
 }  // namespace
@@ -371,10 +383,11 @@ void CAutoNote::SettleCarriedMarks() {
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         MCEventList notes;
         MCEventList struck;
+        MCEventList startingThere;
         CarriedMarks& carried = **it;
         NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
-                         carried.continuedVoice, notes, struck);
-        ECBase* place = PlaceForMarks(notes, struck);
+                         carried.continuedVoice, notes, struck, startingThere);
+        ECBase* place = PlaceForMarks(notes, startingThere, struck);
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,
             // they have all left it, and the marks go with the last of them.

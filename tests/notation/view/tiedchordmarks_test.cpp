@@ -126,13 +126,21 @@ protected:
         }
         }
 
+        ExpectTrillKept(1, kBeatFour);
+    }
+
+    // The piece's one trill stands on the chord of tied parts `tick` into
+    // measure `number`, drawn, and so it does in the file saved and read
+    // back.
+    void ExpectTrillKept(int number, int tick) {
         EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
-        ECBase* chord = ChordAt(1, kBeatFour);
+        ECBase* chord = ChordAt(number, tick);
         ASSERT_NE(chord, nullptr);
         EXPECT_TRUE(HoldsTiedPart(chord));
         ECBase* trill = chord->GetDescendant(ET_TRILL, 1);
-        ASSERT_NE(trill, nullptr) << "on the chord shown on beat 4";
+        ASSERT_NE(trill, nullptr) << "on the chord shown on its beat";
         EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
+        const int at = chord->GetTime()->GetTicks(kQuarter);
 
         std::unique_ptr<MCOpusDoc> reopened =
             SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
@@ -141,7 +149,7 @@ protected:
         ASSERT_EQ(saved.size(), 1u) << "as saved";
         ECBase* holder = saved.front()->GetParents()->GetHead();
         EXPECT_EQ(holder->GetClassType(), ET_CHORD);
-        EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), kBeatFour);
+        EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), at);
     }
 
     file_test::TempFolder folder;
@@ -209,22 +217,7 @@ TEST_F(TiedChordMarksTest, ATrillOnTiedPartsStaysWhenOneOfTheirChainsGoesToAnoth
     Click(HeadPoint(a5));
     Settle();
 
-    EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
-    ECBase* chord = ChordAt(2, kBeatThree);
-    ASSERT_NE(chord, nullptr);
-    EXPECT_TRUE(HoldsTiedPart(chord));
-    ECBase* trill = chord->GetDescendant(ET_TRILL, 1);
-    ASSERT_NE(trill, nullptr) << "on the chord shown on the beat";
-    EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
-
-    std::unique_ptr<MCOpusDoc> reopened =
-        SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
-    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
-    const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_TRILL);
-    ASSERT_EQ(saved.size(), 1u) << "as saved";
-    ECBase* holder = saved.front()->GetParents()->GetHead();
-    EXPECT_EQ(holder->GetClassType(), ET_CHORD);
-    EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), 3 * kQuarter + kBeatThree);
+    ExpectTrillKept(2, kBeatThree);
 }
 
 }  // namespace

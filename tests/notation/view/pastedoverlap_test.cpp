@@ -2,8 +2,6 @@
 // after it is struck a little before that line and held through most of
 // the next bar: the page after the paste is the page the piece read back
 // shows.
-#include "model/modifiers.h"
-#include "notation/display/notate.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"

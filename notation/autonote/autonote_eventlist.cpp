@@ -305,9 +305,11 @@ void TiedPartsAt(ECBase* measure, const MCTime& time, int voice, MCEventList& no
 // the piece. Where every such head has left the piece (the notes a drag in
 // pitch only took away), the tied parts sounding there in the chord's
 // voice stand for them: the page shows the chord there still. `struck`
-// gathers the listed notes that stand for themselves.
+// gathers the listed notes that stand for themselves, `startingThere` the
+// notes standing for chain heads that start where the chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck) {
+                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck,
+                      MCEventList& startingThere) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
@@ -324,8 +326,13 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
             continue;
         headsLeft = false;
         if (stands && note->GetClassType() == ET_NOTE && note->GetTime())
-            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at))
+            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at)) {
                 now.AddEvent(sounding, UNSORTED);
+                MCTime late = at;
+                late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
+                if (sounding->GetTime() && !(*sounding->GetTime() < at) && !(late < *sounding->GetTime()))
+                    startingThere.AddEvent(sounding, UNSORTED);
+            }
     }
     if (headsLeft && stands && continuedVoice >= 0)
         TiedPartsAt(measure, at, continuedVoice, now);
@@ -341,8 +348,9 @@ int VoiceOf(const ECBase* element) {
 // they stand apart (a note of the chord given a voice of its own, or taken
 // elsewhere), the chord holding the most of them, or a note standing
 // alone, one in `voice` (the marks' own) before any other: the chord the
-// page still shows. Null when none was placed.
-ECBase* PlaceInOneChord(MCEventList& notes, int voice) {
+// page still shows. Null when none was placed; `onePlace`, when given, says
+// whether every note stands in that one place.
+ECBase* PlaceInOneChord(MCEventList& notes, int voice, bool* onePlace = nullptr) {
     std::vector<std::pair<ECBase*, int>> places;   // each with how many of the notes it holds, in order
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
@@ -363,18 +371,26 @@ ECBase* PlaceInOneChord(MCEventList& notes, int voice) {
     // The first of the best: the first note placed when no place is better.
     const auto best = std::max_element(places.begin(), places.end(),
                                        [&rank](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    if (onePlace)
+        *onePlace = places.size() == 1;
     return best == places.end() ? nullptr : best->first;
 }
 
-// Where carried marks go: the chord the notes stand in (above); when the
-// tied parts they held went to another voice, the one chord the struck
-// notes stand in; else the first note placed, or null when none was.
-ECBase* PlaceForMarks(MCEventList& notes, MCEventList& struck, int voice) {
-    ECBase* place = PlaceInOneChord(notes, voice);
-    if (!place || place->GetClassType() == ET_CHORD)
+// Where carried marks go: the one chord all the notes stand in; when they
+// stand apart and the chains went on in several voices, the chord of those
+// of them that start where the chord stood (the chord the page shows on
+// that beat, not a note held into it from before); when the tied parts
+// they held went to another voice, the chord the struck notes stand in;
+// else the best place of the notes (above), or null when none was placed.
+ECBase* PlaceForMarks(MCEventList& notes, MCEventList& startingThere, MCEventList& struck, int voice) {
+    bool onePlace = false;
+    ECBase* place = PlaceInOneChord(notes, voice, &onePlace);
+    if (!place || (onePlace && place->GetClassType() == ET_CHORD))
         return place;
-    ECBase* chord = PlaceInOneChord(struck, voice);
-    return chord && chord->GetClassType() == ET_CHORD ? chord : place;
+    for (MCEventList* others : {&startingThere, &struck})
+        if (ECBase* chord = PlaceInOneChord(*others, voice); chord && chord->GetClassType() == ET_CHORD)
+            return chord;
+    return place;
 }
 
 }  // namespace
@@ -388,11 +404,13 @@ void CAutoNote::SettleCarriedMarks() {
     for (auto it = m_carried.begin(); it != m_carried.end();) {
         MCEventList notes;
         MCEventList struck;
+        MCEventList startingThere;
         CarriedMarks& carried = **it;
         NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
-                         carried.continuedVoice, notes, struck);
+                         carried.continuedVoice, notes, struck, startingThere);
         const MCEventList& marks = carried.marks;
-        ECBase* place = PlaceForMarks(notes, struck, VoiceOf(marks.IsEmpty() ? nullptr : marks.GetHead()));
+        ECBase* place =
+            PlaceForMarks(notes, startingThere, struck, VoiceOf(marks.IsEmpty() ? nullptr : marks.GetHead()));
         if (!place) {
             // Its notes are still on their way; or, taken from the piece,
             // they have all left it, and the marks go with the last of them.

@@ -191,7 +191,8 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
 
     // A note of the measure before may sound into the span: the notation
     // cut it at the bar line or at a note the edit takes away, but it plays
-    // on. It is looked at too.
+    // on. So may one of the measure after, struck a little before its bar
+    // line and shown there. Both are looked at too.
     MCEventList searched;
     ECConductor* conductor = GetConductor();
     ECBase* first = measures.IsEmpty() ? nullptr : measures.GetHead();
@@ -200,6 +201,9 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
         searched.AddEvent(before, UNSORTED);
     for (POSITION at = measures.GetHeadPosition(); at;)
         searched.AddEvent(measures.GetNext(at), UNSORTED);
+    if (number > 0)
+        if (ECMeasure* after = conductor->GetMeasure(TrackOf(note), number + static_cast<int>(measures.GetCount())))
+            searched.AddEvent(after, UNSORTED);
 
     int found = 0;
     for (POSITION at = searched.GetHeadPosition(); at;) {

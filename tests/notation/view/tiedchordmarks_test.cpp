@@ -7,6 +7,7 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/view/dragview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -33,6 +34,7 @@ constexpr int kBeatFour = 3 * kQuarter;
 // Where the page shows C5, struck at 100: on the grid of sixteenths.
 constexpr int kC5From = 128;
 constexpr int kEb4 = 63, kF4 = 65, kG4 = 67, kBb4 = 70, kC5 = 72;
+constexpr UINT kDotButton = 31942;
 
 // One treble staff in 4/4, played: C5 from a little after beat 1 to past
 // beat 3; Eb4-G4-Bb4 struck 37 and 35 ticks before beat 4 and held to
@@ -124,13 +126,21 @@ protected:
         }
         }
 
+        ExpectTrillKept(1, kBeatFour);
+    }
+
+    // The piece's one trill stands on the chord of tied parts `tick` into
+    // measure `number`, drawn, and so it does in the file saved and read
+    // back.
+    void ExpectTrillKept(int number, int tick) {
         EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
-        ECBase* chord = ChordAt(1, kBeatFour);
+        ECBase* chord = ChordAt(number, tick);
         ASSERT_NE(chord, nullptr);
         EXPECT_TRUE(HoldsTiedPart(chord));
         ECBase* trill = chord->GetDescendant(ET_TRILL, 1);
-        ASSERT_NE(trill, nullptr) << "on the chord shown on beat 4";
+        ASSERT_NE(trill, nullptr) << "on the chord shown on its beat";
         EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
+        const int at = chord->GetTime()->GetTicks(kQuarter);
 
         std::unique_ptr<MCOpusDoc> reopened =
             SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
@@ -139,7 +149,7 @@ protected:
         ASSERT_EQ(saved.size(), 1u) << "as saved";
         ECBase* holder = saved.front()->GetParents()->GetHead();
         EXPECT_EQ(holder->GetClassType(), ET_CHORD);
-        EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), kBeatFour);
+        EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), at);
     }
 
     file_test::TempFolder folder;
@@ -163,6 +173,51 @@ TEST_F(TiedChordMarksTest, ATrillOnATiedPartStaysWithTheChordShownOnItsBeat) {
         Run(c);
         ClosePiece();
     }
+}
+
+// One treble staff in 3/4, played: D5-F#5-A5 struck on bar 1's second beat
+// and held to about the last beat of bar 2; B4-D#5-F#5 struck 23 ticks or
+// so before that beat, shown from the sixteenth before it, tied on; Db5-F5-A5
+// struck a little after it. On that beat the page shows one chord of six
+// tied parts, the chains of both chords.
+std::vector<uint8_t> TwoChainsFile() {
+    return notation_test::MelodyFile({{74, 374, 875},
+                                      {81, 375, 960},
+                                      {78, 376, 960},
+                                      {71, 1113, 176},
+                                      {78, 1114, 167},
+                                      {75, 1117, 163},
+                                      {81, 1314, 426},
+                                      {73, 1319, 529},
+                                      {77, 1319, 407}},
+                                     kQuarter, notation_test::Meter{3, 2});
+}
+
+// A trill on the chord of tied parts on bar 2's last beat; the palette's
+// Dot then clicked on A5 of the chord struck in bar 1: dotted, that chord
+// is held in a voice of its own over the beat, and the beat's chord is the
+// tied parts of the later chord alone. The trill stays on it, on the page
+// and in the file read back, not dropped for want of one chord holding
+// every chain sounding there.
+TEST_F(TiedChordMarksTest, ATrillOnTiedPartsStaysWhenOneOfTheirChainsGoesToAnotherVoice) {
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoChainsFile()));
+    constexpr int kBeatThree = 2 * kQuarter;
+    ECBase* tied = ChordAt(2, kBeatThree);
+    ASSERT_NE(tied, nullptr);
+    ASSERT_TRUE(HoldsTiedPart(tied)) << "the beat shows the chains' tied parts";
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kDotButton);
+    ECNote* a5 = NoteOf(81);
+    ASSERT_NE(a5, nullptr);
+    ASSERT_EQ(a5->GetTime()->GetTicks(kQuarter), 375);
+    Click(HeadPoint(a5));
+    Settle();
+
+    ExpectTrillKept(2, kBeatThree);
 }
 
 }  // namespace

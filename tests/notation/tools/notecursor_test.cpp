@@ -501,15 +501,9 @@ TEST_F(NoteToolTest, ANoteInAVoiceOfItsOwnTakesBackTheRoomOfADoubledKeyLeftOfThe
         ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, notation_test::MelodyFile(notes, q, notation_test::Meter{3, 2})))
             << c.name;
         ASSERT_TRUE(ChordRoomAsFresh(2, 256, 0)) << c.name << ": as opened";
-        const CPoint point = PitchPoint(2, c.tick, c.key);
-        Move(point);
-        Press(point);
-        Release(point);
-        Settle();
-        int placed = 0;
-        for (ECNote* note : Notes(2))
-            placed += GetPlayedKey(note) == c.key && note->GetTime()->GetTicks(kQuarter) == 3 * kQuarter + c.tick;
-        ASSERT_EQ(placed, 1) << c.name << ": the note went in";
+        ECNote* placed = PlaceAt(2, c.tick, c.key);
+        ASSERT_NE(placed, nullptr) << c.name;
+        ASSERT_EQ(placed->GetTime()->GetTicks(kQuarter), 3 * kQuarter + c.tick) << c.name;
         EXPECT_TRUE(ChordRoomAsFresh(2, 256, 0)) << c.name;
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << c.name;
     }

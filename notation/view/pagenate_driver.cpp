@@ -52,6 +52,25 @@ constexpr int CONDUCTOR_TRACK = 0;
 // ACBase::Apply over a list: go on after an entry ends its siblings.
 constexpr int WHOLE_LIST = 1;
 
+// The staff measures of one window the engine notated, their rulers reset
+// (ECConductor::GetMeasures); none on a hidden staff. A mark keeps the widest
+// room entered on it, so the elements of a measure notated anew are entered
+// into a clean ruler, as a fresh notation enters them: entered over their old
+// rooms, an element whose room shrank without being edited would keep the
+// old one (a chord whose stem a new second voice turned up keeps the room of
+// the unison head it had left of its stem).
+void ResetNotatedRulers(ECConductor& conductor, const CNotateInfo::StaffInfo& window, MCEventList& measures) {
+    DCctBase* staff = NotationDisplayOf(conductor.GetTrack(TRACK_STAFF, window.track, 0));
+    if (staff && staff->IsHidden())
+        return;
+    conductor.GetMeasures(window.track, window.timeStart, window.timeEnd, measures);
+    auto rulerOf = DCctConductorMeasure::Links().measureRuler;
+    for (POSITION pos = measures.GetHeadPosition(); pos;)
+        if (DCctBase* display = NotationDisplayOf(measures.GetNext(pos)))
+            if (MCRuler* ruler = rulerOf ? rulerOf(display) : nullptr)
+                ruler->ResetRuler();
+}
+
 // The number of the measure an element of an edit stands in (one that has no
 // time of its own, a lyric, stands where the element it hangs on does); 0 when
 // it is in none.
@@ -379,6 +398,14 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
         }
         ACGroupElements group;
         group.Apply(conductor);
+        if (range == PAGENATE_FROM) {
+            for (const CNotateInfo::StaffInfo& window : m_pNotateInfo->GetStaffWindows()) {
+                if (window.track == END_OF_TRACKS)
+                    break;
+                MCEventList measures;
+                ResetNotatedRulers(*conductor, window, measures);
+            }
+        }
         ACBuildRulers rulers;
         rulers.Apply(conductor);
         if (range == PAGENATE_ALL) {
@@ -420,24 +447,14 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
     for (const CNotateInfo::StaffInfo& entry : m_pNotateInfo->GetStaffWindows()) {
         if (entry.track == END_OF_TRACKS)
             break;
-        ECBase* staff = conductor->GetTrack(TRACK_STAFF, entry.track, 0);
-        DCctBase* display = NotationDisplayOf(staff);
-        if (display && display->IsHidden())
-            continue;
         MCEventList measures;
-        conductor->GetMeasures(entry.track, entry.timeStart, entry.timeEnd, measures);
-        for (POSITION pos = measures.GetHeadPosition(); pos;) {
-            ECBase* measure = measures.GetNext(pos);
-            if (auto* measureDisplay = NotationDisplayOf(measure))
-                if (MCRuler* ruler = DCctConductorMeasure::Links().measureRuler
-                                         ? DCctConductorMeasure::Links().measureRuler(measureDisplay)
-                                         : nullptr)
-                    ruler->ResetRuler();
-        }
-        ACBuildRulers rulers;
-        rulers.Apply(measures, WHOLE_LIST);
+        ResetNotatedRulers(*conductor, entry, measures);
+        if (measures.IsEmpty())
+            continue;
         ACGroupElements group;
         group.Apply(measures, WHOLE_LIST);
+        ACBuildRulers rulers;
+        rulers.Apply(measures, WHOLE_LIST);
     }
 }
 

@@ -470,6 +470,45 @@ TEST_F(NoteToolTest, ANoteMakingASecondInABeamedChordTakesTheRoomItsHeadStandsIn
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// A chord striking B4 twice, D5 and F#5, held a half, stands alone in its
+// voice with its stem down, one B4 left of the stem. A note placed beside it in a voice
+// of its own turns the chord's stem up and its second B4 right of the stem:
+// the measure's ruler keeps no room left of the chord for a head that no
+// longer stands there, as a fresh notation keeps none; in the bar refitted
+// in place (a quarter at the chord's time) and in the bar laid out from a
+// bar the note adds (a half on the last beat, sounding past the end).
+TEST_F(NoteToolTest, ANoteInAVoiceOfItsOwnTakesBackTheRoomOfADoubledKeyLeftOfTheStem) {
+    constexpr int kG4 = 67, kB4 = 71, kC5 = 72, kD5 = 74, kE5 = 76, kFSharp5 = 78, kG5 = 79;
+    constexpr int q = tool_test::kDivision;
+    const struct {
+        const char* name;
+        float beats;   // the placed note's length
+        int tick;      // where it goes into bar 2, 256 a quarter
+        int key;
+    } cases[] = {
+        {"a quarter beside the chord", 1.0f, 256, kE5},
+        {"a half on the last beat", 2.0f, 512, kG4},
+    };
+    for (const auto& c : cases) {
+        // 3/4: bar 1 a quarter chord C5-E5-G5 and a half; bar 2 the same
+        // chord, then B4 twice, D5 and F#5 held a half.
+        const std::vector<notation_test::PlayedNote> notes = {
+            {kC5, 0, q},         {kE5, 0, q},         {kG5, 0, q},         {kC5, q, 2 * q},
+            {kC5, 3 * q, q},     {kE5, 3 * q, q},     {kG5, 3 * q, q},     {kB4, 4 * q, 2 * q},
+            {kB4, 4 * q, 2 * q}, {kD5, 4 * q, 2 * q}, {kFSharp5, 4 * q, 2 * q}};
+        const float beats = c.beats;
+        UsePrototype([beats] { return new ECNote(MCTime(0.0f), MCTime(beats)); });
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, notation_test::MelodyFile(notes, q, notation_test::Meter{3, 2})))
+            << c.name;
+        ASSERT_TRUE(ChordRoomAsFresh(2, 256, 0)) << c.name << ": as opened";
+        ECNote* placed = PlaceAt(2, c.tick, c.key);
+        ASSERT_NE(placed, nullptr) << c.name;
+        ASSERT_EQ(placed->GetTime()->GetTicks(kQuarter), 3 * kQuarter + c.tick) << c.name;
+        EXPECT_TRUE(ChordRoomAsFresh(2, 256, 0)) << c.name;
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << c.name;
+    }
+}
+
 // Notes placed so that voices 0 and 1 both rest for a quarter from the
 // bar's start and voices 2 and 3 for a dotted quarter: each pair shares one
 // rest shown for both, and every voice still adds up to its bar (a rest

@@ -346,11 +346,16 @@ bool DCctRest::ClearVoices() {
     if (!OtherVoicesHeads(measure, voice, grand, heads, 3))
         return false;
     SetSize(nullptr);
+    // A head the rest's frame grazes at its side by less than a pixel is
+    // not one it stands on: the columns an edit spaces and those a fresh
+    // layout spaces may differ by as much, and the rest would step a whole
+    // space off a head in one and not in the other.
+    const int graze = h / 8;
     auto onAHead = [&] {
         CRect frame;
         GetFrame(&frame, 0);
-        const int left = std::min(frame.left, frame.right);
-        const int right = std::max(frame.left, frame.right);
+        const int left = std::min(frame.left, frame.right) + graze;
+        const int right = std::max(frame.left, frame.right) - graze;
         const int top = std::max(frame.top, frame.bottom) + h / 4;
         const int bottom = std::min(frame.top, frame.bottom) - h / 4;
         return std::any_of(heads.begin(), heads.end(), [&](const CRect& head) {

@@ -9,6 +9,7 @@
 #include "notation/autonote/notekey.h"
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
+#include "notation/display/rest.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/uiresources.h"
@@ -437,6 +438,41 @@ TEST_F(SecondVoiceTest, TheRestsOfAVoiceChosenForAChordNoteStandWhereAFreshPageP
     renotation_check::NotateAfresh(*copy, &dc,
                                    [&](CCantrel&, ECPerformance& piece) { fresh = RestPlaces(piece.GetConductor()); });
     EXPECT_EQ(shown, fresh);
+}
+
+// A rest steps off another voice's head it stands on, not off one whose
+// side its frame grazes by less than a pixel: the columns an edit spaces
+// and those the piece opened again spaces may differ by as much, and the
+// rest would stand a space lower on the one page than on the other. The
+// rest of voice 2 after E4, with the first voice's C4 under it moved to
+// graze its frame's left side, and to reach a third of a head into it.
+TEST_F(SecondVoiceTest, ARestStepsOffAHeadItStandsOnNotOneItGrazes) {
+    ChooseSecondVoice(NoteAt(tool_test::kE4, 0));
+    ECNote* c4 = NoteAt(60, 256);
+    ASSERT_NE(c4, nullptr);
+    ASSERT_EQ(VoiceOf(c4), 0);
+    DCctRest* rest = nullptr;
+    for (ECBase* event : doc_support::FindEvents(Measure(1), ET_REST))
+        if (VoiceOf(event) == 1 && event->GetTime()->GetTicks(256) == 256)
+            rest = dynamic_cast<DCctRest*>(NotationDisplayOf(event));
+    ASSERT_NE(rest, nullptr) << "voice 2 rests on beat 2";
+    DCctNote* head = Data(c4);
+    const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+    const struct {
+        int into;   // how far the head reaches into the rest's frame
+        bool steps;
+    } cases[] = {{h / 16, false}, {h / 3, true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(rest->Position(nullptr, nullptr, nullptr, nullptr), 1);
+        const int standing = rest->GetY();
+        CRect frame, notehead;
+        rest->GetFrame(&frame, 0);
+        head->GetNoteheadFrame(&notehead);
+        const int reach = std::max(notehead.left, notehead.right) - std::min(frame.left, frame.right);
+        head->SetX(head->GetX() - reach + c.into);
+        ASSERT_TRUE(rest->ClearVoices());
+        EXPECT_EQ(rest->GetY() != standing, c.steps) << "a head " << c.into << " units into the rest";
+    }
 }
 
 // A chord's arpeggio and trill stay with the chord the page shows when one

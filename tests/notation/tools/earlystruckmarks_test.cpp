@@ -4,7 +4,8 @@
 // slur over it and the notes after it from Slur Notes, stand in the note's
 // bar, system and column, as the same marks do on a note struck on its
 // beat; also where the bar starts a system, and in the piece saved and
-// opened again. Their times stay the notes' played times.
+// opened again. A trill on a chord struck a little before its beat stands
+// over it on the beat. Their times stay the notes' played times.
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
@@ -46,8 +47,10 @@ constexpr int kFourteenTicks = 26;
 // 4/4, every bar the same: a chord C4-E4-G4 on beat 1, eighths A4 and B4,
 // a chord E4-G4-C5 on beat 3 and D5 on beat 4, each played a little short.
 // Every bar's first chord after the first is struck `early` file ticks
-// before its bar line, and every bar's D5 `late` file ticks after its beat.
-std::vector<uint8_t> PlayedBars(int early, int late = 0) {
+// before its bar line, every bar's chord on beat 3 `offBeat` before its
+// beat (the eighth before it let go as much sooner), and every bar's D5
+// `late` file ticks after its beat.
+std::vector<uint8_t> PlayedBars(int early, int late = 0, int offBeat = 0) {
     constexpr int q = kDivision, e = kDivision / 2;
     std::vector<notation_test::PlayedNote> notes;
     for (int bar = 0; bar < kBars; ++bar) {
@@ -56,9 +59,9 @@ std::vector<uint8_t> PlayedBars(int early, int late = 0) {
         for (int key : {60, 64, 67})
             notes.push_back({key, struck, at + q - 20 - struck});
         notes.push_back({69, at + q, e - 10});
-        notes.push_back({71, at + q + e, e - 10});
+        notes.push_back({71, at + q + e, e - 10 - offBeat});
         for (int key : {64, 67, 72})
-            notes.push_back({key, at + 2 * q, q - 20});
+            notes.push_back({key, at + 2 * q - offBeat, q - 20 + offBeat});
         notes.push_back({74, at + 3 * q + late, q - 20 - late});
     }
     return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2});
@@ -69,8 +72,8 @@ protected:
     EarlyStruckMarksTest() : MarkView(IDR_EARLY_MAIN, IDR_EARLY_DOC) {}
 
     // The played bars opened in a score window; false when they did not.
-    bool OpenBars(int early, int late = 0) {
-        if (!OpenPiece(STATE_MODE_SELECT, PlayedBars(early, late)))
+    bool OpenBars(int early, int late = 0, int offBeat = 0) {
+        if (!OpenPiece(STATE_MODE_SELECT, PlayedBars(early, late, offBeat)))
             return false;
         performance->AddCommandHandler(&tool_test::CommandLog::OnCommand, &commands);
         return true;
@@ -93,6 +96,14 @@ protected:
             if (!first || *chord->GetTime() < *first->GetTime())
                 first = chord;
         return first;
+    }
+    // The chord on beat 3 of measure `number`: the later of its two.
+    ECBase* ThirdBeatChord(int number) {
+        ECBase* last = nullptr;
+        for (ECBase* chord : doc_support::FindEvents(Measure(number), ET_CHORD))
+            if (!last || *last->GetTime() < *chord->GetTime())
+                last = chord;
+        return last;
     }
     // The notes of beats 1 to 3 of measure `number`: chord, eighths, chord.
     std::vector<ECNote*> SlurredNotes(int number) {
@@ -381,6 +392,44 @@ TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsS
         EXPECT_NEAR(from[1].x, from[0].x, kPixel) << c.name << ": across";
         EXPECT_NEAR(from[1].y, from[0].y, kPixel) << c.name << ": up and down";
         EXPECT_EQ(All(c.type).size(), 2u) << c.name;
+    }
+}
+
+// A trill on a chord struck a few ticks before its beat, as the
+// note-modifier tool puts it there, stands over the chord where the page
+// shows it, on the beat, as a trill on a chord struck on its bar line
+// stands over that chord; so does the same trill in the piece saved and
+// opened again. It keeps the chord's played time.
+TEST_F(EarlyStruckMarksTest, ATrillOnAChordStruckBeforeItsBeatStandsOverTheChord) {
+    ASSERT_TRUE(OpenBars(0, 0, kFourteenTicks * 2));
+    ECBase* offBeat = ThirdBeatChord(2);
+    ASSERT_NE(offBeat, nullptr);
+    MCTime beat3 = *Measure(2)->GetTime();
+    beat3 += MCTime(2.0f);
+    ASSERT_LT(*offBeat->GetTime(), beat3) << "struck before its beat";
+    MarkChord(FirstChord(1), new ECTrill(0));
+    MarkChord(offBeat, new ECTrill(0));
+    const auto fromChord = [&](ECBase* chord) {
+        for (ECBase* trill : All(ET_TRILL)) {
+            auto* split = dynamic_cast<DCctSplit*>(NotationDisplayOf(trill));
+            if (*trill->GetTime() != *chord->GetTime() || !split || split->GetSplitCount() == 0)
+                continue;
+            CPoint left, right;
+            split->GetEndPoints(left, right, 0);
+            return left.x - FrameOf(chord).left;
+        }
+        return INT_MIN;
+    };
+    for (const char* when : {"placed", "opened again"}) {
+        if (std::string(when) != "placed") {
+            ASSERT_TRUE(SaveAndReopen());
+            offBeat = ThirdBeatChord(2);
+        }
+        Repaint();
+        ASSERT_EQ(All(ET_TRILL).size(), 2u) << when;
+        const int onTime = fromChord(FirstChord(1));
+        ASSERT_NE(onTime, INT_MIN) << when;
+        EXPECT_NEAR(fromChord(offBeat), onTime, kPixel) << when;
     }
 }
 

@@ -203,6 +203,7 @@ struct Aim {
     std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
     int placedAt = -1;                      // its time in ticks
+    std::vector<Sounding> revoiced;         // notes the user sent to another voice
 };
 
 class EditCheck : public tool_test::InsertView {

@@ -230,6 +230,8 @@ protected:
     // The seeds from first to last, or those the environment names (see
     // the top).
     void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
+    // Kinds a sequence written down before they came is made without.
+    std::vector<EditKind> kindsLeftOut;
 
 private:
     static int FailuresSoFar() {

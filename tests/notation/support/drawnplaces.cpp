@@ -60,8 +60,27 @@ std::vector<BarFrame> BarsOf(ECConductor* conductor, int staff) {
 }
 
 // The bar whose staff measure `point` is drawn over: of those whose frame
-// spans its x, the one nearest it up or down; null over none.
-const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point) {
+// spans its x, the one nearest it up or down; null over none. Given the
+// bar of the notes a mark stands on, a mark anywhere in their system's band
+// (between the staff measures of the systems either side of it) stands
+// over the bar of that system whose x range holds it: a mark lifted above
+// its notes counts on their system however near the system before it
+// stands (an edit refits the systems closer together than a fresh layout
+// does, keeping the heights their ink had).
+const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point, const BarFrame* notes = nullptr) {
+    if (notes) {
+        int low = INT_MIN, high = INT_MAX;
+        for (const BarFrame& bar : bars) {
+            if (bar.frame.bottom <= notes->frame.top)
+                low = std::max(low, static_cast<int>(bar.frame.bottom));
+            if (bar.frame.top >= notes->frame.bottom)
+                high = std::min(high, static_cast<int>(bar.frame.top));
+        }
+        if (point.y > low && point.y < high)
+            for (const BarFrame& bar : bars)
+                if (bar.y == notes->y && point.x >= bar.frame.left && point.x < bar.frame.right)
+                    return &bar;
+    }
     const BarFrame* nearest = nullptr;
     int distance = INT_MAX;
     for (const BarFrame& bar : bars) {
@@ -257,18 +276,19 @@ struct OnNotes {
     // Over any one of `among` (a tied note's heads, each).
     void Check(const std::vector<BarFrame>& bars, const std::string& mark, CPoint end, const std::vector<CRect>& among,
                int slack) {
-        const BarFrame* markBar = BarOver(bars, end);
-        for (const CRect& each : among)
-            if (!each.IsRectEmpty() && BarOver(bars, each.CenterPoint()) == markBar && end.x >= each.left - slack &&
+        for (const CRect& each : among) {
+            const BarFrame* headBar = each.IsRectEmpty() ? nullptr : BarOver(bars, each.CenterPoint());
+            if (headBar && BarOver(bars, end, headBar) == headBar && end.x >= each.left - slack &&
                 end.x <= each.right + slack)
                 return;
+        }
         Check(bars, mark, end, among.empty() ? CRect() : among.front(), slack);
     }
     void Check(const std::vector<BarFrame>& bars, const std::string& mark, CPoint end, const CRect& heads, int slack) {
         if (heads.IsRectEmpty())
             return;
-        const BarFrame* markBar = BarOver(bars, end);
         const BarFrame* headBar = BarOver(bars, heads.CenterPoint());
+        const BarFrame* markBar = BarOver(bars, end, headBar);
         const bool inColumn = end.x >= heads.left - slack && end.x <= heads.right + slack;
         if (markBar == headBar && inColumn)
             return;

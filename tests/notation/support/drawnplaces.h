@@ -76,7 +76,9 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // system of its notes and in their column: a dynamic's or a syllable's
 // frame over its note's head (its note struck at its time), each end of a
 // slur over the heads of its first and last notes, a trill over its chord's
-// heads, each within `slack` view units of them; else a failure naming each
+// heads, each within `slack` view units of them (a mark anywhere between the
+// staves of the systems either side of its notes' system stands on that
+// system, however near the next it is lifted); else a failure naming each
 // mark that stands elsewhere.
 ::testing::AssertionResult MarksOnTheirNotes(ECPerformance* performance, int slack);
 

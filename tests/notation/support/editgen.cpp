@@ -61,10 +61,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::DOT, "dot", 5, true, nullptr},
         {EditKind::PLACE_MARK, "place mark", 5, true, nullptr},
         {EditKind::SLUR_NOTES, "slur notes", 6, true, nullptr, true},
-        {EditKind::SECOND_VOICE, "second voice", 6, false,
-         "a chord's arpeggio kept by the notes left in it when one of them goes to voice 2, and the note moved shown "
-         "as long as it sounds",
-         true},
+        {EditKind::SECOND_VOICE, "second voice", 6, true, nullptr, true},
     };
     return table;
 }
@@ -233,10 +230,15 @@ std::string RunTiming() {
     return TimingName(TimingOf(0));
 }
 
+bool Generator::On(const EditKindRow& row) const {
+    return SwitchedOn(row.name, row.enabled) &&
+           std::find(m_leftOut.begin(), m_leftOut.end(), row.kind) == m_leftOut.end();
+}
+
 Edit Generator::NextEdit() {
     int total = 0, own = 0;
     for (const EditKindRow& row : EditKinds()) {
-        const int weight = SwitchedOn(row.name, row.enabled) ? row.weight : 0;
+        const int weight = On(row) ? row.weight : 0;
         (row.ownSource ? own : total) += weight;
     }
     // Every number is drawn whatever the kind, so that switching a kind
@@ -245,7 +247,7 @@ Edit Generator::NextEdit() {
     int ownRoll = static_cast<int>(m_kinds() % static_cast<uint32_t>(total + own));
     Edit edit;
     for (const EditKindRow& row : EditKinds()) {
-        if (!SwitchedOn(row.name, row.enabled) || row.ownSource)
+        if (!On(row) || row.ownSource)
             continue;
         if (roll < row.weight) {
             edit.kind = row.kind;
@@ -254,7 +256,7 @@ Edit Generator::NextEdit() {
         roll -= row.weight;
     }
     for (const EditKindRow& row : EditKinds()) {
-        if (!SwitchedOn(row.name, row.enabled) || !row.ownSource)
+        if (!On(row) || !row.ownSource)
             continue;
         if (ownRoll < row.weight) {
             edit.kind = row.kind;

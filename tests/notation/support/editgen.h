@@ -145,6 +145,9 @@ public:
     // source, so the other kinds' sequence, and every number an edit is
     // made of, stays what it was before they came.
     Edit NextEdit();
+    // `kind` left out of the edits as though switched off: a sequence
+    // written down before the kind came is made as it was then.
+    void LeaveOut(EditKind kind) { m_leftOut.push_back(kind); }
 
     // 0 to n - 1 (0 for n below 1).
     int Below(int n);
@@ -154,6 +157,8 @@ private:
     std::mt19937 m_random;
     std::mt19937 m_touch;   // the played timing's own
     std::mt19937 m_kinds;   // the kinds of their own source's
+    std::vector<EditKind> m_leftOut;
+    bool On(const EditKindRow& row) const;
 };
 
 // How a seed's piece is played: as STAFFWRIGHT_EDITCHECK_PLAYED names it

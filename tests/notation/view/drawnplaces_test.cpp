@@ -2,7 +2,9 @@
 // fresh notation's (drawnplaces.h): what two layouts of the same notes may
 // draw otherwise and still pass, and the misplacements it still catches.
 #include "model/eventtypes.h"
+#include "model/modifiers.h"
 #include "notation/display/base.h"
+#include "notation/display/split.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/tools/markview_support.h"
@@ -175,6 +177,54 @@ TEST_F(DrawnPlacesTest, AHeadDrawnAStepOffIsCaught) {
         SameHeadsAndRests(Read(true).all, page.systems, page.all, page.systems, kTolerance);
     EXPECT_FALSE(moved);
     EXPECT_NE(std::string(moved.message()).find("key 72"), std::string::npos) << moved.message();
+}
+
+// A trill stands over its note on its note's system: lifted toward the
+// system before, nearer that system's staff than its own (as an edit that
+// refits the systems closer together leaves it), it still stands on its
+// note; drawn on the staff of the system before, or over the next bar, it
+// is caught.
+TEST_F(DrawnPlacesTest, AMarkIsJudgedOnTheSystemOfItsNotes) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, SilentSecondBar(1)));
+    view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+    const std::vector<std::pair<int, int>> systems = drawn_places::Systems(Conductor());
+    // The second bar of the second system, under a bar of the first.
+    int number = 0;
+    for (size_t i = 1; i + 1 < systems.size() && !number; ++i)
+        if (systems[i].second != systems[i - 1].second && systems[i + 1].second == systems[i].second)
+            number = systems[i + 1].first;
+    ASSERT_GT(number, 2) << "the piece is drawn on one system";
+    const std::vector<ECBase*> notes = doc_support::FindEvents(Measure(number), ET_NOTE);
+    ASSERT_FALSE(notes.empty());
+    MarkChord(notes.front(), new ECTrill(0));
+    view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    auto* trill = dynamic_cast<DCctSplit*>(static_cast<DCctBase*>(NotationDisplayOf(trills.front())));
+    ASSERT_NE(trill, nullptr);
+    ASSERT_EQ(trill->GetSplitCount(), 1);
+    ASSERT_TRUE(drawn_places::MarksOnTheirNotes(performance, kTolerance));
+
+    const CRect own = FrameOf(Measure(number)), before = FrameOf(Measure(number - 2));
+    const CSize stored = trill->GetStoredOffset();
+    const CPoint drawn = trill->GetPieceFrame(0).CenterPoint();
+    // From the system before's staff toward its own: positive when the
+    // system before is drawn at greater y.
+    const int toward = before.top > own.top ? 1 : -1;
+    const int gapFrom = toward > 0 ? own.bottom : own.top;      // its own staff's edge facing the system before
+    const int gapTo = toward > 0 ? before.top : before.bottom;  // the system before's edge facing it
+    ASSERT_GT(std::abs(gapTo - gapFrom), 200) << "no room between the systems";
+    // The trill moved right by `dx`, its middle to height `y`.
+    const auto placed = [&](int dx, int y) {
+        trill->SetStoredOffset(stored + CSize(dx, y - drawn.y));
+        return drawn_places::MarksOnTheirNotes(performance, kTolerance);
+    };
+    EXPECT_TRUE(placed(0, gapTo - toward * 60)) << "lifted near the system before";
+    const ::testing::AssertionResult onThatStaff = placed(0, (before.top + before.bottom) / 2);
+    EXPECT_FALSE(onThatStaff);
+    EXPECT_NE(std::string(onThatStaff.message()).find("another system"), std::string::npos) << onThatStaff.message();
+    EXPECT_FALSE(placed(own.Width(), (gapFrom + gapTo) / 2)) << "over the next bar";
+    trill->SetStoredOffset(stored);
 }
 
 }  // namespace

@@ -3,6 +3,32 @@
 
 namespace edit_check {
 
+namespace {
+
+bool Overlap(const Sounding& a, const Sounding& b) {
+    return a.start < b.start + b.length && b.start < a.start + a.length;
+}
+
+// Whether `note` is a note sent to another voice that holds a note sounding
+// with it, or such a note of that voice.
+bool InAChosenVoiceWith(const Placed& note, const std::vector<Placed>& placed, const std::vector<Sounding>& revoiced) {
+    for (const Sounding& sent : revoiced)
+        for (const Placed& there : placed) {
+            if (there.sound.kind != sent.kind || there.sound.start != sent.start || there.sound.length != sent.length)
+                continue;
+            if (note.sound == there.sound)
+                return std::any_of(placed.begin(), placed.end(), [&](const Placed& other) {
+                    return other.voice == there.voice && other.sound != there.sound &&
+                           Overlap(other.sound, there.sound);
+                });
+            if (note.voice == there.voice && Overlap(note.sound, there.sound))
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
@@ -62,6 +88,12 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
             if (now != after.placed.end() && drop.voice == now->voice && drop.from > showing.start &&
                 drop.from < showing.start + showing.length)
                 moved.value = std::min(moved.value, drop.from - showing.start);
+        // A note sent to a voice that holds a note sounding with it, and
+        // that note: a voice holds no two overlapping notes of different
+        // lengths, so the notation shows one of them shorter, as opening
+        // the same voices from a file does; (a) holds the page to that.
+        if (now != after.placed.end() && InAChosenVoiceWith(*now, after.placed, aim.revoiced))
+            continue;
         untouched.push_back(moved);
     }
     // The longest shown first, so each meets the longest showing of its sound.

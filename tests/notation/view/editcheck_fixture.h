@@ -203,6 +203,7 @@ struct Aim {
     std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
     int placedAt = -1;                      // its time in ticks
+    std::vector<Sounding> revoiced;         // notes the user sent to another voice
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -229,6 +230,8 @@ protected:
     // The seeds from first to last, or those the environment names (see
     // the top).
     void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
+    // Kinds a sequence written down before they came is made without.
+    std::vector<EditKind> kindsLeftOut;
 
 private:
     static int FailuresSoFar() {

@@ -139,6 +139,7 @@ std::string EditCheck::SecondVoice(const Edit& edit, Aim& aim) {
         aim.skipped = true;
         return text;
     }
+    aim.revoiced.push_back(SoundOf(note));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
     Settle();
     page_test::InspectorBeside::Apply(*window);

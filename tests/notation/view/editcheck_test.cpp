@@ -81,8 +81,8 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Every kind is on but the Inspector's second voice; the checks
-// of the drawing are off (each names what it waits for).
+// others). Every kind is on; the checks of the drawing are off (each names
+// what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // the seeds take the grid, the played timing, the detached and the legato
@@ -138,6 +138,8 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, std::optional<Timing> t
     const int failuresBefore = FailuresSoFar();
     const auto failed = [&] { return FailuresSoFar() != failuresBefore; };
     edit_check::Generator generator(seed);
+    for (const EditKind kind : kindsLeftOut)
+        generator.LeaveOut(kind);
     edit_check::Piece piece = generator.MakePiece();
     generator.Play(piece, timing.value_or(TimingOf(seed)));
     playedTiming = piece.played;
@@ -248,6 +250,7 @@ TEST_F(EditCheck, APedalPlacedWithATempoMarkOverAnEditEndsAtTheSystemsEdge) {
 // took its notes' performers too: the notes stayed on the page but were
 // no longer played nor written to the MIDI file.
 TEST_F(EditCheck, NotesABeamJoinedSoundOnWhenAnEditClearsTheBeam) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     RunSeeds(2363, 2363, Timing::PLAYED);
 }
 
@@ -271,6 +274,7 @@ TEST_F(EditCheck, AForteUnderANoteSpelledTowardTheNextBarStandsAsAfresh) {
 // time lies between them: where the two marks stand apart as a fresh
 // notation spaces them otherwise, it stood elsewhere under its note.
 TEST_F(EditCheck, MarksUnderANoteStruckOffItsBeatStandAsAfresh) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     for (const uint32_t seed : {1362u, 1623u, 1635u})
         RunSeeds(seed, seed, Timing::PLAYED);
 }
@@ -281,6 +285,7 @@ TEST_F(EditCheck, MarksUnderANoteStruckOffItsBeatStandAsAfresh) {
 // of the arpeggio. A fresh notation made the tied-on chord again and left
 // its arpeggio out, and stood the forte higher.
 TEST_F(EditCheck, AForteUnderAnArpeggioOnAChordTiedOnStandsAsAfresh) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     RunSeeds(2592, 2592, Timing::PLAYED);
 }
 
@@ -301,6 +306,7 @@ TEST_F(EditCheck, AnArpeggioStaysWithTheStruckNotesWhenTheTiedPartsItsChordHeldG
 // beside each other, still behind the hairpin, and swapped places for ever:
 // the program hung.
 TEST_F(EditCheck, RemovedMeasuresUnderAHairpinLeaveThePlayersListInOrder) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     RunSeeds(2584, 2584, Timing::PLAYED);
 }
 
@@ -310,6 +316,7 @@ TEST_F(EditCheck, RemovedMeasuresUnderAHairpinLeaveThePlayersListInOrder) {
 // measure stood narrower than a fresh layout makes it; a forte placed under
 // B4 then reached the next chord's sharp and was lowered to clear it.
 TEST_F(EditCheck, AForteUnderANoteThatLeftItsBeamStandsAsAfresh) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     RunSeeds(2467, 2467, Timing::PLAYED);
 }
 
@@ -326,6 +333,7 @@ TEST_F(EditCheck, ASyllableUnderANoteStruckJustBeforeItsBarIsReadFromThatBar) {
 // over it is drawn in one piece on one page and in two on the other, and
 // is only looked for there.
 TEST_F(EditCheck, AMarkOverMeasuresTheLayoutsBreakOtherwiseIsOnlyLookedFor) {
+    kindsLeftOut = {EditKind::SECOND_VOICE};   // written down before it came
     RunSeeds(2345, 2345, Timing::PLAYED);
 }
 

@@ -12,7 +12,6 @@
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/chord.h"
-#include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
 #include "notation/display/measure.h"
 #include "notation/display/note.h"
@@ -102,11 +101,6 @@ int DCctTrill::IsWave(ECBase* parent) {
 CPoint DCctTrill::GetTrillPosition(ECConductor* conductor, ECStaff* staff, int track, const MCTime& time) {
     DCctMeasure* measure = nullptr;
     CPoint point = GetStaffPointAtTime(conductor, track, time, &measure);
-    // Over its note where the measure shows it: a note struck a few ticks
-    // off its beat stands on the beat's mark, not between marks.
-    if (auto* column = dynamic_cast<DCctConductorMeasure*>(
-            NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1))))
-        point.x = column->GetX() + column->GetXForShownTime(time);
     ECBase* owner = GetOwner();
     MCVoiceTrack* word = owner ? owner->GetVoiceTrack() : nullptr;
     // A lower voice's trill belongs to a grand staff's left-hand staff.

@@ -28,7 +28,7 @@ protected:
     SlurredDragTest() : DragView(IDR_SLURREDDRAG_MAIN, IDR_SLURREDDRAG_DOC) {}
 
     // The one slur's members, its drawing's ends over the first and the
-    // last of them, and each member's time and key as `expected` gives
+    // last of them (across systems too), and each member's time and key as `expected` gives
     // them, by time.
     void ExpectSlurOver(const std::vector<std::pair<MCTime, int>>& expected, const std::string& when) {
         const std::vector<ECBase*> slurs = Marks(ET_SLUR);
@@ -38,13 +38,15 @@ protected:
         for (size_t i = 0; i < members.size(); ++i) {
             EXPECT_EQ(*members[i]->GetTime(), expected[i].first) << when << ", member " << i;
             EXPECT_EQ(GetPlayedKey(members[i]), expected[i].second) << when << ", member " << i;
-            EXPECT_EQ(members[i]->GetAncestor(ET_MEASURE, -1), Measure(2)) << when << ", member " << i;
         }
         auto* slur = dynamic_cast<DCctSlur*>(slurs[0]->GetData(DK_NOTATION, 0));
         ASSERT_NE(slur, nullptr) << when;
-        ASSERT_EQ(slur->GetSplitCount(), 1) << when;
-        CPoint left, right;
-        slur->GetEndPoints(left, right, 0);
+        // From the first piece's left end to the last piece's right end.
+        const int pieces = slur->GetSplitCount();
+        ASSERT_GE(pieces, 1) << when;
+        CPoint left, right, unused;
+        slur->GetEndPoints(left, unused, 0);
+        slur->GetEndPoints(unused, right, pieces - 1);
         const CRect first = FrameOf(members.front()), last = FrameOf(members.back());
         EXPECT_GE(left.x, first.left) << when;
         EXPECT_LE(left.x, first.right) << when;
@@ -91,6 +93,30 @@ TEST_F(SlurredDragTest, ASlurredNoteDraggedAStepStaysInItsSlur) {
         ExpectSlurOver(expected, "opened again");
         ClosePiece();
     }
+}
+
+// The piece's E4 on beat 4 of measure 2 slurred to the G4 that starts
+// measure 4, which Ctrl+Up then makes G#4: the edit lays out measure 4
+// again, where the sharp puts the head further right, and the slur, from
+// the bar before, ends over the head where it stands now.
+TEST_F(SlurredDragTest, ASlurFromAnEarlierBarEndsOverItsLastNoteMovedInItsBar) {
+    ASSERT_TRUE(OpenPiece());
+    ECNote* e4 = Notes(2).back();
+    ECNote* g4 = Notes(4).front();
+    ASSERT_EQ(GetPlayedKey(e4), tool_test::kE4);
+    ASSERT_EQ(GetPlayedKey(g4), tool_test::kG4);
+    const std::vector<std::pair<MCTime, int>> expected = {{*e4->GetTime(), tool_test::kE4},
+                                                          {*g4->GetTime(), tool_test::kG4 + 1}};
+    SlurNotes({e4, g4});
+    ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+    const int before = FrameOf(g4).left;
+    Select({g4});
+    CtrlKey(VK_UP);
+    ASSERT_EQ(GetPlayedKey(g4), tool_test::kG4 + 1);
+    ASSERT_GT(FrameOf(g4).left, before) << "the sharp moves the head";
+    ExpectSlurOver(expected, "raised");
+    ASSERT_TRUE(SaveAndReopen(folder.File("raised.mmm")));
+    ExpectSlurOver(expected, "opened again");
 }
 
 }  // namespace

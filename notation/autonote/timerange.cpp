@@ -60,12 +60,28 @@ int ACTimeRange::WindowTest(const MCTime* time) const {
 // ---- ACSetDirty ---------------------------------------------------------------
 
 bool ACSetDirty::EndsInWindow(ECBase* event, const MCTime* time) const {
-    const MCTime* duration = time ? event->GetDuration() : nullptr;
-    if (!duration || !dynamic_cast<DCctSplit*>(event->GetData(DK_NOTATION, 0)))
+    if (!time || !dynamic_cast<DCctSplit*>(event->GetData(DK_NOTATION, 0)))
         return false;
-    MCTime end = *time;
-    end += *duration;
-    return end >= m_start;
+    if (const MCTime* duration = event->GetDuration()) {
+        MCTime end = *time;
+        end += *duration;
+        return end >= m_start;
+    }
+    // A slur or a tie keeps no length of its own: it reaches as far as the
+    // notes it joins sound.
+    MCEventList* members = event->GetChildren();
+    for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+        ECBase* member = members->GetNext(pos);
+        const MCTime* start = member->GetTime();
+        if (!start)
+            continue;
+        MCTime end = *start;
+        if (const MCTime* length = member->GetDuration())
+            end += *length;
+        if (end >= m_start)
+            return true;
+    }
+    return false;
 }
 
 ACSetDirty::ACSetDirty(int n) : m_kinds(static_cast<uint8_t>(n)) {}
@@ -87,7 +103,7 @@ int ACSetDirty::DoAction(ECBase* event) {
         }
         const int answer = WindowTest(time);
         // A span drawn from its start to its end (a hairpin, a pedal or
-        // octave mark) that begins before the window and ends in it is
+        // octave mark, a slur) that begins before the window and ends in it is
         // placed again with it: its end follows the notes the window moved.
         if (answer >= 0 && !(answer == AC_CONTINUE && EndsInWindow(event, time)))
             return answer;

@@ -13,8 +13,9 @@
 // list of dirty kinds (DCctBase::DirtyKind), in the order added, repeats
 // included. An element without a time of its own (a lyric) takes the window
 // test by its first parent's time; a span drawn in pieces that begins
-// before the window and reaches into it is marked too (its end moves with
-// the window's notes).
+// before the window and reaches into it (by its duration, or a slur's or
+// tie's by the notes it joins) is marked too (its end moves with the
+// window's notes).
 //
 // Both are short-lived: built on the caller's stack, set up, applied and
 // destroyed. They take no lock: the engine holds the performance's while
@@ -79,7 +80,8 @@ public:
 
 private:
     // Whether `event`, at `time` before the window, is a span drawn in
-    // pieces (DCctSplit) whose duration reaches into the window.
+    // pieces (DCctSplit) that reaches into the window: by its duration, or,
+    // having none (a slur, a tie), by the sounding of a note it joins.
     bool EndsInWindow(ECBase* event, const MCTime* time) const;
 
     std::vector<uint8_t> m_kinds;   // the first m_count are in use

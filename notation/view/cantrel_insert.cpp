@@ -18,6 +18,7 @@
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/multivoice.h"
+#include "notation/autonote/notekey.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -146,6 +147,79 @@ std::unique_ptr<CInsertCursor> ReadAtDragStart(CCantrel& view, int type, CPoint 
     if (reader->Update(start, still) != 1)
         return nullptr;
     return reader;
+}
+
+// A dragged note and the copy that lands in its place: the copy, the
+// note and the note's time.
+struct DraggedNote {
+    ECBase* copy;
+    ECBase* original;
+    MCTime time;
+};
+
+// Each note of `list` (a drag's copy, not yet placed) with the note of
+// `replaced` it was copied from: the same time, key and length, each note
+// taken once. Only notes some slur holds are of use.
+std::vector<DraggedNote> MatchSlurredCopies(MCEventList& list, const MCEventList& replaced) {
+    std::vector<ECBase*> originals;
+    const auto slurred = [](ECBase* note) {
+        MCEventList* parents = note->GetParents();
+        for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;)
+            if (parents->GetNext(pos)->GetClassType() == ET_SLUR)
+                return true;
+        return false;
+    };
+    for (POSITION pos = replaced.GetHeadPosition(); pos;) {
+        ECBase* element = replaced.GetNext(pos);
+        if (element->GetClassType() == ET_NOTE) {
+            if (slurred(element))
+                originals.push_back(element);
+        } else if (MCEventList* children = element->GetChildren()) {
+            for (POSITION at = children->GetHeadPosition(); at;)
+                if (ECBase* child = children->GetNext(at); child->GetClassType() == ET_NOTE && slurred(child))
+                    originals.push_back(child);
+        }
+    }
+    std::vector<DraggedNote> matched;
+    for (POSITION pos = list.GetHeadPosition(); pos && !originals.empty();) {
+        ECBase* copy = list.GetNext(pos);
+        if (copy->GetClassType() != ET_NOTE || !copy->GetTime() || !copy->GetDuration())
+            continue;
+        const auto same = std::find_if(originals.begin(), originals.end(), [copy](ECBase* note) {
+            return *note->GetTime() == *copy->GetTime() && *note->GetDuration() == *copy->GetDuration() &&
+                   GetPlayedKey(note) == GetPlayedKey(copy);
+        });
+        if (same == originals.end())
+            continue;
+        matched.push_back({copy, *same, *copy->GetTime()});
+        originals.erase(same);
+    }
+    return matched;
+}
+
+// A note dragged with no travel in time (a step up or down, or not moved
+// at all) is the same note to the slurs over it: its copy, placed at the
+// note's time, joins each slur the note leaves, before the note goes, so
+// that the slur keeps its notes. A slur whose notes all go with its own
+// copy (in `replaced`) goes with them; a note moved in time leaves its
+// slurs.
+void CarrySlursOfDraggedNotes(const std::vector<DraggedNote>& dragged, MCEventList& placed,
+                              const MCEventList& replaced, ECPerformance* performance) {
+    std::lock_guard lock(performance->GetLock());
+    for (const DraggedNote& note : dragged) {
+        if (!placed.Find(note.copy) || !note.copy->GetTime() || !(*note.copy->GetTime() == note.time))
+            continue;
+        MCEventList slurs;   // held while the copy joins them
+        if (MCEventList* parents = note.original->GetParents())
+            for (POSITION pos = parents->GetHeadPosition(); pos;)
+                if (ECBase* parent = parents->GetNext(pos); parent->GetClassType() == ET_SLUR)
+                    slurs.AddTail(parent);
+        for (POSITION pos = slurs.GetHeadPosition(); pos;) {
+            ECBase* slur = slurs.GetNext(pos);
+            if (!replaced.Find(slur) && !slur->GetChildren()->Find(note.copy))
+                slur->AddChild(note.copy, SORTED);
+        }
+    }
 }
 
 }  // namespace
@@ -330,6 +404,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         m_autoNote.ForgetCarriedMarks(list);
         return 0;
     }
+    // The slurred notes a drag replaces, with their copies.
+    const std::vector<DraggedNote> slurredCopies =
+        m_bDragging && !replaced.IsEmpty() ? MatchSlurredCopies(list, replaced) : std::vector<DraggedNote>{};
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame
     // tool shows, so it lands where its outline stood.
@@ -373,6 +450,8 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         }
     }
     placer.reset();
+    if (!slurredCopies.empty())
+        CarrySlursOfDraggedNotes(slurredCopies, list, replaced, m_pBaseEvent);
     for (ECBase* slur : slurs) {
         std::lock_guard lock(m_pBaseEvent->GetLock());
         if (JoinPastedSlur(slur, *command, refused)) {

@@ -146,9 +146,11 @@ public:
 protected:
     BYTE GetType();
     // The pieces over the tie chain of `note` from `start` (the chain's
-    // start, or its measure's when later), `lift` above the staff.
+    // start, or its measure's when later), `lift` above the staff; a chain
+    // that starts at `note` starts at `headX`, over the head the sign
+    // stands on.
     int PositionWave(ECConductor* conductor, ECStaff* staff, int track, ECNote* note, const MCTime& measureTime,
-                     int lift);
+                     int lift, int headX);
 };
 
 class DCctOrnament : public DCctSplit {

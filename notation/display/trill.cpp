@@ -134,6 +134,13 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
                             : static_cast<DCctChord*>(parentDisplay)->GetTopNote();
     if (!note)
         return 0;
+    // The layout may reach this mark before its note or chord in the same
+    // pass: they are placed first, as the sign is read off them.
+    MCEventList heads;
+    heads.AddEvent(parent, UNSORTED);
+    if (!onNote)
+        heads.AddEvent(note->GetOwner(), UNSORTED);
+    PositionChildren(heads, conductor, staff, measure);
     ResetSplitOffset();
 
     const int h = NoteheadHeight();
@@ -142,27 +149,32 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     const int lift = std::max(above, 2 * h);
     SetPosition(onNote ? note->GetVirtualPosition() : measureDisplay->GetPosition());
 
+    // The sign stands over its note or chord where the page shows it (one
+    // struck a little before its bar line stands in the bar after), read
+    // where the chord's measure, and the measure its time is read from,
+    // stand now: an edit that moved them (measures removed before them)
+    // leaves them to be placed again, maybe after this mark, which would
+    // stay where they stood.
+    const MCTime shown = ShownTime(parent);
+    MCEventList read;
+    read.AddEvent(measure, UNSORTED);
+    ECMeasure* atTime = conductor->GetMeasure(track, shown, 0, 1);
+    if (atTime && atTime != measure)
+        read.AddEvent(atTime, UNSORTED);
+    if (!PlaceMeasures(read, conductor, staff))
+        return 0;
+    // Across, over the head itself: a chord struck off its beat, or one
+    // whose column accidentals, seconds or another voice widened, stands
+    // elsewhere than the ruler's point for its time.
+    const int headX = note->GetVirtualPosition().x;
     if (!IsWave(parent)) {
         SetBit(WAVE_BIT, 0);
-        // The sign stands over its note or chord where the page shows it (one
-        // struck a little before its bar line stands in the bar after), read
-        // where the chord's measure, and the measure its time is read from,
-        // stand now: an edit that moved them (measures removed before them)
-        // leaves them to be placed again, maybe after this mark, which would
-        // stay where they stood.
-        const MCTime shown = ShownTime(parent);
-        MCEventList read;
-        read.AddEvent(measure, UNSORTED);
-        ECMeasure* atTime = conductor->GetMeasure(track, shown, 0, 1);
-        if (atTime && atTime != measure)
-            read.AddEvent(atTime, UNSORTED);
-        if (!PlaceMeasures(read, conductor, staff))
-            return 0;
-        const CPoint at = GetTrillPosition(conductor, staff, track, shown) + CSize(0, lift);
+        CPoint at = GetTrillPosition(conductor, staff, track, shown) + CSize(0, lift);
+        at.x = headX;
         AddSplitOffset(at, at);
     } else {
         SetBit(WAVE_BIT, 1);
-        if (!PositionWave(conductor, staff, track, NoteOf(parent), *measure->GetTime(), lift))
+        if (!PositionWave(conductor, staff, track, NoteOf(parent), *measure->GetTime(), lift, headX))
             return 0;
     }
     SetFrameDirty(1);
@@ -171,7 +183,7 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
 }
 
 int DCctTrill::PositionWave(ECConductor* conductor, ECStaff* staff, int track, ECNote* note,
-                            const MCTime& measureTime, int lift) {
+                            const MCTime& measureTime, int lift, int headX) {
     CTie tie;
     MCTime start = *note->GetTime();
     MCTime chainEnd = start;
@@ -188,7 +200,10 @@ int DCctTrill::PositionWave(ECConductor* conductor, ECStaff* staff, int track, E
     if (measures.IsEmpty() || !PlaceMeasures(measures, conductor, staff))
         return 0;
     const CSize up(0, lift);
-    const CPoint first = GetTrillPosition(conductor, staff, track, start) + up;
+    CPoint first = GetTrillPosition(conductor, staff, track, start) + up;
+    // A chain that starts at the trill's own note starts over its head.
+    if (tie.GetHeadOfTie(note) == note)
+        first.x = headX;
     const CPoint last = GetTrillPosition(conductor, staff, track, end) + up;
     if (!IsSplit(measures)) {
         AddSplitOffset(first, last);

@@ -9,6 +9,7 @@
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
+#include "notation/display/ornament.h"
 #include "notation/display/slur.h"
 #include "notation/tools/spancursor.h"
 #include "platform/ui/uiresources.h"
@@ -67,6 +68,27 @@ std::vector<uint8_t> PlayedBars(int early, int late = 0, int offBeat = 0) {
     return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2});
 }
 
+// 4/4, three bars: a chord C4-E4-G4 held a half, A4, and a chord E4-G4-C5
+// on beat 4 held into the next bar, struck `offBeat` file ticks before its
+// beat (A4 let go as much sooner); then D5, B4 and the same chord on beat 4,
+// struck on its beat and held into the third bar; then D5, B4 and C5.
+std::vector<uint8_t> ChordsTiedOn(int offBeat) {
+    constexpr int q = kDivision;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int key : {60, 64, 67})
+        notes.push_back({key, 0, 2 * q - 20});
+    notes.push_back({69, 2 * q, q - 20 - offBeat});
+    for (int key : {64, 67, 72})
+        notes.push_back({key, 3 * q - offBeat, 2 * q - 20 + offBeat});
+    notes.push_back({74, 5 * q, q - 20});
+    notes.push_back({71, 6 * q, q - 20});
+    for (int key : {64, 67, 72})
+        notes.push_back({key, 7 * q, 2 * q - 20});
+    for (int key : {74, 71, 72})
+        notes.push_back({key, 9 * q + (key == 71 ? q : key == 72 ? 2 * q : 0), q - 20});
+    return notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2});
+}
+
 class EarlyStruckMarksTest : public tool_test::MarkView {
 protected:
     EarlyStruckMarksTest() : MarkView(IDR_EARLY_MAIN, IDR_EARLY_DOC) {}
@@ -97,8 +119,9 @@ protected:
                 first = chord;
         return first;
     }
-    // The chord on beat 3 of measure `number`: the later of its two.
-    ECBase* ThirdBeatChord(int number) {
+    // The last chord of measure `number` (of the played bars, the one on
+    // beat 3).
+    ECBase* LastChord(int number) {
         ECBase* last = nullptr;
         for (ECBase* chord : doc_support::FindEvents(Measure(number), ET_CHORD))
             if (!last || *last->GetTime() < *chord->GetTime())
@@ -114,6 +137,28 @@ protected:
             if (*note->GetTime() < beat4)
                 notes.push_back(note);
         return notes;
+    }
+    // The trill on `chord`, read off its pieces: where its sign's left end
+    // stands from the chord's left edge (INT_MIN when there is no trill),
+    // how far its last piece reaches right of the chord's right edge, and
+    // whether it draws its line.
+    struct TrillOnChord {
+        int from = INT_MIN;
+        int beyond = 0;
+        bool wave = false;
+    };
+    TrillOnChord TrillOn(ECBase* chord) {
+        for (ECBase* trill : All(ET_TRILL)) {
+            auto* display = dynamic_cast<DCctTrill*>(NotationDisplayOf(trill));
+            if (*trill->GetTime() != *chord->GetTime() || !display || display->GetSplitCount() == 0)
+                continue;
+            CPoint left, right, end;
+            display->GetEndPoints(left, right, 0);
+            display->GetEndPoints(right, end, display->GetSplitCount() - 1);
+            const CRect frame = FrameOf(chord);
+            return {left.x - frame.left, end.x - frame.right, display->HasWave() != 0};
+        }
+        return {};
     }
     void Repaint() {
         view->Invalidate(FALSE);
@@ -400,41 +445,52 @@ TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsS
 // shows it, on the beat, as a trill on a chord struck on its bar line
 // stands over that chord; so does the same trill in the piece saved and
 // opened again. It keeps the chord's played time.
-// Disabled: the sign still stands where the measure's ruler puts the played
-// time, left of such a chord. Taking the ruler's nearest mark instead moved
-// more trills off their chords (on chords shown at a mark that is not the
-// nearest to their played time) than it mended; the sign must be placed
-// from the chord's own column.
-TEST_F(EarlyStruckMarksTest, DISABLED_ATrillOnAChordStruckBeforeItsBeatStandsOverTheChord) {
+TEST_F(EarlyStruckMarksTest, ATrillOnAChordStruckBeforeItsBeatStandsOverTheChord) {
     ASSERT_TRUE(OpenBars(0, 0, kFourteenTicks * 2));
-    ECBase* offBeat = ThirdBeatChord(2);
+    ECBase* offBeat = LastChord(2);
     ASSERT_NE(offBeat, nullptr);
     MCTime beat3 = *Measure(2)->GetTime();
     beat3 += MCTime(2.0f);
     ASSERT_LT(*offBeat->GetTime(), beat3) << "struck before its beat";
     MarkChord(FirstChord(1), new ECTrill(0));
     MarkChord(offBeat, new ECTrill(0));
-    const auto fromChord = [&](ECBase* chord) {
-        for (ECBase* trill : All(ET_TRILL)) {
-            auto* split = dynamic_cast<DCctSplit*>(NotationDisplayOf(trill));
-            if (*trill->GetTime() != *chord->GetTime() || !split || split->GetSplitCount() == 0)
-                continue;
-            CPoint left, right;
-            split->GetEndPoints(left, right, 0);
-            return left.x - FrameOf(chord).left;
-        }
-        return INT_MIN;
-    };
     for (const char* when : {"placed", "opened again"}) {
         if (std::string(when) != "placed") {
             ASSERT_TRUE(SaveAndReopen());
-            offBeat = ThirdBeatChord(2);
+            offBeat = LastChord(2);
         }
         Repaint();
         ASSERT_EQ(All(ET_TRILL).size(), 2u) << when;
-        const int onTime = fromChord(FirstChord(1));
+        const int onTime = TrillOn(FirstChord(1)).from;
         ASSERT_NE(onTime, INT_MIN) << when;
-        EXPECT_NEAR(fromChord(offBeat), onTime, kPixel) << when;
+        EXPECT_NEAR(TrillOn(offBeat).from, onTime, kPixel) << when;
+    }
+}
+
+// A trill on a chord held into the next bar draws its line along the tie
+// from the sign over the chord: on a chord struck a few ticks before its
+// beat the sign stands over the chord as it does on a chord struck on its
+// beat, and the line runs on past it; so in the piece saved and opened
+// again.
+TEST_F(EarlyStruckMarksTest, ATrillOnATiedChordStruckBeforeItsBeatStartsOverTheChord) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ChordsTiedOn(kFourteenTicks * 2)));
+    ASSERT_NE(LastChord(1), nullptr);
+    MCTime beat4 = *Measure(1)->GetTime();
+    beat4 += MCTime(3.0f);
+    ASSERT_LT(*LastChord(1)->GetTime(), beat4) << "struck before its beat";
+    MarkChord(LastChord(1), new ECTrill(0));
+    MarkChord(LastChord(2), new ECTrill(0));
+    for (const char* when : {"placed", "opened again"}) {
+        if (std::string(when) != "placed")
+            ASSERT_TRUE(SaveAndReopen());
+        Repaint();
+        const TrillOnChord onTime = TrillOn(LastChord(2));
+        const TrillOnChord early = TrillOn(LastChord(1));
+        ASSERT_NE(onTime.from, INT_MIN) << when;
+        ASSERT_NE(early.from, INT_MIN) << when;
+        EXPECT_TRUE(onTime.wave && early.wave) << when << ": drawn with their lines";
+        EXPECT_NEAR(early.from, onTime.from, kPixel) << when;
+        EXPECT_GT(early.beyond, 0) << when << ": the line runs on past the chord";
     }
 }
 

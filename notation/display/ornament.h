@@ -111,8 +111,10 @@ public:
     int DrawInRect(CDC* dc, CRect* rect) override;
     // Sign, accidental and wavy line. 128: the trill is all its own.
     int Draw(CDC* dc, CPoint origin, CRect* clip) override;
-    // 1 when placed; 0 without a note or chord parent, or when the conductor,
-    // the staff, the measure, the time or a display object is missing.
+    // The sign over its note's head, or its chord's top head, where the
+    // layout put that head (placed first when it waits to be). 1 when
+    // placed; 0 without a note or chord parent, or when the conductor, the
+    // staff, the measure, the time or a display object is missing.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
     // When frame-dirty: the sign's box; an untied trill's piece is as wide
     // as the sign.

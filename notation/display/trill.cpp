@@ -134,13 +134,11 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
                             : static_cast<DCctChord*>(parentDisplay)->GetTopNote();
     if (!note)
         return 0;
-    // The layout may reach this mark before its note or chord in the same
-    // pass: they are placed first, as the sign is read off them.
-    MCEventList heads;
-    heads.AddEvent(parent, UNSORTED);
-    if (!onNote)
-        heads.AddEvent(note->GetOwner(), UNSORTED);
-    PositionChildren(heads, conductor, staff, measure);
+    // The layout may reach this mark before the note it is read off in the
+    // same pass: the note is placed first.
+    MCEventList head;
+    head.AddEvent(note->GetOwner(), UNSORTED);
+    PositionChildren(head, conductor, staff, measure);
     ResetSplitOffset();
 
     const int h = NoteheadHeight();

@@ -33,16 +33,24 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
     std::vector<Sounding> aimed = aim.notes;
-    // The notes the edit placed or moved, where the page shows them now.
+    // The notes the edit placed or moved, where the page shows them now:
+    // dropped, pasted or placed (`arrived`), or brought to another time or
+    // voice by any edit, a removed run too (`brought`).
     std::vector<Placed> arrived;
+    std::vector<Placed> brought;
     {
         std::vector<Sounding> left;
         for (const Placed& placed : before.placed)
             for (const Sounding& each : RemovalLeaves(placed, aim))
                 left.push_back(each);
-        for (const Placed& placed : after.placed)
+        for (const Placed& placed : after.placed) {
             if (!Holds(left, placed.sound))
                 arrived.push_back(placed);
+            if (std::none_of(before.placed.begin(), before.placed.end(), [&](const Placed& was) {
+                    return was.sound == placed.sound && was.voice == placed.voice;
+                }))
+                brought.push_back(placed);
+        }
     }
     for (const Placed& placed : before.placed) {
         const Sounding& note = placed.sound;
@@ -93,6 +101,17 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         // lengths, so the notation shows one of them shorter, as opening
         // the same voices from a file does; (a) holds the page to that.
         if (now != after.placed.end() && InAChosenVoiceWith(*now, after.placed, aim.revoiced))
+            continue;
+        // A note of its voice that the edit brings in to be struck while it
+        // sounds, shown after its start, cuts it as opening the same notes
+        // from a file does, not always where the page shows that note
+        // struck (a removed run brings a note struck a little before the
+        // bar after it into the note's last beat, and the voice ends the
+        // note on the beat before): (a) holds the page to that.
+        if (now != after.placed.end() && std::any_of(brought.begin(), brought.end(), [&](const Placed& in) {
+                return in.voice == now->voice && in.sound.start > moved.start &&
+                       in.sound.start < moved.start + moved.length && in.from > showing.start;
+            }))
             continue;
         untouched.push_back(moved);
     }

@@ -354,4 +354,13 @@ TEST_F(EditCheck, ARemovedRunBringingANoteIntoAHeldNoteOfItsVoiceCutsItAsAFileDo
     RunSeeds(1922, 1922, Timing::DETACHED);
 }
 
+// A detached sequence past the suite's seeds (433) that places a forte
+// under D4, whose next note's sharp a fresh notation spaces into the
+// forte's width and the page, spacing the bar wider, keeps beside it: the
+// forte stands lower there to clear the sharp, and the checker held it to
+// the page's height.
+TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
+    RunSeeds(433, 433, Timing::DETACHED);
+}
+
 }  // namespace edit_check

@@ -178,6 +178,37 @@ auto Key(const Drawn& d) {
     return std::tie(d.staff, d.ticks, d.type, d.key, d.value);
 }
 
+// Whether a rest of one voice is shown on the other side as one with a rest
+// of another voice of its time and length (two voices' rests that meet so
+// are drawn once, as one voice's): that side draws such a rest, and none of
+// the rest's own voice over its ticks, while this side shows that other
+// voice's silence there in other rests, none of them one it could be shown
+// as one with. A silence one side divides otherwise (a rest the user
+// placed) meets the other voice's rests there and not here.
+bool ShownAsOneThere(const Drawn& d, const std::vector<Drawn>& here, const std::vector<Drawn>& there) {
+    if (d.type != ET_REST)
+        return false;
+    const auto restOver = [&](const Drawn& e, int voice) {
+        return e.type == ET_REST && e.staff == d.staff && e.key == voice && e.ticks < d.ticks + d.value &&
+               d.ticks < e.ticks + e.value;
+    };
+    const auto alike = [&](const Drawn& e) { return e.ticks == d.ticks && e.value == d.value; };
+    const bool ownVoiceThere =
+        std::any_of(there.begin(), there.end(), [&](const Drawn& e) { return restOver(e, d.key); });
+    return !ownVoiceThere && std::any_of(there.begin(), there.end(), [&](const Drawn& e) {
+        if (e.key == d.key || !e.drawn || !alike(e) || !restOver(e, e.key))
+            return false;
+        bool shownOtherwise = false;
+        for (const Drawn& f : here)
+            if (restOver(f, e.key)) {
+                if (alike(f))
+                    return false;
+                shownOtherwise = true;
+            }
+        return shownOtherwise;
+    });
+}
+
 // Key, then where it is drawn: of two heads alike in Key (a chord striking
 // one key twice, two voices on one key) each meets the one drawn like it.
 bool DrawnBefore(const Drawn& a, const Drawn& b) {
@@ -404,11 +435,11 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
         return a != shownSilences.end() && b != freshSilences.end() && a->second == b->second;
     };
     for (size_t k = 0; k < shown.size(); ++k)
-        if (!shownMet[k] && shown[k].drawn && !dividedOtherwise(shown[k]))
+        if (!shownMet[k] && shown[k].drawn && !dividedOtherwise(shown[k]) && !ShownAsOneThere(shown[k], shown, fresh))
             differences << "\n  " << Describe(shown[k]) << " is drawn " << Where(shown[k])
                         << ", and not in the fresh notation";
     for (size_t k = 0; k < fresh.size(); ++k)
-        if (!freshMet[k] && fresh[k].drawn && !dividedOtherwise(fresh[k]))
+        if (!freshMet[k] && fresh[k].drawn && !dividedOtherwise(fresh[k]) && !ShownAsOneThere(fresh[k], fresh, shown))
             differences << "\n  " << Describe(fresh[k]) << " of the fresh notation, drawn " << Where(fresh[k])
                         << ", is not on the page";
     if (differences.str().empty())

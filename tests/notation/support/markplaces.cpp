@@ -11,6 +11,7 @@
 #include "model/textmarks.h"
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/inkreach.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/view/cantrel.h"
@@ -118,8 +119,9 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
     return over;
 }
 
-// The pieces of a drawn mark, each from where it is read (markplaces.h).
-std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display) {
+// The pieces of a drawn mark, each from where it is read, and for a
+// dynamic at one time the lowest ink over its columns (markplaces.h).
+std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display, int* inkBelow) {
     const MCTime start = *mark->GetTime();
     auto* span = dynamic_cast<DCctSplit*>(&display);
     const MCTime* duration = mark->GetDuration();
@@ -141,6 +143,12 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
         CRect frame;
         display.GetVirtualFrame(&frame, 0);
         frame.NormalizeRect();
+        // The ink its staff measure draws over its columns, as the page's
+        // frames stand now: in page coordinates, as the mark's frame.
+        CInkReach ink(frame.left, frame.right, CSize(0, 0));
+        if (mark->GetClassType() == ET_DYNAMIC && ink.Walk(conductor->GetMeasure(n, at, 0, 1), 0) &&
+            ink.GetBottom() != INT_MAX)
+            *inkBelow = ink.GetBottom() - from.y;
         frame.OffsetRect(-from);
         return {frame};
     }
@@ -163,6 +171,34 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
         pieces.push_back(frame);
     }
     return pieces;
+}
+
+// Whether two placings of a dynamic at one time differ only in a height
+// each layout's own ink accounts for: the lower stands clear of its ink
+// and no further from it than the higher does from its own, which it also
+// clears (y grows upwards: a frame's bottom is the top of its ink).
+bool LoweredUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tolerance) {
+    if (shown.pieces.size() != 1 || fresh.pieces.size() != 1 || shown.inkBelow == INT_MAX ||
+        fresh.inkBelow == INT_MAX)
+        return false;
+    const CRect& a = shown.pieces.front();
+    const CRect& b = fresh.pieces.front();
+    if (std::abs(a.left - b.left) > tolerance || std::abs(a.right - b.right) > tolerance ||
+        std::abs(a.Height() - b.Height()) > tolerance)
+        return false;
+    const int shownGap = shown.inkBelow - a.bottom;
+    const int freshGap = fresh.inkBelow - b.bottom;
+    const int lowerGap = a.bottom < b.bottom ? shownGap : freshGap;
+    const int higherGap = a.bottom < b.bottom ? freshGap : shownGap;
+    return lowerGap >= -tolerance && higherGap >= -tolerance && lowerGap <= higherGap + tolerance;
+}
+
+// How far a dynamic at one time stands below the ink of its columns, to
+// say so; else nothing.
+std::string InkGap(const MarkPlace& place) {
+    if (place.inkBelow == INT_MAX || place.pieces.size() != 1)
+        return std::string();
+    return " (" + std::to_string(place.inkBelow - place.pieces.front().bottom) + " below the ink of its columns)";
 }
 
 }  // namespace
@@ -210,7 +246,7 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
             if (display && !display->IsHidden()) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
-                place.pieces = PiecesOf(conductor, n, mark, *display);
+                place.pieces = PiecesOf(conductor, n, mark, *display, &place.inkBelow);
                 const MCTime from = ShownTimeOn(conductor, n, *time);
                 MCTime end = *time;
                 if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
@@ -247,9 +283,11 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
             differences << "\n  " << Describe(fresh[j++]) << " of the fresh notation is not shown";
         } else {
             if (BrokenAlike(shown[i].measures, fresh[j].measures) &&
-                !Near(shown[i].pieces, fresh[j].pieces, tolerance))
+                !Near(shown[i].pieces, fresh[j].pieces, tolerance) &&
+                !LoweredUnderItsInk(shown[i], fresh[j], tolerance))
                 differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
-                            << " from its notes and staff, in a fresh notation at " << Edges(fresh[j].pieces);
+                            << InkGap(shown[i]) << " from its notes and staff, in a fresh notation at "
+                            << Edges(fresh[j].pieces) << InkGap(fresh[j]);
             ++i;
             ++j;
         }

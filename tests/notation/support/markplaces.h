@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,11 @@ struct MarkPlace {
     // two layouts place it alike only where they break these into systems
     // alike.
     std::vector<std::pair<int, int>> measures;
+    // For a dynamic at one time, which stands under the ink of its columns
+    // (the notes, stems, accidentals and brackets its staff measure draws
+    // over its width): the y of that ink's lowest reach, from where its
+    // piece is read; INT_MAX where nothing is drawn over its columns.
+    int inkBelow = INT_MAX;
 };
 
 // Whether two layouts break the measures into systems alike, each given as
@@ -63,7 +69,11 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 // layout units of it. A mark over measures the two layouts break into
 // systems otherwise (a refit in place keeps a measure on its system where
 // a fresh layout pulls it up) is only looked for: its pieces follow the
-// systems;
+// systems. A dynamic under its notes keeps clear of the ink of its columns,
+// which two layouts that space the columns otherwise may reach into
+// otherwise (an accidental of the next note inside its width or just
+// beside it): it may stand lower in one of them where it stands no
+// further from its ink there than in the other, and clear of it in both;
 // else a failure naming every mark that differs, with both frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
                                       int tolerance);

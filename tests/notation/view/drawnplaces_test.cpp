@@ -64,6 +64,14 @@ TEST(DrawnPlaces, HeadsAndRestsMeetTheirLikeWhateverTheOrder) {
          {Rest(0, 1024, 768, CRect(-90, -195, 90, -120))}, false, "voice 1"},
         {"a rest drawn over the heads of another voice", {Rest(1, 1024, 256, CRect(0, -300, 135, 60))},
          {Rest(1, 1024, 256, CRect(0, -885, 135, -525))}, false, "voice 1"},
+        {"a second voice's silence apart beside the half rest the user placed, shown as one with the first "
+         "voice's quarters afresh",
+         {Rest(0, 1280, 512, CRect(0, -240, 180, -165)), Rest(1, 1280, 256, CRect(0, -885, 135, -525)),
+          Rest(1, 1536, 256, CRect(0, -885, 135, -525))},
+         {Rest(0, 1280, 256, CRect(0, -405, 135, -45)), Rest(0, 1536, 256, CRect(0, -405, 135, -45))}, true, ""},
+        {"a second voice's rest drawn beside the first voice's rest of its time and length, shown as one afresh",
+         {Rest(0, 1280, 256, CRect(0, -405, 135, -45)), Rest(1, 1280, 256, CRect(0, -885, 135, -525))},
+         {Rest(0, 1280, 256, CRect(0, -405, 135, -45))}, false, "voice 1"},
     };
     for (const Case& c : cases) {
         const ::testing::AssertionResult result = SameHeadsAndRests(c.shown, kOneSystem, c.fresh, kOneSystem, kTolerance);

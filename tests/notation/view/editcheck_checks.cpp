@@ -33,17 +33,15 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
     std::vector<Sounding> aimed = aim.notes;
-    // The notes the edit placed or moved, where the page shows them now.
-    std::vector<Placed> arrived;
-    {
-        std::vector<Sounding> left;
-        for (const Placed& placed : before.placed)
-            for (const Sounding& each : RemovalLeaves(placed, aim))
-                left.push_back(each);
-        for (const Placed& placed : after.placed)
-            if (!Holds(left, placed.sound))
-                arrived.push_back(placed);
-    }
+    // The notes the edit placed, moved or sent to another voice, where the
+    // page shows them now: dropped, pasted or placed, or brought to another
+    // time by a removed run.
+    std::vector<Placed> brought;
+    for (const Placed& placed : after.placed)
+        if (std::none_of(before.placed.begin(), before.placed.end(), [&](const Placed& was) {
+                return was.sound == placed.sound && was.voice == placed.voice;
+            }))
+            brought.push_back(placed);
     for (const Placed& placed : before.placed) {
         const Sounding& note = placed.sound;
         const bool aimedAt = Holds(aimed, note);
@@ -78,16 +76,28 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         for (const Placed& next : after.placed)
             if (next.sound.kind == moved.kind && next.sound.start > moved.start && next.from > showing.start)
                 moved.value = std::min(moved.value, next.from - showing.start);
-        // A note dropped or placed in its voice while it is held cuts it
-        // where the page shows it struck, as opening the same notes from a
-        // file cuts it: (a) holds the page to that fresh notation.
+        // A note an edit brings into its voice while it is held cuts it as
+        // opening the same notes from a file cuts it: (a) holds the page to
+        // that fresh notation. Where the page shows that note struck within
+        // its showing, it is cut there; where the note is struck while it
+        // sounds but shown from its showing's end (a removed run brings a
+        // note struck a little before the bar after it into its last beat),
+        // the voice may end it on a beat before, and the page is judged by
+        // the fresh notation alone.
         const auto now = std::find_if(after.placed.begin(), after.placed.end(), [&](const Placed& p) {
             return p.sound == Sounding{moved.kind, moved.start, moved.length, 0};
         });
-        for (const Placed& drop : arrived)
-            if (now != after.placed.end() && drop.voice == now->voice && drop.from > showing.start &&
-                drop.from < showing.start + showing.length)
-                moved.value = std::min(moved.value, drop.from - showing.start);
+        bool cutAfresh = false;
+        for (const Placed& in : brought) {
+            if (now == after.placed.end() || in.voice != now->voice || in.from <= showing.start)
+                continue;
+            if (in.from < showing.start + showing.length)
+                moved.value = std::min(moved.value, in.from - showing.start);
+            else if (in.sound.start > moved.start && in.sound.start < moved.start + moved.length)
+                cutAfresh = true;
+        }
+        if (cutAfresh)
+            continue;
         // A note sent to a voice that holds a note sounding with it, and
         // that note: a voice holds no two overlapping notes of different
         // lengths, so the notation shows one of them shorter, as opening

@@ -345,4 +345,22 @@ TEST_F(EditCheck, ANoteDroppedIntoAHeldNoteOfItsVoiceCutsItAsAFileDoes) {
     RunSeeds(32360, 32360, Timing::DETACHED);
 }
 
+// A detached sequence past the suite's seeds (1922) whose removed bar
+// brings G3, struck a little before the bar after it, into the last beat
+// of a held G3 of the same voice: the voice ends the held note on the beat
+// before, as opening the same notes from a file does, and the checker held
+// it to its length before the edit.
+TEST_F(EditCheck, ARemovedRunBringingANoteIntoAHeldNoteOfItsVoiceCutsItAsAFileDoes) {
+    RunSeeds(1922, 1922, Timing::DETACHED);
+}
+
+// A detached sequence past the suite's seeds (433) that places a forte
+// under D4, whose next note's sharp a fresh notation spaces into the
+// forte's width and the page, spacing the bar wider, keeps beside it: the
+// forte stands lower there to clear the sharp, and the checker held it to
+// the page's height.
+TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
+    RunSeeds(433, 433, Timing::DETACHED);
+}
+
 }  // namespace edit_check

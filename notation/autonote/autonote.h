@@ -384,8 +384,11 @@ public:
     // the first of them where a note may hold the mark. The marks of a
     // chord of tied continuations go onto the chord that sounds its chains
     // at its place in its measure now (a chain's head, when what a removed
-    // run left of it starts there), and go when the measure went or no
-    // chain sounds there any more. A mark whose place
+    // run left of it starts there); where no chain sounds there any more
+    // (a chord landed in the chains' sound cut them short, or the chains
+    // left with their chord), onto the chord the page shows there in the
+    // chord's voice; they go when the measure went or nothing of that voice
+    // starts there. A mark whose place
     // already holds one of its type, or no place may hold, is let go. Marks
     // whose notes have not arrived yet wait; those whose notes all left the
     // piece go.
@@ -590,7 +593,9 @@ private:
         // music and is known gone with a removed run).
         // Where the chains' heads have left the piece (a drag in pitch only
         // put others in their place), the marks wait for the tied parts
-        // sounding there in the chord's voice, `continuedVoice`.
+        // sounding there in the chord's voice, `continuedVoice`; where
+        // nothing of the chains sounds there, for what that voice shows
+        // starting there.
         MCEventList tiedFrom;
         MCEventList continuedIn;
         MCTime continuedAt;

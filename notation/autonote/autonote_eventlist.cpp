@@ -14,7 +14,9 @@
 #include "notation/autonote/displaydata.h"
 #include "notation/autonote/passbase.h"
 #include "notation/display/base.h"
+#include "notation/display/notatelinks.h"
 #include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
 
 #include <algorithm>
 #include <mutex>
@@ -298,6 +300,23 @@ void TiedPartsAt(ECBase* measure, const MCTime& time, int voice, MCEventList& no
     }
 }
 
+// The notes of voice `voice` in `measure` the page shows starting `at`
+// into it (on the measure's own division, whatever time they were struck
+// at), added to `now`.
+void NotesShownAt(ECBase* measure, const MCTime& at, int voice, MCEventList& now) {
+    const int tick = at.GetTicks(ANBase::TICKS_PER_QUARTER);
+    ACFindEvents find;
+    find.AddEvtType(ET_NOTE);
+    find.Apply(measure);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* note = find.GetEvents().GetNext(pos);
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        if (word && word->GetVoice() == voice && !now.Find(note) &&
+            NotateTickStart(GetNotateData(note), DCctTuplet::TICKS_NORMAL) == tick)
+            now.AddEvent(note, UNSORTED);
+    }
+}
+
 // The notes carried marks wait for as they stand now: each listed note
 // itself, but a chain head listed for a tied continuation (named in
 // `tiedFrom`) stands for the note of its chain sounding at `continuedAt`
@@ -336,6 +355,11 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
     }
     if (headsLeft && stands && continuedVoice >= 0)
         TiedPartsAt(measure, at, continuedVoice, now);
+    // No chain sounds there now (a chord landed in the chains' sound cut
+    // them short, or the chains left with their chord): the chord the page
+    // shows there in that voice stands for the chord of tied parts.
+    if (now.IsEmpty() && stands && continuedVoice >= 0 && !tiedFrom.IsEmpty())
+        NotesShownAt(measure, continuedAt, continuedVoice, now);
 }
 
 // The voice an element stands in; -1 without a voice word.

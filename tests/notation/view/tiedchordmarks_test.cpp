@@ -1,9 +1,12 @@
 // The marks of a chord whose notes are the tied parts of a chord struck
 // before its beat, through edits of the notes about it made in a score
 // window: a note pasted or dragged onto that beat (or into the struck
-// chord's sound), the struck chord dragged in pitch. The mark stays with
-// the chord the page shows on the beat, on the page and in the saved file.
+// chord's sound), the struck chord dragged in pitch, a chord dragged whole
+// to land on that beat. The mark stays with the chord the page shows on the
+// beat, on the page and in the saved file.
 #include "model/modifiers.h"
+#include "notation/display/notatelinks.h"
+#include "notation/display/tuplet.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
@@ -80,12 +83,14 @@ protected:
         CtrlKey('V');
     }
     // The selection pressed at `pressed` and moved by the travel from
-    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure 1.
+    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure `number`.
     void Drag(const std::vector<ECBase*>& selected, ECNote* pressed, int fromTick, int fromKey, int toTick,
-              int toKey) {
+              int toKey, int number = 1) {
         CDragScript drag;
         DragSelected(drag, selected, pressed, view,
-                     HeadPoint(pressed) + (PitchPoint(1, toTick, toKey) - PitchPoint(1, fromTick, fromKey)), 0);
+                     HeadPoint(pressed) +
+                         (PitchPoint(number, toTick, toKey) - PitchPoint(number, fromTick, fromKey)),
+                     0);
         EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
     }
 
@@ -133,23 +138,36 @@ protected:
     // measure `number`, drawn, and so it does in the file saved and read
     // back.
     void ExpectTrillKept(int number, int tick) {
-        EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
         ECBase* chord = ChordAt(number, tick);
         ASSERT_NE(chord, nullptr);
         EXPECT_TRUE(HoldsTiedPart(chord));
-        ECBase* trill = chord->GetDescendant(ET_TRILL, 1);
-        ASSERT_NE(trill, nullptr) << "on the chord shown on its beat";
-        EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
+        ExpectMarkKept(ET_TRILL, chord);
+    }
+    // The piece's one mark of `type` stands on `chord`, drawn, and so it
+    // does in the file saved and read back.
+    void ExpectMarkKept(int type, ECBase* chord) {
+        EXPECT_EQ(CountInPiece(type), 1u) << "the mark stays";
+        ECBase* mark = chord->GetDescendant(type, 1);
+        ASSERT_NE(mark, nullptr) << "on the chord shown on its beat";
+        EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
         const int at = chord->GetTime()->GetTicks(kQuarter);
 
         std::unique_ptr<MCOpusDoc> reopened =
             SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
         ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
-        const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_TRILL);
+        const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), type);
         ASSERT_EQ(saved.size(), 1u) << "as saved";
         ECBase* holder = saved.front()->GetParents()->GetHead();
         EXPECT_EQ(holder->GetClassType(), ET_CHORD);
         EXPECT_EQ(holder->GetTime()->GetTicks(kQuarter), at);
+    }
+    // The chord of measure `number` the page shows `tick` into it, whatever
+    // time its notes were struck at; null when none.
+    ECBase* ChordShownAt(int number, int tick) {
+        for (ECBase* chord : doc_support::FindEvents(Measure(number), ET_CHORD))
+            if (NotateTickStart(GetNotateData(chord), DCctTuplet::TICKS_NORMAL) == tick)
+                return chord;
+        return nullptr;
     }
 
     file_test::TempFolder folder;
@@ -218,6 +236,88 @@ TEST_F(TiedChordMarksTest, ATrillOnTiedPartsStaysWhenOneOfTheirChainsGoesToAnoth
     Settle();
 
     ExpectTrillKept(2, kBeatThree);
+}
+
+// One treble staff in 3/4, played: Ab4-C5-Eb5 struck a little after bar
+// 3's last sixteenth but one, held to a tick past bar 4's last beat,
+// shown tied on over it; Db4-F4-Ab4 struck some 36 ticks after that beat.
+std::vector<uint8_t> HeldIntoTheLastBeatFile() {
+    return notation_test::MelodyFile({{68, 2096, 721},
+                                      {72, 2097, 721},
+                                      {75, 2097, 691},
+                                      {61, 2854, 453},
+                                      {65, 2853, 614},
+                                      {68, 2852, 783}},
+                                     kQuarter, notation_test::Meter{3, 2});
+}
+
+// One treble staff in 3/4, played: D5-F#5-A5 struck some 35 ticks before
+// bar 2's second beat, shown from the sixteenth before it and tied on over
+// the beat.
+std::vector<uint8_t> StruckBeforeTheBeatFile() {
+    return notation_test::MelodyFile({{74, 930, 133}, {78, 935, 125}, {81, 935, 87}}, kQuarter,
+                                     notation_test::Meter{3, 2});
+}
+
+enum class Mark { TRILL, ARPEGGIO };
+
+struct LandingCase {
+    const char* name;
+    std::vector<uint8_t> (*file)();
+    Mark mark;
+    int number;                  // the measure the mark's chord of tied parts stands in
+    int tick;                    // where in it
+    std::vector<int> dragged;    // the keys of the chord dragged whole, struck after `tick`
+    int pressed;                 // the key pressed
+    int fromTick, toTick, step;  // the travel, in `number`: from one shown sixteenth to another, in keys
+};
+
+// A mark on a chord of tied parts; a chord dragged whole then lands shown
+// on that beat in the same voice, struck before it: the chains tied into
+// the beat end there now (they sounded barely past it), or were the
+// dragged chord's own and went with it. The mark stays on the chord the
+// page shows on the beat, the landed one, on the page and in the file
+// read back.
+TEST_F(TiedChordMarksTest, AChordsMarkOnItsTiedPartGoesToTheChordThatLandsThere) {
+    const LandingCase cases[] = {
+        {"another chord dragged into the chains' last beat", HeldIntoTheLastBeatFile, Mark::TRILL, 4, 2 * kQuarter,
+         {61, 65, 68}, 65, 576, 512, 4},
+        {"the chord itself dragged onto its tied part's beat", StruckBeforeTheBeatFile, Mark::ARPEGGIO, 2, kQuarter,
+         {74, 78, 81}, 74, 192, 256, -14},
+    };
+    for (const LandingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, c.file()));
+        ECBase* tied = ChordAt(c.number, c.tick);
+        ASSERT_NE(tied, nullptr);
+        ASSERT_TRUE(HoldsTiedPart(tied)) << "the beat shows a chord of tied parts";
+        const int type = c.mark == Mark::TRILL ? ET_TRILL : ET_ARPEGGIO;
+        MarkChord(tied, c.mark == Mark::TRILL ? static_cast<ECBase*>(new ECTrill) : new ECArpeggio);
+        ASSERT_EQ(CountInPiece(type), 1u);
+
+        const int beat = Measure(c.number)->GetTime()->GetTicks(kQuarter) + c.tick - kQuarter / 2;
+        std::vector<ECBase*> chord;
+        ECNote* pressed = nullptr;
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (note->GetTime()->GetTicks(kQuarter) > beat &&
+                std::count(c.dragged.begin(), c.dragged.end(), GetPlayedKey(note)) == 1) {
+                chord.push_back(note);
+                if (GetPlayedKey(note) == c.pressed)
+                    pressed = static_cast<ECNote*>(note);
+            }
+        ASSERT_EQ(chord.size(), c.dragged.size());
+        ASSERT_NE(pressed, nullptr);
+        Drag(chord, pressed, c.fromTick, c.pressed, c.toTick, c.pressed + c.step, c.number);
+        ECBase* landed = ChordShownAt(c.number, c.tick);
+        ASSERT_NE(landed, nullptr) << "the dragged chord is shown on the beat";
+        EXPECT_FALSE(HoldsTiedPart(landed)) << "struck there, no tied part left";
+        for (ECBase* note : doc_support::FindEvents(landed, ET_NOTE))
+            EXPECT_EQ(std::count(c.dragged.begin(), c.dragged.end(), GetPlayedKey(note) - c.step), 1);
+
+        ExpectMarkKept(type, landed);
+        ClosePiece();
+    }
 }
 
 }  // namespace

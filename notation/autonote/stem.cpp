@@ -93,19 +93,13 @@ bool ANStem::StemElement(ECBase* element, ECStaff* staff, DCctMeasure* measure) 
     ECClef* clef = DCctStaff::GetClefAtTime(staff, time, lower);
     const bool single = measure->IsSingleVoice(lower) != 0;
 
-    if (element->GetClassType() == ET_GRACENOTE) {
-        if (single)
-            display->SetStemDirection(STEM_UP, NOT_OVERRIDE);
-        else
-            display->SetStemDirectionByVoice();
-        measure->SetStemLength(display, STEM_LENGTH_SHARED, clef);
-    } else if (single) {
+    if (element->GetClassType() == ET_GRACENOTE && single)
+        display->SetStemDirection(STEM_UP, NOT_OVERRIDE);
+    else if (single && element->GetClassType() != ET_GRACENOTE)
         measure->SetStemDirectionByPitch(display, clef);
-        measure->SetStemLength(display, STEM_LENGTH_SINGLE, clef);
-    } else {
+    else
         display->SetStemDirectionByVoice();
-        measure->SetStemLength(display, STEM_LENGTH_SHARED, clef);
-    }
+    measure->SetVoiceStemLength(display, element, staff);
 
     measure->SetLedgerLines(display, clef);
     measure->SetTieDirectionByPitch(display, clef);

@@ -35,10 +35,6 @@ class ECStaff;
 
 class ANStem : public ANBase {
 public:
-    // Stem length codes (half-spaces) handed to the measure.
-    static constexpr uint8_t STEM_LENGTH_SINGLE = 7;   // a lone voice
-    static constexpr uint8_t STEM_LENGTH_SHARED = 6;   // several voices, and grace notes
-
     // The pass over one staff measure. A missing measure, or one without a
     // stem-dirty display object, is left alone.
     void DoMeasure(ECStaff* staff, ECMeasure* measure);

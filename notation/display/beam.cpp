@@ -241,7 +241,20 @@ void DCctBeam::Group(ECConductor* conductor, ECStaff* staff) {
         DCctClef* display = clef && clefDisplay ? clefDisplay(clef) : nullptr;
         if (!display)
             return;
+        // The angle is worked out from the stems the measure gives the
+        // members, never from those the beam's last placing stretched to
+        // its line: from those, every regrouping would tilt the beam again.
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* child = children->GetNext(pos);
+            ECBase* measure = IsNoteChordOrGrace(child) ? child->GetAncestor(ET_MEASURE, -1) : nullptr;
+            auto* measureDisplay = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+            if (measureDisplay)
+                measureDisplay->SetVoiceStemLength(NotateOf(child), child, staff);
+        }
         _Group(*children, display, meter);
+        // The stems stand at the measure's lengths until the beam is
+        // placed again.
+        SetPositionDirty(1);
     }
     SetDirty(0);
 }

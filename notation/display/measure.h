@@ -130,6 +130,11 @@ public:
     // the middle line when the note lies more than an octave's steps from
     // it (except for the short length 6).
     void SetStemLength(DCctNotate* note, BYTE length, ECClef* clef);
+    // The stem length of `element` (a note, chord or grace note of this
+    // measure on `staff`) before any beam sets it, through SetStemLength:
+    // the long stem of a lone voice, the shorter one where voices share the
+    // staff (or the grand staff's half) and for grace notes.
+    void SetVoiceStemLength(DCctNotate* note, ECBase* element, ECStaff* staff);
 
     // ---- voices (measurevoices.cpp) ------------------------------------------
 

@@ -5,8 +5,18 @@
 
 #include "notation/display/notate.h"
 #include "notation/display/notateclef.h"
+#include "notation/display/staff.h"
+
+#include "model/event.h"
+#include "model/eventtypes.h"
 
 namespace {
+// Stem lengths in half-spaces.
+constexpr BYTE kLoneVoiceStem = 7;
+constexpr BYTE kSharedStem = 6;   // voices sharing the staff, and grace notes
+constexpr int kFirstLowerVoice = 4;
+constexpr int kNoVoice = 15;
+
 DCctClef* ClefDisplay(ECClef* clef) {
     auto find = GetNotateClefLinks().clefDisplay;
     return clef && find ? find(clef) : nullptr;
@@ -41,4 +51,15 @@ void DCctMeasure::SetStemLength(DCctNotate* note, BYTE length, ECClef* clef) {
             length = static_cast<BYTE>(b);
     }
     note->SetStemLength(length, 1, 0);
+}
+
+void DCctMeasure::SetVoiceStemLength(DCctNotate* note, ECBase* element, ECStaff* staff) {
+    if (!note || !element || !element->GetTime())
+        return;
+    const MCVoiceTrack* word = element->GetVoiceTrack();
+    const int voice = word ? word->GetVoice() : 0;
+    const BYTE lower = GetType() == STAFF_GRAND && voice >= kFirstLowerVoice && voice != kNoVoice ? 1 : 0;
+    MCTime time = *element->GetTime();
+    const bool shared = element->GetClassType() == ET_GRACENOTE || !IsSingleVoice(lower);
+    SetStemLength(note, shared ? kSharedStem : kLoneVoiceStem, DCctStaff::GetClefAtTime(staff, time, lower));
 }

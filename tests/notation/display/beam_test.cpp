@@ -152,7 +152,9 @@ TEST(BeamStemLengthTest, EndsOfTheGroup) {
         {"wide rise: the low end reaches over the span", {60, 69}, {}, UP, {9, 5}},
         {"wide rise in sixteenths", {60, 69}, {64, 64}, UP, {11, 7}},
         {"far above the staff: the stems reach the middle line", {84, 88}, {}, DOWN, {9, 10}},
-        {"falling with a far low note in between", {67, 55, 64}, {}, UP, {8, 7, 9}},
+        // (The low note's stem reaches the middle line, as the measure gives
+        // it, until the beam's placing sets it on the line.)
+        {"falling with a far low note in between", {67, 55, 64}, {}, UP, {8, 9, 9}},
         {"narrow fall", {67, 64}, {}, UP, {7, 7}},
     };
     for (const auto& c : cases) {
@@ -172,8 +174,9 @@ TEST(BeamStemLengthTest, GraceStartScalesTheDistances) {
     std::vector<DCctNote*> notes = staff.AddNotes({67, 55, 64});
     notes[2]->SetGrace(1);   // the end the beam starts from on a fall
     staff.Group();
-    // p = 5 and q = 2 steps become 7 and 2 at 70 per cent.
-    EXPECT_EQ(StemLengths(notes), (std::vector<int>{10, 7, 11}));
+    // p = 5 and q = 2 steps become 7 and 2 at 70 per cent (the low note
+    // in between reaches the middle line).
+    EXPECT_EQ(StemLengths(notes), (std::vector<int>{10, 9, 11}));
 }
 
 // A user's stem length is never changed by the beam.

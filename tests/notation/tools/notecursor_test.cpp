@@ -15,6 +15,9 @@
 #include "notation/layout/staffcolor.h"
 #include "platform/core/profile.h"
 #include "platform/ui/uiresources.h"
+#include "notation/display/beam.h"
+#include "tests/interface/document/doc_support.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
@@ -507,6 +510,89 @@ TEST_F(NoteToolTest, ANoteInAVoiceOfItsOwnTakesBackTheRoomOfADoubledKeyLeftOfThe
         EXPECT_TRUE(ChordRoomAsFresh(2, 256, 0)) << c.name;
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << c.name;
     }
+}
+
+// The stem ends of every beam (y, measure coordinates), beam by beam in
+// time order.
+static std::vector<std::vector<int>> BeamedStemEnds(ECPerformance& piece) {
+    std::vector<ECBase*> beams = doc_support::FindEvents(piece.GetConductor(), ET_BEAM);
+    std::stable_sort(beams.begin(), beams.end(), [](ECBase* a, ECBase* b) { return *a->GetTime() < *b->GetTime(); });
+    std::vector<std::vector<int>> ends;
+    for (ECBase* beam : beams) {
+        auto* display = dynamic_cast<DCctBeam*>(NotationDisplayOf(beam));
+        if (!display || display->GetLevels().empty())
+            continue;
+        ends.emplace_back();
+        for (const DCctBeam::Column& column : display->GetLevels().front().columns)
+            ends.back().push_back(column.point.y);
+    }
+    return ends;
+}
+
+// A note that adds a bar has the whole piece grouped again: every beam
+// keeps the slant the piece opened again gives it, and so do the heads and
+// rests placed from it. Worked out from the stems the beam's own placing
+// had stretched to its line (a rise rounded a unit short), a slanted beam
+// tilted by half a space at a regrouping, and a rest under it stepped a
+// space off.
+TEST_F(NoteToolTest, ABarAddedLeavesTheBeamsAsReopened) {
+    constexpr int kC5 = 72;
+    // 4/4: six bars of beats beamed in sixteenths, eighths, or an eighth and
+    // two sixteenths, slanting up or down, spaced as widely as they come.
+    std::vector<notation_test::PlayedNote> notes;
+    const int s = kQuarter / 4;
+    for (int beat = 0; beat < 24; ++beat) {
+        const int at = beat * kQuarter;
+        const int key = 64 + (beat * 5) % 14;
+        switch (beat % 3) {
+        case 0:
+            for (int i = 0; i < 4; ++i)
+                notes.push_back({key + 2 * i, at + i * s, s});
+            break;
+        case 1:
+            notes.push_back({key + 7, at, 2 * s});
+            notes.push_back({key, at + 2 * s, 2 * s});
+            break;
+        default:
+            notes.push_back({key, at, 2 * s});
+            notes.push_back({key + 3, at + 2 * s, s});
+            notes.push_back({key + 5, at + 3 * s, s});
+            break;
+        }
+    }
+    notes.push_back({kC5, 24 * kQuarter, 4 * kQuarter});
+    UsePrototype([] { return new ECNote(MCTime(0.0f), MCTime(2.0f)); });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{4, 2})));
+    ASSERT_NE(PlaceAt(7, 3 * kQuarter, kC5), nullptr);
+    ASSERT_NE(Conductor()->GetMeasure(TRACK_CONDUCTOR, 8), nullptr) << "the half sounds into a bar of its own";
+
+    view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+    std::vector<std::vector<int>> freshEnds;
+    std::vector<drawn_places::Drawn> freshDrawn;
+    std::vector<std::pair<int, int>> freshSystems;
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+        notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        freshEnds = BeamedStemEnds(piece);
+        freshDrawn = drawn_places::HeadsAndRests(&piece);
+        freshSystems = drawn_places::Systems(piece.GetConductor());
+    });
+    ECPerformance* performance = document->GetBaseEvent();
+    ASSERT_FALSE(freshEnds.empty());
+    // Within the units two spacings of the bars round a stem's rise apart.
+    constexpr int kSlack = 2;
+    const std::vector<std::vector<int>> ends = BeamedStemEnds(*performance);
+    ASSERT_EQ(ends.size(), freshEnds.size());
+    for (size_t beam = 0; beam < ends.size(); ++beam) {
+        ASSERT_EQ(ends[beam].size(), freshEnds[beam].size()) << "beam " << beam;
+        for (size_t stem = 0; stem < ends[beam].size(); ++stem)
+            EXPECT_NEAR(ends[beam][stem], freshEnds[beam][stem], kSlack) << "beam " << beam << ", stem " << stem;
+    }
+    EXPECT_TRUE(drawn_places::SameHeadsAndRests(drawn_places::HeadsAndRests(performance),
+                                                drawn_places::Systems(Conductor()), freshDrawn, freshSystems, kSlack));
 }
 
 // Notes placed so that voices 0 and 1 both rest for a quarter from the

@@ -2,11 +2,13 @@
 // a fresh notation of the piece, read back, draws it in: an edit lays its
 // measures out again in place, and each element they show is placed again
 // from their rulers, whatever time it was struck at.
+#include "interface/glyphbox/glyphbox.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/view/dragview_support.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +70,16 @@ protected:
                                                drawn_places::Systems(Conductor()), fresh, freshSystems, kSlack);
     }
 
+    // The mode a palette tool left, back to selecting.
+    void BackToSelect() {
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
+
     std::unique_ptr<notation_test::DurationGate> gate;
+    tool_test::PaletteBeside palette;
 };
 
 // One treble staff in 4/4, played: E4 struck 13 ticks before bar 3 and shown
@@ -86,6 +97,30 @@ TEST_F(ColumnsAfterEditTest, ANoteStruckBeforeItsBarMovesWithAColumnAPasteWidens
         if (GetPlayedKey(note) == kAb5)
             starts.push_back(note->GetTime()->GetTicks(kQuarter));
     ASSERT_EQ(starts, (std::vector<int>{1308, 2048})) << "pasted at bar 3's start";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// One treble staff in 4/4 on the grid: bar 2 opens with F sharp 4, its
+// sharp the room before the bar's first column, and ends with a triplet
+// the palette makes of B4. Every edit in the bar lays it out again; each
+// took the triplet's marks to the end they had reached before, so that
+// after a few edits the bar's marks stood past what a measure's width
+// holds and were scaled down, the first column into its sharp's room.
+TEST_F(ColumnsAfterEditTest, AMeasureWithATripletKeepsItsFirstColumnThroughRepeatedEdits) {
+    constexpr int kFs4 = 66, kG4 = 67, kB4 = 71;
+    Open({{60, 0, 512}, {64, 512, 512}, {kFs4, 1024, 256}, {kG4, 1280, 256}, {69, 1536, 256}, {kB4, 1792, 256},
+          {72, 2048, 1024}});
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    Click(HeadPoint(NoteOf(kB4)));
+    Settle();
+    BackToSelect();
+    ASSERT_FALSE(doc_support::FindEvents(Measure(2), ET_TUPLET).empty()) << "a triplet in bar 2";
+    ASSERT_TRUE(DrawnAsAfresh());
+    for (int edit = 0; edit < 12; ++edit) {
+        Select({NoteOf(edit % 2 ? kG4 + 1 : kG4)});
+        CtrlKey(edit % 2 ? VK_DOWN : VK_UP);
+    }
+    ASSERT_NE(NoteOf(kG4), nullptr) << "G4 back where it was";
     EXPECT_TRUE(DrawnAsAfresh());
 }
 

@@ -6,6 +6,7 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "notation/display/base.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 
 // ---- ACTimeRange --------------------------------------------------------------
@@ -92,20 +93,31 @@ void ACSetDirty::AddDirtyKind(uint8_t kind) {
     m_kinds[m_count++] = kind;
 }
 
+bool ACSetDirty::ShownInWindow(ECBase* timed) const {
+    const MCTime shown = ShownTime(timed);
+    return WindowTest(&shown) < 0;
+}
+
 int ACSetDirty::DoAction(ECBase* event) {
     if (m_rangeOn) {
         // A lyric, accidental or dot is as early or late as the note it hangs on.
+        ECBase* timed = event;
         MCTime* time = event->GetTime();
         if (!time) {
             MCEventList* parents = event->GetParents();
-            if (parents && !parents->IsEmpty())
-                time = parents->GetHead()->GetTime();
+            if (parents && !parents->IsEmpty()) {
+                timed = parents->GetHead();
+                time = timed->GetTime();
+            }
         }
         const int answer = WindowTest(time);
         // A span drawn from its start to its end (a hairpin, a pedal or
         // octave mark, a slur) that begins before the window and ends in it is
         // placed again with it: its end follows the notes the window moved.
-        if (answer >= 0 && !(answer == AC_CONTINUE && EndsInWindow(event, time)))
+        // A note struck a little before a bar line the window starts at is
+        // drawn in the bar after, with the window's notes.
+        if (answer >= 0 &&
+            !(answer == AC_CONTINUE && (EndsInWindow(event, time) || ShownInWindow(timed))))
             return answer;
     }
     auto* display = dynamic_cast<DCctBase*>(event->GetData(DK_NOTATION, 0));

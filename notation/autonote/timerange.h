@@ -15,7 +15,8 @@
 // test by its first parent's time; a span drawn in pieces that begins
 // before the window and reaches into it (by its duration, or a slur's or
 // tie's by the notes it joins) is marked too (its end moves with the
-// window's notes).
+// window's notes), and so is an element its bar draws in the window though
+// it was struck before it (shownplace.h).
 //
 // Both are short-lived: built on the caller's stack, set up, applied and
 // destroyed. They take no lock: the engine holds the performance's while
@@ -83,6 +84,10 @@ private:
     // pieces (DCctSplit) that reaches into the window: by its duration, or,
     // having none (a slur, a tie), by the sounding of a note it joins.
     bool EndsInWindow(ECBase* event, const MCTime* time) const;
+    // Whether `timed`, before the window, is drawn in it: a note struck a
+    // little before the bar line the window starts at belongs to the bar
+    // after it (shownplace.h).
+    bool ShownInWindow(ECBase* timed) const;
 
     std::vector<uint8_t> m_kinds;   // the first m_count are in use
     uint8_t m_count = 0;

@@ -106,6 +106,10 @@ void MCRuler::ResetRuler() {
         WORD L = 0, e = 0, f = 0;
         PrepareForUpdateBorrowed(group, L, e, f);
         UpdateBorrowedGroup(group, L, e, f, 0);
+        // Laid out over group 0, the group ends where it does. The end it
+        // had would otherwise grow with every mediation the measure goes
+        // through, until the measure's marks are scaled to a width's limit.
+        group.width = main.width;
     }
     m_flags |= kEmpty | kDirty;
 }

@@ -148,7 +148,8 @@ public:
     // division unit is half a notehead (construction uses a quarter).
     void ReInitRuler();
     // Before a measure is laid out again: marks back to x = index x unit and
-    // unmarked, borrowed groups laid out again from group 0. Nothing without groups.
+    // unmarked, borrowed groups laid out again from group 0, ending where it
+    // ends. Nothing without groups.
     void ResetRuler();
     // The 4 prologue slots back to kind = index, x = notehead width / 2; the
     // width follows the change of the marks' start.

@@ -1,0 +1,127 @@
+// After an edit in a score window, every head and rest stands in the column
+// a fresh notation of the piece, read back, draws it in: an edit lays its
+// measures out again in place, and each element they show is placed again
+// from their rulers, whatever time it was struck at.
+#include "interface/glyphbox/glyphbox.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/drawnplaces.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/notation/view/dragview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_COLUMNSAFTEREDIT_MAIN = 29529;
+constexpr UINT IDR_COLUMNSAFTEREDIT_DOC = 29530;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_COLUMNSAFTEREDIT_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
+    {MF_STRING, ID_EDIT_COPY, "&Copy"},
+    {MF_STRING, ID_EDIT_PASTE, "&Paste"},
+}}}};
+MENU_RESOURCE(IDR_COLUMNSAFTEREDIT_DOC, kDocMenu);
+
+constexpr int kQuarter = 256;   // the file's ticks, and the page's
+// The view units two layouts' places may differ by in rounding.
+constexpr int kSlack = 2;
+
+class ColumnsAfterEditTest : public view_test::DragView {
+protected:
+    ColumnsAfterEditTest() : DragView(IDR_COLUMNSAFTEREDIT_MAIN, IDR_COLUMNSAFTEREDIT_DOC) {}
+
+    void Open(const std::vector<notation_test::PlayedNote>& notes) {
+        gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{})));
+    }
+    // `key`'s note copied and pasted at the start of bar `bar`.
+    void PasteAtBar(int key, int bar) {
+        Select({NoteOf(key)});
+        CtrlKey('C');
+        Click(StaffPoint(bar, 0) + CSize(0, -40));
+        CtrlKey('V');
+        Settle();
+    }
+    // Every head and rest the window draws stands where a fresh notation of
+    // the piece read back draws it, both placed as a window places them.
+    ::testing::AssertionResult DrawnAsAfresh() {
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        std::unique_ptr<MCOpusDoc> copy = MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return ::testing::AssertionFailure() << "the piece did not read back";
+        std::vector<drawn_places::Drawn> fresh;
+        std::vector<std::pair<int, int>> freshSystems;
+        renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+            notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+            fresh = drawn_places::HeadsAndRests(&piece);
+            freshSystems = drawn_places::Systems(piece.GetConductor());
+        });
+        copy->DeleteContents();
+        return drawn_places::SameHeadsAndRests(drawn_places::HeadsAndRests(document->GetBaseEvent()),
+                                               drawn_places::Systems(Conductor()), fresh, freshSystems, kSlack);
+    }
+
+    // The mode a palette tool left, back to selecting.
+    void BackToSelect() {
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
+
+    std::unique_ptr<notation_test::DurationGate> gate;
+    tool_test::PaletteBeside palette;
+};
+
+// One treble staff in 4/4, played: E4 struck 13 ticks before bar 3 and shown
+// at its start. A-flat 5 pasted at bar 3's start stands in a voice of its
+// own beside E4, its flat widening the bar's first column: E4, struck
+// before the bar the edit laid out again, kept the place it had had left of
+// the flat.
+TEST_F(ColumnsAfterEditTest, ANoteStruckBeforeItsBarMovesWithAColumnAPasteWidens) {
+    constexpr int kE4 = 64, kAb5 = 80;
+    Open({{67, 5, 391}, {kAb5, 1308, 573}, {kE4, 2035, 143}, {61, 2575, 900}});
+    ASSERT_TRUE(DrawnAsAfresh());
+    PasteAtBar(kAb5, 3);
+    std::vector<int> starts;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        if (GetPlayedKey(note) == kAb5)
+            starts.push_back(note->GetTime()->GetTicks(kQuarter));
+    ASSERT_EQ(starts, (std::vector<int>{1308, 2048})) << "pasted at bar 3's start";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// One treble staff in 4/4 on the grid: bar 2 opens with F sharp 4, its
+// sharp the room before the bar's first column, and ends with a triplet
+// the palette makes of B4. Every edit in the bar lays it out again; each
+// took the triplet's marks to the end they had reached before, so that
+// after a few edits the bar's marks stood past what a measure's width
+// holds and were scaled down, the first column into its sharp's room.
+TEST_F(ColumnsAfterEditTest, AMeasureWithATripletKeepsItsFirstColumnThroughRepeatedEdits) {
+    constexpr int kFs4 = 66, kG4 = 67, kB4 = 71;
+    Open({{60, 0, 512}, {64, 512, 512}, {kFs4, 1024, 256}, {kG4, 1280, 256}, {69, 1536, 256}, {kB4, 1792, 256},
+          {72, 2048, 1024}});
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    Click(HeadPoint(NoteOf(kB4)));
+    Settle();
+    BackToSelect();
+    ASSERT_FALSE(doc_support::FindEvents(Measure(2), ET_TUPLET).empty()) << "a triplet in bar 2";
+    ASSERT_TRUE(DrawnAsAfresh());
+    for (int edit = 0; edit < 12; ++edit) {
+        Select({NoteOf(edit % 2 ? kG4 + 1 : kG4)});
+        CtrlKey(edit % 2 ? VK_DOWN : VK_UP);
+    }
+    ASSERT_NE(NoteOf(kG4), nullptr) << "G4 back where it was";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+}  // namespace

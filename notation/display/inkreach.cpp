@@ -7,6 +7,7 @@
 #include "model/measure.h"
 #include "model/time.h"
 #include "notation/display/base.h"
+#include "notation/display/note.h"
 #include "notation/display/split.h"
 
 #include <algorithm>
@@ -106,6 +107,17 @@ void CInkReach::TakePieces(DCctBase* display) {
     }
 }
 
+void CInkReach::Assembled(ECBase* event) {
+    if (auto* note = dynamic_cast<DCctNote*>(event->GetData(DK_NOTATION, 0)); note && note->AssembleDirty())
+        note->Assemble();
+    if (event->GetClassType() != ET_CHORD)
+        return;
+    // A chord's frame is its notes' frames.
+    MCEventList* notes = event->GetChildren();
+    for (POSITION pos = notes ? notes->GetHeadPosition() : nullptr; pos;)
+        Assembled(notes->GetNext(pos));
+}
+
 void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
     MCEventList* children = parent->GetChildren();
     if (!children || depth == 0)
@@ -123,6 +135,7 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
             TakePieces(display);
             continue;
         }
+        Assembled(child);
         CRect frame;
         display->GetFrame(&frame, 0);
         if (child->GetClassType() == ET_MIRROR) {

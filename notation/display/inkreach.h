@@ -41,6 +41,10 @@ private:
     // parents, a clef under its staff and its measure, would add up their
     // positions.)
     void Children(ECBase* parent, CPoint origin, int depth);
+    // A note whose stem an edit has turned since it was last put together
+    // (which the drawing does later) put together now, and so the notes of
+    // a chord: their frames reach where the stems now stand.
+    static void Assembled(ECBase* event);
     void Take(const CRect& frame);
     // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
     void TakePieces(DCctBase* display);

@@ -88,6 +88,13 @@ void DCctTuplet::GetFrame(CRect* rect, int selector) {
         rect->bottom = rect->top - m_nNumberHeight;
         return;
     }
+    // Placed anew but not yet drawn, the bracket is measured where its
+    // points stand now (a mark keeping clear of it reads it before the
+    // drawing does); the drawing measures it again with its own context.
+    if (FrameDirty()) {
+        Measure(nullptr, false);
+        SetFrameDirty(1);
+    }
     if (m_metrics.GetWidth() == 0 && m_metrics.GetHeight() == 0) {
         rect->SetRectEmpty();
         return;

@@ -361,6 +361,11 @@ public:
     // command; what that discards goes on the event's delete list. `measure`
     // may be null.
     void PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure);
+    // A note sent to a voice whose tuplet in the note's measure spans the
+    // note's start joins that tuplet, which is timed again and fills its
+    // span with rests afresh: left beside it, the note would stand inside
+    // the group's span and the voice overfill its measure.
+    void JoinTupletSpanning(SCEventBase* event, ECNote* note);
     // (autonote_eventlist.cpp)
     // Pasted or dropped elements made ready to be notated afresh: beams and
     // ties out, chords replaced by their notes, notes without length out,

@@ -140,6 +140,7 @@ void CAutoNote::PrepareEditVoiceTrack(SCEventEdit* edit, SCEventEditItem*, ECBas
     word->SetVoice(VOICE_ALL);
     PrepareForEditNote(edit, note, EnclosingMeasure(note));
     word->SetVoice(voice);
+    JoinTupletSpanning(edit, note);
     if (MCEventList* children = note->GetChildren()) {
         for (POSITION pos = children->GetHeadPosition(); pos;) {
             ECBase* child = children->GetNext(pos);

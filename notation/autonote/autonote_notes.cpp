@@ -25,6 +25,7 @@
 #include "notation/display/gracenote.h"
 #include "notation/display/note.h"
 #include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
 
 #include <algorithm>
 #include <mutex>
@@ -104,6 +105,16 @@ void GetGridRange(ECNote* note, int resolution, MCTime& start, MCTime& end) {
 void MarkValueAndTime(ACSetDirty& dirty) {
     dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);
     dirty.AddDirtyKind(DCctBase::DIRTY_TIME);
+}
+
+// The tuplet placed again over its members by the time pass, and its span
+// filled with rests afresh, as when it was added.
+void RetimeTuplet(CCBase* command, ECBase* tuplet) {
+    ACSetDirty group(2);
+    MarkValueAndTime(group);
+    group.SetDepth(1);
+    group.Apply(tuplet);
+    ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
 }
 
 }  // namespace
@@ -296,13 +307,8 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase*) {
     // group itself is marked: unmarked, the note kept its old value while
     // it sounds the new one. The group is placed again over its members
     // and fills its span with rests afresh, as when it was added.
-    if (ECBase* tuplet = note->GetAncestor(ET_TUPLET, -1)) {
-        ACSetDirty group(2);
-        MarkValueAndTime(group);
-        group.SetDepth(1);
-        group.Apply(tuplet);
-        ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
-    }
+    if (ECBase* tuplet = note->GetAncestor(ET_TUPLET, -1))
+        RetimeTuplet(command, tuplet);
 
     // The pitch the user put in is the spelling the note keeps.
     if (auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note)))
@@ -521,4 +527,45 @@ int CAutoNote::AddNoteModifier(CCBase*, ECBase* element, ECBase* parent) {
     // renotation, but neither does it take back what another element of the
     // batch asked for: a note added with its accent is still notated.
     return 0;
+}
+
+void CAutoNote::JoinTupletSpanning(SCEventBase* event, ECNote* note) {
+    ECMeasure* measure = EnclosingMeasure(note);
+    MCEventList* children = measure ? measure->GetChildren() : nullptr;
+    const MCVoiceTrack* word = note->GetVoiceTrack();
+    if (!children || !word || !note->GetTime() || note->GetAncestor(ET_TUPLET, -1))
+        return;
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* tuplet = children->GetNext(pos);
+        const MCVoiceTrack* tupletWord = tuplet->GetVoiceTrack();
+        auto* display = dynamic_cast<DCctTuplet*>(NotationDisplayOf(tuplet));
+        if (tuplet->GetClassType() != ET_TUPLET || !display || !tuplet->GetTime() || !tupletWord ||
+            tupletWord->GetVoice() != word->GetVoice())
+            continue;
+        MCTime end = *tuplet->GetTime();
+        end.AddTicks(display->GetTickDuration(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
+        if (*note->GetTime() < *tuplet->GetTime() || !(*note->GetTime() < end))
+            continue;
+        {
+            ECPerformance* performance = GetBaseEvent();
+            std::unique_lock<CCriticalSection> lock;
+            if (performance)
+                lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+            // Out of the measure, or the chord it was struck in, which the
+            // chord pass makes again from the notes left in it.
+            std::vector<ECBase*> holders;
+            for (POSITION at = note->GetParents() ? note->GetParents()->GetHeadPosition() : nullptr; at;) {
+                ECBase* parent = note->GetParents()->GetNext(at);
+                if (parent->GetClassType() == ET_MEASURE || parent->GetClassType() == ET_CHORD)
+                    holders.push_back(parent);
+            }
+            tuplet->AddChild(note, SORTED);
+            for (ECBase* holder : holders)
+                holder->RemoveChild(note, 0);
+        }
+        CCBase scratch;
+        RetimeTuplet(&scratch, tuplet);
+        GiveDiscardsToDeleteList(scratch, event);
+        return;
+    }
 }

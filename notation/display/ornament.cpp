@@ -221,7 +221,7 @@ int DCctOrnament::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* me
         staff = static_cast<ECStaff*>(head->GetAncestor(ET_STAFF, -1));
     if (!conductor)
         conductor = GetConductor();
-    auto* headDisplay = dynamic_cast<DCctNote*>(NotationDisplayOf(head));
+    auto* headDisplay = dynamic_cast<DCctNote*>(PlacedFirst(head, conductor, staff, measure));
     auto* tailDisplay = dynamic_cast<DCctNote*>(NotationDisplayOf(tail));
     if (!measure || !staff || !conductor || !headDisplay || !tailDisplay)
         return 0;
@@ -267,8 +267,17 @@ int DCctOrnament::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* me
     conductor->GetMeasures(track, start, chainEnd, measures);
     if (measures.IsEmpty() || !PlaceMeasures(measures, conductor, staff))
         return 0;
-    const CPoint first = GetOrnamentPosition(conductor, staff, track, start) + d;
-    const CPoint last = GetOrnamentPosition(conductor, staff, track, end) + d;
+    CPoint first = GetOrnamentPosition(conductor, staff, track, start) + d;
+    CPoint last = GetOrnamentPosition(conductor, staff, track, end) + d;
+    // A chain that starts in this measure starts at its head where the page
+    // draws it, and an untied note's glyph stands by that head alone: the
+    // ruler's point for a note struck before its beat or bar line stands
+    // elsewhere, the bar before's for the latter.
+    if (head->GetAncestor(ET_MEASURE, -1) == measure) {
+        first.x = headDisplay->GetVirtualPosition().x + d.cx;
+        if (tail == head)
+            last = first;
+    }
     if (!IsSplit(measures)) {
         AddSplitOffset(first, last);
     } else {

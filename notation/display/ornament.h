@@ -12,6 +12,10 @@
 // measure's), which is the origin the view draws them at. Frames, hit tests
 // and drawing therefore shift the pieces by minus that raw position.
 //
+// Across, the trill's sign and an ornament's glyph stand by their note's
+// head where the layout drew it, not at the ruler's point for its played
+// time.
+//
 // The trill's pieces stand `lift` above the staff measure's top line: 3h/2
 // above the note or its upward stem's end, and never lower than 2h.
 //

@@ -228,6 +228,13 @@ void DCctSplit::PositionChildren(MCEventList& events, ECConductor* conductor, EC
     }
 }
 
+DCctBase* DCctSplit::PlacedFirst(ECBase* event, ECConductor* conductor, ECStaff* staff, ECMeasure* measure) {
+    MCEventList one;
+    one.AddEvent(event, UNSORTED);
+    PositionChildren(one, conductor, staff, measure);
+    return NotationDisplayOf(event);
+}
+
 ECStaff* DCctSplit::FindStaffParent() {
     ECBase* owner = GetOwner();
     if (!owner)

@@ -166,6 +166,13 @@ protected:
     // Positions each event's display object that is position-dirty; a
     // non-zero answer clears the bit.
     static void PositionChildren(MCEventList& events, ECConductor* conductor, ECStaff* staff, ECMeasure* measure);
+    // `event` placed when it waits to be, and its display object (null
+    // without one): the layout may reach a mark before the note or chord it
+    // stands on, and the mark is read off where the note is drawn (a note
+    // struck off its beat, or one whose column accidentals, seconds or
+    // another voice widened, stands elsewhere than the ruler's point for
+    // its time).
+    static DCctBase* PlacedFirst(ECBase* event, ECConductor* conductor, ECStaff* staff, ECMeasure* measure);
     // The owner's first staff parent, else its nearest staff ancestor.
     ECStaff* FindStaffParent();
     // The event's first chord parent, or null.

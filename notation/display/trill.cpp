@@ -134,11 +134,7 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
                             : static_cast<DCctChord*>(parentDisplay)->GetTopNote();
     if (!note)
         return 0;
-    // The layout may reach this mark before the note it is read off in the
-    // same pass: the note is placed first.
-    MCEventList head;
-    head.AddEvent(note->GetOwner(), UNSORTED);
-    PositionChildren(head, conductor, staff, measure);
+    PlacedFirst(note->GetOwner(), conductor, staff, measure);
     ResetSplitOffset();
 
     const int h = NoteheadHeight();

@@ -5,10 +5,12 @@
 // bar, system and column, as the same marks do on a note struck on its
 // beat; also where the bar starts a system, and in the piece saved and
 // opened again. A trill on a chord struck a little before its beat stands
-// over it on the beat. Their times stay the notes' played times.
+// over it on the beat, and an ornament by its note. Their times stay the notes' played times.
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
+#include "notation/display/chord.h"
+#include "notation/display/note.h"
 #include "notation/display/ornament.h"
 #include "notation/display/slur.h"
 #include "notation/tools/spancursor.h"
@@ -159,6 +161,27 @@ protected:
             return {left.x - frame.left, end.x - frame.right, display->HasWave() != 0};
         }
         return {};
+    }
+    // Where the ornament on `note` stands from the note's left edge: its
+    // first piece's left end, or its last piece's right end for an
+    // ornament drawn after the note (INT_MIN when there is none).
+    int OrnamentFrom(ECBase* note) {
+        for (ECBase* ornament : All(ET_ORNAMENT)) {
+            auto* display = dynamic_cast<DCctOrnament*>(NotationDisplayOf(ornament));
+            if (ornament->GetAncestor(ET_NOTE, -1) != note || !display || display->GetSplitCount() == 0)
+                continue;
+            const bool after = display->GetSplitType() == DCctOrnament::SPLIT_AT_END;
+            CPoint left, right;
+            display->GetEndPoints(left, right, after ? display->GetSplitCount() - 1 : 0);
+            return (after ? right.x : left.x) - FrameOf(note).left;
+        }
+        return INT_MIN;
+    }
+    // The top note of `chord`, as the page shows it.
+    static ECBase* TopOf(ECBase* chord) {
+        auto* display = chord ? dynamic_cast<DCctChord*>(NotationDisplayOf(chord)) : nullptr;
+        DCctNote* top = display ? display->GetTopNote() : nullptr;
+        return top ? top->GetOwner() : nullptr;
     }
     void Repaint() {
         view->Invalidate(FALSE);
@@ -491,6 +514,42 @@ TEST_F(EarlyStruckMarksTest, ATrillOnATiedChordStruckBeforeItsBeatStartsOverTheC
         EXPECT_TRUE(onTime.wave && early.wave) << when << ": drawn with their lines";
         EXPECT_NEAR(early.from, onTime.from, kPixel) << when;
         EXPECT_GT(early.beyond, 0) << when << ": the line runs on past the chord";
+    }
+}
+
+// An ornament over, after or before a note of a chord struck a little
+// before its beat, or before its bar line, stands by the note where the
+// page shows it, as the same ornament by a chord struck on its bar line
+// stands by that chord; so in the piece saved and opened again.
+TEST_F(EarlyStruckMarksTest, AnOrnamentOnAChordStruckEarlyStandsByItsNote) {
+    struct Case {
+        const char* name;
+        int early;
+        int offBeat;
+        bool lastChord;   // else the bar's first chord
+    };
+    const Case cases[] = {
+        {"struck before its beat", 0, kFourteenTicks * 2, true},
+        {"struck before its bar line", kFourteenTicks, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenBars(c.early, 0, c.offBeat));
+        auto early = [&] { return TopOf(c.lastChord ? LastChord(2) : FirstChord(2)); };
+        const unsigned char kinds[] = {0, 1, 3};   // over, after and before the note
+        for (unsigned char kind : kinds) {
+            MarkChord(TopOf(FirstChord(1)), new ECOrnament(kind));
+            MarkChord(early(), new ECOrnament(kind));
+            for (const char* when : {"placed", "opened again"}) {
+                if (std::string(when) != "placed")
+                    ASSERT_TRUE(SaveAndReopen());
+                Repaint();
+                const int onTime = OrnamentFrom(TopOf(FirstChord(1)));
+                ASSERT_NE(onTime, INT_MIN) << "kind " << int(kind) << ", " << when;
+                EXPECT_NEAR(OrnamentFrom(early()), onTime, kPixel) << "kind " << int(kind) << ", " << when;
+            }
+            ASSERT_TRUE(OpenBars(c.early, 0, c.offBeat));
+        }
     }
 }
 

@@ -56,20 +56,13 @@ protected:
         const CRect frame = FrameOf(Measure(number));
         long sum[2] = {0, 0}, count[2] = {0, 0};   // on the upper staff, on the lower
         const int reach = frame.Height();   // ledger lines above and below
-        // A key the staff gives no line or space of its own (one written
-        // with a sharp or a flat) is aimed at the degree it is written on:
-        // the key a semitone under it, else the one over it.
-        for (const int written : {pitch, pitch - 1, pitch + 1}) {
-            for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {
-                UINT voice = CCantrel::VOICE_ALL;
-                if (display && display->GetMidiPitchForYPosition(CPoint(x, y), voice) == written) {
-                    const int hand = voice >= kLowerVoices ? 1 : 0;
-                    sum[hand] += y;
-                    ++count[hand];
-                }
+        for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {
+            UINT voice = CCantrel::VOICE_ALL;
+            if (display && display->GetMidiPitchForYPosition(CPoint(x, y), voice) == pitch) {
+                const int hand = voice >= kLowerVoices ? 1 : 0;
+                sum[hand] += y;
+                ++count[hand];
             }
-            if (count[0] + count[1] > 0)
-                break;
         }
         int hand = pitch < kMiddleC ? 1 : 0;
         if (count[hand] == 0)

@@ -84,11 +84,7 @@ bool ANStem::StemElement(ECBase* element, ECStaff* staff, DCctMeasure* measure) 
     DCctNotate* display = NotateOf(element);
     if (!display)
         return false;
-    const unsigned voice = GetVoice(element);
-    const BYTE lower = measure->GetType() == DCctMeasure::STAFF_GRAND && voice >= FIRST_LOWER_VOICE &&
-                               voice != 15
-                           ? 1
-                           : 0;
+    const BYTE lower = measure->StaffHalfOfVoice(static_cast<int>(GetVoice(element)));
     MCTime time = *element->GetTime();
     ECClef* clef = DCctStaff::GetClefAtTime(staff, time, lower);
     const bool single = measure->IsSingleVoice(lower) != 0;

@@ -135,6 +135,9 @@ public:
     // the long stem of a lone voice, the shorter one where voices share the
     // staff (or the grand staff's half) and for grace notes.
     void SetVoiceStemLength(DCctNotate* note, ECBase* element, ECStaff* staff);
+    // 1 when `voice` belongs to the lower half of this measure's grand staff
+    // (voices 4 and up, but for the voice of an element with none), else 0.
+    BYTE StaffHalfOfVoice(int voice);
 
     // ---- voices (measurevoices.cpp) ------------------------------------------
 

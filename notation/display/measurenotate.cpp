@@ -53,12 +53,15 @@ void DCctMeasure::SetStemLength(DCctNotate* note, BYTE length, ECClef* clef) {
     note->SetStemLength(length, 1, 0);
 }
 
+BYTE DCctMeasure::StaffHalfOfVoice(int voice) {
+    return GetType() == STAFF_GRAND && voice >= kFirstLowerVoice && voice != kNoVoice ? 1 : 0;
+}
+
 void DCctMeasure::SetVoiceStemLength(DCctNotate* note, ECBase* element, ECStaff* staff) {
     if (!note || !element || !element->GetTime())
         return;
     const MCVoiceTrack* word = element->GetVoiceTrack();
-    const int voice = word ? word->GetVoice() : 0;
-    const BYTE lower = GetType() == STAFF_GRAND && voice >= kFirstLowerVoice && voice != kNoVoice ? 1 : 0;
+    const BYTE lower = StaffHalfOfVoice(word ? word->GetVoice() : 0);
     MCTime time = *element->GetTime();
     const bool shared = element->GetClassType() == ET_GRACENOTE || !IsSingleVoice(lower);
     SetStemLength(note, shared ? kSharedStem : kLoneVoiceStem, DCctStaff::GetClefAtTime(staff, time, lower));

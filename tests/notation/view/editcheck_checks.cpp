@@ -27,6 +27,18 @@ bool InAChosenVoiceWith(const Placed& note, const std::vector<Placed>& placed, c
     return false;
 }
 
+// Whether `note` (as the page showed it before the edit) shared its voice
+// with a note the edit sent to another voice, sounding with it: the voice
+// it keeps holds other notes at that time than before.
+bool LeftByAChosenNote(const Placed& note, const std::vector<Placed>& before, const std::vector<Sounding>& revoiced) {
+    for (const Sounding& sent : revoiced)
+        for (const Placed& there : before)
+            if (there.sound == Sounding{sent.kind, sent.start, sent.length, there.sound.value} &&
+                there.sound != note.sound && there.voice == note.voice && Overlap(note.sound, there.sound))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
@@ -103,6 +115,11 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         // lengths, so the notation shows one of them shorter, as opening
         // the same voices from a file does; (a) holds the page to that.
         if (now != after.placed.end() && InAChosenVoiceWith(*now, after.placed, aim.revoiced))
+            continue;
+        // A note a note sent to another voice leaves behind, held with it:
+        // its voice now holds other notes with it, which the notation shows
+        // as a fresh notation of those voices does; (a) holds the page to it.
+        if (LeftByAChosenNote(placed, before.placed, aim.revoiced))
             continue;
         untouched.push_back(moved);
     }

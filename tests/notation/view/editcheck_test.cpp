@@ -363,4 +363,12 @@ TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
     RunSeeds(433, 433, Timing::DETACHED);
 }
 
+// A detached sequence past the suite's seeds (1104) that sends G4 of a
+// held chord to voice 2: B-flat 4, left alone in its voice with C-sharp 4
+// struck while it sounds, is shown cut there, as a fresh notation of those
+// voices shows it; the checker held it to its length in the chord.
+TEST_F(EditCheck, ANoteLeftInItsVoiceByANoteSentToAnotherIsShownAsAfresh) {
+    RunSeeds(1104, 1104, Timing::DETACHED);
+}
+
 }  // namespace edit_check

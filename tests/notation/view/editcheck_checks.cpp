@@ -39,6 +39,25 @@ bool LeftByAChosenNote(const Placed& note, const std::vector<Placed>& before, co
     return false;
 }
 
+// Whether the page shows `sound` in a voice that holds another note struck
+// while it sounds: a note of another length shown with it, or one shown
+// starting within its sound. A voice holds no two overlapping notes of
+// different lengths: it shows the note at the shorter, or cuts it there.
+bool ShortenedByItsVoice(const Sounding& sound, const std::vector<Placed>& placed) {
+    const auto it = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) {
+        return p.sound.kind == sound.kind && p.sound.start == sound.start && p.sound.length == sound.length;
+    });
+    if (it == placed.end())
+        return false;
+    return std::any_of(placed.begin(), placed.end(), [&](const Placed& other) {
+        if (other.voice != it->voice || other.sound == it->sound)
+            return false;
+        if (other.from == it->from)
+            return other.sound.length != it->sound.length;
+        return other.from > it->from && other.from < it->from + it->sound.length;
+    });
+}
+
 }  // namespace
 
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
@@ -161,7 +180,10 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         if (const int heard = Heard(after.notes, sound); heard < sound.length)
             read = std::min(read, std::max(kResolution, heard));
         int floor = read - kResolution;
-        if (playedTiming) {
+        // On the grid too, a note its voice shows shorter (a chord mate of
+        // another length, or a note of the voice struck while it sounds)
+        // is held to what it was shown before, as a played note is.
+        if (playedTiming || ShortenedByItsVoice(sound, after.placed)) {
             int was = shownBefore;
             for (const Sounding& old : before.shown)
                 if (old.kind == sound.kind && old.length == sound.length)

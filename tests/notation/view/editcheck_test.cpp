@@ -371,4 +371,14 @@ TEST_F(EditCheck, ANoteLeftInItsVoiceByANoteSentToAnotherIsShownAsAfresh) {
     RunSeeds(1104, 1104, Timing::DETACHED);
 }
 
+// Sequences on the grid past the suite's seeds whose edit moves a note its
+// voice shows shorter than it sounds: F5 dragged with B4, a half it stands
+// in a chord with (1376), and A4 dragged a step with the triplet of its
+// voice struck while it sounds (1847). The page shows them as a fresh
+// notation does, as before the edit; the checker held them to their sound.
+TEST_F(EditCheck, ANoteItsVoiceShowsShorterIsShownSoAfterAMove) {
+    RunSeeds(1376, 1376, Timing::ON_THE_GRID);
+    RunSeeds(1847, 1847, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

@@ -232,6 +232,11 @@ protected:
     void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
     // Kinds a sequence written down before they came is made without.
     std::vector<EditKind> kindsLeftOut;
+    // One edit on `piece`, opened, aimed at its played note of `key` (the
+    // first): what it did in words, and after it the played notes (key,
+    // start, length; ticks); none when the piece did not open, the key is
+    // not played or the edit was skipped.
+    std::pair<std::string, std::vector<Sounding>> EditOnce(const Piece& piece, Edit edit, int key);
 
 private:
     static int FailuresSoFar() {

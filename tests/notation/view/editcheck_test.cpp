@@ -363,4 +363,32 @@ TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
     RunSeeds(433, 433, Timing::DETACHED);
 }
 
+// A drag onto another note's start keeps the pressed head's offset from the
+// degree it is drawn on. F sharp 2 on a grand staff (the key has no sharp)
+// has no degree of its own: aimed from the middle of its bar's frame, the
+// drag onto B2's degree landed far above the staff.
+TEST_F(EditCheck, ADragOntoANoteAimsFromTheDegreeTheDraggedNoteIsWrittenOn) {
+    constexpr int kFSharp2 = 42, kA2 = 45, kB2 = 47, kC5 = 72;
+    Piece piece;
+    piece.grandStaff = true;
+    piece.bars = 2;
+    piece.notes = {{kC5, 0, 8 * TICKS}, {kFSharp2, 0, 2 * TICKS}, {kA2, 2 * TICKS, 2 * TICKS}};
+    piece.tempi = {{0, 120}};
+    Edit edit;
+    edit.kind = EditKind::DRAG_ONTO;
+    edit.target = 0;   // onto the start of the other note of its hand, A2, two keys up
+    edit.up = true;
+    auto [done, after] = EditOnce(piece, edit, kFSharp2);
+    ASSERT_FALSE(after.empty()) << done;
+    for (const Sounding& note : after)
+        done += " " + Show(note);
+    // On B's degree, three steps up, its sharp kept: B2 or B sharp 2.
+    const auto landed = [](const Sounding& note) {
+        return note.start == 2 * TICKS && (note.kind == kB2 || note.kind == kB2 + 1);
+    };
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), landed), 1) << done;
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Sounding& note) { return note.kind == kFSharp2; }), 0)
+        << done;
+}
+
 }  // namespace edit_check

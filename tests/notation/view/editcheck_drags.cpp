@@ -207,10 +207,8 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
         return false;
     }
     // A key the staff gives no degree of its own there is aimed at the
-    // degree a sharp writes it on (the one under it), else the one over it:
-    // a drop lands on a degree.
-    if (!ReadsKey(bar, tick, key))
-        key += ReadsKey(bar, tick, key - 1) ? -1 : 1;
+    // degree a sharp writes it on, the one under it.
+    key = KeyOnADegree(bar, tick, key, -1);
     // The head's offset from its beat and from its degree's height kept.
     const CPoint head = HeadPoint(pressed);
     const CPoint own = SpelledPoint(pressedBar, pressedTick, pressed);

@@ -341,6 +341,12 @@ private:
     // Where a drag onto another note, into its middle or onto the last
     // beats takes the pressed note's head; false when nowhere.
     bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
+    // `key`, or where the staff gives it no degree of its own at the tick
+    // of the bar, the key a semitone `toward` it that has one (a click or a
+    // drop lands on a degree); `key` when neither has.
+    int KeyOnADegree(int bar, int tick, int key, int toward) {
+        return ReadsKey(bar, tick, key) || !ReadsKey(bar, tick, key + toward) ? key : key + toward;
+    }
     // The last two beats' starts.
     int LastBeat(bool veryLast) {
         const int end = Conductor()->GetMaxMeasureNumber() * BarTicks();

@@ -391,4 +391,31 @@ TEST_F(EditCheck, ADragOntoANoteAimsFromTheDegreeTheDraggedNoteIsWrittenOn) {
         << done;
 }
 
+// The note tool clicked into a chord places the key of the degree it lands
+// on. C sharp 4 has no degree of its own on a grand staff in C: the click
+// was aimed at the middle of the bar's frame, between the staves, and set
+// another key than the checker took it for; it lands on D4's degree.
+TEST_F(EditCheck, ANoteToolClickIntoAChordAimsAtAKeyWithADegreeOfItsOwn) {
+    constexpr int kC4 = 60, kCSharp4 = 61, kD4 = 62, kE4 = 64, kG4 = 67, kC3 = 48;
+    Piece piece;
+    piece.grandStaff = true;
+    piece.bars = 2;
+    piece.notes = {{kC4, 0, 2 * TICKS}, {kE4, 0, 2 * TICKS}, {kG4, 0, 2 * TICKS}, {kC3, 0, 8 * TICKS}};
+    piece.tempi = {{0, 120}};
+    Edit edit;
+    edit.kind = EditKind::ADD_TO_CHORD;
+    edit.key = kCSharp4;
+    edit.value = 1;   // a quarter
+    auto [done, after] = EditOnce(piece, edit, kC4);
+    ASSERT_FALSE(after.empty()) << done;
+    for (const Sounding& note : after)
+        done += " " + Show(note);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Sounding& note) { return note.start == 0; }), 5)
+        << done;
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const Sounding& note) { return note.start == 0 && note.kind == kD4; }),
+              1)
+        << done;
+}
+
 }  // namespace edit_check

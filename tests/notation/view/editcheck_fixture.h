@@ -342,8 +342,9 @@ private:
     // beats takes the pressed note's head; false when nowhere.
     bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
     // `key`, or where the staff gives it no degree of its own at the tick
-    // of the bar, the key a semitone `toward` it that has one (a click or a
-    // drop lands on a degree); `key` when neither has.
+    // of the bar, its neighbour a semitone over it (`toward` 1) or under it
+    // (-1) when that one has a degree (a click or a drop lands on a
+    // degree); `key` when neither has.
     int KeyOnADegree(int bar, int tick, int key, int toward) {
         return ReadsKey(bar, tick, key) || !ReadsKey(bar, tick, key + toward) ? key : key + toward;
     }

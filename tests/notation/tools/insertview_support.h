@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/conductorstaff.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
 #include "tests/notation/tools/toolview_support.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,25 +52,31 @@ protected:
     // the keys under it on the lower.
     CPoint PitchPoint(int number, int tick, int pitch) {
         constexpr int kMiddleC = 60;
-        constexpr UINT kLowerVoices = 4;
-        const int x = BeatTop(number, tick).x;
-        auto* display = dynamic_cast<DCctMeasure*>(Measure(number)->GetData(DK_NOTATION, 0));
-        const CRect frame = FrameOf(Measure(number));
-        long sum[2] = {0, 0}, count[2] = {0, 0};   // on the upper staff, on the lower
-        const int reach = frame.Height();   // ledger lines above and below
-        for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {
-            UINT voice = CCantrel::VOICE_ALL;
-            if (display && display->GetMidiPitchForYPosition(CPoint(x, y), voice) == pitch) {
-                const int hand = voice >= kLowerVoices ? 1 : 0;
-                sum[hand] += y;
-                ++count[hand];
-            }
-        }
-        int hand = pitch < kMiddleC ? 1 : 0;
-        if (count[hand] == 0)
-            hand = 1 - hand;
-        const int y = count[hand] ? static_cast<int>(sum[hand] / count[hand]) : frame.CenterPoint().y;
-        return ToDevice(CPoint(x, y));
+        return KeyPoint(number, tick, pitch, pitch < kMiddleC).value_or(StaffPoint(number, tick));
+    }
+    // Whether some height of the measure at the tick reads `pitch`.
+    bool ReadsKey(int number, int tick, int pitch) { return KeyPoint(number, tick, pitch, false).has_value(); }
+    // A point at a tick of the measure on the staff degree the note's head
+    // is drawn on (the middle of that step), on the note's own staff of a
+    // grand staff, device pixels. The degree is the one its spelling writes
+    // it on: a key the staff gives no degree of its own (F sharp where the
+    // key has no sharp, written on F's degree; E flat on E's) is aimed at
+    // where its head stands, not at a neighbour's degree.
+    CPoint SpelledPoint(int number, int tick, ECBase* note) {
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        UINT voice = word ? word->GetVoice() : 0;
+        const bool lower = voice >= kLowerVoices;
+        ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+        auto* display = measure ? dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+        const std::vector<CPoint> head = HitPoints(note);
+        if (!display || head.empty())
+            return KeyPoint(number, tick, GetNoteKey(note), lower).value_or(StaffPoint(number, tick));
+        long sumY = 0;
+        for (const CPoint& point : head)
+            sumY += point.y;
+        const CPoint middle(head.front().x, static_cast<int>(sumY / static_cast<long>(head.size())));
+        return KeyPoint(number, tick, display->GetMidiPitchForYPosition(middle, voice), lower)
+            .value_or(StaffPoint(number, tick));
     }
     // Dark grey to black pixels of the window's surface in a device
     // rectangle: the music's ink, not the insert line's colour.
@@ -107,6 +115,33 @@ protected:
     }
 
 private:
+    static constexpr UINT kLowerVoices = 4;   // a grand staff's lower staff's first voice
+
+    // The middle of the heights of the measure at the tick that read `pitch`,
+    // on the lower staff when `lower` (the upper one when the lower reads it
+    // nowhere, and back), device pixels; none when no height reads it.
+    std::optional<CPoint> KeyPoint(int number, int tick, int pitch, bool lower) {
+        const int x = BeatTop(number, tick).x;
+        auto* display = dynamic_cast<DCctMeasure*>(Measure(number)->GetData(DK_NOTATION, 0));
+        const CRect frame = FrameOf(Measure(number));
+        long sum[2] = {0, 0}, count[2] = {0, 0};   // on the upper staff, on the lower
+        const int reach = frame.Height();   // ledger lines above and below
+        for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {
+            UINT voice = CCantrel::VOICE_ALL;
+            if (display && display->GetMidiPitchForYPosition(CPoint(x, y), voice) == pitch) {
+                const int hand = voice >= kLowerVoices ? 1 : 0;
+                sum[hand] += y;
+                ++count[hand];
+            }
+        }
+        int hand = lower ? 1 : 0;
+        if (count[hand] == 0)
+            hand = 1 - hand;
+        if (count[hand] == 0)
+            return std::nullopt;
+        return ToDevice(CPoint(x, static_cast<int>(sum[hand] / count[hand])));
+    }
+
     static ECBase* MakePrototype(void* data) {
         auto* self = static_cast<InsertView*>(data);
         return self->m_make ? self->m_make() : nullptr;

@@ -33,6 +33,23 @@ std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
     return done;
 }
 
+std::pair<std::string, std::vector<Sounding>> EditCheck::EditOnce(const Piece& piece, Edit edit, int key) {
+    if (!Open(piece))
+        return {"the piece did not open", {}};
+    const std::vector<ECNote*> notes = PlayedNotes();
+    const auto aimed = std::find_if(notes.begin(), notes.end(), [&](ECNote* note) { return GetPlayedKey(note) == key; });
+    if (aimed == notes.end())
+        return {"no note of key " + std::to_string(key), {}};
+    edit.pick = static_cast<unsigned>(aimed - notes.begin());
+    Aim aim;
+    const std::string done = Apply(edit, aim);
+    std::vector<Sounding> after;
+    if (!aim.skipped)
+        for (ECNote* note : PlayedNotes())
+            after.push_back(SoundOf(note));
+    return {done, after};
+}
+
 std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
     const std::vector<ECNote*> notes = PlayedNotes();
     if (notes.empty()) {
@@ -189,9 +206,12 @@ bool EditCheck::OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, st
         where = "bar " + std::to_string(OnPage(bar) ? pressedBar : bar) + " is not on the page";
         return false;
     }
-    // The head's offset from its beat and from its key's height kept.
+    // A key the staff gives no degree of its own there is aimed at the
+    // degree a sharp writes it on, the one under it.
+    key = KeyOnADegree(bar, tick, key, -1);
+    // The head's offset from its beat and from its degree's height kept.
     const CPoint head = HeadPoint(pressed);
-    const CPoint own = PitchPoint(pressedBar, pressedTick, GetPlayedKey(pressed));
+    const CPoint own = SpelledPoint(pressedBar, pressedTick, pressed);
     const CPoint there = PitchPoint(bar, tick, key);
     target = CPoint(there.x + head.x - own.x, there.y + head.y - own.y);
     where += " (to " + std::to_string(at) + " key " + std::to_string(key) + ")";

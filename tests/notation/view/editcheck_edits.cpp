@@ -53,10 +53,13 @@ std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
     std::vector<int> keys;
     for (ECNote* member : ChordOf(chord))
         keys.push_back(GetPlayedKey(member));
-    int key = edit.key;
-    while (std::find(keys.begin(), keys.end(), key) != keys.end())
-        ++key;
     const auto [bar, tick] = BarAndTick(NotatedStart(chord));
+    // A key the chord does not strike, on a degree of its own (the one over
+    // a key that has none, where a flat writes it): the click places the
+    // key of the degree it lands on.
+    int key = KeyOnADegree(bar, tick, edit.key, 1);
+    while (std::find(keys.begin(), keys.end(), key) != keys.end())
+        key = KeyOnADegree(bar, tick, key + 1, 1);
     // What sounds in that key may meet the new note.
     for (ECNote* note : PlayedNotes())
         if (GetPlayedKey(note) == key)

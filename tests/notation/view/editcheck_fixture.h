@@ -232,6 +232,11 @@ protected:
     void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
     // Kinds a sequence written down before they came is made without.
     std::vector<EditKind> kindsLeftOut;
+    // One edit on `piece`, opened, aimed at its played note of `key` (the
+    // first): what it did in words, and after it the played notes (key,
+    // start, length; ticks); none when the piece did not open, the key is
+    // not played or the edit was skipped.
+    std::pair<std::string, std::vector<Sounding>> EditOnce(const Piece& piece, Edit edit, int key);
 
 private:
     static int FailuresSoFar() {
@@ -336,6 +341,13 @@ private:
     // Where a drag onto another note, into its middle or onto the last
     // beats takes the pressed note's head; false when nowhere.
     bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
+    // `key`, or where the staff gives it no degree of its own at the tick
+    // of the bar, its neighbour a semitone over it (`toward` 1) or under it
+    // (-1) when that one has a degree (a click or a drop lands on a
+    // degree); `key` when neither has.
+    int KeyOnADegree(int bar, int tick, int key, int toward) {
+        return ReadsKey(bar, tick, key) || !ReadsKey(bar, tick, key + toward) ? key : key + toward;
+    }
     // The last two beats' starts.
     int LastBeat(bool veryLast) {
         const int end = Conductor()->GetMaxMeasureNumber() * BarTicks();

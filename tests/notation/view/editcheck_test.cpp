@@ -381,4 +381,59 @@ TEST_F(EditCheck, ANoteItsVoiceShowsShorterIsShownSoAfterAMove) {
     RunSeeds(1847, 1847, Timing::ON_THE_GRID);
 }
 
+// A drag onto another note's start keeps the pressed head's offset from the
+// degree it is drawn on. F sharp 2 on a grand staff (the key has no sharp)
+// has no degree of its own: aimed from the middle of its bar's frame, the
+// drag onto B2's degree landed far above the staff.
+TEST_F(EditCheck, ADragOntoANoteAimsFromTheDegreeTheDraggedNoteIsWrittenOn) {
+    constexpr int kFSharp2 = 42, kA2 = 45, kB2 = 47, kC5 = 72;
+    Piece piece;
+    piece.grandStaff = true;
+    piece.bars = 2;
+    piece.notes = {{kC5, 0, 8 * TICKS}, {kFSharp2, 0, 2 * TICKS}, {kA2, 2 * TICKS, 2 * TICKS}};
+    piece.tempi = {{0, 120}};
+    Edit edit;
+    edit.kind = EditKind::DRAG_ONTO;
+    edit.target = 0;   // onto the start of the other note of its hand, A2, two keys up
+    edit.up = true;
+    auto [done, after] = EditOnce(piece, edit, kFSharp2);
+    ASSERT_FALSE(after.empty()) << done;
+    for (const Sounding& note : after)
+        done += " " + Show(note);
+    // On B's degree, three steps up, its sharp kept: B2 or B sharp 2.
+    const auto landed = [](const Sounding& note) {
+        return note.start == 2 * TICKS && (note.kind == kB2 || note.kind == kB2 + 1);
+    };
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), landed), 1) << done;
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Sounding& note) { return note.kind == kFSharp2; }), 0)
+        << done;
+}
+
+// The note tool clicked into a chord places the key of the degree it lands
+// on. C sharp 4 has no degree of its own on a grand staff in C: the click
+// was aimed at the middle of the bar's frame, between the staves, and set
+// another key than the checker took it for; it lands on D4's degree.
+TEST_F(EditCheck, ANoteToolClickIntoAChordAimsAtAKeyWithADegreeOfItsOwn) {
+    constexpr int kC4 = 60, kCSharp4 = 61, kD4 = 62, kE4 = 64, kG4 = 67, kC3 = 48;
+    Piece piece;
+    piece.grandStaff = true;
+    piece.bars = 2;
+    piece.notes = {{kC4, 0, 2 * TICKS}, {kE4, 0, 2 * TICKS}, {kG4, 0, 2 * TICKS}, {kC3, 0, 8 * TICKS}};
+    piece.tempi = {{0, 120}};
+    Edit edit;
+    edit.kind = EditKind::ADD_TO_CHORD;
+    edit.key = kCSharp4;
+    edit.value = 1;   // a quarter
+    auto [done, after] = EditOnce(piece, edit, kC4);
+    ASSERT_FALSE(after.empty()) << done;
+    for (const Sounding& note : after)
+        done += " " + Show(note);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const Sounding& note) { return note.start == 0; }), 5)
+        << done;
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [](const Sounding& note) { return note.start == 0 && note.kind == kD4; }),
+              1)
+        << done;
+}
+
 }  // namespace edit_check

@@ -12,6 +12,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/displaydata.h"
+#include "notation/autonote/notekey.h"
 #include "notation/autonote/passbase.h"
 #include "notation/display/base.h"
 #include "notation/display/notatelinks.h"
@@ -417,6 +418,34 @@ ECBase* PlaceForMarks(MCEventList& notes, MCEventList& startingThere, MCEventLis
     return place;
 }
 
+// The chord of another voice the page shows where the lone note `note`
+// stands, on its measure's own division, striking two keys or more there:
+// a chord's mark no note alone can hold (an arpeggio) still spreads the
+// notes struck with it. Null when there is none.
+ECBase* StruckChordBeside(ECBase* note) {
+    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+    if (!measure)
+        return nullptr;
+    const int tick = NotateTickStart(GetNotateData(note), DCctTuplet::TICKS_NORMAL);
+    ACFindEvents find;
+    find.AddEvtType(ET_CHORD);
+    find.Apply(measure);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* chord = find.GetEvents().GetNext(pos);
+        if (VoiceOf(chord) == VoiceOf(note) || NotateTickStart(GetNotateData(chord), DCctTuplet::TICKS_NORMAL) != tick)
+            continue;
+        int struck = 0;
+        MCEventList* members = chord->GetChildren();
+        for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
+            ECBase* member = members->GetNext(at);
+            struck += member->GetClassType() == ET_NOTE && GetPlayedKey(member) > 0;
+        }
+        if (struck > 1)
+            return chord;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void CAutoNote::SettleCarriedMarks() {
@@ -443,19 +472,25 @@ void CAutoNote::SettleCarriedMarks() {
         }
         for (POSITION pos = marks.GetHeadPosition(); pos;) {
             ECBase* mark = marks.GetNext(pos);
-            if (!CCAdd::CanHold(place, mark) || place->GetDescendant(mark->GetClassType(), 1))
+            // A mark the notes left standing alone cannot hold goes to the
+            // chord another voice strikes with them.
+            ECBase* holder = place;
+            if (!CCAdd::CanHold(holder, mark) && holder->GetClassType() == ET_NOTE)
+                holder = StruckChordBeside(holder);
+            if (!holder || !CCAdd::CanHold(holder, mark) || holder->GetDescendant(mark->GetClassType(), 1))
                 continue;
             if (mark->GetTime())
-                mark->SetTime(place->GetTime());
-            if (mark->GetVoiceTrack() && place->GetVoiceTrack())
-                mark->SetVoiceTrack(place->GetVoiceTrack());
+                mark->SetTime(holder->GetTime());
+            if (mark->GetVoiceTrack() && holder->GetVoiceTrack())
+                mark->SetVoiceTrack(holder->GetVoiceTrack());
             {
                 auto lock = LockTree(performance);
-                place->AddChild(mark, SORTED);
+                holder->AddChild(mark, SORTED);
             }
             display.Apply(mark);
             display.Reset();
             MarkFrame(mark);
+            MarkFrame(holder);
         }
         MarkFrame(place);
         it = m_carried.erase(it);

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCAdd;
@@ -383,6 +384,12 @@ public:
     // The notes of `refused` will never be placed: they leave the marks kept
     // aside, and marks left without a note are let go.
     void ForgetCarriedMarks(const MCEventList& refused);
+    // A drag put each pair's copy (second) in the place of its note (first),
+    // the head of a tie chain: the marks a chord of that chain's tied parts
+    // left aside wait for the copy's chain, where the drag moved the chord
+    // (its travel in time from the note to the copy), so that they go with
+    // the chord they stood on.
+    void CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>>& moved);
     // After a batch's or an edit's renotation, the marks kept aside whose
     // notes are in the piece now go onto the chord those notes stand in, at
     // its time and in its voice; when the notes formed no one chord, onto

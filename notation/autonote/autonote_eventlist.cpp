@@ -7,8 +7,10 @@
 #include "notation/autonote/autonote.h"
 
 #include "model/basiccommands.h"
+#include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/measure.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/displaydata.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -260,6 +263,42 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
                 notes.RemoveAt(at);
         }
         it = notes.IsEmpty() ? m_carried.erase(it) : it + 1;
+    }
+}
+
+void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>>& moved) {
+    ECConductor* conductor = GetConductor();
+    for (const std::unique_ptr<CarriedMarks>& carried : m_carried) {
+        std::optional<MCTime> travel;
+        ECBase* landed = nullptr;
+        for (const auto& [original, copy] : moved) {
+            // Listed, the note is held by the list until it leaves it.
+            const POSITION head = carried->tiedFrom.Find(original);
+            if (!head)
+                continue;
+            if (!travel && original->GetTime() && copy->GetTime()) {
+                travel = *copy->GetTime() - *original->GetTime();
+                landed = copy;
+            }
+            if (const POSITION listed = carried->notes.Find(original))
+                carried->notes.SetAt(listed, copy);
+            carried->tiedFrom.SetAt(head, copy);
+        }
+        ECBase* measure = carried->continuedIn.IsEmpty() ? nullptr : carried->continuedIn.GetHead();
+        if (!travel || !measure || !measure->GetTime() || !conductor)
+            continue;
+        // The chord stood `continuedAt` into its measure: it stands as far
+        // into the copy's measure as the travel takes it.
+        MCTime at = *measure->GetTime();
+        at += carried->continuedAt;
+        at += *travel;
+        const MCVoiceTrack* word = landed->GetVoiceTrack();
+        ECMeasure* there = word ? conductor->GetMeasure(word->GetTrack(), at, 0, 1) : nullptr;
+        if (!there || !there->GetTime())
+            continue;
+        carried->continuedIn.SetAt(carried->continuedIn.GetHeadPosition(), there);
+        carried->continuedAt = at - *there->GetTime();
+        carried->continuedVoice = word->GetVoice();
     }
 }
 

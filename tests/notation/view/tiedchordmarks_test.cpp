@@ -83,13 +83,14 @@ protected:
         CtrlKey('V');
     }
     // The selection pressed at `pressed` and moved by the travel from
-    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure `number`.
+    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure `number`
+    // (to measure `toNumber` when given).
     void Drag(const std::vector<ECBase*>& selected, ECNote* pressed, int fromTick, int fromKey, int toTick,
-              int toKey, int number = 1) {
+              int toKey, int number = 1, int toNumber = 0) {
         CDragScript drag;
         DragSelected(drag, selected, pressed, view,
-                     HeadPoint(pressed) +
-                         (PitchPoint(number, toTick, toKey) - PitchPoint(number, fromTick, fromKey)),
+                     HeadPoint(pressed) + (PitchPoint(toNumber ? toNumber : number, toTick, toKey) -
+                                           PitchPoint(number, fromTick, fromKey)),
                      0);
         EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
     }
@@ -316,6 +317,47 @@ TEST_F(TiedChordMarksTest, AChordsMarkOnItsTiedPartGoesToTheChordThatLandsThere)
             EXPECT_EQ(std::count(c.dragged.begin(), c.dragged.end(), GetPlayedKey(note) - c.step), 1);
 
         ExpectMarkKept(type, landed);
+        ClosePiece();
+    }
+}
+
+// D5-F#5-A5 struck before bar 2's second beat, a mark on its tied part
+// there; the chord then dragged whole to another beat, a beat later or into
+// the bar before, where it is struck before that beat and tied on over it
+// as before. The mark goes with the chord it stood on, onto its tied part
+// on the new beat, on the page and in the file read back; nothing landed on
+// the old beat to take it there.
+TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat) {
+    struct MovedCase {
+        const char* name;
+        Mark mark;
+        int toNumber, toTick;   // where the chord's first head is dragged, a sixteenth before the beat
+    };
+    const MovedCase cases[] = {
+        {"an arpeggio, the chord dragged a beat later", Mark::ARPEGGIO, 2, 448},
+        {"a trill, the chord dragged into the bar before", Mark::TRILL, 1, 448},
+    };
+    for (const MovedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, StruckBeforeTheBeatFile()));
+        ECBase* tied = ChordAt(2, kQuarter);
+        ASSERT_NE(tied, nullptr);
+        ASSERT_TRUE(HoldsTiedPart(tied)) << "the beat shows the chord's tied part";
+        const int type = c.mark == Mark::TRILL ? ET_TRILL : ET_ARPEGGIO;
+        MarkChord(tied, c.mark == Mark::TRILL ? static_cast<ECBase*>(new ECTrill) : new ECArpeggio);
+        ASSERT_EQ(CountInPiece(type), 1u);
+
+        ECNote* d5 = NoteOf(74);
+        ASSERT_NE(d5, nullptr);
+        Drag({d5, NoteOf(78), NoteOf(81)}, d5, kQuarter - kQuarter / 4, 74, c.toTick, 74, 2, c.toNumber);
+        ASSERT_NE(NoteOf(74), nullptr);
+        EXPECT_EQ(ChordAt(2, kQuarter), nullptr) << "nothing left on the old beat";
+        ECBase* moved = ChordAt(c.toNumber, c.toTick + kQuarter / 4);
+        ASSERT_NE(moved, nullptr) << "the chord's tied part on the new beat";
+        EXPECT_TRUE(HoldsTiedPart(moved));
+
+        ExpectMarkKept(type, moved);
         ClosePiece();
     }
 }

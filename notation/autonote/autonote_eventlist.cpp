@@ -269,33 +269,47 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
 void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>>& moved) {
     ECConductor* conductor = GetConductor();
     for (const std::unique_ptr<CarriedMarks>& carried : m_carried) {
-        std::optional<MCTime> travel;
-        ECBase* landed = nullptr;
-        for (const auto& [original, copy] : moved) {
-            // Listed, the note is held by the list until it leaves it.
-            const POSITION head = carried->tiedFrom.Find(original);
-            if (!head)
-                continue;
-            if (!travel && original->GetTime() && copy->GetTime()) {
-                travel = *copy->GetTime() - *original->GetTime();
-                landed = copy;
-            }
-            if (const POSITION listed = carried->notes.Find(original))
-                carried->notes.SetAt(listed, copy);
-            carried->tiedFrom.SetAt(head, copy);
-        }
+        MCEventList& heads = carried->tiedFrom;
         ECBase* measure = carried->continuedIn.IsEmpty() ? nullptr : carried->continuedIn.GetHead();
-        if (!travel || !measure || !measure->GetTime() || !conductor)
+        if (heads.IsEmpty() || !measure || !measure->GetTime() || !conductor)
+            continue;
+        // Only a chord dragged whole, every chain by one travel, takes its
+        // marks along; where some of its chains stay, the marks stay with
+        // them.
+        std::vector<std::pair<POSITION, ECBase*>> copies;
+        std::optional<MCTime> travel;
+        bool whole = true;
+        for (POSITION pos = heads.GetHeadPosition(); pos && whole;) {
+            const POSITION at = pos;
+            ECBase* head = heads.GetNext(pos);
+            const auto pair =
+                std::find_if(moved.begin(), moved.end(), [head](const auto& p) { return p.first == head; });
+            if (pair == moved.end() || !head->GetTime() || !pair->second->GetTime()) {
+                whole = false;
+                break;
+            }
+            const MCTime step = *pair->second->GetTime() - *head->GetTime();
+            whole = !travel || *travel == step;
+            travel = step;
+            copies.emplace_back(at, pair->second);
+        }
+        const MCVoiceTrack* word = copies.empty() ? nullptr : copies.front().second->GetVoiceTrack();
+        if (!whole || !travel || !word)
             continue;
         // The chord stood `continuedAt` into its measure: it stands as far
-        // into the copy's measure as the travel takes it.
+        // into the copies' measure as the travel takes it.
         MCTime at = *measure->GetTime();
         at += carried->continuedAt;
         at += *travel;
-        const MCVoiceTrack* word = landed->GetVoiceTrack();
-        ECMeasure* there = word ? conductor->GetMeasure(word->GetTrack(), at, 0, 1) : nullptr;
+        ECMeasure* there = conductor->GetMeasure(word->GetTrack(), at, 0, 1);
         if (!there || !there->GetTime())
             continue;
+        for (const auto& [place, copy] : copies) {
+            // Listed, the head is held by the lists until it leaves them.
+            if (const POSITION listed = carried->notes.Find(heads.GetAt(place)))
+                carried->notes.SetAt(listed, copy);
+            heads.SetAt(place, copy);
+        }
         carried->continuedIn.SetAt(carried->continuedIn.GetHeadPosition(), there);
         carried->continuedAt = at - *there->GetTime();
         carried->continuedVoice = word->GetVoice();

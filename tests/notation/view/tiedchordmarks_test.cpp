@@ -326,16 +326,19 @@ TEST_F(TiedChordMarksTest, AChordsMarkOnItsTiedPartGoesToTheChordThatLandsThere)
 // the bar before, where it is struck before that beat and tied on over it
 // as before. The mark goes with the chord it stood on, onto its tied part
 // on the new beat, on the page and in the file read back; nothing landed on
-// the old beat to take it there.
+// the old beat to take it there. Dragged alone, A5 leaves the mark with
+// the tied parts of D5 and F#5 on the old beat.
 TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat) {
     struct MovedCase {
         const char* name;
         Mark mark;
         int toNumber, toTick;   // where the chord's first head is dragged, a sixteenth before the beat
+        bool whole;             // the chord dragged, else A5 alone
     };
     const MovedCase cases[] = {
-        {"an arpeggio, the chord dragged a beat later", Mark::ARPEGGIO, 2, 448},
-        {"a trill, the chord dragged into the bar before", Mark::TRILL, 1, 448},
+        {"an arpeggio, the chord dragged a beat later", Mark::ARPEGGIO, 2, 448, true},
+        {"a trill, the chord dragged into the bar before", Mark::TRILL, 1, 448, true},
+        {"an arpeggio, A5 alone dragged a beat later", Mark::ARPEGGIO, 2, 448, false},
     };
     for (const MovedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,13 +351,22 @@ TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat)
         MarkChord(tied, c.mark == Mark::TRILL ? static_cast<ECBase*>(new ECTrill) : new ECArpeggio);
         ASSERT_EQ(CountInPiece(type), 1u);
 
-        ECNote* d5 = NoteOf(74);
-        ASSERT_NE(d5, nullptr);
-        Drag({d5, NoteOf(78), NoteOf(81)}, d5, kQuarter - kQuarter / 4, 74, c.toTick, 74, 2, c.toNumber);
-        ASSERT_NE(NoteOf(74), nullptr);
-        EXPECT_EQ(ChordAt(2, kQuarter), nullptr) << "nothing left on the old beat";
+        ECNote* pressed = NoteOf(c.whole ? 74 : 81);
+        ASSERT_NE(pressed, nullptr);
+        const std::vector<ECBase*> dragged =
+            c.whole ? std::vector<ECBase*>{pressed, NoteOf(78), NoteOf(81)} : std::vector<ECBase*>{pressed};
+        const int key = GetPlayedKey(pressed);
+        Drag(dragged, pressed, kQuarter - kQuarter / 4, key, c.toTick, key, 2, c.toNumber);
+        ASSERT_NE(NoteOf(key), nullptr);
         ECBase* moved = ChordAt(c.toNumber, c.toTick + kQuarter / 4);
-        ASSERT_NE(moved, nullptr) << "the chord's tied part on the new beat";
+        if (c.whole) {
+            EXPECT_EQ(ChordAt(2, kQuarter), nullptr) << "nothing left on the old beat";
+            ASSERT_NE(moved, nullptr) << "the chord's tied part on the new beat";
+        } else {
+            EXPECT_EQ(moved, nullptr) << "A5 alone on the new beat";
+            moved = ChordAt(2, kQuarter);
+            ASSERT_NE(moved, nullptr) << "D5 and F#5 still tied over the old beat";
+        }
         EXPECT_TRUE(HoldsTiedPart(moved));
 
         ExpectMarkKept(type, moved);

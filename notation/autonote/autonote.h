@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCAdd;
@@ -383,6 +384,13 @@ public:
     // The notes of `refused` will never be placed: they leave the marks kept
     // aside, and marks left without a note are let go.
     void ForgetCarriedMarks(const MCEventList& refused);
+    // A drag put each pair's copy (second) in the place of its note (first),
+    // the head of a tie chain: the marks a chord of tied parts left aside
+    // wait for the copies' chains, where the drag moved the chord (its
+    // travel in time from the notes to the copies), so that they go with the
+    // chord they stood on; only when every chain of that chord moved by one
+    // travel (a note dragged alone leaves them to the chains that stay).
+    void CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>>& moved);
     // After a batch's or an edit's renotation, the marks kept aside whose
     // notes are in the piece now go onto the chord those notes stand in, at
     // its time and in its voice; when the notes formed no one chord, onto
@@ -393,7 +401,9 @@ public:
     // (a chord landed in the chains' sound cut them short, or the chains
     // left with their chord), onto the chord the page shows there in the
     // chord's voice; they go when the measure went or nothing of that voice
-    // starts there. A mark whose place
+    // starts there. A mark its place cannot hold (an arpeggio on a note
+    // left alone) goes to the chord another voice strikes there, shown at
+    // the note's place. A mark whose place
     // already holds one of its type, or no place may hold, is let go. Marks
     // whose notes have not arrived yet wait; those whose notes all left the
     // piece go.

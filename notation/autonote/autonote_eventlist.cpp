@@ -7,11 +7,14 @@
 #include "notation/autonote/autonote.h"
 
 #include "model/basiccommands.h"
+#include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/measure.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "notation/autonote/displaydata.h"
+#include "notation/autonote/notekey.h"
 #include "notation/autonote/passbase.h"
 #include "notation/display/base.h"
 #include "notation/display/notatelinks.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -262,6 +266,56 @@ void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {
     }
 }
 
+void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>>& moved) {
+    ECConductor* conductor = GetConductor();
+    for (const std::unique_ptr<CarriedMarks>& carried : m_carried) {
+        MCEventList& heads = carried->tiedFrom;
+        ECBase* measure = carried->continuedIn.IsEmpty() ? nullptr : carried->continuedIn.GetHead();
+        if (heads.IsEmpty() || !measure || !measure->GetTime() || !conductor)
+            continue;
+        // Only a chord dragged whole, every chain by one travel, takes its
+        // marks along; where some of its chains stay, the marks stay with
+        // them.
+        std::vector<std::pair<POSITION, ECBase*>> copies;
+        std::optional<MCTime> travel;
+        bool whole = true;
+        for (POSITION pos = heads.GetHeadPosition(); pos && whole;) {
+            const POSITION at = pos;
+            ECBase* head = heads.GetNext(pos);
+            const auto pair =
+                std::find_if(moved.begin(), moved.end(), [head](const auto& p) { return p.first == head; });
+            if (pair == moved.end() || !head->GetTime() || !pair->second->GetTime()) {
+                whole = false;
+                break;
+            }
+            const MCTime step = *pair->second->GetTime() - *head->GetTime();
+            whole = !travel || *travel == step;
+            travel = step;
+            copies.emplace_back(at, pair->second);
+        }
+        const MCVoiceTrack* word = copies.empty() ? nullptr : copies.front().second->GetVoiceTrack();
+        if (!whole || !travel || !word)
+            continue;
+        // The chord stood `continuedAt` into its measure: it stands as far
+        // into the copies' measure as the travel takes it.
+        MCTime at = *measure->GetTime();
+        at += carried->continuedAt;
+        at += *travel;
+        ECMeasure* there = conductor->GetMeasure(word->GetTrack(), at, 0, 1);
+        if (!there || !there->GetTime())
+            continue;
+        for (const auto& [place, copy] : copies) {
+            // Listed, the head is held by the lists until it leaves them.
+            if (const POSITION listed = carried->notes.Find(heads.GetAt(place)))
+                carried->notes.SetAt(listed, copy);
+            heads.SetAt(place, copy);
+        }
+        carried->continuedIn.SetAt(carried->continuedIn.GetHeadPosition(), there);
+        carried->continuedAt = at - *there->GetTime();
+        carried->continuedVoice = word->GetVoice();
+    }
+}
+
 namespace {
 
 // The note of the chain `head` starts that sounds at `time`: the last struck
@@ -417,6 +471,34 @@ ECBase* PlaceForMarks(MCEventList& notes, MCEventList& startingThere, MCEventLis
     return place;
 }
 
+// The chord of another voice the page shows where the lone note `note`
+// stands, on its measure's own division, striking two keys or more there:
+// a chord's mark no note alone can hold (an arpeggio) still spreads the
+// notes struck with it. Null when there is none.
+ECBase* StruckChordBeside(ECBase* note) {
+    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+    if (!measure)
+        return nullptr;
+    const int tick = NotateTickStart(GetNotateData(note), DCctTuplet::TICKS_NORMAL);
+    ACFindEvents find;
+    find.AddEvtType(ET_CHORD);
+    find.Apply(measure);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* chord = find.GetEvents().GetNext(pos);
+        if (VoiceOf(chord) == VoiceOf(note) || NotateTickStart(GetNotateData(chord), DCctTuplet::TICKS_NORMAL) != tick)
+            continue;
+        int struck = 0;
+        MCEventList* members = chord->GetChildren();
+        for (POSITION at = members ? members->GetHeadPosition() : nullptr; at;) {
+            ECBase* member = members->GetNext(at);
+            struck += member->GetClassType() == ET_NOTE && GetPlayedKey(member) > 0;
+        }
+        if (struck > 1)
+            return chord;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void CAutoNote::SettleCarriedMarks() {
@@ -443,19 +525,25 @@ void CAutoNote::SettleCarriedMarks() {
         }
         for (POSITION pos = marks.GetHeadPosition(); pos;) {
             ECBase* mark = marks.GetNext(pos);
-            if (!CCAdd::CanHold(place, mark) || place->GetDescendant(mark->GetClassType(), 1))
+            // A mark the notes left standing alone cannot hold goes to the
+            // chord another voice strikes with them.
+            ECBase* holder = place;
+            if (!CCAdd::CanHold(holder, mark) && holder->GetClassType() == ET_NOTE)
+                holder = StruckChordBeside(holder);
+            if (!holder || !CCAdd::CanHold(holder, mark) || holder->GetDescendant(mark->GetClassType(), 1))
                 continue;
             if (mark->GetTime())
-                mark->SetTime(place->GetTime());
-            if (mark->GetVoiceTrack() && place->GetVoiceTrack())
-                mark->SetVoiceTrack(place->GetVoiceTrack());
+                mark->SetTime(holder->GetTime());
+            if (mark->GetVoiceTrack() && holder->GetVoiceTrack())
+                mark->SetVoiceTrack(holder->GetVoiceTrack());
             {
                 auto lock = LockTree(performance);
-                place->AddChild(mark, SORTED);
+                holder->AddChild(mark, SORTED);
             }
             display.Apply(mark);
             display.Reset();
             MarkFrame(mark);
+            MarkFrame(holder);
         }
         MarkFrame(place);
         it = m_carried.erase(it);

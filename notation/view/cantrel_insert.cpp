@@ -19,6 +19,7 @@
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
 #include "notation/tools/musiccursor.h"
@@ -157,26 +158,35 @@ struct DraggedNote {
     MCTime time;
 };
 
+// Whether a slur holds the note.
+bool Slurred(ECBase* note) {
+    MCEventList* parents = note->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;)
+        if (parents->GetNext(pos)->GetClassType() == ET_SLUR)
+            return true;
+    return false;
+}
+
+// Whether the note is tied on to a note after it: the page may show a chord
+// of its tied parts, with marks of that chord's own.
+bool TiedOn(ECBase* note) {
+    CTie ties;
+    return ties.FindTieParent(static_cast<ECNote*>(note), TIE_FORWARD) != nullptr;
+}
+
 // Each note of `list` (a drag's copy, not yet placed) with the note of
 // `replaced` it was copied from: the same time, key and length, each note
-// taken once. Only notes some slur holds are of use.
-std::vector<DraggedNote> MatchSlurredCopies(MCEventList& list, const MCEventList& replaced) {
+// taken once. Only notes `wanted` answers true for are of use.
+std::vector<DraggedNote> MatchCopies(MCEventList& list, const MCEventList& replaced, bool (*wanted)(ECBase*)) {
     std::vector<ECBase*> originals;
-    const auto slurred = [](ECBase* note) {
-        MCEventList* parents = note->GetParents();
-        for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;)
-            if (parents->GetNext(pos)->GetClassType() == ET_SLUR)
-                return true;
-        return false;
-    };
     for (POSITION pos = replaced.GetHeadPosition(); pos;) {
         ECBase* element = replaced.GetNext(pos);
         if (element->GetClassType() == ET_NOTE) {
-            if (slurred(element))
+            if (wanted(element))
                 originals.push_back(element);
         } else if (MCEventList* children = element->GetChildren()) {
             for (POSITION at = children->GetHeadPosition(); at;)
-                if (ECBase* child = children->GetNext(at); child->GetClassType() == ET_NOTE && slurred(child))
+                if (ECBase* child = children->GetNext(at); child->GetClassType() == ET_NOTE && wanted(child))
                     originals.push_back(child);
         }
     }
@@ -404,9 +414,13 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         m_autoNote.ForgetCarriedMarks(list);
         return 0;
     }
-    // The slurred notes a drag replaces, with their copies.
+    // The slurred notes a drag replaces, and those tied on, with their
+    // copies.
+    const bool moving = m_bDragging && !replaced.IsEmpty();
     const std::vector<DraggedNote> slurredCopies =
-        m_bDragging && !replaced.IsEmpty() ? MatchSlurredCopies(list, replaced) : std::vector<DraggedNote>{};
+        moving ? MatchCopies(list, replaced, Slurred) : std::vector<DraggedNote>{};
+    const std::vector<DraggedNote> tiedCopies =
+        moving ? MatchCopies(list, replaced, TiedOn) : std::vector<DraggedNote>{};
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame
     // tool shows, so it lands where its outline stood.
@@ -472,6 +486,13 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         // the paste, not in the removal's (whose run would take their
         // notation range and leave them unvalued).
         DoCut(flags | DOCUT_AT_ONCE, &replaced);
+        // The marks of a chord of tied parts the removal set aside follow
+        // the chains' copies, by the drag's travel in time.
+        std::vector<std::pair<ECBase*, ECBase*>> moved;
+        for (const DraggedNote& note : tiedCopies)
+            if (list.Find(note.copy))
+                moved.emplace_back(note.original, note.copy);
+        m_autoNote.CarryMarksToCopies(moved);
     }
     // Notes sounding past the last bar line get the measures that hold
     // them before they are notated.

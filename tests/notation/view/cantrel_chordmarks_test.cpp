@@ -1,12 +1,15 @@
 // A chord's own marks (an arpeggio, a trill) in a score window when its
 // notes are edited through the window: a note deleted, raised or lowered
-// with Ctrl+Up or Ctrl+Down, another note added with the note tool. The
-// notes change as asked; the mark stays on the chord they form, on the page
-// and in the saved file, and goes only with the chord's last note.
+// with Ctrl+Up or Ctrl+Down or dragged away, another note added with the
+// note tool. The notes change as asked; the mark stays on the chord they
+// form (an arpeggio, left on no chord, on the chord another voice strikes
+// with them), on the page and in the saved file, and goes only with the
+// chord's last note.
 #include "model/modifiers.h"
 #include "notation/autonote/notekey.h"
 #include "platform/ui/uiresources.h"
-#include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/view/dragview_support.h"
 #include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +49,9 @@ struct Case {
     bool kept;
 };
 
-class ChordMarksTest : public tool_test::InsertView {
+class ChordMarksTest : public view_test::DragView {
 protected:
-    ChordMarksTest() : InsertView(IDR_CHORDMARKS_MAIN, IDR_CHORDMARKS_DOC) {}
+    ChordMarksTest() : DragView(IDR_CHORDMARKS_MAIN, IDR_CHORDMARKS_DOC) {}
 
     // Measure 2's notes, lowest first.
     std::vector<ECNote*> ByKey() {
@@ -158,6 +161,80 @@ TEST_F(ChordMarksTest, AChordsMarkStaysThroughEveryEditOfItsNotesUntilItsLastNot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Run(c);
+    }
+}
+
+// One treble staff in 4/4, played on the grid: C4-E4 an eighth on beat 2.
+std::vector<uint8_t> EighthChordFile() {
+    constexpr int kQuarter = 256;
+    return notation_test::MelodyFile({{kC4, kQuarter, kQuarter / 2}, {kE4, kQuarter, kQuarter / 2}}, kQuarter,
+                                     notation_test::Meter{});
+}
+
+// An arpeggio on C4-E4; G4 and B4 added to it with the note tool, held
+// longer, stand as a chord of their own in a second voice. E4 then dragged
+// a beat earlier, or deleted, leaves C4 alone in the first voice, which no
+// arpeggio stands on: the arpeggio goes to the chord the second voice
+// strikes with C4, on the page and in the saved file, not lost.
+TEST_F(ChordMarksTest, AnArpeggioLeftOnANoteAloneGoesToTheChordAnotherVoiceStrikesWithIt) {
+    constexpr int kBeatTwo = 256;
+    enum class Then { DRAG_EARLIER, DELETE };
+    const std::pair<const char*, Then> cases[] = {{"E4 dragged a beat earlier", Then::DRAG_EARLIER},
+                                                  {"E4 deleted", Then::DELETE}};
+    for (const auto& [name, then] : cases) {
+        SCOPED_TRACE(name);
+        UsePrototype([] { return new ECNote(MCTime(0.0f), MCTime(1.0f)); });
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, EighthChordFile()));
+        MarkChord(ChordAt(1, kBeatTwo), new ECArpeggio);
+        for (int key : {kG4, kB4}) {
+            Click(PitchPoint(1, kBeatTwo, key));
+            Settle();
+        }
+        ASSERT_EQ(doc_support::FindEvents(Measure(1), ET_CHORD).size(), 2u) << "a chord in each voice";
+
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+        ECNote* e4 = NoteOf(kE4);
+        ASSERT_NE(e4, nullptr);
+        if (then == Then::DRAG_EARLIER) {
+            CDragScript drag;
+            DragSelected(drag, {e4}, e4, view, HeadPoint(e4) + (PitchPoint(1, 0, kE4) - PitchPoint(1, kBeatTwo, kE4)),
+                         0);
+            ASSERT_NE(NoteOf(kE4), nullptr);
+            ASSERT_EQ(NoteOf(kE4)->GetTime()->GetTicks(256), 0) << "moved a beat earlier";
+        } else {
+            Select({e4});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_EQ(NoteOf(kE4), nullptr);
+        }
+
+        EXPECT_EQ(CountInPiece(ET_ARPEGGIO), 1u) << "the arpeggio stays";
+        ECBase* chord = ChordAt(1, kBeatTwo);
+        ASSERT_NE(chord, nullptr);
+        std::vector<int> keys;
+        for (ECBase* note : doc_support::FindEvents(chord, ET_NOTE))
+            keys.push_back(GetPlayedKey(note));
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<int>{kG4, kB4}));
+        ECBase* arpeggio = chord->GetDescendant(ET_ARPEGGIO, 1);
+        EXPECT_NE(arpeggio, nullptr) << "on the chord struck with C4";
+        EXPECT_TRUE(arpeggio && arpeggio->GetData(DK_NOTATION, 0)) << "and drawn";
+
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+        const std::vector<ECBase*> saved =
+            doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_ARPEGGIO);
+        EXPECT_EQ(saved.size(), 1u) << "as saved";
+        if (!saved.empty()) {
+            ECBase* holder = saved.front()->GetParents()->GetHead();
+            EXPECT_EQ(holder->GetClassType(), ET_CHORD);
+            EXPECT_EQ(holder->GetTime()->GetTicks(256), kBeatTwo);
+        }
+        ClosePiece();
     }
 }
 

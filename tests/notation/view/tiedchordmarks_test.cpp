@@ -83,13 +83,14 @@ protected:
         CtrlKey('V');
     }
     // The selection pressed at `pressed` and moved by the travel from
-    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure `number`.
+    // (`fromTick`, `fromKey`) to (`toTick`, `toKey`) of measure `number`
+    // (to measure `toNumber` when given).
     void Drag(const std::vector<ECBase*>& selected, ECNote* pressed, int fromTick, int fromKey, int toTick,
-              int toKey, int number = 1) {
+              int toKey, int number = 1, int toNumber = 0) {
         CDragScript drag;
         DragSelected(drag, selected, pressed, view,
-                     HeadPoint(pressed) +
-                         (PitchPoint(number, toTick, toKey) - PitchPoint(number, fromTick, fromKey)),
+                     HeadPoint(pressed) + (PitchPoint(toNumber ? toNumber : number, toTick, toKey) -
+                                           PitchPoint(number, fromTick, fromKey)),
                      0);
         EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
     }
@@ -316,6 +317,59 @@ TEST_F(TiedChordMarksTest, AChordsMarkOnItsTiedPartGoesToTheChordThatLandsThere)
             EXPECT_EQ(std::count(c.dragged.begin(), c.dragged.end(), GetPlayedKey(note) - c.step), 1);
 
         ExpectMarkKept(type, landed);
+        ClosePiece();
+    }
+}
+
+// D5-F#5-A5 struck before bar 2's second beat, a mark on its tied part
+// there; the chord then dragged whole to another beat, a beat later or into
+// the bar before, where it is struck before that beat and tied on over it
+// as before. The mark goes with the chord it stood on, onto its tied part
+// on the new beat, on the page and in the file read back; nothing landed on
+// the old beat to take it there. Dragged alone, A5 leaves the mark with
+// the tied parts of D5 and F#5 on the old beat.
+TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat) {
+    struct MovedCase {
+        const char* name;
+        Mark mark;
+        int toNumber, toTick;   // where the chord's first head is dragged, a sixteenth before the beat
+        bool whole;             // the chord dragged, else A5 alone
+    };
+    const MovedCase cases[] = {
+        {"an arpeggio, the chord dragged a beat later", Mark::ARPEGGIO, 2, 448, true},
+        {"a trill, the chord dragged into the bar before", Mark::TRILL, 1, 448, true},
+        {"an arpeggio, A5 alone dragged a beat later", Mark::ARPEGGIO, 2, 448, false},
+    };
+    for (const MovedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, StruckBeforeTheBeatFile()));
+        ECBase* tied = ChordAt(2, kQuarter);
+        ASSERT_NE(tied, nullptr);
+        ASSERT_TRUE(HoldsTiedPart(tied)) << "the beat shows the chord's tied part";
+        const int type = c.mark == Mark::TRILL ? ET_TRILL : ET_ARPEGGIO;
+        MarkChord(tied, c.mark == Mark::TRILL ? static_cast<ECBase*>(new ECTrill) : new ECArpeggio);
+        ASSERT_EQ(CountInPiece(type), 1u);
+
+        ECNote* pressed = NoteOf(c.whole ? 74 : 81);
+        ASSERT_NE(pressed, nullptr);
+        const std::vector<ECBase*> dragged =
+            c.whole ? std::vector<ECBase*>{pressed, NoteOf(78), NoteOf(81)} : std::vector<ECBase*>{pressed};
+        const int key = GetPlayedKey(pressed);
+        Drag(dragged, pressed, kQuarter - kQuarter / 4, key, c.toTick, key, 2, c.toNumber);
+        ASSERT_NE(NoteOf(key), nullptr);
+        ECBase* moved = ChordAt(c.toNumber, c.toTick + kQuarter / 4);
+        if (c.whole) {
+            EXPECT_EQ(ChordAt(2, kQuarter), nullptr) << "nothing left on the old beat";
+            ASSERT_NE(moved, nullptr) << "the chord's tied part on the new beat";
+        } else {
+            EXPECT_EQ(moved, nullptr) << "A5 alone on the new beat";
+            moved = ChordAt(2, kQuarter);
+            ASSERT_NE(moved, nullptr) << "D5 and F#5 still tied over the old beat";
+        }
+        EXPECT_TRUE(HoldsTiedPart(moved));
+
+        ExpectMarkKept(type, moved);
         ClosePiece();
     }
 }

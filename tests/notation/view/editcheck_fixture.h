@@ -278,13 +278,23 @@ private:
     // writes it.
     static bool ShownAsPlayed(ECNote* note) {
         CTie chain;
-        MCTime start, end;
-        chain.GetTieRange(note, start, end);
+        ECNote* head = chain.GetHeadOfTie(note);
+        ECNote* tail = chain.GetTailOfTie(note);
+        if (!head || !tail)
+            return false;
         const int played = Ticks(note->GetDuration());
         const MCTime heard = ECNote::ScaleDuration(note->GetDuration(), 1);
         const int readBack = Ticks(&heard);
-        const int shown = Ticks(&end) - Ticks(&start);
-        return Ticks(&start) == Ticks(note->GetTime()) && shown >= played && shown <= std::max(played, readBack);
+        const int shown = Ticks(tail->GetTime()) + ShownLength(tail) - Ticks(head->GetTime());
+        return Ticks(head->GetTime()) == Ticks(note->GetTime()) && shown >= played &&
+               shown <= std::max(played, readBack);
+    }
+    // The time a note's value takes on the page, ticks: in the measure's
+    // plain division, so a tuplet's note counts at its share of the beat
+    // (a triplet eighth 85, where its stored value in the tuplet's own
+    // division is 128).
+    static int ShownLength(ECNote* note) {
+        return std::max(0, NotateTickDuration(GetNotateData(note), DCctTuplet::TICKS_NORMAL));
     }
     // Where the page shows a note, a rest or a chord: its measure's time
     // plus its notated start there (a note struck a little before a bar
@@ -299,8 +309,7 @@ private:
         ECNote* tail = chain.GetTailOfTie(note);
         if (!head || !tail)
             return {Ticks(note->GetTime()), Ticks(note->GetTime())};
-        const int length = NotateTickDuration(GetNotateData(tail), 1);
-        return {NotatedStart(head), NotatedStart(tail) + std::max(0, length)};
+        return {NotatedStart(head), NotatedStart(tail) + ShownLength(tail)};
     }
     // The length the note reads back with through the view's gate, on the
     // notation's grid (the nearest division of the resolution, one at least).

@@ -381,6 +381,15 @@ TEST_F(EditCheck, ANoteItsVoiceShowsShorterIsShownSoAfterAMove) {
     RunSeeds(1847, 1847, Timing::ON_THE_GRID);
 }
 
+// A legato sequence past the suite's seeds (305) that pastes D3 onto a
+// triplet's D3 of its own sound, then pastes onto that time again: the
+// triplet eighth takes 85 ticks of the bar, as it reads back, where its
+// value in the triplet's own division is 128; the checker measured it by
+// that value and found it shown longer than it sounds.
+TEST_F(EditCheck, ATripletsNoteAPasteLandsOnIsMeasuredByItsShareOfTheBeat) {
+    RunSeeds(305, 305, Timing::LEGATO);
+}
+
 // A drag onto another note's start keeps the pressed head's offset from the
 // degree it is drawn on. F sharp 2 on a grand staff (the key has no sharp)
 // has no degree of its own: aimed from the middle of its bar's frame, the

@@ -137,7 +137,9 @@ protected:
 // struck before the sent note (played, the chord is struck a few ticks
 // apart) is valued again with it: left out of the edit's window it kept
 // no value, and the fresh notation lost the triplet, its notes a plain
-// sixteenth chord.
+// sixteenth chord. A chord made again there by a later edit of one of
+// its notes (Ctrl+Up) let its notes go into the measure, out of the
+// triplet.
 TEST_F(IntoTupletTest, ANoteJoiningATripletsNoteIsShownAsThePieceOpenedAgainShowsIt) {
     const struct {
         const char* name;
@@ -165,6 +167,17 @@ TEST_F(IntoTupletTest, ANoteJoiningATripletsNoteIsShownAsThePieceOpenedAgainShow
         EXPECT_NE(chord->GetAncestor(ET_TUPLET, -1), nullptr);
         EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+
+        // Ctrl+Up on the joined note makes the chord again: its notes stay
+        // in the triplet.
+        Select({sent});
+        CtrlKey(VK_UP);
+        Settle();
+        joined = {placed[0], c.sent + 1};
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(KeysInTuplets(), joined) << "after Ctrl+Up\n" << notation_dump::DumpPiece(Conductor());
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor())) << "after Ctrl+Up";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "after Ctrl+Up";
         inspector.Forget();
         ClosePiece();
     }

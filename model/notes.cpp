@@ -134,12 +134,16 @@ int ECChord::RemoveChildren(int deep) {
 int ECChord::RemoveFromParents() {
     Ref();
     if (ECBase* measure = GetAncestor(ET_MEASURE, -1)) {
-        // The notes move up, so that deleting a chord keeps its notes.
-        const MCEventList* held = measure->GetChildren();
+        // The notes move up, so that deleting a chord keeps its notes: into
+        // the tuplet the chord stands in, else its measure.
+        MCEventList* parents = GetParents();
+        const POSITION inTuplet = parents ? parents->FindEvent(ET_TUPLET) : nullptr;
+        ECBase* holder = inTuplet ? parents->GetAt(inTuplet) : measure;
+        const MCEventList* held = holder->GetChildren();
         for (POSITION pos = m_children.GetHeadPosition(); pos;) {
             ECBase* child = m_children.GetNext(pos);
             if (child->GetClassType() == ET_NOTE && !(held && held->Find(child)))
-                measure->AddChild(child, SORTED);
+                holder->AddChild(child, SORTED);
         }
         // The base's form: the chord's own would leave the parents from in
         // here again.

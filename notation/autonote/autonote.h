@@ -367,6 +367,10 @@ public:
     // span with rests afresh: left beside it, the note would stand inside
     // the group's span and the voice overfill its measure.
     void JoinTupletSpanning(SCEventBase* event, ECNote* note);
+    // The tuplet placed again over its members by the time pass, its span
+    // filled with rests afresh, as when it was added, and its members
+    // notated again wherever in the span they start.
+    void RetimeTuplet(CCBase* command, ECBase* tuplet);
     // (autonote_eventlist.cpp)
     // Pasted or dropped elements made ready to be notated afresh: beams and
     // ties out, chords replaced by their notes, notes without length out,

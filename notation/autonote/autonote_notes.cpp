@@ -107,16 +107,6 @@ void MarkValueAndTime(ACSetDirty& dirty) {
     dirty.AddDirtyKind(DCctBase::DIRTY_TIME);
 }
 
-// The tuplet placed again over its members by the time pass, and its span
-// filled with rests afresh, as when it was added.
-void RetimeTuplet(CCBase* command, ECBase* tuplet) {
-    ACSetDirty group(2);
-    MarkValueAndTime(group);
-    group.SetDepth(1);
-    group.Apply(tuplet);
-    ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
-}
-
 }  // namespace
 
 int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,
@@ -568,4 +558,32 @@ void CAutoNote::JoinTupletSpanning(SCEventBase* event, ECNote* note) {
         GiveDiscardsToDeleteList(scratch, event);
         return;
     }
+}
+
+void CAutoNote::RetimeTuplet(CCBase* command, ECBase* tuplet) {
+    ACSetDirty group(2);
+    MarkValueAndTime(group);
+    group.SetDepth(1);
+    group.Apply(tuplet);
+    ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
+    // Every member is valued again, also one struck before the edited note:
+    // outside the edit's window it kept its mark and no value.
+    ECConductor* conductor = GetConductor();
+    ECMeasure* measure = EnclosingMeasure(tuplet);
+    auto* display = dynamic_cast<DCctTuplet*>(NotationDisplayOf(tuplet));
+    if (!conductor || !measure || !display || !tuplet->GetTime())
+        return;
+    MCTime start = *tuplet->GetTime();
+    MCTime end = start;
+    end.AddTicks(display->GetTickDuration(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
+    MCEventList* members = tuplet->GetChildren();
+    for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+        const MCTime* at = members->GetNext(pos)->GetTime();
+        if (at && *at < start)
+            start = *at;
+    }
+    MCTime measureStart;
+    MCTime measureEnd;
+    GetRangeForMeasures(conductor, measure, measureStart, measureEnd);
+    AddEventWindow(TrackOf(measure), start, end, measureStart, measureEnd, PAGENATE_MEASURES);
 }

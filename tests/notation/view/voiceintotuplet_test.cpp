@@ -1,9 +1,32 @@
 // A note sent from a chord to a voice whose tuplet spans the note's start,
 // through the Inspector's voice list, joins the tuplet: beside it, inside
-// the group's span, the note overfilled the voice's measure.
+// the group's span, the note overfilled the voice's measure. Joined, it
+// forms a chord with the tuplet's note struck with it, and the page is what
+// the piece saved and opened again shows.
+#include "model/groupmarks.h"
+#include "model/notes.h"
+#include "notation/autonote/notekey.h"
+#include "notation/pages/notepages.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_beside.h"
+#include "tests/notation/support/dump.h"
+#include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/support/voicecheck.h"
+#include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/notation/view/editcheck_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace edit_check {
 namespace {
@@ -19,3 +42,145 @@ TEST_F(EditCheck, ANoteSentIntoAVoiceInsideItsTripletJoinsTheTriplet) {
 
 }  // namespace
 }  // namespace edit_check
+
+namespace {
+
+constexpr UINT IDR_INTOTUPLET_MAIN = 29811;
+constexpr UINT IDR_INTOTUPLET_DOC = 29812;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_INTOTUPLET_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_INTOTUPLET_DOC, kDocMenu);
+
+constexpr int kTicks = 256;   // the file's division
+constexpr int kGate = 66;
+constexpr int kB4 = 71, kDSharp5 = 75, kFSharp5 = 78;
+
+class IntoTupletTest : public tool_test::InsertView {
+protected:
+    IntoTupletTest() : InsertView(IDR_INTOTUPLET_MAIN, IDR_INTOTUPLET_DOC) {}
+
+    void SetUp() override {
+        InsertView::SetUp();
+        gate = std::make_unique<notation_test::DurationGate>(kGate);
+    }
+    void TearDown() override {
+        inspector.Close();
+        InsertView::TearDown();
+        gate.reset();
+    }
+
+    // A bar of 4/4 holding `notes`.
+    bool Open(const std::vector<notation_test::PlayedNote>& notes) {
+        smf_support::Track conductor;
+        conductor.TimeSignature(0, 4, 2).Tempo(0, 500000).End();
+        smf_support::File file(1, kTicks);
+        file.Add(conductor);
+        file.Add(notation_test::MelodyTrack(notes, 0));
+        return OpenPiece(STATE_MODE_SELECT, file.GetBytes());
+    }
+    ECNote* NoteOfKey(int key) {
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == key)
+                return note;
+        return nullptr;
+    }
+    // The palette's Triplet clicked on the note's head.
+    void TripletOn(ECNote* note) {
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        Click(HeadPoint(note));
+        Settle();
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
+    // "2" clicked in the Inspector's voice list of the selected note, and
+    // applied.
+    ::testing::AssertionResult IntoSecondVoice(ECNote* note) {
+        CPropertiesWnd* window = inspector.Open(main, performance);
+        if (!window)
+            return ::testing::AssertionFailure() << "the Inspector was not made";
+        MCOpusDoc::SetActiveDoc(document);
+        Select({note});
+        auto* page = page_test::InspectorBeside::Shown<PCctNote>(window);
+        CWnd* control = page ? page->GetDlgItem(IDC_NOTE_VOICE) : nullptr;
+        auto* list = control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+        if (!list || list->count() < 2)
+            return ::testing::AssertionFailure() << "no voice list";
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(1)).center());
+        Settle();
+        page_test::InspectorBeside::Apply(*window);
+        Settle();
+        return ::testing::AssertionSuccess();
+    }
+    // The notes of the measure's tuplets, by key.
+    std::vector<int> KeysInTuplets() {
+        std::vector<int> keys;
+        for (ECNote* note : Notes(1))
+            if (note->GetAncestor(ET_TUPLET, -1))
+                keys.push_back(GetPlayedKey(note));
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+    std::unique_ptr<notation_test::DurationGate> gate;
+    tool_test::PaletteBeside palette;
+    page_test::InspectorBeside inspector;
+};
+
+// A triplet placed on the top note of a chord takes the second voice; a
+// note of the chord sent there joins the triplet's note struck with it. A
+// chord inside a tuplet that is made again (as a fresh notation does, and
+// an edit of one of its notes) keeps its notes in the tuplet, and a member
+// struck before the sent note (played, the chord is struck a few ticks
+// apart) is valued again with it: left out of the edit's window it kept
+// no value, and the fresh notation lost the triplet, its notes a plain
+// sixteenth chord. A chord made again there by a later edit of one of
+// its notes (Ctrl+Up) let its notes go into the measure, out of the
+// triplet.
+TEST_F(IntoTupletTest, ANoteJoiningATripletsNoteIsShownAsThePieceOpenedAgainShowsIt) {
+    const struct {
+        const char* name;
+        std::vector<notation_test::PlayedNote> chord;
+        int sent;
+    } cases[] = {
+        {"on the grid", {{kB4, 0, 384}, {kDSharp5, 0, 384}, {kFSharp5, 0, 384}}, kDSharp5},
+        {"played", {{kDSharp5, 3, 303}, {kB4, 4, 449}, {kFSharp5, 8, 341}}, kB4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.chord));
+        TripletOn(NoteOfKey(kFSharp5));
+        const std::vector<int> placed = KeysInTuplets();
+        ASSERT_EQ(placed.size(), 1u) << notation_dump::DumpPiece(Conductor());
+        ECNote* sent = NoteOfKey(c.sent);
+        ASSERT_NE(sent, nullptr);
+        ASSERT_TRUE(IntoSecondVoice(sent));
+
+        std::vector<int> joined = {placed[0], c.sent};
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(KeysInTuplets(), joined) << notation_dump::DumpPiece(Conductor());
+        ECBase* chord = sent->GetAncestor(ET_CHORD, -1);
+        ASSERT_NE(chord, nullptr) << "struck with the triplet's note";
+        EXPECT_NE(chord->GetAncestor(ET_TUPLET, -1), nullptr);
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+
+        // Ctrl+Up on the joined note makes the chord again: its notes stay
+        // in the triplet.
+        Select({sent});
+        CtrlKey(VK_UP);
+        Settle();
+        joined = {placed[0], c.sent + 1};
+        std::sort(joined.begin(), joined.end());
+        EXPECT_EQ(KeysInTuplets(), joined) << "after Ctrl+Up\n" << notation_dump::DumpPiece(Conductor());
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor())) << "after Ctrl+Up";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "after Ctrl+Up";
+        inspector.Forget();
+        ClosePiece();
+    }
+}
+
+}  // namespace

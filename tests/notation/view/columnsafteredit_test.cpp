@@ -173,4 +173,44 @@ TEST_F(ColumnsAfterEditTest, ARestShownForTwoVoicesStaysOneThroughALaterEditInIt
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// A grand staff in 3/4, played: the bass's bar 2 beams G2, held over from
+// bar 1, two sixteenth rests and A2, its stems up, the rests under the
+// beam near the edge of its clearance. A note of a chord in bar 3 dragged
+// a step down refits the system, and bar 2's columns stand a little apart
+// from where the piece opened again spaces them: the first rest, measured
+// against the beam by its column, stepped a space further down than on
+// the page opened again.
+TEST_F(ColumnsAfterEditTest, ARestUnderABeamStandsAsAfreshWhenAnEditRefitsItsSystem) {
+    constexpr int kAb4 = 68;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {69, 0, 238},    {69, 390, 225},   {73, 389, 250},   {76, 393, 302},  {64, 682, 593},
+        {68, 679, 353},  {71, 679, 266},   {64, 685, 373},   {64, 1111, 680}, {73, 2067, 110},
+        {kAb4, 2177, 716}, {72, 2175, 757}, {75, 2174, 1228}, {kAb4, 2174, 778}, {69, 3160, 404},
+        {51, 0, 276},    {43, 490, 281},   {45, 988, 808},   {44, 2048, 911}, {46, 3035, 576}};
+    gate = std::make_unique<notation_test::DurationGate>(66);
+    const auto grandStaff = [](MCOpusDoc* read) {
+        constexpr unsigned char kGrand = 1;
+        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+            staff->SetStaffType(kGrand);
+    };
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}),
+                          grandStaff));
+    ASSERT_TRUE(DrawnAsAfresh());
+    constexpr int kStruck = 2174;
+    auto struckAt = [&](int key) -> ECNote* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(kQuarter) == kStruck)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    };
+    ECNote* pressed = struckAt(kAb4);
+    ASSERT_NE(pressed, nullptr);
+    const int tick = kStruck - 2 * 768;
+    const int step = PitchPoint(3, tick, 69).y - PitchPoint(3, tick, 67).y;
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, HeadPoint(pressed) + CSize(0, -step), 0);
+    ASSERT_NE(struckAt(kAb4 - 2), nullptr) << "a step down";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 }  // namespace

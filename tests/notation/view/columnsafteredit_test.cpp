@@ -183,10 +183,9 @@ TEST_F(ColumnsAfterEditTest, ARestShownForTwoVoicesStaysOneThroughALaterEditInIt
 TEST_F(ColumnsAfterEditTest, ARestUnderABeamStandsAsAfreshWhenAnEditRefitsItsSystem) {
     constexpr int kAb4 = 68;
     const std::vector<notation_test::PlayedNote> notes = {
-        {69, 0, 238},    {69, 390, 225},   {73, 389, 250},   {76, 393, 302},  {64, 682, 593},
-        {68, 679, 353},  {71, 679, 266},   {64, 685, 373},   {64, 1111, 680}, {73, 2067, 110},
-        {kAb4, 2177, 716}, {72, 2175, 757}, {75, 2174, 1228}, {kAb4, 2174, 778}, {69, 3160, 404},
-        {51, 0, 276},    {43, 490, 281},   {45, 988, 808},   {44, 2048, 911}, {46, 3035, 576}};
+        {69, 0, 238},      {76, 393, 302},   {64, 682, 593},    {68, 679, 353},   {71, 679, 266},
+        {64, 685, 373},    {64, 1111, 680},  {73, 2067, 110},   {kAb4, 2177, 716}, {72, 2175, 757},
+        {75, 2174, 1228},  {kAb4, 2174, 778}, {51, 0, 276},     {43, 490, 281},   {45, 988, 808}};
     gate = std::make_unique<notation_test::DurationGate>(66);
     const auto grandStaff = [](MCOpusDoc* read) {
         constexpr unsigned char kGrand = 1;

@@ -65,6 +65,24 @@ void RestsOfVoice(MCEventList& out, ECBase* parent, const MCTime& start, const M
     }
 }
 
+// Takes the rests out of the score, `parent` (their measure or tuplet)
+// drawn again.
+void TakeRestsAway(ECBase* parent, const std::vector<ECBase*>& rests, ECPerformance* performance,
+                   DirtyRect* update) {
+    if (rests.empty())
+        return;
+    std::unique_lock<CCriticalSection> lock;
+    if (performance)
+        lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+    for (ECBase* rest : rests) {
+        if (update)
+            update->AddEvent(parent);
+        // Out of a beam over it too: held by the beam alone it would stay
+        // in the score with no place there.
+        rest->RemoveFromParents();
+    }
+}
+
 // Takes out of the measure the rests of voices its voice table no longer
 // holds (the rests an edit left of a voice whose notes went): a fresh
 // notation gives such a voice nothing there.
@@ -78,18 +96,7 @@ void RemoveRestsOfOtherVoices(ECBase* measure, const std::vector<BYTE>& voices, 
             std::find(voices.begin(), voices.end(), static_cast<BYTE>(ANBase::GetVoice(child))) == voices.end())
             stale.push_back(child);
     }
-    if (stale.empty())
-        return;
-    std::unique_lock<CCriticalSection> lock;
-    if (performance)
-        lock = std::unique_lock<CCriticalSection>(performance->GetLock());
-    for (ECBase* rest : stale) {
-        if (update)
-            update->AddEvent(measure);
-        // Out of a beam over it too: held by the beam alone it would stay
-        // in the score with no place there.
-        rest->RemoveFromParents();
-    }
+    TakeRestsAway(measure, stale, performance, update);
 }
 
 }  // namespace
@@ -263,7 +270,11 @@ void ANRest::FillWithRest(int end, int start, ECBase* parent, ECMeter* meter, in
     // out among them, each reaching to the next (or the gap's end), and new
     // rests fill only what lies in front of the first. A kept rest is never
     // lengthened over the one after it: it would be divided into parts
-    // standing where that one stands.
+    // standing where that one stands. Nor over a place where it had none
+    // (a note taken away, or a rest a lower voice shows for it): divided
+    // from its own start, it would be valued otherwise than the silence a
+    // fresh notation divides from the gap's start, and stand beside the
+    // rest the merging meets there. Such a gap is rested anew, whole.
     struct Kept {
         ECBase* rest;
         DCctNotate* display;
@@ -280,6 +291,33 @@ void ANRest::FillWithRest(int end, int start, ECBase* parent, ECMeter* meter, in
             kept.push_back({rest, display, display->GetTickStart(STORED)});
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.start < b.start; });
+    // Where each kept rest reaches: to the next one's start, or the gap's end.
+    std::vector<int> reaches(kept.size(), end);
+    bool lengthened = false;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        for (size_t j = i + 1; j < kept.size() && reaches[i] == end; ++j)
+            if (kept[j].start > kept[i].start)
+                reaches[i] = std::min(reaches[i], kept[j].start);
+        lengthened = lengthened || reaches[i] > kept[i].start + kept[i].display->GetTickDuration(STORED);
+    }
+    if (lengthened) {
+        // The kept rest at the gap's start, if any, takes the whole gap; the
+        // others go.
+        const Kept* first = !kept.empty() && kept.front().start == start ? &kept.front() : nullptr;
+        std::vector<ECBase*> rests;
+        for (const Kept& rest : kept)
+            if (&rest != first)
+                rests.push_back(rest.rest);
+        TakeRestsAway(parent, rests, m_pPerformance, m_pUpdate);
+        if (!first) {
+            NewRest(start, end, parent, meter, voice, scale);
+            return;
+        }
+        first->display->SetTickDuration(static_cast<WORD>(end - start));
+        m_pUpdate->AddEvent(first->rest);
+        DivideRest(first->display, meter, parent, measureTime);
+        return;
+    }
     int cursor = start;
     for (size_t i = 0; i < kept.size(); ++i) {
         const Kept& rest = kept[i];
@@ -287,10 +325,7 @@ void ANRest::FillWithRest(int end, int start, ECBase* parent, ECMeter* meter, in
             continue;   // a second rest at one place: what it covers is covered
         if (rest.start > cursor)
             NewRest(cursor, rest.start, parent, meter, voice, scale);
-        int reach = end;
-        for (size_t j = i + 1; j < kept.size() && reach == end; ++j)
-            if (kept[j].start > rest.start)
-                reach = std::min(reach, kept[j].start);
+        const int reach = reaches[i];
         // A kept rest marked for the value pass (its measure was marked
         // whole) is divided again even where its length stands.
         if (rest.display->GetTickDuration(STORED) != reach - rest.start || rest.display->ValueDirty()) {

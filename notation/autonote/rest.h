@@ -21,7 +21,10 @@
 // tuplet they are the tuplet's own (borrowed) ticks. With an update list,
 // the rests a voice kept from before (the ones an edit did not clear) are
 // used where they stand: each reaches to the next kept one or the gap's end,
-// and new rests fill only what lies before the first; without one (a file
+// and new rests fill only what lies before the first. Where that would
+// stretch a kept rest over a place it did not cover (a note gone, a rest
+// shown with a lower voice's), the gap is rested anew, whole, from its
+// start, the kept rest at its start reused; without an update list (a file
 // being loaded) rests are only added.
 //
 // A rest the user just placed (HoldPlacedRest) is walked as a note is: it

@@ -144,6 +144,13 @@ public:
     // the stem ends) toward the noteheads, in logical units.
     int GetBandDepth() const;
     const std::vector<Level>& GetLevels() const { return m_levels; }
+    // The height of the outer line (through the stem ends) at `tick` (a
+    // member's stored start), read between the end stems by time rather
+    // than by column: the ends' heights are the same however the measure's
+    // columns are spaced (an edit's refit and a fresh layout space them
+    // apart by a little), so what is measured against it is too. False
+    // without a placed line of two columns.
+    bool GetLineAtTick(int tick, int* y);
 
     // Beams a value carries: 0 from a quarter up (and for 0), 1 an eighth,
     // 2 a sixteenth ... (a dotted value as its undotted part).

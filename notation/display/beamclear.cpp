@@ -46,6 +46,28 @@ int DCctBeam::GetBandDepth() const {
     return (levels - 1) * (3 * h / 4) + h / 2;
 }
 
+bool DCctBeam::GetLineAtTick(int tick, int* y) {
+    if (m_levels.empty() || m_levels.front().columns.size() < 2)
+        return false;
+    std::vector<ECBase*> members;
+    FindBeamChildren(members, NOTES_ONLY);
+    DCctNotate* first = FindAnchorNote(GetFirstNoteOrChord(members));
+    DCctNotate* last = FindAnchorNote(GetLastNoteOrChord(members));
+    if (!first || !last)
+        return false;
+    const CPoint from = m_levels.front().columns.front().point;
+    const CPoint to = m_levels.front().columns.back().point;
+    const int a = first->GetTickStart(1);
+    const int b = last->GetTickStart(1);
+    if (b <= a) {
+        *y = from.y;
+        return true;
+    }
+    const int t = std::clamp(tick, a, b);
+    *y = from.y + static_cast<int>(static_cast<long long>(to.y - from.y) * (t - a) / (b - a));
+    return true;
+}
+
 void DCctBeam::CollectObstacles(const std::vector<ECBase*>& members, std::vector<CRect>& out) {
     out.clear();
     // The members are drawn at the beam's size (a beam of grace notes is small too).

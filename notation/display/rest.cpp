@@ -277,22 +277,24 @@ void DCctRest::ClearBeam() {
     const int top = std::max(frame.top, frame.bottom);
     const int bottom = std::min(frame.top, frame.bottom);
     // The beam's band over the rest: its outer line through the stem ends,
-    // then every level's thickness toward the noteheads.
+    // then every level's thickness toward the noteheads. The line is read
+    // at the rest's time: by its column, a rest near the edge of the
+    // clearance stepped a space further in an edit's refit than on the
+    // page opened again, whose columns stand a little apart from those.
     const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize);
     const int depth = beam->GetBandDepth();
-    const double slope = levels.front().slope;
-    auto line = [&](int x) { return from.y + static_cast<int>((x - from.x) * slope); };
+    int line = 0;
     const int clearance = h / 2;
-    if (h <= 0)
+    if (h <= 0 || !beam->GetLineAtTick(GetTickStart(1), &line))
         return;
     if (beam->GetDirection() == 0) {
         // Stems up: the band hangs above the rest.
-        const int inner = std::min(line(left), line(right)) - depth;
+        const int inner = line - depth;
         const int over = top + clearance - inner;
         if (over > 0)
             SetY(GetY() - (over + h - 1) / h * h);
     } else {
-        const int inner = std::max(line(left), line(right)) + depth;
+        const int inner = line + depth;
         const int under = inner + clearance - bottom;
         if (under > 0)
             SetY(GetY() + (under + h - 1) / h * h);
@@ -314,14 +316,15 @@ bool DCctRest::ClearOfBeam(const CRect& frame) {
         return true;
     const int top = std::max(frame.top, frame.bottom);
     const int bottom = std::min(frame.top, frame.bottom);
-    const double slope = levels.front().slope;
-    auto line = [&](int x) { return from.y + static_cast<int>((x - from.x) * slope); };
+    int line = 0;
+    if (!beam->GetLineAtTick(GetTickStart(1), &line))
+        return true;
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize) / 2;
     // The band: from the line through the stem ends toward the noteheads.
     const int depth = beam->GetBandDepth();
     const bool above = beam->GetDirection() == 0;
-    const int high = std::max(line(left), line(right)) + (above ? 0 : depth);
-    const int low = std::min(line(left), line(right)) - (above ? depth : 0);
+    const int high = line + (above ? 0 : depth);
+    const int low = line - (above ? depth : 0);
     return top + clearance <= low || bottom - clearance >= high;
 }
 

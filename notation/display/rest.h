@@ -70,6 +70,8 @@ public:
     // A rest under the line of the beam it belongs to, closer to the beam
     // than half a staff space, moves away from it (down under a beam above,
     // up over a beam below) by whole staff spaces until it is that clear.
+    // The line's height is read at the rest's time (DCctBeam::GetLineAtTick),
+    // so the rest stands alike however closely the bar's columns are spaced.
     // Nothing when the rest is in no beam, lies beside the beam's span, or
     // the beam is not placed yet (it places its rests when it is).
     void ClearBeam();

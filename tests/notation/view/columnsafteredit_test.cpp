@@ -3,7 +3,9 @@
 // measures out again in place, and each element they show is placed again
 // from their rulers, whatever time it was struck at.
 #include "interface/glyphbox/glyphbox.h"
+#include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_beside.h"
 #include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
@@ -12,6 +14,9 @@
 #include "tests/notation/view/dragview_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTest>
 
 #include <memory>
 #include <utility>
@@ -37,9 +42,32 @@ class ColumnsAfterEditTest : public view_test::DragView {
 protected:
     ColumnsAfterEditTest() : DragView(IDR_COLUMNSAFTEREDIT_MAIN, IDR_COLUMNSAFTEREDIT_DOC) {}
 
-    void Open(const std::vector<notation_test::PlayedNote>& notes) {
+    void Open(const std::vector<notation_test::PlayedNote>& notes, notation_test::Meter meter = {}) {
         gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
-        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{})));
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, meter)));
+    }
+    void TearDown() override {
+        inspector.Close();
+        DragView::TearDown();
+    }
+    // Voice 2 chosen for `note` in the Inspector's voice list by a click,
+    // and applied.
+    void ChooseSecondVoice(ECNote* note) {
+        CPropertiesWnd* window = inspector.Open(main, performance);
+        ASSERT_NE(window, nullptr);
+        MCOpusDoc::SetActiveDoc(document);
+        Select({note});
+        auto* page = page_test::InspectorBeside::Shown<PCctNote>(window);
+        ASSERT_NE(page, nullptr);
+        CWnd* control = page->GetDlgItem(IDC_NOTE_VOICE);
+        auto* list = control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+        ASSERT_TRUE(list && list->count() >= 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(1)).center());
+        Settle();
+        page_test::InspectorBeside::Apply(*window);
+        Settle();
+        ASSERT_EQ(note->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
     }
     // `key`'s note copied and pasted at the start of bar `bar`.
     void PasteAtBar(int key, int bar) {
@@ -80,6 +108,7 @@ protected:
 
     std::unique_ptr<notation_test::DurationGate> gate;
     tool_test::PaletteBeside palette;
+    page_test::InspectorBeside inspector;   // made for the first edit through it
 };
 
 // One treble staff in 4/4, played: E4 struck 13 ticks before bar 3 and shown
@@ -121,6 +150,65 @@ TEST_F(ColumnsAfterEditTest, AMeasureWithATripletKeepsItsFirstColumnThroughRepea
         CtrlKey(edit % 2 ? VK_DOWN : VK_UP);
     }
     ASSERT_NE(NoteOf(kG4), nullptr) << "G4 back where it was";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// One treble staff in 3/4: C5, a quarter rest, then A4 and G4 eighths, E4
+// struck with G4 and given voice 2 in the Inspector. Voice 2 rests a
+// quarter, a quarter and an eighth before E4; its second quarter rest is
+// shown once with the first voice's, in the middle of the staff. A4 then
+// raised a semitone lays the bar out again: the rest voice 2 kept on beat
+// 1 was stretched over the place of the one shown with the first voice's,
+// and stood as a half rest beside that rest, now drawn low as the first
+// voice's own.
+TEST_F(ColumnsAfterEditTest, ARestShownForTwoVoicesStaysOneThroughALaterEditInItsBar) {
+    constexpr int kC5 = 72, kA4 = 69, kG4 = 67, kE4 = 64;
+    Open({{kC5, 0, 256}, {kA4, 512, 128}, {kG4, 640, 128}, {kE4, 640, 128}, {kC5, 768, 768}},
+         notation_test::Meter{3, 2});
+    ChooseSecondVoice(NoteOf(kE4));
+    ASSERT_TRUE(DrawnAsAfresh());
+    Select({NoteOf(kA4)});
+    CtrlKey(VK_UP);
+    ASSERT_EQ(NoteOf(kA4), nullptr) << "A4 raised";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A grand staff in 3/4, played: the bass's bar 2 beams G2, held over from
+// bar 1, two sixteenth rests and A2, its stems up, the rests under the
+// beam near the edge of its clearance. A note of a chord in bar 3 dragged
+// a step down refits the system, and bar 2's columns stand a little apart
+// from where the piece opened again spaces them: the first rest, measured
+// against the beam by its column, stepped a space further down than on
+// the page opened again.
+TEST_F(ColumnsAfterEditTest, ARestUnderABeamStandsAsAfreshWhenAnEditRefitsItsSystem) {
+    constexpr int kAb4 = 68;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {69, 0, 238},      {76, 393, 302},   {64, 682, 593},    {68, 679, 353},   {71, 679, 266},
+        {64, 685, 373},    {64, 1111, 680},  {73, 2067, 110},   {kAb4, 2177, 716}, {72, 2175, 757},
+        {75, 2174, 1228},  {kAb4, 2174, 778}, {51, 0, 276},     {43, 490, 281},   {45, 988, 808}};
+    gate = std::make_unique<notation_test::DurationGate>(66);
+    const auto grandStaff = [](MCOpusDoc* read) {
+        constexpr unsigned char kGrand = 1;
+        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+            staff->SetStaffType(kGrand);
+    };
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}),
+                          grandStaff));
+    ASSERT_TRUE(DrawnAsAfresh());
+    constexpr int kStruck = 2174;
+    auto struckAt = [&](int key) -> ECNote* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(kQuarter) == kStruck)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    };
+    ECNote* pressed = struckAt(kAb4);
+    ASSERT_NE(pressed, nullptr);
+    const int tick = kStruck - 2 * 768;
+    const int step = PitchPoint(3, tick, 69).y - PitchPoint(3, tick, 67).y;
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, HeadPoint(pressed) + CSize(0, -step), 0);
+    ASSERT_NE(struckAt(kAb4 - 2), nullptr) << "a step down";
     EXPECT_TRUE(DrawnAsAfresh());
 }
 

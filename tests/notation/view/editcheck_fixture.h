@@ -86,23 +86,12 @@ struct CheckSwitch {
 // (an arpeggio while two notes of one length do).
 constexpr CheckSwitch kChordMarks{"chord marks", true, nullptr};
 // (h): every head and rest is drawn where a fresh notation draws it.
-constexpr CheckSwitch kDrawnAsAfresh{
-    "drawn as afresh", false,
-    "the rests of a voice an edit makes (a voice from the Inspector, a palette triplet or rest, a drop that leaves a "
-    "second voice) cleared off the first voice's heads in the edit's own layout, and placed again when the note they "
-    "cleared goes; a chord that strikes one key twice, or holds a second, drawn where a fresh layout draws it after "
-    "an edit refits its measure; and a bar's first column as far from its bar line as a fresh layout stands it"};
+constexpr CheckSwitch kDrawnAsAfresh{"drawn as afresh", true, nullptr};
 // (h): every staff mark is drawn where a fresh notation draws it, not only
 // one placed from the palette.
-constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", false,
-                                     "the heads and rests drawn as afresh (above): the two are looked at together"};
+constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", true, nullptr};
 // (h): every mark that stands on notes is drawn in their bar and column.
-constexpr CheckSwitch kMarksOnNotes{
-    "marks on their notes", false,
-    "a mark on a note struck a little before its bar drawn in that bar (a slur's left end, a trill, a dynamic), a "
-    "slur's right end over its last note (not past it, at the system's edge, nor on another system), a trill's line "
-    "over a held chord starting where the page shows the chord, not at its played time, and a mark on a chord an "
-    "edit moves to another system laid out again where the chord now stands"};
+constexpr CheckSwitch kMarksOnNotes{"marks on their notes", true, nullptr};
 // (i): the page has the bars its notes opened from its MIDI file make.
 constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
 inline bool On(const CheckSwitch& check) {

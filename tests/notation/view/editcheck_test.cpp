@@ -81,8 +81,7 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Every kind is on; the checks of the drawing are off (each names
-// what it waits for).
+// others). Every kind and every check is on.
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // the seeds take the grid, the played timing, the detached and the legato
@@ -119,11 +118,7 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
-    // Detached: the palette's Dot on F4 of a chord holds the chord into a
-    // second voice; F4 dragged a step up with no travel in time leaves it.
-    {7, "a note of a second voice's chord dragged in pitch only staying in its chord"},
-}};
+constexpr std::array<WaitingSeed, 0> kWaitingSeeds{};
 
 const char* WaitsFor(uint32_t seed) {
     for (const auto& waiting : kWaitingSeeds)

@@ -179,24 +179,26 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
 int DCctTrill::PositionWave(ECConductor* conductor, ECStaff* staff, int track, ECNote* note,
                             const MCTime& measureTime, int lift, int headX) {
     CTie tie;
-    MCTime start = *note->GetTime();
-    MCTime chainEnd = start;
-    tie.GetTieRange(note, start, chainEnd);
+    // The line runs from the trill's own note, a chain's head or a part
+    // tied on from it, to the chain's last note.
+    const MCTime own = *note->GetTime();
+    MCTime chainStart = own;
+    MCTime chainEnd = own;
+    tie.GetTieRange(note, chainStart, chainEnd);
     ECNote* tail = tie.GetTailOfTie(note);
     if (!tail || !tail->GetTime())
         return 0;
     const MCTime end = *tail->GetTime();
-    // A chain carried in from the measure before starts at this measure.
-    if (start < measureTime)
-        start = measureTime;
+    // A note carried in from the measure before starts it at this measure.
+    MCTime start = own < measureTime ? measureTime : own;
     MCEventList measures;
     conductor->GetMeasures(track, start, chainEnd, measures);
     if (measures.IsEmpty() || !PlaceMeasures(measures, conductor, staff))
         return 0;
     const CSize up(0, lift);
     CPoint first = GetTrillPosition(conductor, staff, track, start) + up;
-    // A chain that starts at the trill's own note starts over its head.
-    if (tie.GetHeadOfTie(note) == note)
+    // Over the note's own head, where it stands in this measure.
+    if (!(own < measureTime))
         first.x = headX;
     const CPoint last = GetTrillPosition(conductor, staff, track, end) + up;
     if (!IsSplit(measures)) {

@@ -11,6 +11,10 @@ std::string EditCheck::DeleteNote(const Edit& edit, Aim& aim) {
     }
     ECNote* note = notes[edit.pick % notes.size()];
     aim.notes.push_back(SoundOf(note));
+    // A note standing alone in its voice takes its own marks with it, even
+    // where another voice sounds at its time (two voices strike no chord).
+    if (!notation_dump::ParentOfType(note, ET_CHORD))
+        aim.marks.push_back({-1, NotatedStart(note), 0, 0});
     const std::string text = "delete note " + Describe(note);
     Select({note});
     Key(VK_DELETE);

@@ -440,4 +440,13 @@ TEST_F(EditCheck, ANoteToolClickIntoAChordAimsAtAKeyWithADegreeOfItsOwn) {
         << done;
 }
 
+// A sequence on the grid past the suite's seeds (4722): the Inspector sends
+// E4 of a trilled chord to voice 2, G#4 is left alone in voice 1 holding
+// the trill, and G#4 is deleted. Two voices strike no chord: the trill goes
+// with the note that held it, though E4 still sounds at its time; the
+// checker held it to stay while any note stood there.
+TEST_F(EditCheck, ADeletedNoteAloneInItsVoiceTakesItsTrillWithIt) {
+    RunSeeds(4722, 4722, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

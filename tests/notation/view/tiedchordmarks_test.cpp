@@ -8,6 +8,7 @@
 #include "notation/display/notatelinks.h"
 #include "notation/display/tuplet.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/tools/palette_support.h"
@@ -372,6 +373,37 @@ TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat)
         ExpectMarkKept(type, moved);
         ClosePiece();
     }
+}
+
+// One treble staff in 4/4, played: Eb4-G4-Bb4 struck 37 and 35 ticks
+// before beat 4 and held into bar 2: shown from the sixteenth before the
+// beat, tied on over it and on over the bar line.
+std::vector<uint8_t> HeldOverTheBarFile() {
+    return notation_test::MelodyFile({{kEb4, 731, 560}, {kG4, 733, 540}, {kBb4, 733, 555}}, kQuarter,
+                                     notation_test::Meter{});
+}
+
+// A trill on the tied part on beat 4, itself tied on: its line runs from
+// that chord on. G4 deleted makes the chord again, and the trill carried
+// to the tied part on the beat is drawn from over that chord's heads, not
+// from the chain's first chord a sixteenth before.
+TEST_F(TiedChordMarksTest, ATrillOnATiedPartTiedOnStartsOverItsOwnChord) {
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldOverTheBarFile()));
+    ECBase* tied = ChordAt(1, kBeatFour);
+    ASSERT_NE(tied, nullptr);
+    ASSERT_TRUE(HoldsTiedPart(tied));
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    Select({NoteOf(kG4)});
+    Key(VK_DELETE);
+    Settle();
+    ASSERT_EQ(NoteOf(kG4), nullptr);
+    ExpectTrillKept(1, kBeatFour);
+    // The sign's left end over the heads, within about a head's width.
+    constexpr int kHead = 160;
+    EXPECT_TRUE(drawn_places::MarksOnTheirNotes(performance, kHead));
 }
 
 }  // namespace

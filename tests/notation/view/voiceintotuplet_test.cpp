@@ -1,8 +1,9 @@
-// A note sent from a chord to a voice whose tuplet spans the note's start,
-// through the Inspector's voice list, joins the tuplet: beside it, inside
-// the group's span, the note overfilled the voice's measure. Joined, it
-// forms a chord with the tuplet's note struck with it, and the page is what
-// the piece saved and opened again shows.
+// A note sent from a chord to a voice whose tuplet spans the place the page
+// shows the note at, through the Inspector's voice list, joins the tuplet:
+// beside it, inside the group's span, the note overfilled the voice's
+// measure. Joined, it forms a chord with the tuplet's note struck with it,
+// a note held past the tuplet's end goes on in a copy of it, and the page
+// is what the piece saved and opened again shows.
 #include "model/groupmarks.h"
 #include "model/notes.h"
 #include "notation/autonote/notekey.h"

@@ -519,6 +519,21 @@ int CAutoNote::AddNoteModifier(CCBase*, ECBase* element, ECBase* parent) {
     return 0;
 }
 
+namespace {
+
+// Where the page showed the note before the edit: a note struck a little
+// before a beat is notated on it.
+MCTime ShownStart(ECNote* note, ECMeasure* measure) {
+    auto* display = dynamic_cast<DCctNotate*>(NotationDisplayOf(note));
+    if (!display || !measure->GetTime())
+        return *note->GetTime();
+    MCTime shown = *measure->GetTime();
+    shown.AddTicks(display->GetTickStart(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
+    return shown;
+}
+
+}  // namespace
+
 void CAutoNote::JoinTupletSpanning(SCEventBase* event, ECNote* note) {
     ECMeasure* measure = EnclosingMeasure(note);
     MCEventList* children = measure ? measure->GetChildren() : nullptr;
@@ -534,7 +549,8 @@ void CAutoNote::JoinTupletSpanning(SCEventBase* event, ECNote* note) {
             continue;
         MCTime end = *tuplet->GetTime();
         end.AddTicks(display->GetTickDuration(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
-        if (*note->GetTime() < *tuplet->GetTime() || !(*note->GetTime() < end))
+        const MCTime shown = ShownStart(note, measure);
+        if (shown < *tuplet->GetTime() || !(shown < end))
             continue;
         {
             ECPerformance* performance = GetBaseEvent();

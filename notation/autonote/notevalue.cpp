@@ -156,24 +156,32 @@ void ANNote::DoMeasure(ECConductor* conductor, ECStaff* staff, ECMeasure* measur
     valueGroup(measure, meter, nullptr, nullptr);
 
     // Tuplets are gathered now: the walk above may have made or filled some.
-    MCEventList tuplets;
-    MCEventList* children = measure->GetChildren();
-    for (POSITION pos = children->GetHeadPosition(); pos;) {
-        ECBase* child = children->GetNext(pos);
-        if (child->GetClassType() == ET_TUPLET)
-            tuplets.AddEvent(child, UNSORTED);
-    }
-    for (POSITION pos = tuplets.GetHeadPosition(); pos;) {
-        ECBase* tuplet = tuplets.GetNext(pos);
-        auto* tupletDisplay = dynamic_cast<DCctTuplet*>(tuplet->GetData(DK_NOTATION, 0));
-        if (!tupletDisplay)
-            continue;
-        uint16_t start = tupletDisplay->GetTickStart(OWN_SCALE);
-        uint16_t end = static_cast<uint16_t>(start + tupletDisplay->GetTickDuration(OWN_SCALE));
-        ECMeter borrowed;
-        if (!tupletDisplay->GetBorrowedMeter(meter, &borrowed))
-            continue;
-        valueGroup(tuplet, &borrowed, &start, &end);
+    // A note of a tuplet reaching past its end goes on in a copy of it,
+    // which is valued in this run too: gathered again until none is new.
+    MCEventList tuplets;   // holds each tuplet gathered
+    for (bool more = true; more;) {
+        MCEventList gathered;
+        MCEventList* children = measure->GetChildren();
+        for (POSITION pos = children->GetHeadPosition(); pos;) {
+            ECBase* child = children->GetNext(pos);
+            if (child->GetClassType() == ET_TUPLET && !tuplets.Find(child)) {
+                tuplets.AddEvent(child, UNSORTED);
+                gathered.AddEvent(child, UNSORTED);
+            }
+        }
+        for (POSITION pos = gathered.GetHeadPosition(); pos;) {
+            ECBase* tuplet = gathered.GetNext(pos);
+            auto* tupletDisplay = dynamic_cast<DCctTuplet*>(tuplet->GetData(DK_NOTATION, 0));
+            if (!tupletDisplay)
+                continue;
+            uint16_t start = tupletDisplay->GetTickStart(OWN_SCALE);
+            uint16_t end = static_cast<uint16_t>(start + tupletDisplay->GetTickDuration(OWN_SCALE));
+            ECMeter borrowed;
+            if (!tupletDisplay->GetBorrowedMeter(meter, &borrowed))
+                continue;
+            valueGroup(tuplet, &borrowed, &start, &end);
+        }
+        more = !gathered.IsEmpty();
     }
     m_pStaff = nullptr;
     m_pMeter = nullptr;

@@ -298,6 +298,12 @@ int ANNote::DoSplit(ECBase* first, ECBase* remainder, ECBase* container, ECMeter
         if (crossing)
             display->SetTickStart(0);
         CopyTupletFor(remainder, tuplet, container, measureMeter, start, *remainder->GetTime());
+        // A copy in the measure being valued comes after its time pass: it
+        // stands where the tuplet it goes on from ends, which is its time,
+        // and a later run that timed it again would place its notes anew.
+        if (!crossing)
+            if (DCctTuplet* copy = TupletDisplay(TupletOf(remainder)))
+                copy->SetTimeDirty(0);
         return 1;
     }
 

@@ -1,8 +1,9 @@
-// A note sent from a chord to a voice whose tuplet spans the note's start,
-// through the Inspector's voice list, joins the tuplet: beside it, inside
-// the group's span, the note overfilled the voice's measure. Joined, it
-// forms a chord with the tuplet's note struck with it, and the page is what
-// the piece saved and opened again shows.
+// A note sent from a chord to a voice whose tuplet spans the place the page
+// shows the note at, through the Inspector's voice list, joins the tuplet:
+// beside it, inside the group's span, the note overfilled the voice's
+// measure. Joined, it forms a chord with the tuplet's note struck with it,
+// a note held past the tuplet's end goes on in a copy of it, and the page
+// is what the piece saved and opened again shows.
 #include "model/groupmarks.h"
 #include "model/notes.h"
 #include "notation/autonote/notekey.h"
@@ -131,7 +132,8 @@ protected:
 };
 
 // A triplet placed on the top note of a chord takes the second voice; a
-// note of the chord sent there joins the triplet's note struck with it. A
+// note of the chord sent there joins the triplet's note struck with it,
+// also one struck a little before the triplet's beat. A
 // chord inside a tuplet that is made again (as a fresh notation does, and
 // an edit of one of its notes) keeps its notes in the tuplet, and a member
 // struck before the sent note (played, the chord is struck a few ticks
@@ -148,6 +150,10 @@ TEST_F(IntoTupletTest, ANoteJoiningATripletsNoteIsShownAsThePieceOpenedAgainShow
     } cases[] = {
         {"on the grid", {{kB4, 0, 384}, {kDSharp5, 0, 384}, {kFSharp5, 0, 384}}, kDSharp5},
         {"played", {{kDSharp5, 3, 303}, {kB4, 4, 449}, {kFSharp5, 8, 341}}, kB4},
+        // Struck a little before beat 3, where the page shows the chord and
+        // the triplet stands: the sent note, struck before the triplet's
+        // own beat, stood beside the triplet inside its span.
+        {"struck before its beat", {{kDSharp5, 501, 368}, {kB4, 496, 450}, {kFSharp5, 501, 537}}, kB4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +187,42 @@ TEST_F(IntoTupletTest, ANoteJoiningATripletsNoteIsShownAsThePieceOpenedAgainShow
         inspector.Forget();
         ClosePiece();
     }
+}
+
+// A note sent into a triplet that it sounds past the end of goes on, tied,
+// in a copy of the triplet after it; the copy is made while the notes are
+// valued, and was left out of that pass: the note in it had no value and
+// the triplet no counts until a later edit timed it (then otherwise than a
+// fresh notation of the piece).
+TEST_F(IntoTupletTest, ANoteSentIntoATripletItSoundsPastGoesOnInATripletAfterIt) {
+    constexpr int kA4 = 69, kD4 = 62;
+    ASSERT_TRUE(Open({{kA4, 547, 166}, {kD4, 552, 175}}));
+    TripletOn(NoteOfKey(kA4));
+    ASSERT_EQ(KeysInTuplets(), std::vector<int>{kA4}) << notation_dump::DumpPiece(Conductor());
+    ECNote* sent = nullptr;
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == kD4)
+            sent = note;
+    ASSERT_NE(sent, nullptr);
+    ASSERT_TRUE(IntoSecondVoice(sent));
+
+    EXPECT_TRUE(notation_check::NotesAreNotated(Conductor())) << notation_dump::DumpPiece(Conductor());
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    // Ctrl+Up on the note before it, outside the triplets: the page stays
+    // what a fresh notation shows.
+    ECNote* before = nullptr;
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == kA4 && !note->GetAncestor(ET_TUPLET, -1))
+            before = note;
+    ASSERT_NE(before, nullptr);
+    Select({before});
+    CtrlKey(VK_UP);
+    Settle();
+    EXPECT_TRUE(notation_check::NotesAreNotated(Conductor())) << "after Ctrl+Up";
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "after Ctrl+Up";
+    inspector.Forget();
+    ClosePiece();
 }
 
 }  // namespace

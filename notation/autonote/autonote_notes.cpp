@@ -20,6 +20,7 @@
 #include "model/viewdata.h"
 #include "notation/autonote/clearing.h"
 #include "notation/autonote/timerange.h"
+#include "notation/autonote/tupletspan.h"
 #include "notation/display/accidental.h"
 #include "notation/display/base.h"
 #include "notation/display/gracenote.h"
@@ -105,6 +106,35 @@ void GetGridRange(ECNote* note, int resolution, MCTime& start, MCTime& end) {
 void MarkValueAndTime(ACSetDirty& dirty) {
     dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);
     dirty.AddDirtyKind(DCctBase::DIRTY_TIME);
+}
+
+
+// A note standing beside a tuplet of its voice whose span holds the
+// note's shown start goes into that tuplet, out of its measure and the
+// chord it was struck in (which the chord pass makes again from the notes
+// left in it): beside the group, inside its span, it would overfill the
+// voice's measure. The tuplet it went into; null when none spans it.
+ECBase* EnterTupletSpanning(ECNote* note, ECPerformance* performance) {
+    ECMeasure* measure = CAutoNote::EnclosingMeasure(note);
+    const MCVoiceTrack* word = note->GetVoiceTrack();
+    if (!measure || !word || !note->GetTime() || note->GetAncestor(ET_TUPLET, -1))
+        return nullptr;
+    ECBase* tuplet = TupletSpanning(measure, word->GetVoice(), ShownStart(note, measure));
+    if (!tuplet)
+        return nullptr;
+    std::unique_lock<CCriticalSection> lock;
+    if (performance)
+        lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+    std::vector<ECBase*> holders;
+    for (POSITION at = note->GetParents() ? note->GetParents()->GetHeadPosition() : nullptr; at;) {
+        ECBase* parent = note->GetParents()->GetNext(at);
+        if (parent->GetClassType() == ET_MEASURE || parent->GetClassType() == ET_CHORD)
+            holders.push_back(parent);
+    }
+    tuplet->AddChild(note, SORTED);
+    for (ECBase* holder : holders)
+        holder->RemoveChild(note, 0);
+    return tuplet;
 }
 
 }  // namespace
@@ -236,7 +266,7 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     return found;
 }
 
-int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase*) {
+int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     auto* note = dynamic_cast<ECNote*>(element);
     ECConductor* conductor = GetConductor();
     if (!command || !note || !conductor)
@@ -297,7 +327,12 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase*) {
     // group itself is marked: unmarked, the note kept its old value while
     // it sounds the new one. The group is placed again over its members
     // and fills its span with rests afresh, as when it was added.
-    if (ECBase* tuplet = note->GetAncestor(ET_TUPLET, -1))
+    // Added into a tuplet (a note landing in its voice inside the group's
+    // span, see Add), the note is timed and valued in it the same way.
+    ECBase* tuplet = note->GetAncestor(ET_TUPLET, -1);
+    if (!tuplet && parent && parent->GetClassType() == ET_TUPLET)
+        tuplet = parent;
+    if (tuplet)
         RetimeTuplet(command, tuplet);
 
     // The pitch the user put in is the spelling the note keeps.
@@ -519,61 +554,13 @@ int CAutoNote::AddNoteModifier(CCBase*, ECBase* element, ECBase* parent) {
     return 0;
 }
 
-namespace {
-
-// Where the page showed the note before the edit: a note struck a little
-// before a beat is notated on it.
-MCTime ShownStart(ECNote* note, ECMeasure* measure) {
-    auto* display = dynamic_cast<DCctNotate*>(NotationDisplayOf(note));
-    if (!display || !measure->GetTime())
-        return *note->GetTime();
-    MCTime shown = *measure->GetTime();
-    shown.AddTicks(display->GetTickStart(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
-    return shown;
-}
-
-}  // namespace
-
 void CAutoNote::JoinTupletSpanning(SCEventBase* event, ECNote* note) {
-    ECMeasure* measure = EnclosingMeasure(note);
-    MCEventList* children = measure ? measure->GetChildren() : nullptr;
-    const MCVoiceTrack* word = note->GetVoiceTrack();
-    if (!children || !word || !note->GetTime() || note->GetAncestor(ET_TUPLET, -1))
+    ECBase* tuplet = EnterTupletSpanning(note, GetBaseEvent());
+    if (!tuplet)
         return;
-    for (POSITION pos = children->GetHeadPosition(); pos;) {
-        ECBase* tuplet = children->GetNext(pos);
-        const MCVoiceTrack* tupletWord = tuplet->GetVoiceTrack();
-        auto* display = dynamic_cast<DCctTuplet*>(NotationDisplayOf(tuplet));
-        if (tuplet->GetClassType() != ET_TUPLET || !display || !tuplet->GetTime() || !tupletWord ||
-            tupletWord->GetVoice() != word->GetVoice())
-            continue;
-        MCTime end = *tuplet->GetTime();
-        end.AddTicks(display->GetTickDuration(DCctTuplet::TICKS_NORMAL), ANBase::TICKS_PER_QUARTER);
-        const MCTime shown = ShownStart(note, measure);
-        if (shown < *tuplet->GetTime() || !(shown < end))
-            continue;
-        {
-            ECPerformance* performance = GetBaseEvent();
-            std::unique_lock<CCriticalSection> lock;
-            if (performance)
-                lock = std::unique_lock<CCriticalSection>(performance->GetLock());
-            // Out of the measure, or the chord it was struck in, which the
-            // chord pass makes again from the notes left in it.
-            std::vector<ECBase*> holders;
-            for (POSITION at = note->GetParents() ? note->GetParents()->GetHeadPosition() : nullptr; at;) {
-                ECBase* parent = note->GetParents()->GetNext(at);
-                if (parent->GetClassType() == ET_MEASURE || parent->GetClassType() == ET_CHORD)
-                    holders.push_back(parent);
-            }
-            tuplet->AddChild(note, SORTED);
-            for (ECBase* holder : holders)
-                holder->RemoveChild(note, 0);
-        }
-        CCBase scratch;
-        RetimeTuplet(&scratch, tuplet);
-        GiveDiscardsToDeleteList(scratch, event);
-        return;
-    }
+    CCBase scratch;
+    RetimeTuplet(&scratch, tuplet);
+    GiveDiscardsToDeleteList(scratch, event);
 }
 
 void CAutoNote::RetimeTuplet(CCBase* command, ECBase* tuplet) {

@@ -10,6 +10,7 @@
 #include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/autonote/displaydata.h"
+#include "notation/autonote/tupletspan.h"
 
 #include <array>
 
@@ -57,6 +58,10 @@ Bucket BucketOf(int commandId) {
 
 }  // namespace
 
+// How far, in quarters, a note's notated start may stand from its time: a
+// note struck a little before a beat is notated on it.
+constexpr float kShownNear = 0.125f;
+
 int CAutoNote::Add(CCAdd* command) {
     if (!command)
         return 0;
@@ -73,6 +78,26 @@ int CAutoNote::Add(CCAdd* command) {
         display.Apply(element);
         display.Reset();
         m_dirtyRect.AddEvent(element);
+        // A note landing in its voice inside the span of a tuplet that
+        // keeps notes of its own goes into the group (a drag in pitch only
+        // keeps its notes' voices): beside it, it would overfill the
+        // voice's measure. The tools and pastes give a note another voice
+        // where a tuplet holds one; a tuplet a drag took its only note
+        // from holds nothing more.
+        ECBase* parent = item->GetParent();
+        const MCVoiceTrack* word = element->GetVoiceTrack();
+        if (element->GetClassType() == ET_NOTE && parent && parent->GetClassType() == ET_MEASURE && word &&
+            element->GetTime()) {
+            // A copy's notation is its original's until the passes run: its
+            // place is trusted only while it agrees with the copy's time.
+            const MCTime time = *element->GetTime();
+            MCTime shown = ShownStart(element, parent);
+            if (MCTime(kShownNear) < (shown < time ? time - shown : shown - time))
+                shown = time;
+            if (ECBase* tuplet = TupletSpanning(parent, word->GetVoice(), shown);
+                tuplet && (tuplet->GetDescendant(ET_NOTE, 1) || tuplet->GetDescendant(ET_CHORD, 1)))
+                item->SetParent(tuplet);
+        }
         AddByType(command, element, item->GetParent());
     }
     return 0;

@@ -3,7 +3,8 @@
 // beside it, inside the group's span, the note overfilled the voice's
 // measure. Joined, it forms a chord with the tuplet's note struck with it,
 // a note held past the tuplet's end goes on in a copy of it, and the page
-// is what the piece saved and opened again shows.
+// is what the piece saved and opened again shows. A note of the tuplet
+// dragged in pitch only stays in it.
 #include "model/groupmarks.h"
 #include "model/notes.h"
 #include "notation/autonote/notekey.h"
@@ -15,8 +16,8 @@
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/support/voicecheck.h"
-#include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
+#include "tests/notation/view/dragview_support.h"
 #include "tests/notation/view/editcheck_fixture.h"
 
 #include <gtest/gtest.h>
@@ -55,19 +56,19 @@ MENU_RESOURCE(IDR_INTOTUPLET_DOC, kDocMenu);
 
 constexpr int kTicks = 256;   // the file's division
 constexpr int kGate = 66;
-constexpr int kB4 = 71, kDSharp5 = 75, kFSharp5 = 78;
+constexpr int kF4 = 65, kA4 = 69, kC5 = 72, kB4 = 71, kDSharp5 = 75, kFSharp5 = 78;
 
-class IntoTupletTest : public tool_test::InsertView {
+class IntoTupletTest : public view_test::DragView {
 protected:
-    IntoTupletTest() : InsertView(IDR_INTOTUPLET_MAIN, IDR_INTOTUPLET_DOC) {}
+    IntoTupletTest() : DragView(IDR_INTOTUPLET_MAIN, IDR_INTOTUPLET_DOC) {}
 
     void SetUp() override {
-        InsertView::SetUp();
+        DragView::SetUp();
         gate = std::make_unique<notation_test::DurationGate>(kGate);
     }
     void TearDown() override {
         inspector.Close();
-        InsertView::TearDown();
+        DragView::TearDown();
         gate.reset();
     }
 
@@ -223,6 +224,40 @@ TEST_F(IntoTupletTest, ANoteSentIntoATripletItSoundsPastGoesOnInATripletAfterIt)
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "after Ctrl+Up";
     inspector.Forget();
     ClosePiece();
+}
+
+// F4-A4-C5 on the second half of beat 2. The palette's
+// Triplet on A4 makes a triplet of the second voice over beat 2, and the
+// Inspector sends F4 into it. The chord, F4 with it, dragged two steps
+// down with no travel in time: F4's copy keeps its voice and joins the
+// triplet where F4 stood, and the page is what the piece opened afresh
+// shows.
+TEST_F(IntoTupletTest, ANoteOfATripletDraggedInPitchOnlyStaysInTheTriplet) {
+    ASSERT_TRUE(Open({{kF4, 384, 384}, {kA4, 384, 384}, {kC5, 384, 384}}));
+    TripletOn(NoteOf(kA4));
+    ECNote* f4 = NoteOf(kF4);
+    ASSERT_NE(f4, nullptr);
+    ASSERT_TRUE(IntoSecondVoice(f4));
+    inspector.Forget();
+    ASSERT_NE(f4->GetAncestor(ET_TUPLET, -1), nullptr) << notation_dump::DumpPiece(Conductor());
+
+    std::vector<ECBase*> chord;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        if (GetPlayedKey(note) > 0 && note->GetTime()->GetTicks(kTicks) == 384)
+            chord.push_back(note);
+    ASSERT_EQ(chord.size(), 3u);
+    ECNote* pressed = NoteOf(kC5);
+    CDragScript drag;
+    DragSelected(drag, chord, pressed, view,
+                 HeadPoint(pressed) + (PitchPoint(1, 384, kA4) - PitchPoint(1, 384, kC5)), 0);
+    EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+
+    ECNote* d4 = NoteOf(kF4 - 3);
+    ASSERT_NE(d4, nullptr) << notation_dump::DumpPiece(Conductor());
+    EXPECT_EQ(d4->GetTime()->GetTicks(kTicks), 384) << "moved in pitch only";
+    EXPECT_NE(d4->GetAncestor(ET_TUPLET, -1), nullptr) << notation_dump::DumpPiece(Conductor());
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 }  // namespace

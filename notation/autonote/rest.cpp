@@ -300,7 +300,13 @@ void ANRest::FillWithRest(int end, int start, ECBase* parent, ECMeter* meter, in
                 reaches[i] = std::min(reaches[i], kept[j].start);
         lengthened = lengthened || reaches[i] > kept[i].start + kept[i].display->GetTickDuration(STORED);
     }
-    if (lengthened) {
+    // Nor is a gap the kept rests leave open in front of them rested apart
+    // from them: the new rests would divide the silence up to the first
+    // kept rest, not from the gap's start as a fresh notation divides it
+    // (a half rest before a kept sixteenth where afresh two quarters stand,
+    // shown as one with another voice's).
+    const bool openInFront = !kept.empty() && kept.front().start > start;
+    if (lengthened || openInFront) {
         // The kept rest at the gap's start, if any, takes the whole gap; the
         // others go.
         const Kept* first = !kept.empty() && kept.front().start == start ? &kept.front() : nullptr;

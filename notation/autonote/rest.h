@@ -20,12 +20,13 @@
 // Ticks count 256 per quarter note from the measure's start; inside a
 // tuplet they are the tuplet's own (borrowed) ticks. With an update list,
 // the rests a voice kept from before (the ones an edit did not clear) are
-// used where they stand: each reaches to the next kept one or the gap's end,
-// and new rests fill only what lies before the first. Where that would
-// stretch a kept rest over a place it did not cover (a note gone, a rest
-// shown with a lower voice's), the gap is rested anew, whole, from its
-// start, the kept rest at its start reused; without an update list (a file
-// being loaded) rests are only added.
+// used where they stand, each reaching to the next kept one or the gap's
+// end, while they cover the gap from its start. Where that would stretch a
+// kept rest over a place it did not cover (a note gone, a rest shown with a
+// lower voice's), or leave the gap open in front of the first kept rest,
+// the gap is rested anew, whole, from its start, the kept rest at its start
+// reused: a fresh notation divides the silence from there. Without an
+// update list (a file being loaded) rests are only added.
 //
 // A rest the user just placed (HoldPlacedRest) is walked as a note is: it
 // keeps its place and length, and the gaps before and after it are filled.

@@ -427,13 +427,14 @@ TEST_F(RestPassTest, ExistingRestsAreReusedWithAnUpdateList) {
     EXPECT_EQ(Rests(), "h@512");
     EXPECT_EQ(Notate(old)->GetTickDuration(kStored), 512);
 
-    // A rest inside the gap ends the new one where it begins.
+    // A rest inside the gap, the gap open in front of it: the silence is
+    // rested anew from the gap's start, as a fresh notation rests it.
     Make(4, 4, {0});
     pass.SetUpdateRect(&update);
     AddNote(0, 256);
     AddRest(768, 256);
     Run();
-    EXPECT_EQ(Rests(), "q@256 q@512 q@768");
+    EXPECT_EQ(Rests(), "q@256 h@512");
 
     // Without an update list (a file being loaded) rests are only added.
     Make(4, 4, {0});

@@ -212,4 +212,26 @@ TEST_F(ColumnsAfterEditTest, ARestUnderABeamStandsAsAfreshWhenAnEditRefitsItsSys
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// One treble staff in 3/4: D4 a half, F3 struck on the sixteenth after
+// beat 3 and given voice 2 in the Inspector, C sharp 4 on the eighth after
+// beat 3 in the first voice. Voice 2 rests two quarters and a sixteenth
+// before F3. D4 dragged up to G4 on the half beat after beat 2 goes beside
+// C sharp 4, and the first voice rests two quarters where D4 stood, shown
+// once with voice 2's. The drag rests the bar twice: the second time voice
+// 2 had kept only its sixteenth (its quarters shown with the first voice's)
+// and the gap in front of it was rested alone, as a half rest, where a
+// fresh notation rests the whole silence as two quarters; the first
+// voice's quarters then stood for themselves, high, beside the half rest.
+TEST_F(ColumnsAfterEditTest, ASilenceOpenedInFrontOfAKeptRestIsRestedAsAfresh) {
+    constexpr int kD4 = 62, kF3 = 53;
+    Open({{kD4, 0, 512}, {kF3, 576, 192}, {61, 640, 128}, {67, 768, 768}}, notation_test::Meter{3, 2});
+    ChooseSecondVoice(NoteOf(kF3));
+    ASSERT_TRUE(DrawnAsAfresh());
+    ECNote* pressed = NoteOf(kD4);
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, PitchPoint(1, 384, 67), 0);
+    ASSERT_EQ(NoteOf(kD4), nullptr) << "D4 dragged";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 }  // namespace

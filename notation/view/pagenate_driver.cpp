@@ -405,9 +405,9 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
                 MCEventList measures;
                 ResetNotatedRulers(*conductor, window, measures);
             }
-            // A run over measures (Remove or Insert Measures) notates every
-            // staff over them anew; a measure it moved kept the rooms of the
-            // music that stood in it before.
+            // A walk of every staff over measures (Remove or Insert
+            // Measures, a transposition) notates them anew; a measure a run
+            // moved kept the rooms of the music that stood in it before.
             if (m_pNotateInfo->GetNotateRange() <= NOTATE_INSERT_MEASURE)
                 for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
                     CNotateInfo::StaffInfo walked;

@@ -405,6 +405,18 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
                 MCEventList measures;
                 ResetNotatedRulers(*conductor, window, measures);
             }
+            // A walk of every staff over measures (Remove or Insert
+            // Measures, a transposition) notates them anew; a measure a run
+            // moved kept the rooms of the music that stood in it before.
+            if (m_pNotateInfo->GetNotateRange() <= NOTATE_INSERT_MEASURE)
+                for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+                    CNotateInfo::StaffInfo walked;
+                    walked.track = track;
+                    walked.timeStart = m_pNotateInfo->GetMeasureStart();
+                    walked.timeEnd = m_pNotateInfo->GetMeasureEnd();
+                    MCEventList measures;
+                    ResetNotatedRulers(*conductor, walked, measures);
+                }
         }
         ACBuildRulers rulers;
         rulers.Apply(conductor);

@@ -31,6 +31,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/view/scoreprogram_support.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -292,6 +294,27 @@ protected:
         if (why.str().empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the chord at " << tick << " of bar " << number << ":" << why.str();
+    }
+    // Every head and rest the window draws stands where a fresh notation of
+    // the piece read back draws it, both placed as a window places them, to
+    // the view units two layouts' places may differ by in rounding.
+    ::testing::AssertionResult DrawnAsAfresh(int slack = 2) {
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return ::testing::AssertionFailure() << "the piece did not read back";
+        std::vector<drawn_places::Drawn> fresh;
+        std::vector<std::pair<int, int>> freshSystems;
+        renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+            notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+            fresh = drawn_places::HeadsAndRests(&piece);
+            freshSystems = drawn_places::Systems(piece.GetConductor());
+        });
+        copy->DeleteContents();
+        return drawn_places::SameHeadsAndRests(drawn_places::HeadsAndRests(document->GetBaseEvent()),
+                                               drawn_places::Systems(Conductor()), fresh, freshSystems, slack);
     }
     // `mark` put on the first chord of a measure as the note-modifier tool
     // puts it there: at the chord's time, in its voice and track.

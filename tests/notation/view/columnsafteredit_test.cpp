@@ -6,10 +6,8 @@
 #include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
-#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
-#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/notation/view/dragview_support.h"
 
@@ -35,8 +33,6 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
 MENU_RESOURCE(IDR_COLUMNSAFTEREDIT_DOC, kDocMenu);
 
 constexpr int kQuarter = 256;   // the file's ticks, and the page's
-// The view units two layouts' places may differ by in rounding.
-constexpr int kSlack = 2;
 
 class ColumnsAfterEditTest : public view_test::DragView {
 protected:
@@ -77,27 +73,6 @@ protected:
         CtrlKey('V');
         Settle();
     }
-    // Every head and rest the window draws stands where a fresh notation of
-    // the piece read back draws it, both placed as a window places them.
-    ::testing::AssertionResult DrawnAsAfresh() {
-        CClientDC dc(view);
-        view->OnPrepareDC(&dc);
-        view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
-        std::unique_ptr<MCOpusDoc> copy = MakeDocument();
-        if (!renotation_check::ReadBack(*document, *copy))
-            return ::testing::AssertionFailure() << "the piece did not read back";
-        std::vector<drawn_places::Drawn> fresh;
-        std::vector<std::pair<int, int>> freshSystems;
-        renotation_check::NotateAfresh(*copy, &dc, [&](CCantrel& notated, ECPerformance& piece) {
-            notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
-            fresh = drawn_places::HeadsAndRests(&piece);
-            freshSystems = drawn_places::Systems(piece.GetConductor());
-        });
-        copy->DeleteContents();
-        return drawn_places::SameHeadsAndRests(drawn_places::HeadsAndRests(document->GetBaseEvent()),
-                                               drawn_places::Systems(Conductor()), fresh, freshSystems, kSlack);
-    }
-
     // The mode a palette tool left, back to selecting.
     void BackToSelect() {
         SCMode::s_nMode = STATE_MODE_SELECT;

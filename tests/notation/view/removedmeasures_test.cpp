@@ -18,6 +18,7 @@
 #include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
@@ -857,6 +858,24 @@ TEST_F(RemovedMeasuresTest, ATrillOnAChordAfterRemovedMeasuresIsDrawnOverTheChor
         EXPECT_EQ(shown, trillFromChord(number)) << "where the piece opened again draws it";
         ClosePiece();
     }
+}
+
+// One staff in 4/4, played: C5 and D5 struck together on the last eighth
+// of measure 2, shown tied into measure 3, its stem down and D5 left of it;
+// F sharp 4 from beat 2 of measure 3. Measure 2 goes, the chord with it,
+// and the measure after it moves up opening with a rest, which takes no
+// room left of its column: the column stands where a fresh page draws it,
+// not a head's width to the right, where the chord's had stood.
+TEST_F(RemovedMeasuresTest, AMeasureMovedUpByRemovedMeasuresIsSpacedForItsOwnMusic) {
+    constexpr int kD5 = 74, kFs4 = 66;
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::MelodyFile({{kC5, 1920, 128}, {kD5, 1920, 128}, {kFs4, 2304, 768}}, 256,
+                                                    notation_test::Meter{4, 2})));
+    ASSERT_GT(RulerRoom(Conductor(), 3, 0).first, 0) << "measure 3 opens with the chord's tied part, D5 left of its stem";
+    ASSERT_TRUE(DrawnAsAfresh());
+    RemoveMeasure(2);
+    EXPECT_TRUE(DrawnAsAfresh());
 }
 
 // One staff in 4/4 at 256 ticks a quarter, four measures. Measure 1: E5

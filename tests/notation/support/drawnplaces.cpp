@@ -406,23 +406,43 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
     std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
-    size_t i = 0, j = 0;
-    while (i < shown.size() || j < fresh.size()) {
+    std::vector<std::pair<size_t, size_t>> met;
+    for (size_t i = 0, j = 0; i < shown.size() || j < fresh.size();) {
         if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j]))) {
             ++i;
         } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
             ++j;
         } else {
             shownMet[i] = freshMet[j] = true;
-            const Drawn& a = shown[i++];
-            const Drawn& b = fresh[j++];
-            // Spelled otherwise, as many staff steps (half a head) apart.
-            CRect respelled = b.frame;
-            respelled.OffsetRect(0, (a.degree - b.degree) * b.step);
-            if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !Near(a.frame, respelled, tolerance)))
-                differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation "
-                            << Where(b);
+            met.emplace_back(i++, j++);
         }
+    }
+    // The bars of each staff holding a head spelled otherwise (a note keeps
+    // the spelling it was given, a fresh notation spells it from its
+    // neighbours), with the height of a staff step there: a beam over it
+    // stands a step otherwise, and a rest clearing it as many whole spaces.
+    std::map<std::pair<int, int>, int> respelledBars;
+    for (const auto& [i, j] : met)
+        if (shown[i].type == ET_NOTE && shown[i].degree != fresh[j].degree && shown[i].drawn)
+            respelledBars[{shown[i].staff, shown[i].bar}] = fresh[j].step;
+    for (const auto& [i, j] : met) {
+        const Drawn& a = shown[i];
+        const Drawn& b = fresh[j];
+        // Spelled otherwise, as many staff steps (half a head) apart.
+        CRect respelled = b.frame;
+        respelled.OffsetRect(0, (a.degree - b.degree) * b.step);
+        bool near = Near(a.frame, respelled, tolerance);
+        if (const auto bar = respelledBars.find({a.staff, a.bar});
+            !near && a.type == ET_REST && bar != respelledBars.end() && bar->second > 0) {
+            const int space = 2 * bar->second;
+            const int apart = a.frame.top - b.frame.top;
+            const int spaces = (apart + (apart < 0 ? -space / 2 : space / 2)) / space;
+            respelled = b.frame;
+            respelled.OffsetRect(0, spaces * space);
+            near = Near(a.frame, respelled, tolerance);
+        }
+        if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !near))
+            differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation " << Where(b);
     }
     // What meets nothing, but a silence the two sides divide otherwise.
     const Silences shownSilences = UnmetRests(shown, shownMet);

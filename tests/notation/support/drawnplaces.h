@@ -63,10 +63,12 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // it; a head spelled otherwise there (G sharp for A flat: the notation
 // keeps a note's spelling, so the two may differ) stands as many staff
 // steps higher or lower. A rest is met by a rest of its voice, start and
-// value; a voice's
-// silence divided into other rests on the two sides (a rest the user placed
-// divides it until a fresh notation makes its rests anew) is no difference
-// where the rests that meet none fill the same ticks on both.
+// value; in a bar holding a head spelled otherwise, it may stand whole
+// spaces higher or lower (clearing a beam or a head that stands a step
+// otherwise). A voice's silence divided into other rests on the two sides
+// (a rest the user placed divides it until a fresh notation makes its rests
+// anew) is no difference where the rests that meet none fill the same
+// ticks on both.
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              std::vector<Drawn> fresh,

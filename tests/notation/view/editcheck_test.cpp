@@ -449,4 +449,13 @@ TEST_F(EditCheck, ADeletedNoteAloneInItsVoiceTakesItsTrillWithIt) {
     RunSeeds(4722, 4722, Timing::ON_THE_GRID);
 }
 
+// A detached sequence past the suite's seeds (216): the page keeps F sharp
+// 4 as it was spelled while a fresh notation, after a later edit beside it,
+// spells G flat 4. The beam over it stands a step higher, and the sixteenth
+// rest under the beam clears it by a space less: a rest in a bar holding a
+// head spelled otherwise may stand whole spaces apart.
+TEST_F(EditCheck, ARestClearingABeamOverARespelledNoteStandsWholeSpacesApart) {
+    RunSeeds(216, 216, Timing::DETACHED);
+}
+
 }  // namespace edit_check

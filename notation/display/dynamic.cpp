@@ -139,7 +139,7 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
         CPoint place = GetDynamicPosition(conductor, staff, n, start);
         if (auto* column = !at ? nullptr : dynamic_cast<DCctConductorMeasure*>(
                 NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
-            place.x = column->GetX() + column->GetXForShownTime(ShownTimeIn(at, start));
+            place.x = column->GetX() + column->GetXForShownTime(start);
         SetPosition(place);
         if (m_nLocation != LOCATION_ABOVE && m_nLocation != LOCATION_BETWEEN && staff->GetStaffType() != kStaffMarksAbove)
             ClearNotesAbove(at);

@@ -12,7 +12,6 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
 #include "notation/display/dynamic.h"
-#include "notation/display/shownplace.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/ruler.h"
 #include "notation/layout/textfonts.h"
@@ -99,9 +98,7 @@ WORD DCctLyric::GetTickStart(int) {
     ECMeasure* measure = FindMeasureParent();
     if (!measure || !owner->GetTime() || !measure->GetTime())
         return 0;
-    // Where the notation put its note: a note struck halfway between two
-    // marks may stand on the later.
-    const int ticks = ShownTimeIn(measure, *owner->GetTime()).GetTicks(256) - measure->GetTime()->GetTicks(256);
+    const int ticks = owner->GetTime()->GetTicks(256) - measure->GetTime()->GetTicks(256);
     return static_cast<WORD>(std::clamp(ticks, 0, 0xFFFF));
 }
 

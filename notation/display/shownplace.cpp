@@ -6,35 +6,32 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
-#include "notation/display/notate.h"
 
 namespace {
-
-constexpr int kQuarter = 256;   // the notation's ticks
 
 bool IsStruck(ECBase* event) {
     const int type = event->GetClassType();
     return type == ET_NOTE || type == ET_CHORD;
 }
 
-// The note or chord of `measure` struck at `time`, or the note of a chord
-// struck then; null when there is none.
-ECBase* StruckAt(ECBase* measure, const MCTime& time) {
+// Whether `measure` holds a note or chord struck at `time`, or a chord with
+// a note struck then.
+bool HoldsStruckAt(ECBase* measure, const MCTime& time) {
     MCEventList* children = measure->GetChildren();
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
         if (!IsStruck(child))
             continue;
         if (child->GetTime() && *child->GetTime() == time)
-            return child;
+            return true;
         MCEventList* notes = child->GetClassType() == ET_CHORD ? child->GetChildren() : nullptr;
         for (POSITION at = notes ? notes->GetHeadPosition() : nullptr; at;) {
             ECBase* note = notes->GetNext(at);
             if (note->GetClassType() == ET_NOTE && note->GetTime() && *note->GetTime() == time)
-                return note;
+                return true;
         }
     }
-    return nullptr;
+    return false;
 }
 
 }  // namespace
@@ -52,19 +49,7 @@ MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time) {
         return time;
     ECMeasure* next = conductor->GetMeasure(track, conductor->GetMeasureNumberAtTime(time) + 1);
     const MCTime* start = next ? next->GetTime() : nullptr;
-    if (!start || !(time < *start) || !StruckAt(next, time))
+    if (!start || !(time < *start) || !HoldsStruckAt(next, time))
         return time;
     return *start;
-}
-
-MCTime ShownTimeIn(ECBase* measure, const MCTime& time) {
-    const MCTime* start = measure ? measure->GetTime() : nullptr;
-    ECBase* struck = start ? StruckAt(measure, time) : nullptr;
-    auto* display = struck ? dynamic_cast<DCctNotate*>(NotationDisplayOf(struck)) : nullptr;
-    if (!display)
-        return time;
-    // The start the notation gave it, in ticks from the measure's.
-    MCTime shown(*start);
-    shown.AddTicks(display->GetTickStart(0), kQuarter);
-    return shown;
 }

@@ -21,10 +21,3 @@ MCTime ShownTime(ECBase* note);
 // the next measure's start when that measure holds a note or chord of the
 // staff struck at `time`, before its bar line; else `time` itself.
 MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time);
-
-// The time the staff measure `measure` draws the note or chord struck at
-// `time` at: the start its notation gave it, which a played note a few
-// ticks off the grid is rounded to (halfway between two marks, it may take
-// the later); `time` itself where the measure holds no note struck then or
-// has not notated it.
-MCTime ShownTimeIn(ECBase* measure, const MCTime& time);

@@ -118,20 +118,26 @@ int CPagenate::UpdateSystemFixed(ECConductor* /*conductor*/, ECConductorMeasure*
         if (display && !display->IsCollapsedMember())
             minimum += display->GetRuler().GetMinimumWidth();
     }
+    int result = 0;
     if (available < minimum) {
-        if (system.GetCount() == 1) {
-            CompressSystem(system, width - available, width - available, 1);
-            return 1;
-        }
-        return 0;
-    }
-    if (width < available) {
+        if (system.GetCount() != 1)
+            return 0;
+        CompressSystem(system, width - available, width - available, 1);
+        result = 1;
+    } else if (width < available) {
         ExpandSystem(system, available - width);
         PositionBarlines(system);
-        return 1;
+        result = 1;
+    } else {
+        result = CompressSystem(system, width - available, GetSystemCompressAmount(system), 0);
+        PositionBarlines(system);
     }
-    const int result = CompressSystem(system, width - available, GetSystemCompressAmount(system), 0);
-    PositionBarlines(system);
+    // Every measure of the system was spaced again, the edited one's
+    // neighbours too: all of them are placed again.
+    if (result)
+        for (POSITION pos = system.GetHeadPosition(); pos;)
+            if (ECBase* column = system.GetNext(pos); column->GetClassType() == ET_CONDUCTORMEASURE)
+                AddMeasureToList(static_cast<ECConductorMeasure*>(column));
     return result;
 }
 

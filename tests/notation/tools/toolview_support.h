@@ -297,8 +297,9 @@ protected:
     }
     // Every head and rest the window draws stands where a fresh notation of
     // the piece read back draws it, both placed as a window places them, to
-    // the view units two layouts' places may differ by in rounding.
-    ::testing::AssertionResult DrawnAsAfresh(int slack = 2) {
+    // the view units two layouts' places may differ by in rounding; only
+    // the heads when `headsOnly`.
+    ::testing::AssertionResult DrawnAsAfresh(bool headsOnly = false, int slack = 2) {
         CClientDC dc(view);
         view->OnPrepareDC(&dc);
         view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
@@ -313,8 +314,13 @@ protected:
             freshSystems = drawn_places::Systems(piece.GetConductor());
         });
         copy->DeleteContents();
-        return drawn_places::SameHeadsAndRests(drawn_places::HeadsAndRests(document->GetBaseEvent()),
-                                               drawn_places::Systems(Conductor()), fresh, freshSystems, slack);
+        std::vector<drawn_places::Drawn> shown = drawn_places::HeadsAndRests(document->GetBaseEvent());
+        if (headsOnly) {
+            const auto rest = [](const drawn_places::Drawn& d) { return d.type == ET_REST; };
+            std::erase_if(shown, rest);
+            std::erase_if(fresh, rest);
+        }
+        return drawn_places::SameHeadsAndRests(shown, drawn_places::Systems(Conductor()), fresh, freshSystems, slack);
     }
     // `mark` put on the first chord of a measure as the note-modifier tool
     // puts it there: at the chord's time, in its voice and track.

@@ -42,6 +42,12 @@ protected:
         gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
         ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, meter)));
     }
+    // The piece read makes its one staff a grand staff, as the Staff page does.
+    static void GrandStaff(MCOpusDoc* read) {
+        constexpr unsigned char kGrand = 1;
+        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+            staff->SetStaffType(kGrand);
+    }
     void TearDown() override {
         inspector.Close();
         DragView::TearDown();
@@ -162,13 +168,8 @@ TEST_F(ColumnsAfterEditTest, ARestUnderABeamStandsAsAfreshWhenAnEditRefitsItsSys
         {64, 685, 373},    {64, 1111, 680},  {73, 2067, 110},   {kAb4, 2177, 716}, {72, 2175, 757},
         {75, 2174, 1228},  {kAb4, 2174, 778}, {51, 0, 276},     {43, 490, 281},   {45, 988, 808}};
     gate = std::make_unique<notation_test::DurationGate>(66);
-    const auto grandStaff = [](MCOpusDoc* read) {
-        constexpr unsigned char kGrand = 1;
-        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
-            staff->SetStaffType(kGrand);
-    };
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}),
-                          grandStaff));
+                          GrandStaff));
     ASSERT_TRUE(DrawnAsAfresh());
     constexpr int kStruck = 2174;
     auto struckAt = [&](int key) -> ECNote* {
@@ -207,6 +208,37 @@ TEST_F(ColumnsAfterEditTest, ASilenceOpenedInFrontOfAKeptRestIsRestedAsAfresh) {
     DragSelected(drag, {pressed}, pressed, view, PitchPoint(1, 384, 67), 0);
     ASSERT_EQ(NoteOf(kD4), nullptr) << "D4 dragged";
     EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A grand staff in 4/4, played: bar 1 opens with a chord holding A-flat 4
+// twice, C5 and E-flat 5, and bar 3 with a chord of D4, F sharp 4 and A4.
+// C5 dragged out of bar 1's chord into bar 3 narrows bar 1 below the width
+// it had, and the system it stands in is fitted again in place: every bar
+// of the system was spaced anew, but only the edited ones were placed
+// again, and the heads of the others stood where their columns had been.
+TEST_F(ColumnsAfterEditTest, AnEditThatRefitsItsSystemPlacesEveryBarOfItAgain) {
+    constexpr int kC5 = 72;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {68, 34, 558},   {kC5, 32, 599},  {75, 37, 660},   {68, 37, 552},   {71, 763, 864},
+        {60, 1388, 332}, {66, 1636, 526}, {70, 1634, 476}, {73, 1635, 499}, {66, 1630, 391},
+        {62, 2043, 426}, {66, 2041, 441}, {69, 2044, 410}, {69, 2417, 161}, {73, 2672, 1177},
+        {54, 3, 1300},   {44, 1002, 552}, {47, 1525, 1059}, {54, 2273, 1036}};
+    gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, {}), GrandStaff));
+    ASSERT_TRUE(DrawnAsAfresh());
+    ECNote* pressed = static_cast<ECNote*>(NoteOf(kC5));
+    ASSERT_NE(pressed, nullptr);
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, HeadPoint(pressed) + CSize(365, 0), 0);
+    std::vector<int> starts;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        if (GetPlayedKey(note) == kC5)
+            starts.push_back(note->GetTime()->GetTicks(kQuarter));
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_GE(starts[0], 2048) << "dragged into bar 3";
+    // The heads: the rest of the second voice the drop makes in bar 3 is
+    // another matter.
+    EXPECT_TRUE(DrawnAsAfresh(true));
 }
 
 }  // namespace

@@ -55,11 +55,24 @@ int VoiceOf(ECBase* event) {
     return word ? word->GetVoice() : -1;
 }
 
-// The noteheads (measure coordinates) of the notes under `parent` (a
-// measure, or a chord or tuplet in it) that belong to another voice than
-// `voice`, in the voice's half of a grand staff. False when one of those
-// notes waits to be placed: its head is not where it will stand.
-bool OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<CRect>& heads, int depth) {
+// A notehead of another voice (measure coordinates) and the column it
+// stands in: its note's start into the measure, in the meter's plain ticks.
+struct OtherHead {
+    CRect frame;
+    int column = 0;
+};
+
+// Whether a rest stands for its whole measure: a whole rest at the
+// measure's start, centred in the measure's music rather than in a column.
+bool StandsForItsMeasure(DCctRest& rest) {
+    return rest.GetValue() == kWholeTicks && rest.GetTickStart(1) == 0;
+}
+
+// The noteheads of the notes under `parent` (a measure, or a chord or tuplet
+// in it) that belong to another voice than `voice`, in the voice's half of a
+// grand staff. False when one of those notes waits to be placed: its head is
+// not where it will stand.
+bool OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<OtherHead>& heads, int depth) {
     MCEventList* children = parent->GetChildren();
     if (!children || depth == 0)
         return true;
@@ -81,8 +94,9 @@ bool OtherVoicesHeads(ECBase* parent, int voice, bool grand, std::vector<CRect>&
             placed = false;
             continue;
         }
-        CRect head;
-        note->GetNoteheadFrame(&head);
+        OtherHead head;
+        note->GetNoteheadFrame(&head.frame);
+        head.column = note->GetTickStart(0);
         heads.push_back(head);
     }
     return placed;
@@ -204,7 +218,7 @@ int DCctRest::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measur
 
     const WORD key = GetBase(2);
     int x = 0;
-    if (GetValue() != kWholeTicks || GetTickStart(1) != 0) {
+    if (!StandsForItsMeasure(*this)) {
         x = ruler->GetXPositionForTick(static_cast<short>(GetTickStart(1)), key);
     } else {
         // A whole rest at the start of the measure stands for the whole
@@ -345,14 +359,23 @@ bool DCctRest::ClearVoices() {
         return true;
     const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(kRestSize);
     const int step = side > 0 ? h : -h;
-    std::vector<CRect> heads;
+    std::vector<OtherHead> heads;
     if (!OtherVoicesHeads(measure, voice, grand, heads, 3))
         return false;
     SetSize(nullptr);
-    // A head the rest's frame grazes at its side by less than a pixel is
-    // not one it stands on: the columns an edit spaces and those a fresh
-    // layout spaces may differ by as much, and the rest would step a whole
-    // space off a head in one and not in the other.
+    // The heads the rest may stand on are those of its own column, at its
+    // x or drawn beside it there. A head of another column stands from it
+    // as far as the measure is stretched or squeezed, which is the
+    // layout's, not the music's: an edit refits a measure in the width it
+    // had, the page opened again spaces it afresh, and a rest measured
+    // against the column before or after it stood a space higher or lower
+    // on the one page than on the other. A rest that stands for its
+    // measure, centred in its music, has no column: every head counts.
+    const bool centred = StandsForItsMeasure(*this);
+    const int column = GetTickStart(0);
+    // A head the rest's frame grazes at its side is not one it stands on:
+    // the rest's glyph reaches a little left of its column, past a head
+    // drawn on the left of a stem there.
     const int graze = h / 8;
     auto onAHead = [&] {
         CRect frame;
@@ -361,9 +384,11 @@ bool DCctRest::ClearVoices() {
         const int right = std::max(frame.left, frame.right) - graze;
         const int top = std::max(frame.top, frame.bottom) + h / 4;
         const int bottom = std::min(frame.top, frame.bottom) - h / 4;
-        return std::any_of(heads.begin(), heads.end(), [&](const CRect& head) {
-            return std::max(head.left, head.right) > left && std::min(head.left, head.right) < right &&
-                   std::max(head.top, head.bottom) > bottom && std::min(head.top, head.bottom) < top;
+        return std::any_of(heads.begin(), heads.end(), [&](const OtherHead& head) {
+            const CRect& box = head.frame;
+            return (centred || head.column == column) && std::max(box.left, box.right) > left &&
+                   std::min(box.left, box.right) < right && std::max(box.top, box.bottom) > bottom &&
+                   std::min(box.top, box.bottom) < top;
         });
     };
     if (h <= 0 || !onAHead())

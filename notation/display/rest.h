@@ -76,16 +76,20 @@ public:
     // the beam is not placed yet (it places its rests when it is).
     void ClearBeam();
     // A rest in a staff (or a grand staff's half) of several voices that
-    // stands on a notehead of another voice moves off it by whole staff
-    // spaces, the way its voice's rests lie from the staff's middle (an upper
-    // voice's up, a lower voice's down), until it is a quarter space clear
-    // of those heads and clear of its own beam (past it, when the beam lies
-    // that way). Nothing for a rest that touches no such head, or a voice
-    // that rests on the middle line. Called once the measure's notes are
-    // placed: their heads are read where they stand. False, the rest left
-    // as it is, while a note of another voice there waits to be placed (an
-    // edit's layout places what it changed, the rest of the measure later):
-    // the rest is to be placed again once that note is.
+    // stands on a notehead of another voice in its own column (a note
+    // notated at the rest's start; any note, for a rest that stands for its
+    // measure) moves off it by whole staff spaces, the way its voice's rests
+    // lie from the staff's middle (an upper voice's up, a lower voice's
+    // down), until it is a quarter space clear of those heads and clear of
+    // its own beam (past it, when the beam lies that way). The heads of
+    // other columns are not measured: how near they stand is the measure's
+    // width, which an edit's refit and a fresh layout give otherwise.
+    // Nothing for a rest that touches no such head, or a voice that rests
+    // on the middle line. Called once the measure's notes are placed: their
+    // heads are read where they stand. False, the rest left as it is, while
+    // a note of another voice there waits to be placed (an edit's layout
+    // places what it changed, the rest of the measure later): the rest is
+    // to be placed again once that note is.
     bool ClearVoices();
 
     void SetConsolidated(int on) { SetBit(BIT_CONSOLIDATED, on); }

@@ -440,13 +440,16 @@ TEST_F(SecondVoiceTest, TheRestsOfAVoiceChosenForAChordNoteStandWhereAFreshPageP
     EXPECT_EQ(shown, fresh);
 }
 
-// A rest steps off another voice's head it stands on, not off one whose
-// side its frame grazes by less than a pixel: the columns an edit spaces
-// and those the piece opened again spaces may differ by as much, and the
-// rest would stand a space lower on the one page than on the other. The
-// rest of voice 2 after E4, with the first voice's C4 under it moved to
-// graze its frame's left side, and to reach a third of a head into it.
-TEST_F(SecondVoiceTest, ARestStepsOffAHeadItStandsOnNotOneItGrazes) {
+// A rest steps off another voice's head of its own column that it stands
+// on, not off one whose side its frame grazes by less than a pixel (its
+// glyph reaches that far left of its column), nor off a head of another
+// column however near it: how near the measure's spacing stands the
+// columns is the layout's, and an edit's refit spaces them otherwise than
+// the piece opened again. The rest of voice 2 after E4, on beat 2, with the
+// first voice's C4 under it, in its column, moved to graze the frame's left
+// side; D4 of beat 3 then moved a third of a head into the frame, at C4's
+// height; then C4 moved a third of a head into it.
+TEST_F(SecondVoiceTest, ARestStepsOffAHeadOfItsColumnItStandsOnNotOneItGrazes) {
     ChooseSecondVoice(NoteAt(tool_test::kE4, 0));
     ECNote* c4 = NoteAt(60, 256);
     ASSERT_NE(c4, nullptr);
@@ -456,22 +459,28 @@ TEST_F(SecondVoiceTest, ARestStepsOffAHeadItStandsOnNotOneItGrazes) {
         if (VoiceOf(event) == 1 && event->GetTime()->GetTicks(256) == 256)
             rest = dynamic_cast<DCctRest*>(NotationDisplayOf(event));
     ASSERT_NE(rest, nullptr) << "voice 2 rests on beat 2";
-    DCctNote* head = Data(c4);
     const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
     const struct {
+        int key, tick;
         int into;   // how far the head reaches into the rest's frame
         bool steps;
-    } cases[] = {{h / 16, false}, {h / 3, true}};
+    } cases[] = {{60, 256, h / 16, false}, {62, 512, h / 3, false}, {60, 256, h / 3, true}};
     for (const auto& c : cases) {
+        ECNote* note = NoteAt(c.key, c.tick);
+        ASSERT_NE(note, nullptr);
+        ASSERT_EQ(VoiceOf(note), 0);
+        DCctNote* head = Data(note);
         ASSERT_EQ(rest->Position(nullptr, nullptr, nullptr, nullptr), 1);
         const int standing = rest->GetY();
         CRect frame, notehead;
         rest->GetFrame(&frame, 0);
+        head->SetY(Data(c4)->GetY());
         head->GetNoteheadFrame(&notehead);
         const int reach = std::max(notehead.left, notehead.right) - std::min(frame.left, frame.right);
         head->SetX(head->GetX() - reach + c.into);
         ASSERT_TRUE(rest->ClearVoices());
-        EXPECT_EQ(rest->GetY() != standing, c.steps) << "a head " << c.into << " units into the rest";
+        EXPECT_EQ(rest->GetY() != standing, c.steps)
+            << "a head of the note at " << c.tick << " " << c.into << " units into the rest";
     }
 }
 

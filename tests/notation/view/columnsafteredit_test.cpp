@@ -71,13 +71,21 @@ protected:
         Settle();
         ASSERT_EQ(note->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
     }
-    // `key`'s note copied and pasted at the start of bar `bar`.
-    void PasteAtBar(int key, int bar) {
+    // `key`'s note copied and pasted at `tick` (256 a quarter) of bar `bar`,
+    // its start by default.
+    void PasteAtBar(int key, int bar, int tick = 0) {
         Select({NoteOf(key)});
         CtrlKey('C');
-        Click(StaffPoint(bar, 0) + CSize(0, -40));
+        Click(StaffPoint(bar, tick) + CSize(0, -40));
         CtrlKey('V');
         Settle();
+    }
+    // The palette's Triplet clicked on `note`'s head, then back to selecting.
+    void TripletOn(ECBase* note) {
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        Click(HeadPoint(note));
+        Settle();
+        BackToSelect();
     }
     // The mode a palette tool left, back to selecting.
     void BackToSelect() {
@@ -120,10 +128,7 @@ TEST_F(ColumnsAfterEditTest, AMeasureWithATripletKeepsItsFirstColumnThroughRepea
     constexpr int kFs4 = 66, kG4 = 67, kB4 = 71;
     Open({{60, 0, 512}, {64, 512, 512}, {kFs4, 1024, 256}, {kG4, 1280, 256}, {69, 1536, 256}, {kB4, 1792, 256},
           {72, 2048, 1024}});
-    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
-    Click(HeadPoint(NoteOf(kB4)));
-    Settle();
-    BackToSelect();
+    TripletOn(NoteOf(kB4));
     ASSERT_FALSE(doc_support::FindEvents(Measure(2), ET_TUPLET).empty()) << "a triplet in bar 2";
     ASSERT_TRUE(DrawnAsAfresh());
     for (int edit = 0; edit < 12; ++edit) {
@@ -239,6 +244,43 @@ TEST_F(ColumnsAfterEditTest, AnEditThatRefitsItsSystemPlacesEveryBarOfItAgain) {
     // The heads: the rest of the second voice the drop makes in bar 3 is
     // another matter.
     EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
+// One staff in 4/4 on the grid: bar 2 opens with C4 struck twice, the
+// second head drawn beside the first, and holds F sharp 4 from beat 3.
+// F sharp 5 pasted on the second half of beat 3 of bar 1 ends in bar 2 in
+// a voice of its own, which rests there from the sixteenth after the bar
+// line, beside the heads of C4. The paste refits bar 2 in the width
+// it had, its columns closer than on the page opened again: the rest,
+// measured against C4's outer head in the column before it, stood a space
+// lower than there.
+TEST_F(ColumnsAfterEditTest, ARestStandsAsAfreshBesideAHeadOfTheColumnBeforeInARefitBar) {
+    constexpr int kFs5 = 78, kC4 = 60;
+    Open({{kFs5, 256, 384}, {71, 640, 128}, {kC4, 1024, 512}, {kC4, 1024, 512}, {66, 1536, 640}});
+    ASSERT_TRUE(DrawnAsAfresh());
+    PasteAtBar(kFs5, 1, 640);
+    bool rested = false;
+    for (ECBase* rest : doc_support::FindEvents(Measure(2), ET_REST))
+        rested = rested || (rest->GetVoiceTrack()->GetVoice() == 1 && rest->GetTime()->GetTicks(kQuarter) == 1024 + 64);
+    ASSERT_TRUE(rested) << "F sharp 5's voice rests from the sixteenth after bar 2's bar line";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// One staff in 4/4, played: C4 held from bar 2 into bar 3, D4 struck on
+// the half beat after bar 3's beat 2, low A-flat 2 on beat 4. The
+// palette's Triplet on D4 sets a triplet over beat 2 in a voice of its
+// own, D4 its first eighth and a triplet quarter rest after it, which ends
+// at D4's column in the first voice. The edit refits bar 3 in the width it
+// had: the triplet's rest, measured against D4's head in the column after
+// it, stood a space lower than on the page opened again.
+TEST_F(ColumnsAfterEditTest, ATripletsRestStandsAsAfreshBesideTheNextColumnInARefitBar) {
+    constexpr int kD4 = 62, kStruck = 2421;
+    Open({{66, 108, 258}, {70, 112, 276}, {73, 112, 337}, {60, 1375, 1177}, {kD4, kStruck, 307}, {44, 284, 317},
+          {47, 486, 696}, {44, 2790, 309}});
+    ASSERT_TRUE(DrawnAsAfresh());
+    TripletOn(NoteOf(kD4));
+    ASSERT_FALSE(doc_support::FindEvents(Measure(3), ET_TUPLET).empty()) << "a triplet in bar 3";
+    EXPECT_TRUE(DrawnAsAfresh());
 }
 
 }  // namespace

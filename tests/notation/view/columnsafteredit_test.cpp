@@ -6,6 +6,7 @@
 #include "model/basiccommands.h"
 #include "model/modifiers.h"
 #include "notation/display/beam.h"
+#include "notation/display/conductormeasure.h"
 #include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
@@ -313,6 +314,51 @@ TEST_F(ColumnsAfterEditTest, ABeamPlacedAgainAndAgainKeepsItsEnds) {
         Settle();
         EXPECT_EQ(endsInBar2(), opened) << "after the trill on " << key << "'s chord";
     }
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A treble staff in 4/4, its first system's three bars each six eighths
+// under sharps and a quarter, squeezed to fit the line. The first, C sharp
+// 6, lowered to a natural leaves its bar narrower than it was, and the
+// system is fitted again in place: its measures were mediated at the
+// squeeze the first fit had left them and fitted from there, and stood at
+// other widths than on the page opened again, their columns closer or
+// farther apart (a rest beside another voice's head then steps off it on
+// one page and not on the other).
+TEST_F(ColumnsAfterEditTest, ASystemFittedAgainSpacesItsMeasuresAsAfresh) {
+    constexpr int kCs6 = 85;
+    std::vector<notation_test::PlayedNote> notes = {{kCs6, 0, 84}};
+    constexpr int kSharps[] = {61, 63, 66, 68, 70, 73};
+    for (int bar = 0; bar < 3; ++bar) {
+        for (int n = bar ? 0 : 1; n < 6; ++n)
+            notes.push_back({kSharps[n], bar * 1024 + n * 128, 84});
+        notes.push_back({72, bar * 1024 + 768, 169});
+    }
+    notes.push_back({72, 3072, 1024});
+    Open(notes);
+    ASSERT_TRUE(DrawnAsAfresh());
+    // The widths of the bars of the first system.
+    auto widths = [](ECConductor* conductor) {
+        std::vector<int> out;
+        for (int number = 1; number <= 3; ++number) {
+            ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, number);
+            auto* display = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+            out.push_back(display ? display->GetWidth() : -1);
+        }
+        return out;
+    };
+    Select({NoteOf(kCs6)});
+    CtrlKey(VK_DOWN);
+    ASSERT_NE(NoteOf(kCs6 - 1), nullptr) << "C sharp 6 lowered";
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    std::vector<int> fresh;
+    renotation_check::NotateAfresh(*copy, &dc,
+                                   [&](CCantrel&, ECPerformance& piece) { fresh = widths(piece.GetConductor()); });
+    copy->DeleteContents();
+    EXPECT_EQ(widths(Conductor()), fresh);
     EXPECT_TRUE(DrawnAsAfresh());
 }
 

@@ -770,8 +770,14 @@ void DCctBeam::InterpolateStemLengths(const std::vector<ECBase*>& members) {
         if (!anchor)
             break;
         anchor->SetFlag(0);
+        // The rise in whole units from the ends themselves: the slope's
+        // product may fall short of the end's own rise by a hair, and the
+        // last stem, cut a unit short, would carry the beam's next placing
+        // (from the stems this one leaves) a unit further each time.
         const int x = anchor->GetStemPosition().x;
-        const int rise = static_cast<int>(main.slope * (x - start.x));
+        const int rise = end.x != start.x ? static_cast<int>(static_cast<long long>(end.y - start.y) * (x - start.x) /
+                                                             (end.x - start.x))
+                                          : 0;
         anchor->SetStemEnd(start.y + rise);
         main.columns[k].point = anchor->GetStemPosition();
         if (GetFlared())

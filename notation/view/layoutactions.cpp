@@ -161,8 +161,17 @@ int ACPosition::DoAction(ECBase* event) {
     // own: it stays dirty until the walk meets it there.
     if (placed == 1 && !throughMirror)
         display->SetPositionDirty(0);
-    if (placed == 1 && shown->GetClassType() == ET_REST)
+    if (placed == 1 && shown->GetClassType() == ET_REST && !m_rests.Find(shown))
         m_rests.AddEvent(shown, UNSORTED);
+    // A beam placed places its rests again, from their voice's place clear
+    // of it: they step off other voices' heads again too, whether the walk
+    // placed them or found them placed (past its time window, or clean).
+    if (placed == 1 && shown->GetClassType() == ET_BEAM) {
+        MCEventList* members = shown->GetChildren();
+        for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;)
+            if (ECBase* member = members->GetNext(pos); member->GetClassType() == ET_REST && !m_rests.Find(member))
+                m_rests.AddEvent(member, UNSORTED);
+    }
     return AC_CONTINUE;
 }
 

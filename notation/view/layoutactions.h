@@ -15,7 +15,8 @@
 //                    the notes and measures they are drawn against stand;
 //                    there too the rests placed in the walk step off the
 //                    heads of other voices (DCctRest::ClearVoices), once
-//                    every note of their measures stands.
+//                    every note of their measures stands: those a beam
+//                    placed in the walk placed again with it too.
 //
 // Pagination applies them to the conductor (with a time window), to one
 // element or to the update list's elements; the view applies ACSetSize and

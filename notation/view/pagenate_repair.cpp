@@ -111,6 +111,14 @@ int CPagenate::UpdateSystemFixed(ECConductor* /*conductor*/, ECConductorMeasure*
     if (!head)
         return 0;
     const int available = PrintableRect(1).right - head->GetPosition().x;
+    // The system is fitted again from its measures unsqueezed, as a new
+    // layout fits it: mediated at the squeeze an earlier fit left them,
+    // they were stretched from narrower widths than a new layout squeezes
+    // them to, and their columns stood closer than on the page opened
+    // again (a rest then stepped off another voice's head it clears there).
+    for (POSITION pos = system.GetHeadPosition(); pos;)
+        if (DCctConductorMeasure* display = ColumnDisplay(system.GetNext(pos)))
+            display->GetRuler().SetSqueezeLevel(0);
     const int width = MediateSystem(system, 1);
     int minimum = 0;
     for (POSITION pos = system.GetHeadPosition(); pos;) {

@@ -3,6 +3,10 @@
 // measures out again in place, and each element they show is placed again
 // from their rulers, whatever time it was struck at.
 #include "interface/glyphbox/glyphbox.h"
+#include "model/basiccommands.h"
+#include "model/modifiers.h"
+#include "notation/display/beam.h"
+#include "notation/display/conductormeasure.h"
 #include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
@@ -16,6 +20,7 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,10 +34,12 @@ MENU_RESOURCE(IDR_COLUMNSAFTEREDIT_MAIN, kMainMenu);
 const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
     {MF_STRING, ID_EDIT_COPY, "&Copy"},
     {MF_STRING, ID_EDIT_PASTE, "&Paste"},
+    {MF_STRING, ID_NOTES_SLUR, "&Slur Notes"},
 }}}};
 MENU_RESOURCE(IDR_COLUMNSAFTEREDIT_DOC, kDocMenu);
 
 constexpr int kQuarter = 256;   // the file's ticks, and the page's
+constexpr UINT kDotButton = 31942;
 
 class ColumnsAfterEditTest : public view_test::DragView {
 protected:
@@ -280,6 +287,120 @@ TEST_F(ColumnsAfterEditTest, ATripletsRestStandsAsAfreshBesideTheNextColumnInARe
     ASSERT_TRUE(DrawnAsAfresh());
     TripletOn(NoteOf(kD4));
     ASSERT_FALSE(doc_support::FindEvents(Measure(3), ET_TUPLET).empty()) << "a triplet in bar 3";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A treble staff in 4/4: bar 2 opens with an eighth chord, E4 is struck on
+// its second beat's half, and D5, an eighth after the chord, is given voice
+// 2 in the Inspector. The first voice beams its chord, two eighth rests and
+// E4; its first rest, cleared of the beam, stands on D5 and steps off it.
+// B4 in bar 1 raised a semitone notates bar 1 up to the start of bar 2,
+// where the beam starts: the beam is placed again, and places its rests
+// again from their voice's place; the first one, itself past the time
+// placed, was left on D5, low, where the page opened again steps it off.
+TEST_F(ColumnsAfterEditTest, ARestABeamPlacesAgainStepsOffTheHeadsOfAnotherVoice) {
+    constexpr int kB4 = 71, kD5 = 74;
+    // The played lengths the window's gate gives the values.
+    Open({{kB4, 0, 1024}, {77, 1024, 84}, {70, 1024, 84}, {kD5, 1152, 169}, {64, 1408, 84}, {67, 1536, 512},
+          {69, 2048, 1024}});
+    ChooseSecondVoice(NoteOf(kD5));
+    ASSERT_FALSE(doc_support::FindEvents(Measure(2), ET_BEAM).empty()) << "the first voice's beam over its rests";
+    ASSERT_TRUE(DrawnAsAfresh());
+    Select({NoteOf(kB4)});
+    CtrlKey(VK_UP);
+    ASSERT_NE(NoteOf(kB4 + 1), nullptr) << "B4 raised";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A grand staff in 3/4, played: a chord struck just after beat 3 of bar 1
+// is held into bar 2, where its eighth, a sixteenth rest and a chord are
+// beamed with their stems down, the rest just clear of the beam. Every
+// layout that does not group the beam anew places it again from the stems
+// the last one left it; the slope's product fell a hair short of the last
+// stem's rise, and the beam's last end sank a unit with each: after a few marks
+// and edits the beam stood a few units off, and the rest under it, no
+// longer clear of it, a space lower than on the page opened again.
+TEST_F(ColumnsAfterEditTest, ABeamPlacedAgainAndAgainKeepsItsEnds) {
+    const std::vector<notation_test::PlayedNote> notes = {
+        {66, 546, 422}, {70, 545, 341}, {73, 547, 345}, {66, 549, 288}, {70, 933, 983}, {74, 932, 808},
+        {77, 928, 1116}, {62, 2203, 142}, {66, 2205, 135}, {69, 2202, 96}, {60, 3364, 99}, {64, 3364, 142},
+        {67, 3367, 96}, {48, 0, 414}, {54, 550, 839}, {54, 1508, 552}, {47, 2017, 1228}};
+    gate = std::make_unique<notation_test::DurationGate>(66);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}),
+                          GrandStaff));
+    ASSERT_TRUE(DrawnAsAfresh());
+    // Each beam's outer line: x and y at its first stem, then at its last.
+    using Ends = std::vector<std::array<int, 4>>;
+    auto endsInBar2 = [&] {
+        Ends ends;
+        for (ECBase* beam : doc_support::FindEvents(Measure(2), ET_BEAM))
+            if (auto* display = dynamic_cast<DCctBeam*>(beam->GetData(DK_NOTATION, 0));
+                display && !display->GetLevels().empty() && !display->GetLevels().front().columns.empty()) {
+                const CPoint from = display->GetLevels().front().columns.front().point;
+                const CPoint to = display->GetLevels().front().columns.back().point;
+                ends.push_back({from.x, from.y, to.x, to.y});
+            }
+        return ends;
+    };
+    const Ends opened = endsInBar2();
+    ASSERT_FALSE(opened.empty()) << "bar 2 beams its chords";
+    // A trill on a chord of bar 3 and one of bar 5, as the piece's own
+    // commands put them: each lays the system out again.
+    for (int key : {69, 60}) {
+        ECBase* chord = NoteOf(key)->GetAncestor(ET_CHORD, -1);
+        ASSERT_NE(chord, nullptr);
+        auto* trill = new ECTrill(0);
+        trill->SetTime(chord->GetTime());
+        trill->SetVoiceTrack(chord->GetVoiceTrack());
+        (new CCAddNoteModifier(trill, chord))->Apply(performance);
+        Settle();
+        EXPECT_EQ(endsInBar2(), opened) << "after the trill on " << key << "'s chord";
+    }
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A treble staff in 4/4, its first system's three bars each six eighths
+// under sharps and a quarter, squeezed to fit the line. The first, C sharp
+// 6, lowered to a natural leaves its bar narrower than it was, and the
+// system is fitted again in place: its measures were mediated at the
+// squeeze the first fit had left them and fitted from there, and stood at
+// other widths than on the page opened again, their columns closer or
+// farther apart (a rest beside another voice's head then steps off it on
+// one page and not on the other).
+TEST_F(ColumnsAfterEditTest, ASystemFittedAgainSpacesItsMeasuresAsAfresh) {
+    constexpr int kCs6 = 85;
+    std::vector<notation_test::PlayedNote> notes = {{kCs6, 0, 84}};
+    constexpr int kSharps[] = {61, 63, 66, 68, 70, 73};
+    for (int bar = 0; bar < 3; ++bar) {
+        for (int n = bar ? 0 : 1; n < 6; ++n)
+            notes.push_back({kSharps[n], bar * 1024 + n * 128, 84});
+        notes.push_back({72, bar * 1024 + 768, 169});
+    }
+    notes.push_back({72, 3072, 1024});
+    Open(notes);
+    ASSERT_TRUE(DrawnAsAfresh());
+    // The widths of the bars of the first system.
+    auto widths = [](ECConductor* conductor) {
+        std::vector<int> out;
+        for (int number = 1; number <= 3; ++number) {
+            ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, number);
+            auto* display = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+            out.push_back(display ? display->GetWidth() : -1);
+        }
+        return out;
+    };
+    Select({NoteOf(kCs6)});
+    CtrlKey(VK_DOWN);
+    ASSERT_NE(NoteOf(kCs6 - 1), nullptr) << "C sharp 6 lowered";
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    std::vector<int> fresh;
+    renotation_check::NotateAfresh(*copy, &dc,
+                                   [&](CCantrel&, ECPerformance& piece) { fresh = widths(piece.GetConductor()); });
+    copy->DeleteContents();
+    EXPECT_EQ(widths(Conductor()), fresh);
     EXPECT_TRUE(DrawnAsAfresh());
 }
 

@@ -132,7 +132,10 @@ int CPagenate::UpdateSystemFixed(ECConductor* /*conductor*/, ECConductorMeasure*
             return 0;
         CompressSystem(system, width - available, width - available, 1);
         result = 1;
-    } else if (width < available) {
+    } else if (width <= available) {
+        // Even measures that fill the line exactly are placed and given
+        // their widths: mediated again above, their rulers no longer hold
+        // the widths the measures are drawn at.
         ExpandSystem(system, available - width);
         PositionBarlines(system);
         result = 1;

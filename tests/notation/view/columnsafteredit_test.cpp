@@ -228,6 +228,9 @@ TEST_F(ColumnsAfterEditTest, ASilenceOpenedInFrontOfAKeptRestIsRestedAsAfresh) {
 // it had, and the system it stands in is fitted again in place: every bar
 // of the system was spaced anew, but only the edited ones were placed
 // again, and the heads of the others stood where their columns had been.
+// Mediated anew, the bars fill the line exactly: such a system was neither
+// placed nor given its widths, and the rest of the second voice the drop
+// makes in bar 3 stood past the system's end.
 TEST_F(ColumnsAfterEditTest, AnEditThatRefitsItsSystemPlacesEveryBarOfItAgain) {
     constexpr int kC5 = 72;
     const std::vector<notation_test::PlayedNote> notes = {
@@ -248,9 +251,7 @@ TEST_F(ColumnsAfterEditTest, AnEditThatRefitsItsSystemPlacesEveryBarOfItAgain) {
             starts.push_back(note->GetTime()->GetTicks(kQuarter));
     ASSERT_EQ(starts.size(), 1u);
     ASSERT_GE(starts[0], 2048) << "dragged into bar 3";
-    // The heads: the rest of the second voice the drop makes in bar 3 is
-    // another matter.
-    EXPECT_TRUE(DrawnAsAfresh(true));
+    EXPECT_TRUE(DrawnAsAfresh());
 }
 
 // One staff in 4/4 on the grid: bar 2 opens with C4 struck twice, the

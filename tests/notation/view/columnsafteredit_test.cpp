@@ -3,6 +3,7 @@
 // measures out again in place, and each element they show is placed again
 // from their rulers, whatever time it was struck at.
 #include "interface/glyphbox/glyphbox.h"
+#include "notation/display/note.h"
 #include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
@@ -239,6 +240,34 @@ TEST_F(ColumnsAfterEditTest, AnEditThatRefitsItsSystemPlacesEveryBarOfItAgain) {
     // The heads: the rest of the second voice the drop makes in bar 3 is
     // another matter.
     EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
+// One treble staff in 4/4: A4 and C sharp 5 in bar 1; bar 2 strikes C
+// sharp 5 with G sharp 5, then C sharp 5, F5 and G sharp 5, then E4. The
+// page spells the second G sharp as the first. E4 raised a semitone spells
+// bar 2 again, the first G sharp now held by the sign it was given: a note
+// held so above its chord's bottom note did not lead the bar's later notes
+// of its key, and the second, spelled from F5 beside it, became A flat, a
+// step higher and on the other side of its stem.
+TEST_F(ColumnsAfterEditTest, ANoteHeldByItsSignInAChordLeadsItsBarsLaterSpelling) {
+    constexpr int kCs5 = 73, kF5 = 77, kGs5 = 80, kE4 = 64;
+    Open({{69, 0, 1024}, {kCs5, 0, 1024}, {kCs5, 1024, 256}, {kGs5, 1024, 256}, {kCs5, 1280, 256}, {kF5, 1280, 256},
+          {kGs5, 1280, 256}, {kE4, 1536, 512}});
+    const auto secondGs = [&] {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == kGs5 && note->GetTime()->GetTicks(kQuarter) == 1280)
+                return dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0));
+        return static_cast<DCctNote*>(nullptr);
+    };
+    ASSERT_NE(secondGs(), nullptr);
+    const int degree = secondGs()->GetSpelling().GetStaffDegree();
+    ASSERT_EQ(secondGs()->GetSpelling().GetAccidental(), 1) << "G sharp, as the first";
+    Select({NoteOf(kE4)});
+    CtrlKey(VK_UP);
+    ASSERT_EQ(NoteOf(kE4), nullptr) << "E4 raised";
+    EXPECT_EQ(secondGs()->GetSpelling().GetStaffDegree(), degree);
+    EXPECT_EQ(secondGs()->GetSpelling().GetAccidental(), 1);
+    EXPECT_TRUE(DrawnAsAfresh());
 }
 
 }  // namespace

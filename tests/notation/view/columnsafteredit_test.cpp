@@ -270,4 +270,29 @@ TEST_F(ColumnsAfterEditTest, ANoteHeldByItsSignInAChordLeadsItsBarsLaterSpelling
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// One treble staff in 4/4: C4 in bar 1; E4 and F4 struck together on bar
+// 2's first beat, F4's head set right of the chord's up stem, a second
+// above E4's. F4 dragged to bar 1's third beat, alone there: the drop
+// pastes the note it cut, which kept its head beside the stem, so it stood
+// a head's width right of its beat, as the file then kept it.
+TEST_F(ColumnsAfterEditTest, ANoteDraggedOutOfAChordHasItsHeadOnItsStem) {
+    constexpr int kE4 = 64, kF4 = 65;
+    Open({{60, 0, 256}, {kE4, 1024, 256}, {kF4, 1024, 256}, {67, 1280, 256}, {72, 1536, 512}});
+    ECNote* pressed = NoteOf(kF4);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_GT(FrameOf(pressed).left, BeatTop(2, 0).x + 50) << "F4's head beside the stem";
+    // Pressed on its head, right of the beat: dropped as far right of bar
+    // 1's third beat.
+    const int aside = HeadPoint(pressed).x - PitchPoint(2, 0, kF4).x;
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, PitchPoint(1, 512, kF4) + CSize(aside, 0), 0);
+    ECNote* dropped = NoteOf(kF4);
+    ASSERT_NE(dropped, nullptr);
+    const int tick = dropped->GetTime()->GetTicks(kQuarter);
+    ASSERT_LT(tick, 1024) << "in bar 1";
+    EXPECT_NEAR(FrameOf(dropped).left, BeatTop(1, tick).x, 2) << "its head on its beat";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 }  // namespace
+

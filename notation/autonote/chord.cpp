@@ -75,6 +75,15 @@ void SettleKeptChords(MCEventList& chords) {
     }
 }
 
+// A note standing on its own has its head on its stem's own side: a head
+// set beside the stem is a chord's doing (a second or a unison in it), and
+// a note that left its chord, or was pasted from one, may still carry it.
+void HeadOnItsOwnSide(ECBase* note) {
+    auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note));
+    if (display && display->GetNoteheadPosition() != DCctChord::HEAD_NORMAL)
+        display->SetNoteheadPosition(DCctChord::HEAD_NORMAL);
+}
+
 }  // namespace
 
 ANChord::ANChord() = default;
@@ -190,6 +199,8 @@ void ANChord::AddToChordList(ECBase* note, DCctNote* display, ECBase* parent) {
 void ANChord::ChordList(ECBase* parent) {
     std::vector<ECBase*> run;
     run.swap(m_run);
+    if (run.size() == 1)
+        HeadOnItsOwnSide(run.front());
     if (run.size() < 2 || !parent)
         return;
     // Every measure, beam and tuplet above the notes, each once, in the order

@@ -23,8 +23,10 @@
 // from its notes first. Ticks count 256 per quarter note; runs compare the
 // scaled ticks (mode 0), existing chords the stored ones (mode 1).
 //
-// Elements without a display object are passed over; a run of one note is
-// dropped without change. Nothing is reported. User-interface thread, inside
+// Elements without a display object are passed over; a run of one note
+// stays a note, its head put back on its stem's own side (a head beside the
+// stem is a chord's doing, and a note taken or pasted out of a chord may
+// still carry it). Nothing is reported. User-interface thread, inside
 // the engine's run; each chord is built, linked and its notes unlinked under
 // one hold of the performance's lock.
 #pragma once
@@ -60,7 +62,8 @@ public:
     // when the note's scaled start or duration differs.
     void AddToChordList(ECBase* note, DCctNote* display, ECBase* parent);
     // A run of two or more notes becomes a chord under `parent` and the
-    // notes' other parents; the run is emptied either way.
+    // notes' other parents; a run of one has its head put on its stem's own
+    // side. The run is emptied either way.
     void ChordList(ECBase* parent);
 
 private:

@@ -527,6 +527,9 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
             continue;
         if (ECAccidental* accidental = AccidentalChild(child)) {
             SpellByAccidentalChild(note, accidental, key);
+            // As in the line: the written note leads the measure's later
+            // notes of its pitch class, as it did when the pass spelled it.
+            Remember(note->GetSpelling(), keyDisplay);
             if (note != bottom)
                 keep(note->GetSpelling());
             continue;

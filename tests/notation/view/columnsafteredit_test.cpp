@@ -7,6 +7,7 @@
 #include "model/modifiers.h"
 #include "notation/display/beam.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/note.h"
 #include "notation/pages/notepages.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
@@ -405,4 +406,57 @@ TEST_F(ColumnsAfterEditTest, ASystemFittedAgainSpacesItsMeasuresAsAfresh) {
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// One treble staff in 4/4: A4 and C sharp 5 in bar 1; bar 2 strikes C
+// sharp 5 with G sharp 5, then C sharp 5, F5 and G sharp 5, then E4. The
+// page spells the second G sharp as the first. E4 raised a semitone spells
+// bar 2 again, the first G sharp now held by the sign it was given: a note
+// held so above its chord's bottom note did not lead the bar's later notes
+// of its key, and the second, spelled from F5 beside it, became A flat, a
+// step higher and on the other side of its stem.
+TEST_F(ColumnsAfterEditTest, ANoteHeldByItsSignInAChordLeadsItsBarsLaterSpelling) {
+    constexpr int kCs5 = 73, kF5 = 77, kGs5 = 80, kE4 = 64;
+    Open({{69, 0, 1024}, {kCs5, 0, 1024}, {kCs5, 1024, 256}, {kGs5, 1024, 256}, {kCs5, 1280, 256}, {kF5, 1280, 256},
+          {kGs5, 1280, 256}, {kE4, 1536, 512}});
+    const auto secondGs = [&] {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == kGs5 && note->GetTime()->GetTicks(kQuarter) == 1280)
+                return dynamic_cast<DCctNote*>(note->GetData(DK_NOTATION, 0));
+        return static_cast<DCctNote*>(nullptr);
+    };
+    ASSERT_NE(secondGs(), nullptr);
+    const int degree = secondGs()->GetSpelling().GetStaffDegree();
+    ASSERT_EQ(secondGs()->GetSpelling().GetAccidental(), 1) << "G sharp, as the first";
+    Select({NoteOf(kE4)});
+    CtrlKey(VK_UP);
+    ASSERT_EQ(NoteOf(kE4), nullptr) << "E4 raised";
+    EXPECT_EQ(secondGs()->GetSpelling().GetStaffDegree(), degree);
+    EXPECT_EQ(secondGs()->GetSpelling().GetAccidental(), 1);
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// One treble staff in 4/4: C4 in bar 1; E4 and F4 struck together on bar
+// 2's first beat, F4's head set right of the chord's up stem, a second
+// above E4's. F4 dragged to bar 1's third beat, alone there: the drop
+// pastes the note it cut, which kept its head beside the stem, so it stood
+// a head's width right of its beat, as the file then kept it.
+TEST_F(ColumnsAfterEditTest, ANoteDraggedOutOfAChordHasItsHeadOnItsStem) {
+    constexpr int kE4 = 64, kF4 = 65;
+    Open({{60, 0, 256}, {kE4, 1024, 256}, {kF4, 1024, 256}, {67, 1280, 256}, {72, 1536, 512}});
+    ECNote* pressed = NoteOf(kF4);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_GT(FrameOf(pressed).left, BeatTop(2, 0).x + 50) << "F4's head beside the stem";
+    // Pressed on its head, right of the beat: dropped as far right of bar
+    // 1's third beat.
+    const int aside = HeadPoint(pressed).x - PitchPoint(2, 0, kF4).x;
+    CDragScript drag;
+    DragSelected(drag, {pressed}, pressed, view, PitchPoint(1, 512, kF4) + CSize(aside, 0), 0);
+    ECNote* dropped = NoteOf(kF4);
+    ASSERT_NE(dropped, nullptr);
+    const int tick = dropped->GetTime()->GetTicks(kQuarter);
+    ASSERT_LT(tick, 1024) << "in bar 1";
+    EXPECT_NEAR(FrameOf(dropped).left, BeatTop(1, tick).x, 2) << "its head on its beat";
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 }  // namespace
+

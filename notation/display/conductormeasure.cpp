@@ -9,6 +9,7 @@
 #include "model/lists.h"
 #include "model/meter.h"
 #include "notation/display/conductor.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/digits.h"
 #include "notation/layout/staffruler.h"
 #include "platform/core/archive.h"
@@ -402,12 +403,20 @@ int DCctConductorMeasure::GetXForTime(const MCTime& time) {
     return m_ruler.GetXPositionForTick(ticks, MCRuler::ACTIVE_GROUP);
 }
 
-int DCctConductorMeasure::GetXForShownTime(const MCTime& time) {
+int DCctConductorMeasure::GetXForShownTime(const MCTime& time, ECBase* staffMeasure) {
     ECBase* owner = GetOwner();
     const MCTime* start = owner ? owner->GetTime() : nullptr;
     if (!start)
         return 0;
-    const int ticks = MCTime(time).GetTicks(TICKS_PER_QUARTER) - MCTime(*start).GetTicks(TICKS_PER_QUARTER);
+    std::optional<int> notated = NotatedTickOf(staffMeasure, time);
+    for (int i = 0; !notated; ++i) {
+        ECMeasure* measure = StaffMeasure(i);
+        if (!measure)
+            break;
+        notated = NotatedTickOf(measure, time);
+    }
+    const int ticks = notated ? *notated
+                              : MCTime(time).GetTicks(TICKS_PER_QUARTER) - MCTime(*start).GetTicks(TICKS_PER_QUARTER);
     WORD mark = 0;
     WORD pulse = 0;
     m_ruler.GetDivMarkForTick(static_cast<WORD>(std::clamp(ticks, 0, 0xFFFF)), mark, pulse);

@@ -102,12 +102,15 @@ public:
     // edge (ticks counted, 256 a quarter, from the measure's own time); 0
     // without an owner time.
     int GetXForTime(const MCTime& time);
-    // The x where the measure shows `time`: the ruler mark nearest it, over
-    // every group, where a note struck then stands (a played note a few
-    // ticks off its beat is shown on the beat's mark). A mark under such a
+    // The x where the measure shows `time`: the ruler mark its notation put
+    // a note struck then on, in staff measure `staffMeasure` when it holds
+    // one, else in the first of its staff measures that does (a played note
+    // a few ticks off its beat is shown on the beat's mark; struck halfway
+    // between two marks, on the one the notation chose); without such a
+    // note, the mark nearest `time`, over every group. A mark under such a
     // note stands there: between two marks, a time's x follows the spacing
     // of the two, which differs from one layout of the measure to another.
-    int GetXForShownTime(const MCTime& time);
+    int GetXForShownTime(const MCTime& time, ECBase* staffMeasure = nullptr);
     void CreateDivMarks(ECMeter* meter, WORD resolution);
     // A tuplet's borrowed divisions shown (on) or given up.
     void SetRulerBorrowed(int on, MCTime& duration, int divisions);

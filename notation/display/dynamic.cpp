@@ -134,12 +134,13 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
         ECMeasure* at = conductor->GetMeasure(n, start, 0, 1);
         if (at && (!NotationDisplayOf(at) || !NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
             return 0;
-        // Under the note of its time, where the measure shows that time (a
-        // note struck a few ticks off the beat stands on the beat's mark).
+        // Under the note of its time, on the mark its notation put that note
+        // on (a note struck a few ticks off the beat stands on the beat's
+        // mark; struck halfway between two, on the one the notation chose).
         CPoint place = GetDynamicPosition(conductor, staff, n, start);
         if (auto* column = !at ? nullptr : dynamic_cast<DCctConductorMeasure*>(
                 NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
-            place.x = column->GetX() + column->GetXForShownTime(start);
+            place.x = column->GetX() + column->GetXForShownTime(start, at);
         SetPosition(place);
         if (m_nLocation != LOCATION_ABOVE && m_nLocation != LOCATION_BETWEEN && staff->GetStaffType() != kStaffMarksAbove)
             ClearNotesAbove(at);

@@ -12,6 +12,7 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
 #include "notation/display/dynamic.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/ruler.h"
 #include "notation/layout/textfonts.h"
@@ -98,6 +99,10 @@ WORD DCctLyric::GetTickStart(int) {
     ECMeasure* measure = FindMeasureParent();
     if (!measure || !owner->GetTime() || !measure->GetTime())
         return 0;
+    // Where the notation put its note: a note struck halfway between two
+    // marks may stand on the later.
+    if (const std::optional<int> notated = NotatedTickOf(measure, *owner->GetTime()))
+        return static_cast<WORD>(std::clamp(*notated, 0, 0xFFFF));
     const int ticks = owner->GetTime()->GetTicks(256) - measure->GetTime()->GetTicks(256);
     return static_cast<WORD>(std::clamp(ticks, 0, 0xFFFF));
 }

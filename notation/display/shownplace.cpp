@@ -6,6 +6,7 @@
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
+#include "notation/display/notate.h"
 
 namespace {
 
@@ -14,24 +15,24 @@ bool IsStruck(ECBase* event) {
     return type == ET_NOTE || type == ET_CHORD;
 }
 
-// Whether `measure` holds a note or chord struck at `time`, or a chord with
-// a note struck then.
-bool HoldsStruckAt(ECBase* measure, const MCTime& time) {
+// The note or chord of `measure` struck at `time`, or the note of a chord
+// struck then; null when there is none.
+ECBase* StruckAt(ECBase* measure, const MCTime& time) {
     MCEventList* children = measure->GetChildren();
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
         if (!IsStruck(child))
             continue;
         if (child->GetTime() && *child->GetTime() == time)
-            return true;
+            return child;
         MCEventList* notes = child->GetClassType() == ET_CHORD ? child->GetChildren() : nullptr;
         for (POSITION at = notes ? notes->GetHeadPosition() : nullptr; at;) {
             ECBase* note = notes->GetNext(at);
             if (note->GetClassType() == ET_NOTE && note->GetTime() && *note->GetTime() == time)
-                return true;
+                return note;
         }
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -49,7 +50,15 @@ MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time) {
         return time;
     ECMeasure* next = conductor->GetMeasure(track, conductor->GetMeasureNumberAtTime(time) + 1);
     const MCTime* start = next ? next->GetTime() : nullptr;
-    if (!start || !(time < *start) || !HoldsStruckAt(next, time))
+    if (!start || !(time < *start) || !StruckAt(next, time))
         return time;
     return *start;
+}
+
+std::optional<int> NotatedTickOf(ECBase* measure, const MCTime& time) {
+    ECBase* struck = measure && measure->GetTime() ? StruckAt(measure, time) : nullptr;
+    auto* display = struck ? dynamic_cast<DCctNotate*>(NotationDisplayOf(struck)) : nullptr;
+    if (!display)
+        return std::nullopt;
+    return display->GetTickStart(0);
 }

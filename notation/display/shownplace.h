@@ -10,6 +10,8 @@
 
 #include "model/time.h"
 
+#include <optional>
+
 class ECBase;
 class ECConductor;
 
@@ -21,3 +23,11 @@ MCTime ShownTime(ECBase* note);
 // the next measure's start when that measure holds a note or chord of the
 // staff struck at `time`, before its bar line; else `time` itself.
 MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time);
+
+// Where the notation of staff measure `measure` put the note or chord
+// struck at `time` (or the chord holding a note struck then): its start in
+// ticks from the measure's, 256 a quarter. A played note is rounded to a
+// mark of the grid, which need not be the mark nearest its time: struck
+// halfway between two, it may stand on the later. None where the measure
+// holds no note struck then, or has not notated it.
+std::optional<int> NotatedTickOf(ECBase* measure, const MCTime& time);

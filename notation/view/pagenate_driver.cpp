@@ -18,6 +18,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/tempo.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/pagelayout.h"
@@ -119,6 +120,42 @@ bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConducto
         crowded = crowded || (display->IsCrowded() && !wasCrowded);
     }
     return crowded;
+}
+
+// A dynamic, pedal mark or text under a note struck a little before a bar
+// line keeps the note's time, yet stands in the bar after, under the note
+// (shownplace.h), clear of that bar's ink. A layout from that bar line
+// dirties what has its time from there on, and an edit laid out in two
+// passes (the bars a note left, then those it went to) places such a mark
+// in the first, against the bar after as it stood then: the staves' marks
+// shown from `start` on though timed before it are placed again with the
+// bar they stand in, and the area they leave is listed for redrawing.
+void ListMarksShownFrom(ECConductor& conductor, const MCTime& start, DirtyRect& redraw) {
+    const int number = conductor.GetMeasureNumberAtTime(start);
+    if (number <= 1)
+        return;
+    for (int track = 1;; ++track) {
+        ECMeasure* measure = conductor.GetMeasure(track, number);
+        ECBase* staff = conductor.GetTrack(TRACK_STAFF, track, 0);
+        if (!measure || !measure->GetTime() || !staff)
+            break;
+        const MCTime& barLine = *measure->GetTime();
+        MCEventList* children = staff->GetChildren();
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* mark = children->GetNext(pos);
+            const int type = mark->GetClassType();
+            const MCTime* time = mark->GetTime();
+            const bool placedByNote = type == ET_DYNAMIC || type == ET_PEDAL || type == ET_TEXT;
+            DCctBase* display = placedByNote ? NotationDisplayOf(mark) : nullptr;
+            if (!display || !time || !(*time < barLine) || ShownTimeOn(&conductor, track, *time) < barLine)
+                continue;
+            CRect left;
+            display->GetFrame(&left, 1);
+            redraw.AddRect(left);
+            display->SetPositionDirty(1);
+            redraw.AddEvent(mark);
+        }
+    }
 }
 
 }  // namespace
@@ -559,6 +596,8 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         }
         if (!m_pDirtyRect)
             break;
+        if (!realTime)
+            ListMarksShownFrom(*conductor, start, *m_pDirtyRect);
         positionUpdateList();
         makeRoomForEdits();
         if (!realTime) {
@@ -581,6 +620,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         dirty.Apply(conductor);
         if (!m_pDirtyRect)
             break;
+        ListMarksShownFrom(*conductor, m_pNotateInfo->GetPagenateStart(), *m_pDirtyRect);
         positionUpdateList();
         // Measures laid out anew from the edit on: their ink may outgrow
         // the rooms too (the tempo marks over them are placed anew anyway).

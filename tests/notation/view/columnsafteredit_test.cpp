@@ -95,13 +95,6 @@ protected:
         Settle();
         BackToSelect();
     }
-    // The mode a palette tool left, back to selecting.
-    void BackToSelect() {
-        SCMode::s_nMode = STATE_MODE_SELECT;
-        SCMode select(STATE_MODE_SELECT);
-        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
-        Settle();
-    }
 
     std::unique_ptr<notation_test::DurationGate> gate;
     tool_test::PaletteBeside palette;

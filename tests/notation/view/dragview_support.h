@@ -38,6 +38,13 @@ protected:
         Release(head);
         Settle();
     }
+    // The mode a palette tool left, back to selecting.
+    void BackToSelect() {
+        SCMode::s_nMode = STATE_MODE_SELECT;
+        SCMode select(STATE_MODE_SELECT);
+        document->UpdateAllViews(nullptr, STATE_MODE_SELECT, &select);
+        Settle();
+    }
     // The played note of the key in the piece (its first); null when none.
     ECNote* NoteOf(int key) {
         for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))

@@ -1,0 +1,98 @@
+// A mark under a note struck a little before its bar line keeps the note's
+// time, yet stands in the bar after, under the note. An edit laid out in
+// two passes, the first over the bars before that bar line and the second
+// from it, places the mark again with the bar it stands in: placed only in
+// the first pass, it kept clear of ink the second pass takes away.
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
+#include "tests/notation/tools/palette_support.h"
+#include "tests/notation/view/dragview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_EARLYMARK_MAIN = 29615;
+constexpr UINT IDR_EARLYMARK_DOC = 29616;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_EARLYMARK_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_EARLYMARK_DOC, kDocMenu);
+
+constexpr UINT kForteButton = 31994;   // the palette's
+constexpr int kQuarter = 256;          // the file's ticks, and the page's
+constexpr int kBar = 3 * kQuarter;
+// Layout units: a pixel of the screen at its zoom spans 15.
+constexpr int kTolerance = 15;
+
+class EarlyMarkRelayoutTest : public view_test::DragView {
+protected:
+    EarlyMarkRelayoutTest() : DragView(IDR_EARLYMARK_MAIN, IDR_EARLYMARK_DOC) {}
+
+    // Every staff mark stands where a fresh notation of the piece, read
+    // back, places it; the page as the edit left it.
+    ::testing::AssertionResult MarksAsAfresh() {
+        const std::vector<mark_places::MarkPlace> placed = mark_places::PlacesOf(performance);
+        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return ::testing::AssertionFailure() << "the piece did not read back";
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        return mark_places::SamePlaces(placed, mark_places::FreshPlaces(*copy, &dc), kTolerance);
+    }
+
+    tool_test::PaletteBeside palette;
+};
+
+// 3/4, played: C5, D5 and E5, then A4 struck 3 ticks before the second bar
+// line, shown at bar 2's start, B4 and C5. A forte clicked there takes
+// A4's time. D5 dragged down to C4 on the eighth after bar 2's first beat
+// goes into a second voice, which rests an eighth under A4. The drag lays
+// out bar 1, which D5 left and which holds the forte's time, then bar 2:
+// the forte, placed in the first pass, stood in the rest's ink, where a
+// fresh notation places it under the rest.
+TEST_F(EarlyMarkRelayoutTest, AForteUnderANoteStruckBeforeItsBarClearsTheRestADragBringsUnderIt) {
+    constexpr int kA4 = 69, kD5 = 74, kC4 = 60;
+    constexpr int kEarly = kBar - 3;
+    const std::vector<notation_test::PlayedNote> notes = {{72, 0, 240},      {kD5, kQuarter, 240},
+                                                          {76, 512, 240},    {kA4, kEarly, 240},
+                                                          {71, kBar + 256, 240}, {72, kBar + 512, 240}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2})));
+    ECNote* early = NoteOf(kA4);
+    ASSERT_NE(early, nullptr);
+    palette.Choose(main, document, kForteButton);
+    const CRect band = ColumnBand(2);
+    Click(CPoint(DeviceFrame(early).left, band.bottom + band.Height() / 3));
+    Settle();
+    const std::vector<ECBase*> fortes = doc_support::FindEvents(Conductor(), ET_DYNAMIC);
+    ASSERT_EQ(fortes.size(), 1u);
+    ASSERT_EQ(fortes[0]->GetTime()->GetTicks(kQuarter), kEarly);
+    BackToSelect();
+    ASSERT_TRUE(MarksAsAfresh());
+
+    ECNote* dragged = NoteOf(kD5);
+    CDragScript drag;
+    DragSelected(drag, {dragged}, dragged, view, PitchPoint(2, kQuarter / 2, kC4), 0);
+    ECNote* landed = NoteOf(kC4);
+    ASSERT_NE(landed, nullptr);
+    ASSERT_EQ(landed->GetTime()->GetTicks(kQuarter), kBar + kQuarter / 2) << "dropped beside A4";
+
+    // The second voice C4 stands in rests an eighth under A4: the forte
+    // stands clear of that rest, as a fresh notation places it (y grows
+    // upwards: a frame's bottom is its upper edge).
+    ECBase* rest = nullptr;
+    for (ECBase* each : doc_support::FindEvents(Measure(2), ET_REST))
+        if (each->GetVoiceTrack()->GetVoice() == landed->GetVoiceTrack()->GetVoice() &&
+            each->GetTime()->GetTicks(kQuarter) == kBar)
+            rest = each;
+    ASSERT_NE(rest, nullptr) << "C4 in a voice of its own, resting under A4";
+    EXPECT_LT(FrameOf(fortes[0]).bottom, FrameOf(rest).top);
+    EXPECT_TRUE(MarksAsAfresh());
+}
+
+}  // namespace

@@ -3,15 +3,11 @@
 // mark, after a rest on the earlier one, and a forte or a syllable clicked
 // under it stands under its heads, not under the rest.
 #include "model/textmarks.h"
-#include "notation/tools/lyriccursor.h"
-#include "notation/tools/lyricedit.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
-
-#include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,16 +52,6 @@ protected:
         const CRect band = ColumnBand(1);
         return CPoint(DeviceFrame(Chord()).CenterPoint().x, band.bottom + band.Height() / 2);
     }
-    void TypeSyllable(const char* text) {
-        auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
-        ASSERT_NE(tool, nullptr);
-        ASSERT_NE(tool->GetEditBox(), nullptr) << "the box opens on the note";
-        auto* field = qobject_cast<QLineEdit*>(tool->GetEditBox()->GetWidget());
-        ASSERT_NE(field, nullptr);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        Settle();
-    }
 
     tool_test::PaletteBeside palette;
 };
@@ -82,7 +68,8 @@ TEST_F(HalfwayMarksTest, AForteAndASyllableStandUnderAChordShownOnTheLaterMark) 
     Settle();
     palette.Choose(main, document, kLyricButton);
     Click(UnderTheChord());
-    TypeSyllable("la");
+    tool_test::TypeSyllable(view, "la");
+    Settle();
     view->Invalidate(FALSE);
     view->UpdateWindow();
 

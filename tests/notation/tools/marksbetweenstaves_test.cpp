@@ -10,17 +10,13 @@
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
 #include "notation/view/cantrel.h"
-#include "notation/tools/lyriccursor.h"
-#include "notation/tools/lyricedit.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/renotation.h"
+#include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
-
-#include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,17 +132,6 @@ protected:
         view->OnPrepareDC(&dc);
         EXPECT_TRUE(mark_places::SamePlaces(placed, mark_places::FreshPlaces(*reopened, &dc), kTolerance));
     }
-    // The syllable typed into the lyric tool's box, closed with Enter.
-    void TypeSyllable(const char* text) {
-        auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
-        ASSERT_NE(tool, nullptr);
-        ASSERT_NE(tool->GetEditBox(), nullptr) << "the box opens on the note";
-        auto* field = qobject_cast<QLineEdit*>(tool->GetEditBox()->GetWidget());
-        ASSERT_NE(field, nullptr);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        Settle();
-    }
     void Repaint() {
         view->Invalidate(FALSE);
         view->UpdateWindow();
@@ -170,7 +155,8 @@ TEST_F(MarksBetweenStavesTest, AForteAndASyllableStandWhereAFreshNotationPutsThe
     Settle();
     palette.Choose(main, document, kLyricButton);
     Click(BetweenStaves(2, 0));
-    TypeSyllable("la");
+    tool_test::TypeSyllable(view, "la");
+    Settle();
     Repaint();
     if (const char* shot = std::getenv("MARKS_SHOT"))
         Surface().save(shot);
@@ -247,7 +233,8 @@ TEST_F(MarksBetweenStavesTest, AHairpinEndsAtItsNoteAfterTheMeasureItEndsInIsSpa
 
     palette.Choose(main, document, kLyricButton);
     Click(BetweenStaves(2, 0));
-    TypeSyllable("lalalalala");
+    tool_test::TypeSyllable(view, "lalalalala");
+    Settle();
     Repaint();
     ASSERT_EQ(All(ET_LYRIC).size(), 1u);
     ASSERT_NE(BeatTop(2, 2 * kQuarter).x, endNote) << "the syllable moves the third beat's note";

@@ -169,6 +169,9 @@ struct Snapshot {
     std::vector<Placed> placed;         // the same, each with where the page shows it
     std::vector<std::vector<Sounding>> slurs;   // each slur's notes
     std::vector<Sounding> chordMarks;   // arpeggios and trills by type, where the page shows their chords
+    // Each of them with the first notes of the tie chains its chord holds:
+    // a chain notated anew carries the mark to the part the page now shows.
+    std::vector<std::pair<Sounding, std::vector<Sounding>>> chordMarkChains;
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
     std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord

@@ -229,6 +229,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     if (!On(kChordMarks))
         return;
     std::vector<Sounding> marks = after.chordMarks;
+    std::vector<Sounding> unmatched;
     for (Sounding mark : before.chordMarks) {
         const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
                                        [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
@@ -243,11 +244,34 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                 ? after.chords.count(mark.start) > 0
                                 : std::any_of(after.placed.begin(), after.placed.end(),
                                               [&](const Placed& note) { return note.from == mark.start; });
-        if (struck) {
-            EXPECT_TRUE(Holds(marks, mark))
-                << "the chord at " << mark.start << " lost its " << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill")
-                << "; " << Listed(after.chordMarks, mark.kind);
+        if (struck && !Holds(marks, mark))
+            unmatched.push_back(mark);
+    }
+    // Or it went with its chord's tie chains: notated anew, a chain's parts
+    // start elsewhere, and the mark stands on the part the page now shows.
+    const auto chainsOf = [](const Snapshot& shot, const Sounding& mark) {
+        std::set<Sounding> chains;
+        for (const auto& [each, heads] : shot.chordMarkChains)
+            if (each == mark)
+                chains.insert(heads.begin(), heads.end());
+        return chains;
+    };
+    for (const Sounding& mark : unmatched) {
+        const std::set<Sounding> chains = chainsOf(before, mark);
+        const auto went = std::find_if(marks.begin(), marks.end(), [&](const Sounding& there) {
+            if (there.kind != mark.kind)
+                return false;
+            const std::set<Sounding> thereChains = chainsOf(after, there);
+            return std::any_of(thereChains.begin(), thereChains.end(),
+                               [&](const Sounding& head) { return chains.count(head) > 0; });
+        });
+        if (went != marks.end()) {
+            marks.erase(went);
+            continue;
         }
+        ADD_FAILURE() << "the chord at " << mark.start << " lost its "
+                      << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
+                      << Listed(after.chordMarks, mark.kind);
     }
 }
 

@@ -206,6 +206,14 @@ Snapshot EditCheck::Take() {
                 MCEventList* parents = mark->GetParents();
                 ECBase* chord = parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
                 shot.chordMarks.push_back({type, chord ? NotatedStart(chord) : Ticks(OwnTime(mark)), 0, 0});
+                std::vector<Sounding> chains;
+                MCEventList* members = chord ? chord->GetChildren() : nullptr;
+                for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;)
+                    if (ECBase* member = members->GetNext(pos); member->GetClassType() == ET_NOTE) {
+                        ECNote* head = CTie().GetHeadOfTie(static_cast<ECNote*>(member));
+                        chains.push_back(SoundOf(head ? head : static_cast<ECNote*>(member)));
+                    }
+                shot.chordMarkChains.emplace_back(shot.chordMarks.back(), chains);
             }
     for (int type : {ET_PEDAL, ET_DYNAMIC})
         for (ECBase* mark : doc_support::FindEvents(Staff(), type))

@@ -458,4 +458,14 @@ TEST_F(EditCheck, ARestClearingABeamOverARespelledNoteStandsWholeSpacesApart) {
     RunSeeds(216, 216, Timing::DETACHED);
 }
 
+// A legato sequence past the suite's seeds (1004): an arpeggio carried onto
+// a chord's tied-on part at 2304, where another voice also strikes an
+// arpeggioed chord; a note dragged out of that chord has its chain notated
+// anew from 2048 on, and the arpeggio stands on the part the page shows
+// there. The checker held it to stay at 2304 because a chord still stood
+// there; a chord's mark goes with its chord's tie chains.
+TEST_F(EditCheck, AnArpeggioOnATiedOnPartGoesWithItsChainNotatedAnew) {
+    RunSeeds(1004, 1004, Timing::LEGATO);
+}
+
 }  // namespace edit_check

@@ -168,6 +168,10 @@ public:
 
 protected:
     // ---- driver (pagenate_driver.cpp) ----
+    // The range laid out: the notate info's, or the whole score again once
+    // an edit's ink outgrew the rooms its systems give it (the notate info
+    // keeps a range of measures inserted against any later one).
+    unsigned char PagenateRange() const;
     int Repagenate(ECConductor* conductor);
     void Prepagenate(ECConductor* conductor, int realTime);
     void Predraw(ECConductor* conductor, int realTime);
@@ -337,6 +341,7 @@ protected:
     int m_bPrinting = 0;
     int m_bRepagenateAfterRecord = 0;
     int m_bLayoutWaitsForRecording = 0;   // measures re-barred while recording wait for LayOutAfterRecord
+    int m_bEditOutgrewRooms = 0;          // this run lays the whole score out again (PagenateRange)
     MCEventList m_system{10};   // the conductor measures of the system being built
     CCantrel* m_pView = nullptr;                    // borrowed
     ECConductorStaff* m_pConductorStaff = nullptr;  // borrowed, refreshed by GetConductorStaffChildren

@@ -277,6 +277,7 @@ int CPagenate::BeginPagenate() {
             CPagenate& self;
             ~Idle() {
                 self.m_bBusy = 0;
+                self.m_bEditOutgrewRooms = 0;
                 self.m_pNotateInfo->SetPagenating(0);
                 self.m_pNotateInfo->SetAutoNotating(0);
                 self.m_pNotateInfo->Reset();
@@ -289,7 +290,7 @@ int CPagenate::BeginPagenate() {
         }
         Prepagenate(conductor, realTime);
         LoadPreferences();
-        const unsigned char range = m_pNotateInfo->GetPagenateRange();
+        const unsigned char range = PagenateRange();
         result = Repagenate(conductor);
         // Nothing was laid out without measures: nothing to place or redraw.
         if (result != PAGENATE_RESULT_EMPTY)
@@ -297,7 +298,7 @@ int CPagenate::BeginPagenate() {
         // An edit that left a tempo mark no room to clear it, or put ink
         // where its staff has no room for it, asked for the whole score once
         // more.
-        if (result != PAGENATE_RESULT_EMPTY && m_pNotateInfo->GetPagenateRange() != range) {
+        if (result != PAGENATE_RESULT_EMPTY && PagenateRange() != range) {
             result = Repagenate(conductor);
             Predraw(conductor, realTime);
         }
@@ -324,8 +325,12 @@ int CPagenate::BeginPagenate() {
     return result;
 }
 
+unsigned char CPagenate::PagenateRange() const {
+    return m_bEditOutgrewRooms ? PAGENATE_REPAGENATE_ALL : m_pNotateInfo->GetPagenateRange();
+}
+
 int CPagenate::Repagenate(ECConductor* conductor) {
-    switch (m_pNotateInfo->GetPagenateRange()) {
+    switch (PagenateRange()) {
     case PAGENATE_ALL: {
         POSITION first = GetConductorStaffChildren() ? GetStartPosition() : nullptr;
         if (!first) {
@@ -529,16 +534,17 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     // (see BeginPagenate), which measures the rooms over the staves anew.
     // Notes recorded in real time wait for the layout after the recording.
     // Likewise an element the edit placed where its staff's room in the
-    // system cannot hold it: a fresh layout of the piece makes that room.
+    // system cannot hold it, a note or a rest as much as a mark: a fresh
+    // layout of the piece makes that room, whatever range was asked for.
     auto makeRoomForEdits = [&]() {
         if (!realTime && m_pView && GetConductorStaffChildren() &&
             (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
              EditOutgrowsRooms()))
-            m_pNotateInfo->SetPagenateRange(PAGENATE_REPAGENATE_ALL);
+            m_bEditOutgrewRooms = 1;
     };
 
     std::unique_lock lock(performance->GetLock());
-    switch (m_pNotateInfo->GetPagenateRange()) {
+    switch (PagenateRange()) {
     case PAGENATE_REPAGENATE_ALL:
         if (MCStaffRuler* ruler = GetStaffRuler()) {
             for (int i = 0; i < ruler->GetStaffCount(); ++i)
@@ -616,6 +622,10 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
             break;
         ListMarksShownFrom(*conductor, m_pNotateInfo->GetPagenateStart(), *m_pDirtyRect);
         positionUpdateList();
+        // Measures laid out anew from the edit on: their ink may outgrow
+        // the rooms too (the tempo marks over them are placed anew anyway).
+        if (!realTime && m_pView && EditOutgrowsRooms())
+            m_bEditOutgrewRooms = 1;
         m_pDirtyRect->SetRedrawAll(1);
         lock.unlock();
         FlushDirtyRect();

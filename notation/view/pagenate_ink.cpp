@@ -245,12 +245,6 @@ int CPagenate::EditOutgrowsRooms() {
         // The lines and what stands on them make no room (see InkWalk).
         if (type == ET_MEASURE || type == ET_MIRROR || type == ET_CLEF || type == ET_KEY || type == ET_METER)
             continue;
-        // Only a mark placed by an edit asks for the whole layout: notes,
-        // rests and their groups are laid out where they stand, the staves
-        // kept in place, as an edit of the music has always been.
-        if (type == ET_NOTE || type == ET_REST || type == ET_CHORD || type == ET_BEAM || type == ET_TUPLET ||
-            type == ET_GRACENOTE)
-            continue;
         DCctBase* display = NotationDisplayOf(element);
         const MCTime* time = element->GetTime();
         auto* staff = static_cast<ECTrack*>(element->GetAncestor(ET_STAFF, -1));

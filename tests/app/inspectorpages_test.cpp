@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -112,13 +113,14 @@ std::vector<std::vector<bool>> DarkOf(const QImage& image, int limit = 128) {
     return dark;
 }
 
-// What changed between two images of the same size: the bounding box of the
-// pixels whose darkness differs (empty when none).
-QRect ChangedBox(const QImage& before, const QImage& after) {
+// What changed between two images of the same size, in rows `top` to
+// `bottom`: the bounding box of the pixels whose darkness differs (empty
+// when none).
+QRect ChangedBox(const QImage& before, const QImage& after, int top = 0, int bottom = INT_MAX) {
     const auto a = DarkOf(before);
     const auto b = DarkOf(after);
     QRect box;
-    for (int y = 0; y < before.height() && y < after.height(); ++y)
+    for (int y = std::max(top, 0); y <= bottom && y < before.height() && y < after.height(); ++y)
         for (int x = 0; x < before.width() && x < after.width(); ++x)
             if (a[y][x] != b[y][x])
                 box |= QRect(x, y, 1, 1);
@@ -336,7 +338,9 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     EXPECT_EQ(ButtonState(page, kDiamondButton), 0);
 
     // Diamond and Stem Down: one 1200 with one kind-2 item, one 1201; the
-    // note is drawn again (its head and its stem, nothing far from it).
+    // note is drawn again (its head and its stem, nothing else of its staff
+    // changes), and the staves below step down to make room for the stem as
+    // the reopened page does.
     Select(nullptr);   // drawn unselected
     const QImage plain = ScoreImage();
     ASSERT_FALSE(plain.isNull());
@@ -353,12 +357,17 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     EXPECT_EQ(counts.done, 1);
     Select(nullptr);   // drawn unselected
     const QImage diamond = ScoreImage();
-    const QRect changed = ChangedBox(plain, diamond);
-    ASSERT_FALSE(changed.isEmpty()) << "the note is drawn anew";
     const std::vector<int> lines = FirstStaffRows(plain);
     ASSERT_EQ(lines.size(), 5u);
     const double space = (lines[4] - lines[0]) / 4.0;   // one staff space (a notehead's height), in pixels
-    EXPECT_LT(changed.width(), 4 * space) << "only the note changed";
+    const QRect changed = ChangedBox(plain, diamond, lines[0] - 2 * static_cast<int>(space),
+                                     lines[4] + 3 * static_cast<int>(space));
+    ASSERT_FALSE(changed.isEmpty()) << "the note is drawn anew";
+    EXPECT_LT(changed.width(), 4 * space) << "only the note changed in its staff";
+    EXPECT_EQ(FirstStaffRows(diamond), lines) << "its staff stays";
+    const std::vector<int> below = LongRows(diamond);
+    ASSERT_EQ(below.size(), LongRows(plain).size());
+    EXPECT_GT(below.back(), LongRows(plain).back()) << "the staves below make room for the stem";
 
     // The head drawn is the music font's black diamond.
     ASSERT_NE(NoteData(note), nullptr);
@@ -408,6 +417,20 @@ TEST_F(InspectorPages, ANoteMadeDiamondStemDownAndRaisedShowsSoAndTheNativeFileK
     doc = nullptr;
     Attach(static_cast<MCOpusDoc*>(app.OpenDocumentFile(path.c_str())));
     Pump();
+    {
+        // The staff lines, from the top staff's top line down: where the
+        // edited page drew them, but for the room the raise gave back (the
+        // stem ends 4 tenths higher; an edit widens a staff's room, only a
+        // new layout narrows it).
+        const std::vector<int> edited = LongRows(raised);
+        const std::vector<int> reopened = LongRows(ScoreImage());
+        const int editedTop = FirstStaffRows(raised).at(0);
+        const int reopenedTop = FirstStaffRows(ScoreImage()).at(0);
+        ASSERT_EQ(reopened.size(), edited.size());
+        for (size_t i = 0; i < edited.size(); ++i)
+            if (edited[i] >= editedTop)
+                EXPECT_NEAR(reopened[i] - reopenedTop, edited[i] - editedTop, 0.5 * space) << "row " << i;
+    }
     note = FirstNote();
     ASSERT_NE(note, nullptr);
     Select(note);

@@ -468,4 +468,16 @@ TEST_F(EditCheck, AnArpeggioOnATiedOnPartGoesWithItsChainNotatedAnew) {
     RunSeeds(1004, 1004, Timing::LEGATO);
 }
 
+// Sequences past the suite's seeds whose edit draws a head or a rest past
+// the room its staff has in its system: a rest of a new voice deep under
+// the staff (grid 5020, legato 1885), a high head an edit laid out from its
+// bar on (played 2633). Opened again, the page makes the room and the
+// element stands over its own bar; the edited page kept the staves where
+// they stood, and the element stood nearer the next system's bar.
+TEST_F(EditCheck, AHeadOrRestPastItsStaffsRoomIsGivenTheRoomAsAfresh) {
+    RunSeeds(5020, 5020, Timing::ON_THE_GRID);
+    RunSeeds(1885, 1885, Timing::LEGATO);
+    RunSeeds(2633, 2633, Timing::PLAYED);
+}
+
 }  // namespace edit_check

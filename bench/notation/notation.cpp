@@ -370,6 +370,21 @@ const Edit kAddNote = {
     [](ECConductor&, int, int) { return true; },   // RunBatch tells a refused add
 };
 
+// AddNote's notes, each a C8 played on the first channel: its head and its
+// ledger lines reach far over the staff, past the room the staff has in its
+// system, and the piece is laid out again whole to make that room.
+const Edit kAddHighNote = {
+    [](ECConductor& conductor, int iteration) -> std::vector<CCBase*> {
+        constexpr uint32_t kNoteOnC8 = 0x90 | (108u << 8) | (100u << 16);
+        int track = 0;
+        int bar = 0;
+        ECNote* note = SpreadNote(iteration, conductor.GetMaxTrackNumber(TRACK_STAFF),
+                                  conductor.GetMaxMeasureNumber(), track, bar);
+        return {new CCAdd(note, conductor.GetMeasure(track, bar), FCMidi(kNoteOnC8))};
+    },
+    [](ECConductor&, int, int) { return true; },
+};
+
 // One empty measure before bar 1: the whole piece moves a bar later.
 const Edit kInsertMeasure = {
     [](ECConductor&, int) -> std::vector<CCBase*> { return {new CCAddMeasure(1, 0)}; },
@@ -400,6 +415,8 @@ const Edit kMeterAtStart = {
 
 BENCHMARK_CAPTURE(EditLaidOut, note/large, midigen::Size::Large, kAddNote)
     ->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(EditLaidOut, highnote/large, midigen::Size::Large, kAddHighNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(EditLaidOut, insertmeasure/large, midigen::Size::Large, kInsertMeasure)
     ->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(EditLaidOut, removemeasure/large, midigen::Size::Large, kRemoveMeasure)

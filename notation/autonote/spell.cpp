@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -552,18 +553,50 @@ void ANSpell::SpellVertical(ECBase* event, ECKey* key) {
         }
         keep(pitch);
     }
+    // Spelled in turn, a note off the scale sees the chord's notes spelled
+    // before it; it is spelled once more against all the others, as it is
+    // when a sign holds them (a chord read again keeps the signs its notes
+    // show, and those are spelled first).
+    struct Spelled {
+        DCctNote* note;
+        std::optional<MCPitch> earlier;
+        std::optional<MCPitch> before;
+        size_t at;   // in `written`
+    };
+    std::vector<Spelled> spelled;
+    const auto copy = [](const MCPitch* pitch) { return pitch ? std::optional<MCPitch>(*pitch) : std::nullopt; };
     for (DCctNote* note : offScale) {
         const int midi = GetPlayedKey(note->GetOwner());
         MCPitch& pitch = note->GetSpelling();
-        if (!onWrittenKey(pitch, midi)) {
-            Surroundings around;
-            around.chord = written;
-            around.earlier = Earlier(midi);
-            around.before = BarsBefore(midi);
-            pitch = SpellOffScale(midi, keyDisplay, around);
-            Remember(pitch, keyDisplay);
+        if (onWrittenKey(pitch, midi)) {
+            keep(pitch);
+            continue;
         }
+        Surroundings around;
+        around.chord = written;
+        around.earlier = Earlier(midi);
+        around.before = BarsBefore(midi);
+        Spelled first{note, copy(around.earlier), copy(around.before), written.size()};
+        pitch = SpellOffScale(midi, keyDisplay, around);
+        Remember(pitch, keyDisplay);
         keep(pitch);
+        if (written.size() > first.at)
+            spelled.push_back(std::move(first));
+    }
+    for (const Spelled& again : spelled) {
+        MCPitch& pitch = again.note->GetSpelling();
+        Surroundings around;
+        for (size_t i = 0; i < written.size(); ++i)
+            if (i != again.at)
+                around.chord.push_back(written[i]);
+        around.earlier = again.earlier ? &*again.earlier : nullptr;
+        around.before = again.before ? &*again.before : nullptr;
+        const MCPitch respelled = SpellOffScale(GetPlayedKey(again.note->GetOwner()), keyDisplay, around);
+        if (respelled.GetStaffDegree() != pitch.GetStaffDegree()) {
+            pitch = respelled;
+            written[again.at] = respelled;
+            Remember(respelled, keyDisplay);
+        }
     }
     JoinUnisons(event);
 }

@@ -468,6 +468,16 @@ TEST_F(EditCheck, AnArpeggioOnATiedOnPartGoesWithItsChainNotatedAnew) {
     RunSeeds(1004, 1004, Timing::LEGATO);
 }
 
+// A grid sequence past the suite's seeds (5203): F sharp, A sharp and C
+// sharp pasted onto a D after a bar's B flat. Spelled in turn, the pasted A
+// sharp saw only the D and the F sharp and followed the bar's B flat; read
+// again, the F sharp and C sharp keep their signs and are spelled first, and
+// the A sharp follows them. A B flat beside the C sharp is a second, its head
+// across the stem, where the reopened page drew it a third below.
+TEST_F(EditCheck, AChordsNoteOffTheScaleIsSpelledAgainstAllItsOtherNotes) {
+    RunSeeds(5203, 5203, Timing::ON_THE_GRID);
+}
+
 // Sequences past the suite's seeds whose edit draws a head or a rest past
 // the room its staff has in its system: a rest of a new voice deep under
 // the staff (grid 5020, legato 1885), a high head an edit laid out from its

@@ -502,4 +502,14 @@ TEST_F(EditCheck, AHeadOrRestPastItsStaffsRoomIsGivenTheRoomAsAfresh) {
     RunSeeds(2633, 2633, Timing::PLAYED);
 }
 
+// A legato sequence (83) that removes the first bar, the note that opens
+// the second struck before its bar line with a forte under it: the forte
+// went with the bar removed, not with its note. A played one (7) dots a
+// note beside a lone note tied over a beat with a trill on its tied part:
+// the renotation cleared that part and its trill with it.
+TEST_F(EditCheck, MarksOnEarlyNotesAndTiedPartsStayWithTheirNotes) {
+    RunSeeds(83, 83, Timing::LEGATO);
+    RunSeeds(7, 7, Timing::PLAYED);
+}
+
 }  // namespace edit_check

@@ -42,9 +42,10 @@
 // of the measure after the run struck a hair before it (the notation shows
 // it after the bar line) moves with that measure; where the run began at
 // time zero, its start stops there and it keeps its end. So does every mark
-// of the run standing at such a note's time (a dynamic, the start of a
-// hairpin, pedal or octave mark, a text, a syllable, a tempo mark or a pause
-// sign): the page shows it on that note, after the bar line. Where the run
+// a track holds in the run at such a note's time (a dynamic, the start of
+// a hairpin, pedal or octave mark, a text, a tempo mark or a pause sign):
+// the page shows it on that note, after the bar line (a syllable hangs
+// under the note's own measure). Where the run
 // began at time zero, a tempo that is no pause goes with the run all the
 // same: the piece's own tempo stays there. A slur, tie or beam of a staff keeps the members that
 // stay (the notes before and after the run, and those kept from inside it)

@@ -417,10 +417,16 @@ void CCRemoveMeasure::PrepareRemove() {
     m_carriedGroups.RemoveAll();
     m_carriedVoiceShifts.clear();
     m_shownEndingInRun.RemoveAll();
+    MCEventList onEarlyNotes;
+    ListMarksOnEarlyNotes(found, onEarlyNotes);
     for (POSITION pos = found.GetHeadPosition(); pos;) {
         ECBase* event = found.GetNext(pos);
         const int type = event->GetClassType();
-        if (type == ET_MEASURE || type == ET_CONDUCTORMEASURE || !CheckTimeZeroEvent(event))
+        // A mark on a note of the measure after the run struck a hair
+        // before it stays, and the shift that closes the gap moves it with
+        // the note.
+        if (type == ET_MEASURE || type == ET_CONDUCTORMEASURE || !CheckTimeZeroEvent(event) ||
+            onEarlyNotes.Find(event))
             continue;
         if (IsCarried(event))
             AppendOnce(m_carriedSpans, event);
@@ -703,6 +709,23 @@ void CCRemoveMeasure::CarryHeldNotes() {
         }
     }
     m_carriedVoiceShifts.clear();
+}
+
+void CCRemoveMeasure::ListMarksOnEarlyNotes(const MCEventList& found, MCEventList& standing) const {
+    ECConductor* conductor = ConductorOf(*this);
+    if (!conductor || !FollowedByMeasures())
+        return;
+    const std::vector<MCTime> early =
+        EarlyNoteTimes(conductor, m_nRemoveIndex + m_nRemoveCount + 1, m_regionEnd);
+    for (POSITION pos = found.GetHeadPosition(); pos;) {
+        ECBase* event = found.GetNext(pos);
+        // The piece's own tempo stays at time zero: one that is no pause
+        // goes with a run from there.
+        auto* tempo = DYNAMIC_DOWNCAST(ECTempo, event);
+        const bool meetsTheFirstTempo = tempo && !tempo->IsPause() && m_regionStart == MCTime::TimeZero();
+        if (StandsOnEarlyNote(event, early) && !meetsTheFirstTempo)
+            AppendOnce(standing, event);
+    }
 }
 
 void CCRemoveMeasure::ShortenHeldEvents() {

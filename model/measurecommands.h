@@ -41,7 +41,13 @@
 // bar line but written to end at it goes whole, as the page shows it. A note
 // of the measure after the run struck a hair before it (the notation shows
 // it after the bar line) moves with that measure; where the run began at
-// time zero, its start stops there and it keeps its end. A slur, tie or beam of a staff keeps the members that
+// time zero, its start stops there and it keeps its end. So does every mark
+// a track holds in the run at such a note's time (a dynamic, the start of
+// a hairpin, pedal or octave mark, a text, a tempo mark or a pause sign):
+// the page shows it on that note, after the bar line (a syllable hangs
+// under the note's own measure). Where the run
+// began at time zero, a tempo that is no pause goes with the run all the
+// same: the piece's own tempo stays there. A slur, tie or beam of a staff keeps the members that
 // stay (the notes before and after the run, and those kept from inside it)
 // as long as two or more stay: one from inside the run then begins at its
 // first kept member; one left with fewer goes. A remove index below 0 deletes the last measures, one past the
@@ -243,6 +249,10 @@ protected:
     void ShortenHeldEvents();
     // Takes the meter copy away again (a nested CCRemoveMeter).
     void CheckMeterRemove();
+    // The marks of the run standing on a note of the measure after it struck
+    // a hair before it (see the top of this file), of what the tracks hold
+    // in the run (`found`), added to `standing`.
+    void ListMarksOnEarlyNotes(const MCEventList& found, MCEventList& standing) const;
 
 private:
     void InitCCRemoveMeasure();

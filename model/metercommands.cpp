@@ -205,12 +205,65 @@ std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, con
         if (ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0))
             groups(staff);
     }
+    if (early.empty())
+        return early;
+    // The marks of the tracks standing on those notes.
+    const std::vector<MCTime> times = EarlyNoteTimes(conductor, number, from);
+    std::vector<ECBase*> tracks = {ConductorStaffOf(conductor)};
+    for (int track = 1; track <= staves; ++track)
+        tracks.push_back(conductor->GetTrack(TRACK_STAFF, track, 0));
+    for (ECBase* track : tracks) {
+        MCEventList* children = track ? track->GetChildren() : nullptr;
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* mark = children->GetNext(pos);
+            if (StandsOnEarlyNote(mark, times) && isEarly(mark) && seen.insert(mark).second)
+                early.push_back(mark);
+        }
+    }
     return early;
 }
 
 }  // namespace
 
 // ---- shared with the measure commands ----------------------------------------------
+
+std::vector<MCTime> EarlyNoteTimes(ECConductor* conductor, int number, const MCTime& from) {
+    std::vector<MCTime> times;
+    const auto collect = [&](const auto& self, ECBase* parent, bool chords) -> void {
+        MCEventList* children = parent->GetChildren();
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            const int type = child->GetClassType();
+            if (type != ET_NOTE && type != ET_GRACENOTE && !(chords && type == ET_CHORD))
+                continue;
+            if (child->GetTime() && *child->GetTime() < from)
+                times.push_back(*child->GetTime());
+            if (type == ET_CHORD)
+                self(self, child, false);
+        }
+    };
+    for (int track = 1; conductor && track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
+        if (ECMeasure* measure = conductor->GetMeasure(track, number);
+            measure && measure->GetTime() && *measure->GetTime() == from)
+            collect(collect, measure, true);
+    return times;
+}
+
+bool StandsOnEarlyNote(ECBase* event, const std::vector<MCTime>& times) {
+    const MCTime* time = event->GetTime();
+    if (!time || std::find(times.begin(), times.end(), *time) == times.end())
+        return false;
+    switch (event->GetClassType()) {
+    case ET_DYNAMIC:
+    case ET_PEDAL:
+    case ET_TRANSPOSE:
+    case ET_TEXT:
+    case ET_TEMPO:
+        return true;
+    default:
+        return false;
+    }
+}
 
 ECConductor* ConductorOf(const CCBase& command) {
     return DYNAMIC_DOWNCAST(ECConductor, command.GetConductorEvent());

@@ -52,6 +52,8 @@
 #include "model/basiccommands.h"
 #include "model/time.h"
 
+#include <vector>
+
 class ECConductor;
 class ECConductorStaff;
 class ECMeter;
@@ -70,12 +72,23 @@ class ECPerformance;
 // after the last measure, most often), the walk that finds so replaces the
 // shift and the sorts. Both walks read only the measures from the last one
 // beginning before `from` (what the measures before it hold stands before
-// it), so a shift late in a long piece costs what it moves. A caller that rebuilds the staves' caches itself
+// it), so a shift late in a long piece costs what it moves. A mark of a
+// track standing on such a note (StandsOnEarlyNote) moves with it: the
+// page shows it on the note, after the bar line. A caller that rebuilds the staves' caches itself
 // once its work is done leaves them out (ShiftCaches::ConductorOnly). True
 // when events moved or lists were sorted.
 enum class ShiftCaches { All, ConductorOnly };
 bool ShiftMusic(ECPerformance* performance, ECConductor* conductor, ECConductorStaff* conductorStaff,
                 const MCTime& delta, const MCTime& from, ShiftCaches caches = ShiftCaches::All);
+
+// The times of the notes, grace notes and chords the staff measures numbered
+// `number` hold struck before `from`, where those measures begin: a hair
+// before their bar line, shown after it.
+std::vector<MCTime> EarlyNoteTimes(ECConductor* conductor, int number, const MCTime& from);
+// Whether a mark of a track stands on a note at one of `times`: a dynamic,
+// the start of a hairpin, pedal or octave mark, a text or a tempo mark
+// (a pause sign among them) placed at the note's played time.
+bool StandsOnEarlyNote(ECBase* event, const std::vector<MCTime>& times);
 
 // The conductor of the performance a command runs on, and its conductor
 // staff; null where there is none.

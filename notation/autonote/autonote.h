@@ -384,6 +384,8 @@ public:
     // given another pitch, joined by another note) leaves the marks to the
     // chord the notes still in the piece form after the renotation; they go
     // only once none of its notes is left.
+    // A lone note's tied part among them keeps its own marks aside so too,
+    // for the note of its chain sounding where it stood.
     void CarryMarksOfClearedChords(CCBase* command);
     // The notes of `refused` will never be placed: they leave the marks kept
     // aside, and marks left without a note are let go.
@@ -599,6 +601,8 @@ private:
     void PrepareRemovedMark(CCRemoveMeasure* command, ECConductor* conductor, ECBase* mark,
                             const MCTime& measureEnd);
 
+    // One discarded note of CarryMarksOfClearedChords.
+    void CarryMarksOfClearedTiedPart(ECBase* note);
     // A released chord's marks and the notes they wait for.
     struct CarriedMarks {
         MCEventList notes;

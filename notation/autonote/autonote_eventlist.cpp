@@ -106,6 +106,21 @@ void SetMarksAside(ECBase* chord, MCEventList& notes, MCEventList& marks) {
         chord->RemoveChild(marks.GetNext(pos), 0);
 }
 
+// A lone note's own marks (what it holds but dots, accidentals and grace
+// notes, which its place makes afresh or hang before it) leave it into
+// `marks`. The caller holds the tree's lock.
+void SetNoteMarksAside(ECBase* note, MCEventList& marks) {
+    MCEventList* children = note->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        const int type = child->GetClassType();
+        if (type != ET_DOT && type != ET_ACCIDENTAL && type != ET_GRACENOTE && type != ET_NOTE)
+            marks.AddEvent(child, UNSORTED);
+    }
+    for (POSITION pos = marks.GetHeadPosition(); pos;)
+        note->RemoveChild(marks.GetNext(pos), 0);
+}
+
 // The chord's notes leave it and are appended to the list and to `notes`;
 // its own marks leave it into `marks` (SetMarksAside). What else it holds
 // (its dots) goes with it. A note losing its last parent loses its children
@@ -213,6 +228,8 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
     const MCEventList* discarded = command ? command->GetDiscardList() : nullptr;
     for (POSITION pos = discarded ? discarded->GetHeadPosition() : nullptr; pos;) {
         ECBase* chord = discarded->GetNext(pos);
+        if (chord->GetClassType() == ET_NOTE)
+            CarryMarksOfClearedTiedPart(chord);
         if (chord->GetClassType() != ET_CHORD)
             continue;
         auto carried = std::make_unique<CarriedMarks>();
@@ -252,6 +269,34 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
         }
         m_carried.push_back(std::move(carried));
     }
+}
+
+void CAutoNote::CarryMarksOfClearedTiedPart(ECBase* element) {
+    if (element->GetAncestor(ET_CHORD, 1))
+        return;   // a chord's note: the chord's marks are its own
+    auto* note = static_cast<ECNote*>(element);
+    CTie ties;
+    ECNote* head = ties.FindTieParent(note, TIE_BACKWARD) ? ties.GetHeadOfTie(note) : nullptr;
+    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+    if (!head || head == note || !note->GetTime() || !measure || !measure->GetTime())
+        return;
+    auto carried = std::make_unique<CarriedMarks>();
+    carried->inPiece = true;
+    {
+        auto lock = LockTree(GetBaseEvent());
+        SetNoteMarksAside(note, carried->marks);
+    }
+    if (carried->marks.IsEmpty())
+        return;
+    // As a chord of tied parts: the marks wait for the note of the chain
+    // sounding where the tied part stood.
+    carried->notes.AddEvent(head, UNSORTED);
+    carried->tiedFrom.AddEvent(head, UNSORTED);
+    carried->continuedIn.AddEvent(measure, UNSORTED);
+    carried->continuedAt = *note->GetTime() - *measure->GetTime();
+    if (const MCVoiceTrack* word = note->GetVoiceTrack())
+        carried->continuedVoice = word->GetVoice();
+    m_carried.push_back(std::move(carried));
 }
 
 void CAutoNote::ForgetCarriedMarks(const MCEventList& refused) {

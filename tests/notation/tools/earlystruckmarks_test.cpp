@@ -15,6 +15,8 @@
 #include "notation/display/slur.h"
 #include "notation/tools/spancursor.h"
 #include "platform/ui/uiresources.h"
+#include "model/tempo.h"
+#include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
@@ -22,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +40,7 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_EARLY_DOC, kDocMenu);
 
 constexpr UINT kForteButton = 31994;   // the palette's
+constexpr UINT kLyricButton = 32000;
 constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
 using tool_test::kDivision;
 constexpr int kBars = 10;
@@ -551,6 +556,82 @@ TEST_F(EarlyStruckMarksTest, AnOrnamentOnAChordStruckEarlyStandsByItsNote) {
             ASSERT_TRUE(OpenBars(c.early, 0, c.offBeat));
         }
     }
+}
+
+// Marks on the first chord of measure 4, struck 14 ticks before its bar
+// line: a forte and a syllable from the palette, and a hairpin, a pedal
+// mark, a text and a pause sign at the chord's time; and a forte under
+// measure 5's first chord. Remove Measures of measures 2 and 3 takes the
+// chord into measure 2, and every mark on it goes with it: at its time,
+// drawn in its bar, on the page and in the piece saved and opened again;
+// the forte of measure 5, now 3, stays under its chord.
+TEST_F(EarlyStruckMarksTest, MarksOnAChordStruckBeforeItsBarGoWithItThroughRemovedMeasures) {
+    ASSERT_TRUE(OpenBars(kFourteenTicks));
+    ASSERT_LT(*FirstChord(4)->GetTime(), *Measure(4)->GetTime()) << "struck before the bar line";
+    const MCTime struck = *FirstChord(4)->GetTime();
+    // Under the chord of measure `number`, below the staff.
+    const auto under = [this](int number) {
+        const CRect band = ColumnBand(number);
+        return CPoint(DeviceFrame(FirstChord(number)).CenterPoint().x, band.bottom + band.Height() / 2);
+    };
+    palette.Choose(main, document, kForteButton);
+    for (int number : {4, 5}) {
+        Click(under(number));
+        Settle();
+    }
+    palette.Choose(main, document, kLyricButton);
+    Click(under(4));
+    tool_test::TypeSyllable(view, "la");
+    Settle();
+    ECBase* staff = Measure(1)->GetAncestor(ET_STAFF, -1);
+    ECBase* conductorStaff = Conductor()->GetTrack(TRACK_CONDUCTOR, 0, 1);
+    ASSERT_NE(conductorStaff, nullptr);
+    for (auto [mark, parent] : std::initializer_list<std::pair<ECBase*, ECBase*>>{
+             {new ECDynamic(kCrescendo, MCTime(2.0f)), staff},
+             {new ECPedal(0, MCTime(2.0f)), staff},
+             {new ECText(0, "dolce"), staff},
+             {new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()), conductorStaff}}) {
+        mark->SetTime(&struck);
+        (new CCAdd(mark, parent))->Apply(performance);
+        Settle();
+    }
+    // The marks at the first chord of measure `number`, of a type.
+    const auto atChord = [this](int number, int type) {
+        std::vector<ECBase*> found;
+        for (ECBase* mark : All(type))
+            if (FirstChord(number) && *mark->GetTime() == *FirstChord(number)->GetTime())
+                found.push_back(mark);
+        return found;
+    };
+    // Each mark stands in measure 2 with the chord, at its time, drawn in
+    // the bar (the forte and the hairpin among the dynamics; the pause
+    // sign is drawn at its time as when it was placed); measure 3 keeps its
+    // forte.
+    const auto expectWithTheChord = [&](const char* when) {
+        ASSERT_NE(FirstChord(2), nullptr) << when;
+        ASSERT_LT(*FirstChord(2)->GetTime(), *Measure(2)->GetTime()) << when << ": struck before its bar line";
+        const CRect bar = FrameOf(Measure(2));
+        for (int type : {ET_DYNAMIC, ET_LYRIC, ET_PEDAL, ET_TEXT, ET_TEMPO}) {
+            const std::vector<ECBase*> marks = atChord(2, type);
+            EXPECT_EQ(marks.size(), type == ET_DYNAMIC ? 2u : 1u) << when << ": type " << type << " at the chord";
+            for (ECBase* mark : marks) {
+                if (type == ET_TEMPO)
+                    continue;   // a pause sign is drawn at its own time, on the page as placed
+                const CRect frame = FrameOf(mark);
+                EXPECT_GE(frame.left, bar.left) << when << ": type " << type << " drawn in the chord's bar";
+                EXPECT_LT(frame.left, bar.right) << when << ": type " << type << " drawn in the chord's bar";
+            }
+        }
+        EXPECT_EQ(atChord(3, ET_DYNAMIC).size(), 1u) << when << ": measure 3's forte";
+    };
+    for (int type : {ET_DYNAMIC, ET_LYRIC, ET_PEDAL, ET_TEXT, ET_TEMPO})
+        ASSERT_EQ(atChord(4, type).size(), type == ET_DYNAMIC ? 2u : 1u) << "type " << type << " placed";
+    RemoveMeasure(2, 2);
+    Repaint();
+    expectWithTheChord("measures removed");
+    ASSERT_TRUE(SaveAndReopen());
+    Repaint();
+    expectWithTheChord("opened again");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // UI thread (the test's).
 #pragma once
 
+#include "app/removemeasuresdlg.h"
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
@@ -28,6 +29,7 @@
 #include "notation/tools/selectcursor.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
+#include "platform/ui/dialog_script.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
@@ -321,6 +323,21 @@ protected:
             std::erase_if(fresh, rest);
         }
         return drawn_places::SameHeadsAndRests(shown, drawn_places::Systems(Conductor()), fresh, freshSystems, slack);
+    }
+    // Music > Remove Measures, from measure `from`, `count` measures.
+    void RemoveMeasure(int from, int count = 1) {
+        CDialogScript script;
+        script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
+            dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
+            dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, std::to_string(count).c_str());
+            dlg.GetDlgItem(IDCANCEL)->SetFocus();
+            CDialogScript::Click(dlg, IDOK);
+        });
+        CRemoveMeasuresDlg dialog;
+        ASSERT_EQ(dialog.Run(document), IDOK);
+        Settle();
     }
     // `mark` put on the first chord of a measure as the note-modifier tool
     // puts it there: at the chord's time, in its voice and track.

@@ -332,6 +332,7 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     // (b), (c), (f)
     if (!aim.skipped) {
         CheckKept(before, after, aim);
+        CheckMarksOnEarlyNotes(before, after, aim);
         CheckShown(before, after, aim);
     }
     // (a), the notes a paste landed on shown as they sound.

@@ -106,6 +106,8 @@ constexpr UINT kNoteButtons[] = {IDC_SYMBOL_HALF_NOTE, IDC_SYMBOL_QUARTER_NOTE, 
 constexpr UINT kDotButton = 31942;
 constexpr UINT kForteButton = 31994;
 constexpr UINT kLyricButton = 32000;
+constexpr UINT kTextButton = 31999;
+constexpr UINT kPedalButton = 32001;
 constexpr int kResolution = 64;   // the notation's finest division, in ticks
 constexpr int kLowestTreble = 60;   // a grand staff's treble takes C4 and up
 // How far, in view units, a placed mark may stand from where a fresh
@@ -174,6 +176,10 @@ struct Snapshot {
     std::vector<std::pair<Sounding, std::vector<Sounding>>> chordMarkChains;
     std::vector<Sounding> spans;        // the pedal and the hairpin by type
     std::vector<Sounding> tempi;        // tempo marks and fermatas
+    std::vector<Sounding> staffMarks;   // dynamics, pedal marks, syllables and texts by type, start and length
+    // Those of them standing on a note the page shows after its bar line,
+    // struck before it, each with where the page shows the note (`from`).
+    std::vector<Placed> earlyMarks;
     std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
     std::vector<std::vector<Sounding>> pageChords;   // the played notes of each chord the page shows, sorted
     int bars = 0;
@@ -247,8 +253,19 @@ private:
         return meter ? meter->GetTicksPerMeasure(TICKS) : 4 * TICKS;
     }
 
+    // Marks placed from the palette once the piece is notated, under the
+    // notes struck before their bars (a forte, a syllable, a text and a
+    // pedal mark in turn, a bar's first note each), and a trill on the
+    // first lone note's tied part (editcheck_early.cpp).
+    void MarkEarlyNotes();
+    void TrillOnATiedPart();
+    // The lyric tool's box, open at a note: a syllable typed, Enter.
+    void TypeSyllable();
+
     // ---- what stands
     // --------------------------------------------------------------------------
+    // The dynamics, pedal marks, syllables and texts (editcheck_early.cpp).
+    void TakeStaffMarks(Snapshot& shot);
     std::vector<ECNote*> PlayedNotes();
     Snapshot Take();
     // The notes struck with `note` with its length, and those the page
@@ -424,6 +441,14 @@ private:
     // (e), and after a removed run (g): the exported file's notes are those
     // that sound (`notes`, when given).
     void CheckTempoMap(int bars, const std::vector<Sounding>* notes);
+    // (b) a mark standing on a note struck before its bar goes where the
+    // note goes (editcheck_early.cpp).
+    void CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    // (b) a chord's mark on a tied part is asked for wherever it stood, not
+    // only where a head is shown: while the chain it stood on still sounds
+    // there, not aimed at by the edit (editcheck_early.cpp).
+    static bool TiedPartStillSounds(const Snapshot& before, const Snapshot& after, const Sounding& mark,
+                                    const Aim& aim);
     std::vector<float> TempoMap(ECConductor* conductor, int bars);
 
     std::unique_ptr<notation_test::DurationGate> gate;

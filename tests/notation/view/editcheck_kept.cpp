@@ -229,10 +229,24 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     if (!On(kChordMarks))
         return;
     std::vector<Sounding> marks = after.chordMarks;
-    std::vector<Sounding> unmatched;
-    for (Sounding mark : before.chordMarks) {
-        const bool moved = std::any_of(aim.marks.begin(), aim.marks.end(),
-                                       [&](const Sounding& m) { return m.kind == -1 && m.start == mark.start; });
+    const auto chainsOf = [](const Snapshot& shot, const Sounding& mark) {
+        std::set<Sounding> chains;
+        for (const auto& [each, heads] : shot.chordMarkChains)
+            if (each == mark)
+                chains.insert(heads.begin(), heads.end());
+        return chains;
+    };
+    std::vector<std::pair<Sounding, Sounding>> unmatched;   // each as it stood, and where it is looked for
+    for (const Sounding& stood : before.chordMarks) {
+        Sounding mark = stood;
+        // A lone note's mark goes where the note goes: the edit aimed at it.
+        const std::set<Sounding> stoodOn = chainsOf(before, stood);
+        const bool allAimed = stoodOn.size() == 1 &&
+                              std::find(aim.notes.begin(), aim.notes.end(), *stoodOn.begin()) != aim.notes.end();
+        const bool moved = allAimed || std::any_of(aim.marks.begin(), aim.marks.end(), [&](const Sounding& m) {
+            return m.kind == -1 && m.start == mark.start;
+        });
+        const bool onTiedPart = TiedPartStillSounds(before, after, mark, aim);
         // Judged by where the page shows its chord (struck a few ticks
         // before a bar line, it is shown in the bar after).
         if (moved || !AfterRemoval(mark, aim, false))
@@ -244,20 +258,21 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                 ? after.chords.count(mark.start) > 0
                                 : std::any_of(after.placed.begin(), after.placed.end(),
                                               [&](const Placed& note) { return note.from == mark.start; });
-        if (struck && !Holds(marks, mark))
-            unmatched.push_back(mark);
+        if ((struck || onTiedPart) && !Holds(marks, mark))
+            unmatched.emplace_back(stood, mark);
     }
     // Or it went with its chord's tie chains: notated anew, a chain's parts
     // start elsewhere, and the mark stands on the part the page now shows.
-    const auto chainsOf = [](const Snapshot& shot, const Sounding& mark) {
+    // Before the edit, a chain is looked for as a removed run leaves it
+    // (chainsOf above).
+    for (const auto& [stood, mark] : unmatched) {
         std::set<Sounding> chains;
-        for (const auto& [each, heads] : shot.chordMarkChains)
-            if (each == mark)
-                chains.insert(heads.begin(), heads.end());
-        return chains;
-    };
-    for (const Sounding& mark : unmatched) {
-        const std::set<Sounding> chains = chainsOf(before, mark);
+        for (const Sounding& head : chainsOf(before, stood)) {
+            chains.insert(head);
+            if (const Placed* placed = PlaceOf(before, head))
+                for (const Sounding& left : RemovalLeaves(*placed, aim))
+                    chains.insert(left);
+        }
         const auto went = std::find_if(marks.begin(), marks.end(), [&](const Sounding& there) {
             if (there.kind != mark.kind)
                 return false;

@@ -29,6 +29,19 @@ CPoint EditCheck::BetweenStaves(int bar, int tick) {
     return ToDevice(CPoint(x, (upper + lower) / 2));
 }
 
+void EditCheck::TypeSyllable() {
+    // The box opens at the note nearest the click: a syllable typed, Enter.
+    auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
+    CLyricEdit* box = tool ? tool->GetEditBox() : nullptr;
+    auto* field = box ? qobject_cast<QLineEdit*>(box->GetWidget()) : nullptr;
+    if (field && box->IsWindowVisible()) {
+        field->clear();
+        QTest::keyClicks(field, "la");
+        QTest::keyClick(field, Qt::Key_Return);
+        Settle();
+    }
+}
+
 std::string EditCheck::PlaceMark(const Edit& edit, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
     const int beats = BarTicks() / TICKS;
@@ -41,18 +54,8 @@ std::string EditCheck::PlaceMark(const Edit& edit, Aim& aim) {
     palette.Choose(main, document, lyric ? kLyricButton : kForteButton);
     Click(point);
     Settle();
-    if (lyric) {
-        // The box opens at the note nearest the click: a syllable typed, Enter.
-        auto* tool = dynamic_cast<CLyricCursor*>(view->GetMusicCursor());
-        CLyricEdit* box = tool ? tool->GetEditBox() : nullptr;
-        auto* field = box ? qobject_cast<QLineEdit*>(box->GetWidget()) : nullptr;
-        if (field && box->IsWindowVisible()) {
-            field->clear();
-            QTest::keyClicks(field, "la");
-            QTest::keyClick(field, Qt::Key_Return);
-            Settle();
-        }
-    }
+    if (lyric)
+        TypeSyllable();
     BackToSelect();
     for (ECBase* mark : doc_support::FindEvents(Conductor(), type))
         if (std::find(had.begin(), had.end(), mark) == had.end() && mark->GetTime()) {

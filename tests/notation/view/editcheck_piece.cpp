@@ -105,6 +105,8 @@ bool EditCheck::Open(const edit_check::Piece& piece) {
         }
         }
     }
+    MarkEarlyNotes();
+    TrillOnATiedPart();
     Redraw();
     document->SetModifiedFlag(FALSE);
     return true;
@@ -207,12 +209,18 @@ Snapshot EditCheck::Take() {
                 ECBase* chord = parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
                 shot.chordMarks.push_back({type, chord ? NotatedStart(chord) : Ticks(OwnTime(mark)), 0, 0});
                 std::vector<Sounding> chains;
-                MCEventList* members = chord ? chord->GetChildren() : nullptr;
+                // A lone note's mark stands on the note's own chain.
+                const bool lone = chord && chord->GetClassType() == ET_NOTE;
+                MCEventList* members = chord && !lone ? chord->GetChildren() : nullptr;
+                const auto chainOf = [&chains](ECBase* member) {
+                    ECNote* head = CTie().GetHeadOfTie(static_cast<ECNote*>(member));
+                    chains.push_back(SoundOf(head ? head : static_cast<ECNote*>(member)));
+                };
+                if (lone)
+                    chainOf(chord);
                 for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;)
-                    if (ECBase* member = members->GetNext(pos); member->GetClassType() == ET_NOTE) {
-                        ECNote* head = CTie().GetHeadOfTie(static_cast<ECNote*>(member));
-                        chains.push_back(SoundOf(head ? head : static_cast<ECNote*>(member)));
-                    }
+                    if (ECBase* member = members->GetNext(pos); member->GetClassType() == ET_NOTE)
+                        chainOf(member);
                 shot.chordMarkChains.emplace_back(shot.chordMarks.back(), chains);
             }
     for (int type : {ET_PEDAL, ET_DYNAMIC})
@@ -224,6 +232,7 @@ Snapshot EditCheck::Take() {
         if (seen.insert(tempo).second)
             shot.tempi.push_back({ET_TEMPO, Ticks(tempo->GetTime()), Ticks(tempo->GetDuration()), TempoValue(tempo)});
     }
+    TakeStaffMarks(shot);
     for (auto* list : {&shot.notes, &shot.shown, &shot.chordMarks, &shot.spans, &shot.tempi})
         std::sort(list->begin(), list->end());
     std::sort(shot.placed.begin(), shot.placed.end());

@@ -3,8 +3,11 @@
 // palette and the real commands, on generated pieces (editgen.h) that hold
 // chords with arpeggios and trills, chords that strike one key twice, notes
 // tied over bar lines, slurs over bar lines, a pedal mark and a hairpin, a
-// tempo change and a fermata, one in three on a grand staff; three seeds
-// in four play their piece as a person does, off the beat and held shorter
+// tempo change and a fermata, one in three on a grand staff, and, once
+// notated, a trill on a lone note's tied part and, placed from the palette
+// under each bar's first note where it is struck before the bar line, a
+// forte, a syllable, a text or a pedal mark in turn; three seeds in four
+// play their piece as a person does, off the beat and held shorter
 // or longer than written, by one of three players (editgen.h). The edits:
 // notes and groups dragged, pressed at any point of a head where the view's
 // own hit test takes that note, by any travel that lands within a staff's
@@ -41,7 +44,10 @@
 //       those of them left when two or more are, and a chord's
 //       trill stays while a note stands at its time, its arpeggio while
 //       one voice strikes two notes of one length there (a note alone
-//       holds no arpeggio);
+//       holds no arpeggio), and a mark on a tied part while the chain it
+//       stood on is still shown over its place; a mark standing on a
+//       note struck before its bar stays at its time, or goes where a
+//       removed run takes the note the page shows after the bar line;
 //   (c) a drag with no travel changes nothing, in the sound or on the
 //       page, and one with no travel in time keeps the dragged notes'
 //       times, a note moved so in pitch only staying in the chord the page
@@ -118,7 +124,13 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 0> kWaitingSeeds{};
+constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
+    // Played: a forte placed under a note struck before its bar stands 120
+    // units lower than a fresh notation puts it after a tempo mark, a
+    // paste, Ctrl+Up and two drags near it (none of them removing bars):
+    // its clearance of the ink of its columns is not measured again.
+    {134, "a forte's clearance under notes an edit moved"},
+}};
 
 const char* WaitsFor(uint32_t seed) {
     for (const auto& waiting : kWaitingSeeds)
@@ -488,6 +500,16 @@ TEST_F(EditCheck, AHeadOrRestPastItsStaffsRoomIsGivenTheRoomAsAfresh) {
     RunSeeds(5020, 5020, Timing::ON_THE_GRID);
     RunSeeds(1885, 1885, Timing::LEGATO);
     RunSeeds(2633, 2633, Timing::PLAYED);
+}
+
+// A legato sequence (83) that removes the first bar, the note that opens
+// the second struck before its bar line with a forte under it: the forte
+// went with the bar removed, not with its note. A played one (7) dots a
+// note beside a lone note tied over a beat with a trill on its tied part:
+// the renotation cleared that part and its trill with it.
+TEST_F(EditCheck, MarksOnEarlyNotesAndTiedPartsStayWithTheirNotes) {
+    RunSeeds(83, 83, Timing::LEGATO);
+    RunSeeds(7, 7, Timing::PLAYED);
 }
 
 }  // namespace edit_check

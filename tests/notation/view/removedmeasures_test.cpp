@@ -6,7 +6,6 @@
 // in the piece saved and read again. On played music (notes struck a few
 // ticks off the beat, held a little shorter or longer than written) the
 // run takes what the page shows in it.
-#include "app/removemeasuresdlg.h"
 #include "interface/document/midiwrite.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
@@ -177,22 +176,6 @@ std::vector<HeldNote> NotesOfFile(const std::vector<uint8_t>& file) {
 class RemovedMeasuresTest : public tool_test::ToolView {
 protected:
     RemovedMeasuresTest() : ToolView(IDR_REMOVED_MAIN, IDR_REMOVED_DOC) {}
-
-    // Music > Remove Measures, from measure `from`, `count` measures.
-    void RemoveMeasure(int from, int count = 1) {
-        CDialogScript script;
-        script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
-            dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
-            CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
-            dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
-            CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, std::to_string(count).c_str());
-            dlg.GetDlgItem(IDCANCEL)->SetFocus();
-            CDialogScript::Click(dlg, IDOK);
-        });
-        CRemoveMeasuresDlg dialog;
-        ASSERT_EQ(dialog.Run(document), IDOK);
-        Settle();
-    }
 
     // The piece (the window's, or another) saved as a type 1 MIDI file at
     // `ppq` ticks a quarter, its notes read back.
@@ -1045,5 +1028,63 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return OnTheStaff(new ECDynamic(kCrescendo, MCTime(12.0f)), 4.0f); },
                  ET_DYNAMIC, 4, 8}),
     [](const ::testing::TestParamInfo<HeldPast>& info) { return std::string(info.param.name); });
+
+// One staff in 3/4 at 256 ticks a quarter, four measures: C5 and E5
+// through measures 1 and 2; in measure 3, G4 on beat 1 and A sharp 4
+// struck at 1825 and held 275 ticks, shown a dotted eighth tied to a
+// sixteenth on beat 3; G4 through measure 4.
+std::vector<uint8_t> TiedLoneNoteFile() {
+    constexpr int kAs4 = 70;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 700}, {kE5, 768, 700}, {kG4, 1536, 250}, {kAs4, 1825, 275}, {kG4, 2304, 700}};
+    return notation_test::MelodyFile(notes, kPlayedDivision, notation_test::Meter{3, 2});
+}
+
+// A trill on the tied part of a lone note goes with its tie chain, as a
+// chord's marks do: a measure removed before the note's measure (the one
+// before it, or the first) moves it with the note to the measure before,
+// still on the tied part on beat 3, drawn there, and so in the piece saved
+// and opened again.
+TEST_F(RemovedMeasuresTest, ATrillOnALoneNotesTiedPartGoesWithItsChain) {
+    constexpr int kAs4 = 70;
+    // The trill's note: a tied part on beat 3 of measure `number` whose
+    // chain A sharp 4 strikes; null when the trill is not there.
+    const auto trillOnTiedPart = [](ECConductor* conductor, int number) -> ECBase* {
+        const std::vector<ECBase*> trills = doc_support::FindEvents(conductor, ET_TRILL);
+        ECMeasure* measure = conductor->GetMeasure(1, number);
+        if (trills.size() != 1 || !measure)
+            return nullptr;
+        auto* note = dynamic_cast<ECNote*>(trills.front()->GetAncestor(ET_NOTE, 1));
+        CTie ties;
+        MCTime beat3 = *measure->GetTime();
+        beat3 += MCTime(2.0f);
+        const bool placed = note && GetPlayedKey(note) < 0 && note->GetAncestor(ET_MEASURE, -1) == measure &&
+                            *note->GetTime() == beat3 && ties.GetHeadOfTie(note) &&
+                            GetPlayedKey(ties.GetHeadOfTie(note)) == kAs4;
+        return placed ? trills.front() : nullptr;
+    };
+    for (int removed : {2, 1}) {
+        SCOPED_TRACE(removed == 2 ? "the measure before the note's" : "the first measure");
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TiedLoneNoteFile()));
+        ECBase* tied = nullptr;
+        for (ECNote* note : Notes(3))
+            if (GetPlayedKey(note) < 0 && !note->GetAncestor(ET_CHORD, 1))
+                tied = note;
+        ASSERT_NE(tied, nullptr) << "measure 3 shows A sharp 4's tied part";
+        MarkChord(tied, new ECTrill);
+        ASSERT_NE(trillOnTiedPart(Conductor(), 3), nullptr);
+
+        RemoveMeasure(removed);
+        ECBase* trill = trillOnTiedPart(Conductor(), 2);
+        ASSERT_NE(trill, nullptr) << "the trill on the tied part, now in measure 2";
+        EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "shown";
+
+        file_test::TempFolder folder;
+        std::unique_ptr<MCOpusDoc> reopened =
+            SavedAndReopened(*document, folder.File("trill.mmm"), folder.File("copy.mmm"));
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_NE(trillOnTiedPart(reopened->GetBaseEvent()->GetConductor(), 2), nullptr) << "saved and read again";
+    }
+}
 
 }  // namespace

@@ -2825,3 +2825,125 @@ class Scenarios(unittest.TestCase):
         self.screen("two-a-line")
         for staff in after.staves():
             self.assertLessEqual(len(self.barlines(after, staff, space)), 2, f"the system at row {staff}")
+
+    def test_the_dot_on_the_first_of_two_eighths_shows_a_dotted_eighth_on_screen_and_printed(self):
+        """B4 and C5, two eighths on the grid (held as the note tool plays an
+        eighth). The palette's Dot clicked on the B4: a dot stands after its
+        head, in the space above its line, on the screen and in print, and
+        the C5 stays where it sounds."""
+        midi = self.path("eighths.mid")
+        played_file(midi, [(71, 0, 158), (72, 240, 158)])
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+
+        def eighths(now, staff_top, space):
+            """The B4's and the C5's heads: the two heads on the middle line and the space over it."""
+            middle = now.top + staff_top + 2 * space
+            found = [(x, y) for x, y in noteheads(now, staff_top, space) if -space <= middle - y <= space / 2 + 2]
+            return found[:2]
+
+        def dot_ink(now, head, space):
+            """The dark pixels right of the head, from its edge to a head's
+            width on, over the space above its line (where a dot on a line stands)."""
+            x, y = head
+            return now.crop(desktop.Rect(round(x + 0.8 * space), round(y - space), round(space), round(0.9 * space))).ink(128)
+
+        heads = eighths(image, top, space)
+        self.assertEqual(len(heads), 2, f"the two eighths' heads: {heads}")
+        bare = dot_ink(image, heads[0], space)
+        palette = self.palette_page(0)   # Notes: the Dot is the fifth of the second row
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 4 * 32, y0 + 32)
+        self.display.focus(self.main)
+        self.display.click(*heads[0])
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the pointer off the staves
+
+        def dotted(now):
+            found = eighths(now, now.staves()[0] if now.staves() else top, space)
+            return len(found) == 2 and dot_ink(now, found[0], space) > bare + space and (now, found)
+        after, heads = desktop.wait_until("a dot after the B4's head", lambda: dotted(self.screen().crop(area)), 10)
+        self.screen("dotted")
+        # The dotted eighth takes three sixteenths: the C5 stands further on
+        # than a sixteenth's room from the B4.
+        self.assertGreater(heads[1][0] - heads[0][0], 2 * space, f"the C5 after the dotted B4: {heads}")
+
+        pdf = self.path("dotted.pdf")
+        self.print_to_pdf(pdf)
+        page = first_page(pdf, 150)
+        staff_top = page.staves()[0] - page.top
+        lines = [y for y in page.lines(120, 196) if staff_top <= y - page.top <= staff_top + 60][:5]
+        printed_space = (lines[4] - lines[0]) / 4
+        printed = eighths(page, staff_top, printed_space)
+        self.assertEqual(len(printed), 2, f"the two heads printed: {printed}")
+        self.assertGreater(dot_ink(page, printed[0], printed_space), printed_space, "the dot printed after the B4")
+        self.assertLess(dot_ink(page, printed[1], printed_space), printed_space / 2, "no dot after the C5")
+
+    def test_a_mezzo_forte_under_a_chord_struck_early_survives_remove_measures_of_the_bars_before_it(self):
+        """Six played bars whose first chords (but the first bar's) are struck
+        21 ticks (480 a quarter) before their bar lines. A mezzo forte from
+        the palette under bar 4's first chord, then Music › Remove Measures
+        of bars 2 and 3: the chord is bar 2's first now, and the mezzo forte
+        stands under it, also in the saved file opened again."""
+        midi = self.path("early.mid")
+        early_chord_bars(midi, 6, 21)
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+
+        def bar_chords(now):
+            """Each bar's first chord, in the order of the bars, as the x of
+            its C4 head and the top row of its staff, over every system shown."""
+            return [(x, staff) for staff in now.staves() for x in self.c4_heads(now, staff, space)]
+
+        def under(now, chord):
+            x, staff = chord
+            return now.crop(desktop.Rect(x - round(1.5 * space), now.top + round(staff + 6 * space),
+                                         round(4 * space), round(3 * space))).ink(128)
+
+        def inks_under_chords(now, bars):
+            """The ink under the first chords of the first `bars` bars (None while they are not all drawn)."""
+            chords = bar_chords(now)
+            return [under(now, chord) for chord in chords[:bars]] if len(chords) >= bars else None
+
+        self.assertEqual(inks_under_chords(image, 6), [0] * 6, f"six bars, nothing under their chords yet: "
+                         f"{bar_chords(image)}")
+        palette = self.palette_page(3)   # Expression: pp, p, mp, mf ...
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 3 * 32, y0)   # Mezzo forte
+        self.display.focus(self.main)
+        x, staff = bar_chords(image)[3]
+        self.display.click(x, area.y + int(staff + 7 * space))
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the pointer off the staves
+        desktop.wait_until("the mezzo forte under bar 4's chord", lambda: (
+            lambda inks: inks and inks[3] > 20)(inks_under_chords(self.screen().crop(area), 6)), 10)
+        self.screen("marked")
+
+        before = self.screen().crop(area)
+        dialog = self.choose("the Remove Measures dialog", "m", "r")
+        self.display.key("alt+f", "ctrl+a")
+        self.display.type("2")
+        self.display.key("alt+t", "ctrl+a")
+        self.display.type("3")
+        self.display.key("Return")
+        self.wait_gone(dialog)
+
+        # The removal lays the bars out again: the six bars are four.
+        after = desktop.wait_until("the score laid out again after the removal", lambda: (
+            lambda now: len(bar_chords(now)) == 4 and now)(self.settled("the score after the removal", area,
+                                                                         unlike=before)), 15)
+        self.screen("removed")
+        inks = inks_under_chords(after, 4)
+        self.assertTrue(inks[1] > 20 and inks[0] == inks[2] == inks[3] == 0,
+                        f"the mezzo forte under bar 2's first chord, and nothing under the others: {inks}")
+
+        saved = self.path("removed.mmm")
+        self.name_file("the Save As dialog", ("f", "a"), saved)
+        self.wait_main_name(r"removed\.mmm")
+        self.menu("f", "c")
+        desktop.wait_until("the document to close", lambda: "removed.mmm" not in self.main_name())
+        image, top, space = self.score_of(saved)
+        self.screen("reopened")
+        inks = inks_under_chords(image, 4)
+        self.assertTrue(inks and inks[1] > 20 and inks[0] == inks[2] == inks[3] == 0,
+                        f"the mezzo forte under bar 2's first chord after opening again: {inks}")

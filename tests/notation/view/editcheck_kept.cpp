@@ -249,11 +249,14 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     }
     // Or it went with its chord's tie chains: notated anew, a chain's parts
     // start elsewhere, and the mark stands on the part the page now shows.
+    // A chain is its played note, known by its key and start: an edit that
+    // lengthens the note (the Dot) keeps its chain.
     const auto chainsOf = [](const Snapshot& shot, const Sounding& mark) {
         std::set<Sounding> chains;
         for (const auto& [each, heads] : shot.chordMarkChains)
             if (each == mark)
-                chains.insert(heads.begin(), heads.end());
+                for (const Sounding& head : heads)
+                    chains.insert({head.kind, head.start, 0, 0});
         return chains;
     };
     for (const Sounding& mark : unmatched) {

@@ -3,9 +3,10 @@
 // palette and the real commands, on generated pieces (editgen.h) that hold
 // chords with arpeggios and trills, chords that strike one key twice, notes
 // tied over bar lines, slurs over bar lines, a pedal mark and a hairpin, a
-// tempo change and a fermata, one in three on a grand staff; three seeds
-// in four play their piece as a person does, off the beat and held shorter
-// or longer than written, by one of three players (editgen.h). The edits:
+// tempo change and a fermata, one in three on a grand staff; four seeds
+// in five play their piece as a person does, off the beat and held shorter
+// or longer than written, by one of four players, one of them drifting in
+// tempo inside each bar (editgen.h). The edits:
 // notes and groups dragged, pressed at any point of a head where the view's
 // own hit test takes that note, by any travel that lands within a staff's
 // reach (none at all with the pointer drifting a few pixels and back, or a
@@ -84,9 +85,10 @@
 // others). Every kind and every check is on.
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
-// the seeds take the grid, the played timing, the detached and the legato
-// player in turn; every seed of a run is played one way with
-//     STAFFWRIGHT_EDITCHECK_PLAYED=1 (or detached, or legato)
+// every fifth seed plays rubato, the others take the grid, the played
+// timing, the detached and the legato player in turn; every seed of a run
+// is played one way with
+//     STAFFWRIGHT_EDITCHECK_PLAYED=1 (or detached, legato, rubato)
 // and none with STAFFWRIGHT_EDITCHECK_PLAYED=0; the run's first line names
 // the timing.
 //

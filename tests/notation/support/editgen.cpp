@@ -2,6 +2,7 @@
 #include "tests/notation/support/editgen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -26,6 +27,12 @@ struct Player {
 constexpr Player PLAYED_PLAYER = {40, 70, 120};
 constexpr Player DETACHED_PLAYER = {60, 40, 120};
 constexpr Player LEGATO_PLAYER = {40, 100, 140};
+constexpr Player RUBATO_PLAYER = {4, 80, 110};
+// The drifting player's tempo: 10 to 15 percent off in each bar.
+constexpr int LEAST_DRIFT = 10;
+constexpr int MOST_DRIFT = 15;
+// Every how many seeds one plays rubato when a run is not told.
+constexpr uint32_t RUBATO_EVERY = 5;
 constexpr int MOST_SPREAD = 6;
 constexpr int SHORTEST_NOTE = 16;
 // The timings the seeds of a run take in turn unless told.
@@ -170,14 +177,53 @@ Piece Generator::MakePiece() {
     return piece;
 }
 
+int Generator::Drift::operator()(int written) const {
+    if (barTicks <= 0 || written <= 0)
+        return written;
+    const int bar = written / barTicks;
+    if (bar >= static_cast<int>(percent.size()))
+        return written;
+    // Fast over the first quarter, slow over the middle half, fast over the
+    // last: the three stretches take their written lengths scaled by
+    // 1 / (1 + d), 1 / (1 - d) and 1 / (1 + d), then the whole bar is scaled
+    // back onto itself, so that every bar line stands where it is written.
+    const double d = percent[static_cast<size_t>(bar)] / 100.0;
+    const double u = static_cast<double>(written - bar * barTicks) / barTicks;
+    const double fast = 1.0 / (1.0 + d), slow = 1.0 / (1.0 - d);
+    const double played = std::min(u, 0.25) * fast + std::clamp(u - 0.25, 0.0, 0.5) * slow +
+                          std::max(u - 0.75, 0.0) * fast;
+    const double whole = 0.5 * fast + 0.5 * slow;
+    return bar * barTicks + static_cast<int>(std::lround(played / whole * barTicks));
+}
+
+Generator::Drift Generator::DrawDrift(const Piece& piece) {
+    Drift drift;
+    drift.barTicks = BarTicks(piece.meter);
+    int last = 0;
+    for (const auto& note : piece.notes)
+        last = std::max(last, note.start + note.length);
+    const int bars = drift.barTicks > 0 ? last / drift.barTicks + 1 : 0;
+    for (int bar = 0; bar < bars; ++bar)
+        drift.percent.push_back(Draw(m_touch, LEAST_DRIFT, MOST_DRIFT));
+    return drift;
+}
+
 void Generator::Play(Piece& piece, Timing timing) {
     if (piece.played || timing == Timing::ON_THE_GRID)
         return;
     const Player& player = timing == Timing::DETACHED ? DETACHED_PLAYER
                            : timing == Timing::LEGATO ? LEGATO_PLAYER
+                           : timing == Timing::RUBATO ? RUBATO_PLAYER
                                                       : PLAYED_PLAYER;
     piece.played = true;
-    piece.player = timing == Timing::DETACHED ? "detached" : timing == Timing::LEGATO ? "legato" : "";
+    piece.player = timing == Timing::DETACHED ? "detached"
+                   : timing == Timing::LEGATO ? "legato"
+                   : timing == Timing::RUBATO ? "rubato"
+                                              : "";
+    // The drifting player's bars; the others' times stand as written.
+    Drift drift;
+    if (timing == Timing::RUBATO)
+        drift = DrawDrift(piece);
     // A time each staff strikes (a grand staff's hands are the treble's
     // keys and the bass's) moves as one; a chord's notes are spread a
     // little after it.
@@ -193,16 +239,17 @@ void Generator::Play(Piece& piece, Timing timing) {
         if (!moved.count(at))
             moved[at] = Draw(m_touch, -player.mostEarlyOrLate, player.mostEarlyOrLate);
         const int spread = struck[at] > 1 ? Draw(m_touch, 0, MOST_SPREAD) : 0;
-        note.start = std::max(0, note.start + moved[at] + spread);
-        note.length =
-            std::max(SHORTEST_NOTE, note.length * Draw(m_touch, player.shortestHeld, player.longestHeld) / 100);
+        const int start = drift(note.start);
+        const int length = drift(note.start + note.length) - start;
+        note.start = std::max(0, start + moved[at] + spread);
+        note.length = std::max(SHORTEST_NOTE, length * Draw(m_touch, player.shortestHeld, player.longestHeld) / 100);
     }
 }
 
 Timing TimingOf(uint32_t seed) {
     const char* asked = std::getenv("STAFFWRIGHT_EDITCHECK_PLAYED");
     if (!asked || !*asked)
-        return IN_TURN[seed % std::size(IN_TURN)];
+        return seed % RUBATO_EVERY == 0 ? Timing::RUBATO : IN_TURN[seed % std::size(IN_TURN)];
     const std::string named(asked);
     if (named == "0")
         return Timing::ON_THE_GRID;
@@ -210,6 +257,8 @@ Timing TimingOf(uint32_t seed) {
         return Timing::DETACHED;
     if (named == "legato")
         return Timing::LEGATO;
+    if (named == "rubato")
+        return Timing::RUBATO;
     return Timing::PLAYED;
 }
 
@@ -219,6 +268,7 @@ std::string TimingName(Timing timing) {
     case Timing::PLAYED: return "played timing";
     case Timing::DETACHED: return "played timing: detached";
     case Timing::LEGATO: return "played timing: legato";
+    case Timing::RUBATO: return "played timing: rubato";
     }
     return "?";
 }

@@ -20,7 +20,12 @@
 // strikes up to 40 ticks off and holds a note 70 to 120 percent of its
 // length; a detached one strikes up to 60 ticks off and holds 40 to 120
 // percent; a legato one strikes up to 40 ticks off and holds 100 to 140
-// percent, into the next note. The marks stay where the grid places them:
+// percent, into the next note; a rubato one drifts in tempo inside each
+// bar, faster over its first quarter, slower over its middle half, faster
+// again over its last quarter and back at the bar line, by 10 to 15
+// percent drawn for each bar, and strikes up to 4 ticks either side of
+// where the drift brings a time, holding a note 80 to 110 percent of its
+// length as the drift plays it. The marks stay where the grid places them:
 // on what the page shows there. The played timing is drawn from a random
 // source of its own, the same draws for every player, so a seed's piece on
 // the grid and its edits are the same however it is played.
@@ -129,7 +134,7 @@ struct Edit {
 };
 
 // How a piece's notes are struck and held (see the top).
-enum class Timing { ON_THE_GRID, PLAYED, DETACHED, LEGATO };
+enum class Timing { ON_THE_GRID, PLAYED, DETACHED, LEGATO, RUBATO };
 
 class Generator {
 public:
@@ -154,6 +159,15 @@ public:
     int Between(int low, int high) { return low + Below(high - low + 1); }
 
 private:
+    // A bar's drifting tempo (see the top): a written time moved where the
+    // drifting player strikes it.
+    struct Drift {
+        int barTicks = 0;
+        std::vector<int> percent;   // each bar's, 10 to 15
+        int operator()(int written) const;
+    };
+    Drift DrawDrift(const Piece& piece);
+
     std::mt19937 m_random;
     std::mt19937 m_touch;   // the played timing's own
     std::mt19937 m_kinds;   // the kinds of their own source's
@@ -163,8 +177,10 @@ private:
 
 // How a seed's piece is played: as STAFFWRIGHT_EDITCHECK_PLAYED names it
 // for every seed of a run ("0" on the grid, "1" played, "detached",
-// "legato"); else the seeds take the grid and the three players in turn (a
-// seed's remainder by four: 1 on the grid, 2 played, 3 detached, 0 legato).
+// "legato", "rubato"); else every fifth seed plays rubato and the others
+// take the grid and the three other players in turn (a seed's remainder
+// by four: 1 on the grid, 2 played, 3 detached, 0 legato), a fifth of the
+// seeds each.
 Timing TimingOf(uint32_t seed);
 // What STAFFWRIGHT_EDITCHECK_PLAYED asks of a run, in words ("played
 // timing: detached", "on the grid"), or empty when it is not set.

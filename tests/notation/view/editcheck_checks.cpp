@@ -60,6 +60,16 @@ bool ShortenedByItsVoice(const Sounding& sound, const std::vector<Placed>& place
 
 }  // namespace
 
+// How long the page can show `sound` at most: from where it shows it to
+// the last bar line. A note read back through the gate a little longer
+// than it sounds is shown to the end of the piece, as a fresh notation of
+// the same notes shows it; one sounding past the end gets bars (i).
+int EditCheck::ToTheLastBarLine(const Sounding& sound, const Snapshot& after) {
+    const auto it = std::find_if(after.placed.begin(), after.placed.end(),
+                                 [&](const Placed& p) { return p.sound == Sounding{sound.kind, sound.start, sound.length, 0}; });
+    return it == after.placed.end() ? INT_MAX : after.bars * BarTicks() - it->from;
+}
+
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
     std::vector<Sounding> stood;       // what stood before, as the edit leaves it (aimed notes too)
     std::vector<Sounding> untouched;   // notes it did not aim at, moved by removed measures, with their shown lengths
@@ -190,6 +200,7 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
                     was = std::min(was, old.value);
             floor = std::min(floor, was);
         }
+        floor = std::min(floor, ToTheLastBarLine(sound, after));
         EXPECT_GE(note.value, floor) << "the note " << Show(sound) << " (key/start/length) the edit placed is shown "
                                      << note.value << " ticks long; it reads back " << read << " long"
                                      << (playedTiming ? " and was shown " + std::to_string(floor) + " before" : "");

@@ -130,6 +130,7 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         ECBase* chord = notation_dump::ParentOfType(pressed, ET_CHORD);
         aim.marks.push_back({-1, NotatedStart(chord ? chord : pressed), 0, 0});
     }
+    LoneNotesTakeTheirMarks(group, aim);
     text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
          << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
          << "), drift " << edit.drift << onto;

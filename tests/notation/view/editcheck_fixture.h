@@ -356,6 +356,14 @@ private:
     std::string PlaceMark(const Edit& edit, Aim& aim);
     std::string Slur(const Edit& edit, Aim& aim);
     std::string SecondVoice(const Edit& edit, Aim& aim);
+    // A dragged note standing alone in its voice takes its own marks with
+    // it, even where another voice sounds at its time (two voices strike
+    // no chord), as a deleted one does.
+    static void LoneNotesTakeTheirMarks(const std::vector<ECNote*>& dragged, Aim& aim) {
+        for (ECNote* note : dragged)
+            if (!notation_dump::ParentOfType(note, ET_CHORD))
+                aim.marks.push_back({-1, NotatedStart(note), 0, 0});
+    }
     // Where a drag onto another note, into its middle or onto the last
     // beats takes the pressed note's head; false when nowhere.
     bool OntoTarget(const Edit& edit, ECNote* pressed, CPoint& target, std::string& where);
@@ -438,6 +446,7 @@ private:
     void CheckAfter(const Snapshot& before, const Aim& aim);
     void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
     void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    int ToTheLastBarLine(const Sounding& sound, const Snapshot& after);
     // (e), and after a removed run (g): the exported file's notes are those
     // that sound (`notes`, when given).
     void CheckTempoMap(int bars, const std::vector<Sounding>* notes);

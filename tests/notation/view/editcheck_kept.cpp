@@ -264,21 +264,23 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     // Or it went with its chord's tie chains: notated anew, a chain's parts
     // start elsewhere, and the mark stands on the part the page now shows.
     // Before the edit, a chain is looked for as a removed run leaves it
-    // (chainsOf above).
+    // (chainsOf above). A chain is its played note, known by its key and
+    // start: an edit that lengthens the note (the Dot) keeps its chain.
+    const auto keyAndStart = [](const Sounding& head) { return Sounding{head.kind, head.start, 0, 0}; };
     for (const auto& [stood, mark] : unmatched) {
         std::set<Sounding> chains;
         for (const Sounding& head : chainsOf(before, stood)) {
-            chains.insert(head);
+            chains.insert(keyAndStart(head));
             if (const Placed* placed = PlaceOf(before, head))
                 for (const Sounding& left : RemovalLeaves(*placed, aim))
-                    chains.insert(left);
+                    chains.insert(keyAndStart(left));
         }
         const auto went = std::find_if(marks.begin(), marks.end(), [&](const Sounding& there) {
             if (there.kind != mark.kind)
                 return false;
             const std::set<Sounding> thereChains = chainsOf(after, there);
             return std::any_of(thereChains.begin(), thereChains.end(),
-                               [&](const Sounding& head) { return chains.count(head) > 0; });
+                               [&](const Sounding& head) { return chains.count(keyAndStart(head)) > 0; });
         });
         if (went != marks.end()) {
             marks.erase(went);

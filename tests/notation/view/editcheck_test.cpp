@@ -6,9 +6,10 @@
 // tempo change and a fermata, one in three on a grand staff, and, once
 // notated, a trill on a lone note's tied part and, placed from the palette
 // under each bar's first note where it is struck before the bar line, a
-// forte, a syllable, a text or a pedal mark in turn; three seeds in four
-// play their piece as a person does, off the beat and held shorter
-// or longer than written, by one of three players (editgen.h). The edits:
+// forte, a syllable, a text or a pedal mark in turn; four seeds in five
+// play their piece as a person does, off the beat and held shorter or
+// longer than written, by one of four players, one of them drifting in
+// tempo inside each bar (editgen.h). The edits:
 // notes and groups dragged, pressed at any point of a head where the view's
 // own hit test takes that note, by any travel that lands within a staff's
 // reach (none at all with the pointer drifting a few pixels and back, or a
@@ -90,9 +91,10 @@
 // others). Every kind and every check is on.
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
-// the seeds take the grid, the played timing, the detached and the legato
-// player in turn; every seed of a run is played one way with
-//     STAFFWRIGHT_EDITCHECK_PLAYED=1 (or detached, or legato)
+// every fifth seed plays rubato, the others take the grid, the played
+// timing, the detached and the legato player in turn; every seed of a run
+// is played one way with
+//     STAFFWRIGHT_EDITCHECK_PLAYED=1 (or detached, legato, rubato)
 // and none with STAFFWRIGHT_EDITCHECK_PLAYED=0; the run's first line names
 // the timing.
 //

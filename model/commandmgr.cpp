@@ -175,6 +175,18 @@ void MCCommandMgr::SetCommandRate(unsigned ms) {
     }
 }
 
+void MCCommandMgr::DropQueuedCommands() {
+    if (!m_pTimer)
+        return;
+    MCCommandList queued(10);
+    m_pTimer->TakeCommands(queued);
+    m_pTimer.reset();
+    while (!queued.IsEmpty()) {
+        auto* command = static_cast<CCBase*>(queued.RemoveHead());
+        DropCommand(command, command->GetTarget());
+    }
+}
+
 unsigned MCCommandMgr::GetCommandRate() const {
     return m_pTimer ? m_pTimer->GetNotificationRate() : 0;
 }

@@ -97,6 +97,12 @@ public:
     // the timer makes (MCCommandTimer::TakeBatch), one after another; a rate
     // of 0 leaves none, so commands run one by one again.
     void SetCommandRate(unsigned ms);
+    // Lets the timer go with what it gathered, unrun: each command is
+    // dropped as an undelivered one is (deleted when auto-delete, its
+    // reference on the performance released). For a tree being let go: the
+    // references would keep it alive until a delay ran the commands on
+    // nothing. The caller holds a reference of its own.
+    void DropQueuedCommands();
     // The rate in force; 0 when none is set.
     unsigned GetCommandRate() const;
     MCCommandTimer* GetCommandTimer() const { return m_pTimer.get(); }

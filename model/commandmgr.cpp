@@ -154,10 +154,37 @@ void MCCommandMgr::SetCommandRate(unsigned ms) {
     }
     if (ms != 0)
         m_pTimer = std::make_unique<MCCommandTimer>(this, ms);
-    // What the old timer held runs now, as one batch. Last of all: the batch
-    // may release the performance's last reference, and this manager with it.
-    if (!queued.IsEmpty())
-        OnCommand(queued);
+    // What the old timer held runs now, in the batches it would have made, so
+    // that each command is prepared on the piece as the ones before it left
+    // it. Last of all: the last batch may release the performance's last
+    // reference, and this manager with it; until then the commands still
+    // waiting hold references of their own.
+    while (!queued.IsEmpty()) {
+        MCCommandList batch(10);
+        MCCommandTimer::TakeBatch(queued, batch);
+        try {
+            OnCommand(batch);
+        } catch (...) {
+            // What never ran goes as an undelivered command does.
+            while (!queued.IsEmpty()) {
+                auto* command = static_cast<CCBase*>(queued.RemoveHead());
+                DropCommand(command, command->GetTarget());
+            }
+            throw;
+        }
+    }
+}
+
+void MCCommandMgr::DropQueuedCommands() {
+    if (!m_pTimer)
+        return;
+    MCCommandList queued(10);
+    m_pTimer->TakeCommands(queued);
+    m_pTimer.reset();
+    while (!queued.IsEmpty()) {
+        auto* command = static_cast<CCBase*>(queued.RemoveHead());
+        DropCommand(command, command->GetTarget());
+    }
 }
 
 unsigned MCCommandMgr::GetCommandRate() const {
@@ -384,22 +411,30 @@ void MCCommandTimer::SendCommands() {
         return;
     // Out of the queue first: the batch may destroy the manager and this timer.
     MCCommandList batch(10);
-    while (!m_queue.IsEmpty()) {
-        const int id = m_queue.GetHead()->GetCommandId();
-        const bool alone = id == CMD_ADDMEASURE || id == CMD_REMOVEMEASURE || id == CMD_ADDTRACK ||
-                           id == CMD_REMOVETRACK;
-        if (alone && !batch.IsEmpty())
-            break;
-        batch.AddTail(m_queue.RemoveHead());
-        if (alone)
-            break;
-    }
+    TakeBatch(m_queue, batch);
     if (!m_queue.IsEmpty()) {
         m_nTimerId = SetTimer(TIMER_ID, m_nRate);
         if (m_nTimerId == 0)
             Trace("MCCommandTimer::SendCommands -- SetTimer FAILED; the rest waits for the next command\n");
     }
     m_pManager->OnCommand(batch);
+}
+
+void MCCommandTimer::TakeBatch(MCCommandList& from, MCCommandList& into) {
+    const auto alone = [](const CCBase* command) {
+        const int id = command->GetCommandId();
+        return id == CMD_ADDMEASURE || id == CMD_REMOVEMEASURE || id == CMD_ADDTRACK || id == CMD_REMOVETRACK;
+    };
+    bool taken = false;
+    while (!from.IsEmpty()) {
+        const bool runsAlone = alone(from.GetHead());
+        if (runsAlone && taken)
+            return;
+        into.AddTail(from.RemoveHead());
+        taken = true;
+        if (runsAlone)
+            return;
+    }
 }
 
 void MCCommandTimer::TakeCommands(MCCommandList& into) {

@@ -38,8 +38,8 @@
 // handler records (owned) and the command timer (owned, while a rate is set).
 // MCCommandTimer: a hidden window of its own with timer 123 (a window timer,
 // so it runs on the process clock); the first command queued while no delay
-// runs starts one of the rate; when it elapses the queue runs as one batch in
-// arrival order.
+// runs starts one of the rate; when it elapses the queue runs in arrival
+// order, as one batch but for the commands that run alone (TakeBatch).
 //
 // Threads: ApplyCommand from any thread. Everything else, including adding and
 // removing handlers and setting the rate, on the user-interface thread; the
@@ -93,9 +93,16 @@ public:
     void RemoveCommandHandlers();
     int GetHandlerCount() const { return m_handlers.GetCount() - m_nRemoved; }
 
-    // Replaces the timer: the old one's queue runs as one batch; a rate of 0
-    // leaves none, so commands run one by one again.
+    // Replaces the timer: the old one's queue runs at once, in the batches
+    // the timer makes (MCCommandTimer::TakeBatch), one after another; a rate
+    // of 0 leaves none, so commands run one by one again.
     void SetCommandRate(unsigned ms);
+    // Lets the timer go with what it gathered, unrun: each command is
+    // dropped as an undelivered one is (deleted when auto-delete, its
+    // reference on the performance released). For a tree being let go: the
+    // references would keep it alive until a delay ran the commands on
+    // nothing. The caller holds a reference of its own.
+    void DropQueuedCommands();
     // The rate in force; 0 when none is set.
     unsigned GetCommandRate() const;
     MCCommandTimer* GetCommandTimer() const { return m_pTimer.get(); }
@@ -159,19 +166,24 @@ public:
 
     // Makes its window; no delay runs and the queue is empty.
     MCCommandTimer(MCCommandMgr* manager, unsigned rate);
-    // Stops the delay and runs what the queue still holds as one batch.
+    // Stops the delay and runs the next batch the queue still holds (the
+    // manager takes the queue out before it lets a timer go).
     ~MCCommandTimer() override;
 
     // Appends to the queue and starts a delay when none runs.
     void AddCommand(CCBase* command);
-    // Runs the queue through the manager as one batch, emptied first; the
-    // manager (and this timer) may be gone on return. A command that adds or
-    // removes measures or tracks runs in a batch of its own (each command of
-    // a batch is prepared against the piece as it stood before the batch, and
-    // a second removal of measures prepared so would free measures the first
-    // left in the grid): the queue is taken up to it, or it alone, and what
-    // stays queued runs after the next delay.
+    // Runs the next batch of the queue (TakeBatch) through the manager, out
+    // of the queue first; what stays queued runs after the next delay. The
+    // manager (and this timer) may be gone on return.
     void SendCommands();
+    // Moves the next batch from the head of `from` to the end of `into`: the
+    // commands up to the first that adds or removes measures or tracks, or
+    // that one alone. Each command of a batch is prepared against the piece
+    // as it stood before the batch ran, and such a command changes the grid
+    // the others' Prepare reads (a second removal of measures prepared with
+    // the first would take measures by their old places, and free some the
+    // grid still holds). Nothing moves when `from` is empty.
+    static void TakeBatch(MCCommandList& from, MCCommandList& into);
     // Takes the queued commands out, oldest first, leaving the queue empty.
     void TakeCommands(MCCommandList& into);
 

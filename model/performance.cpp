@@ -82,6 +82,10 @@ void ECPerformance::SetCommandRate(unsigned ms) {
     m_pCommandMgr->SetCommandRate(ms);
 }
 
+void ECPerformance::DropQueuedCommands() {
+    m_pCommandMgr->DropQueuedCommands();
+}
+
 ECPerformance* ECPerformance::SetActivePerformance(ECPerformance* performance) {
     ECPerformance* previous = s_pActivePerformance;
     s_pActivePerformance = performance;

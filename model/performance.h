@@ -115,6 +115,9 @@ public:
     // sets 100); 0 runs each at once again, after what was gathered.
     // User-interface thread.
     void SetCommandRate(unsigned ms);
+    // Drops what the rate gathered, unrun, and sets none
+    // (MCCommandMgr::DropQueuedCommands). User-interface thread.
+    void DropQueuedCommands();
 
     static ECPerformance* GetActivePerformance() { return s_pActivePerformance; }
     // Makes p active (null: none); returns the one active before.

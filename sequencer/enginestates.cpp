@@ -42,7 +42,8 @@ void SCPerform::DoState() {
     if (performance == nullptr)
         return;
     // While recording, the recorder posts a command per message; gathered by
-    // the rate they run as one batch, and stopping runs what is left.
+    // the rate they run in batches (model/commandmgr.h), and stopping runs
+    // what is left.
     if (GetCode() == STATE_PERFORM_STOP)
         performance->SetCommandRate(0);
     else if (GetCode() == STATE_PERFORM_RECORD)

@@ -82,20 +82,68 @@ private:
 // three weeks at 120 beats a minute): a note that long ends where a time's
 // float no longer holds a sixteenth (from 2^22 quarters on it steps by half
 // a quarter), and its ticks at the notation's 256 a quarter fill half the
-// int range. Copied data holding a longer note is damaged.
+// int range. A time in seconds or on the play clock is held in the same
+// float, stepping as coarsely from 2^22 seconds on. Copied data holding a
+// longer note, or a start past it, is damaged.
 constexpr float kLongestNote = 4194304.0f;
+// A bar holds at least one pulse and at most 255 (its numerator is kept in
+// 8 bits), and the shortest pulse is a 128th note, a thirty-second of a
+// quarter: bars, pulses and ticks are at least so many quarters long.
+constexpr int kMostPulses = 255;
+constexpr double kShortestPulse = 1.0 / 32.0;
+// Below half a tick at the finest resolution a piece's times come in (a
+// MIDI file's division, at most 32767 to the quarter; the notation's and
+// the sequencer's are coarser) every reader rounds a length to none.
+constexpr float kShortestLength = 1.0f / 65536.0f;
 
-// Throws as damaged data does where a note of `events` (at any depth) is
-// longer than any piece holds, or its length is no number.
-void RefuseImpossibleLengths(MCEventList& events) {
+// Whether a note of a piece can have `time` as its start or its length, in
+// the form the time is stored in: a float (quarters, seconds, the play
+// clock) finite, not negative and at most the longest note; bar, pulse and
+// tick not negative, the pulse inside a bar and the tick inside a pulse of
+// at least one tick, and the whole, at its shortest, within the longest
+// note. A form the program does not know is none a piece holds.
+bool IsHoldableTime(const MCTime& time) {
+    switch (time.GetMode()) {
+    case TM_NORMAL:
+    case TM_REAL:
+    case TM_PLAY: {
+        const float value = time.GetSeconds();
+        return std::isfinite(value) && value >= 0.0f && value <= kLongestNote;
+    }
+    case TM_BPT: {
+        const BPTTime& bpt = time.GetBarPulseTick();
+        if (bpt.ppq < 1 || bpt.bar < 0 || bpt.pulse < 0 || bpt.pulse >= kMostPulses || bpt.tick < 0 ||
+            bpt.tick >= bpt.ppq)
+            return false;
+        const double pulses = static_cast<double>(bpt.bar) + bpt.pulse + static_cast<double>(bpt.tick) / bpt.ppq;
+        return pulses * kShortestPulse <= kLongestNote;
+    }
+    default:
+        return false;
+    }
+}
+
+// Throws as damaged data does where a note or grace note of `events` (at
+// any depth) has a start or a length no piece can hold (IsHoldableTime).
+// A length too short for any reader to tell from none (kShortestLength),
+// which no edit of a piece makes but a float's remnant of a zero, becomes
+// the zero it sounds and shows as.
+void RefuseImpossibleTimes(MCEventList& events) {
     ACFindEvents find;
     find.AddEvtTypes({ET_NOTE, ET_GRACENOTE});
     for (POSITION pos = events.GetHeadPosition(); pos;)
         find.Apply(events.GetNext(pos));
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        const MCTime* length = find.GetEvents().GetNext(pos)->GetDuration();
-        if (length && !(std::fabs(length->GetSeconds()) < kLongestNote))
+        ECBase* note = find.GetEvents().GetNext(pos);
+        const MCTime* start = note->GetTime();
+        MCTime* length = note->GetDuration();
+        if ((start && !IsHoldableTime(*start)) || (length && !IsHoldableTime(*length)))
             throw CArchiveException(CArchiveException::generic);
+        if (length && length->GetMode() != TM_BPT && length->GetSeconds() < kShortestLength) {
+            MCTime none = *length;
+            none.SetSeconds(0.0f);   // in its own form
+            note->SetDuration(&none);
+        }
     }
 }
 
@@ -280,7 +328,7 @@ int COleDataIn::ReadEvents(MCEventList& events) {
         CurrentFormatScope format;
         ECLoadGuard guard;
         read.Serialize(ar);
-        RefuseImpossibleLengths(read);
+        RefuseImpossibleTimes(read);
         guard.Commit();
     });
     if (!whole || !FillFrameObjects(read))

@@ -29,9 +29,13 @@
 // Data read here may come from another process and is trusted in nothing:
 // every count, size and class name is checked against the bytes left and
 // the classes known (an object that is not an event, in the event list,
-// fails the read), and a note longer than any piece can hold (over 2^22
-// quarters) fails it too, though a document file may keep one. A read that fails leaves nothing behind (the events it
-// made are freed) and adds nothing to the caller's list or block.
+// fails the read), and so does a note whose start or length no piece can
+// hold, though a document file may keep one: not a finite number, negative,
+// past the longest note (2^22 quarters) in the form the time is stored in, or
+// in a form the program does not know. A length too short for any reader to
+// tell from none is read as none. A read that fails leaves nothing behind
+// (the events it made are freed) and adds nothing to the caller's list or
+// block.
 //
 // User-interface thread only (the clipboard is that thread's).
 #pragma once

@@ -88,6 +88,10 @@ void MCOpusDoc::DestroyPerformance() {
         ECPerformance::SetActivePerformance(nullptr);
     performance->RemoveCommandHandlers();
     performance->RemoveStateHandlers();
+    // Commands a recording cut off by the close still gathers hold references
+    // on the tree: unrun, they would keep it alive until a delay ran them on
+    // nothing, or for good once the program ends first.
+    performance->DropQueuedCommands();
 
     std::shared_ptr<CEvent> closeEvent;
     {

@@ -257,6 +257,25 @@ TEST_F(CommandMgrTest, CommandsThatChangeTheMeasuresRunInBatchesOfTheirOwn) {
     EXPECT_EQ(CCTestCommand::s_alive, 0);
 }
 
+// Clearing the rate (the recording stops) runs the whole queue at once, in
+// the same batches the delays would have run it in, one after another.
+TEST_F(CommandMgrTest, ClearingTheRateRunsTheQueueInTheBatchesTheDelaysWould) {
+    m_performance->SetCommandRate(1000000);
+    const int ids[] = {CMD_BASE, CMD_REMOVEMEASURE, CMD_REMOVEMEASURE, CMD_BASE, CMD_BASE, CMD_ADDTRACK};
+    for (int i = 0; i < 6; ++i) {
+        CCTestCommand* command = Make(std::to_string(i + 1));
+        command->m_id = ids[i];
+        Post(command);
+    }
+    PumpPending();
+    ASSERT_EQ(Timer()->GetQueueCount(), 6);
+    m_performance->SetCommandRate(0);
+    EXPECT_EQ(m_journal.Text(), "P1 R1 F1 500:1 ~1 P2 R2 F2 500:2 ~2 P3 R3 F3 500:3 ~3 "
+                                "P4 P5 R4 R5 F4 F5 500:4,5 ~4 ~5 P6 R6 F6 500:6 ~6");
+    EXPECT_EQ(Timer(), nullptr);
+    EXPECT_EQ(CCTestCommand::s_alive, 0);
+}
+
 // Three commands posted within one rate: each Prepare before any Process, the
 // handlers' passes once per batch, one done-state carrying all three.
 TEST_F(CommandMgrTest, CommandsPostedWithinTheRateRunAsOneBatch) {

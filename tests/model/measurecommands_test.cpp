@@ -8,6 +8,7 @@
 // whole. Every case ends with the piece checked whole (rebar_support.h).
 #include "model/measurecommands.h"
 
+#include "model/commandmgr.h"
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
 #include "model/midievents.h"
@@ -853,5 +854,60 @@ TEST_F(MeasureCommands, DeletingEveryMeasureKeepsTheTracks) {
     EXPECT_EQ(Grid(), (Times{0, 4, 8}));
     EXPECT_EQ(Check(), "");
 }
+
+// Measure commands gathered while the piece records run when the recording
+// stops, each on the piece as the commands before it left it: two runs
+// removed and a measure added after them, queued and then run all at once,
+// leave the piece as when run one by one (the second removal takes the
+// measure that is second once the first has gone, and no measure it takes
+// out stays in the grid).
+class MeasureCommandsInTurn : public RebarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MeasureCommandsInTurn, EndAsWhenRunOneByOne) {
+    MakeStaves(2);
+    MakeMeasures(6);
+    ECNote* notes[6] = {};
+    for (int bar = 0; bar < 6; ++bar)
+        notes[bar] = Note(1 + bar % 2, 4.0f * bar + 1.0f);
+    const std::vector<CCBase*> commands = {new CCRemoveMeasure(1, 0), new CCRemoveMeasure(1, 1),
+                                           new CCAddMeasure(1, 1)};
+    if (GetParam()) {
+        m_performance->SetCommandRate(1000000);   // the queue waits until the rate goes
+        for (CCBase* command : commands)
+            ASSERT_EQ(MCCommandMgr::ApplyCommand(command, m_performance), 1);
+        messaging_test::PumpPending();
+        m_performance->SetCommandRate(0);   // the recording stops: the queue runs
+        messaging_test::PumpPending();
+    } else {
+        for (CCBase* command : commands)
+            Run(command);
+    }
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 12, 16, 20}));
+    const struct { ECBase* note; bool kept; float time; int measure; } cases[] = {
+        {notes[0], false, 0, 0}, {notes[1], true, 1.0f, 1}, {notes[2], false, 0, 0},
+        {notes[3], true, 9.0f, 3}, {notes[4], true, 13.0f, 4}, {notes[5], true, 17.0f, 5},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(InTree(c.note), c.kept) << c.time;
+        if (c.kept) {
+            EXPECT_EQ(Seconds(c.note), c.time);
+            EXPECT_EQ(MeasureOf(c.note), c.measure) << c.time;
+        }
+    }
+    // Every measure the grid holds is in the tree, where the grid has it.
+    for (int track = TRACK_CONDUCTOR; track <= 2; ++track)
+        for (int number = 1; number <= 5; ++number) {
+            ECMeasure* measure = m_conductor->GetMeasure(track, number);
+            ASSERT_NE(measure, nullptr) << track << ": " << number;
+            EXPECT_TRUE(InTree(measure)) << track << ": " << number;
+            EXPECT_EQ(Seconds(measure), 4.0f * (number - 1)) << track << ": " << number;
+        }
+    EXPECT_EQ(Check(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Measures, MeasureCommandsInTurn, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "QueuedWhileRecording" : "OneByOne");
+                         });
 
 }  // namespace

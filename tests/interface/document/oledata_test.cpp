@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,6 +481,92 @@ TEST_F(OleDataClipboard, DamagedDescriptionIsRefusedAndLeavesTheBlockAsItWas) {
     EXPECT_EQ(in.GetOurData(nullptr, &block, OLEDATA_INFO), 1);
     EXPECT_EQ(block.GetEventType(), 29);
     EXPECT_EQ(block.GetItemCount(), 3);
+}
+
+// ---- the times of copied notes ---------------------------------------------------
+
+MCTime InMode(float value, int mode) {
+    MCTime time(value);
+    time.SetMode(mode);
+    return time;
+}
+
+MCTime BarPulseTick(int bar, int pulse, int tick, int ppq) {
+    return MCTime(bar, pulse, tick, ppq);
+}
+
+// A copied note or grace note whose start or length no piece can hold (no
+// finite number, negative, past the longest note in the form the time is
+// stored in, a form the program does not know) is refused as damaged data
+// is: the read fails, adds nothing, and the clipboard still offers its
+// data. A length too short for any reader to tell from none comes as none,
+// in its own form; every time a piece can hold comes as it went.
+TEST_F(OleDataClipboard, ANoteWhoseStartOrLengthNoPieceHoldsIsRefused) {
+    constexpr float kLongest = 4194304.0f;   // 2^22 quarters
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        MCTime start;
+        MCTime length;
+        bool read;
+        float readLength;   // the float read back, where read
+        bool grace;
+    } cases[] = {
+        {"a quarter", MCTime(4.0f), MCTime(1.0f), true, 1.0f},
+        {"no length", MCTime(4.0f), MCTime(0.0f), true, 0.0f},
+        {"the longest note, at the last start", MCTime(kLongest), MCTime(kLongest), true, kLongest},
+        {"a tick at the finest division", MCTime(4.0f), MCTime(1.0f / 32767), true, 1.0f / 32767},
+        {"two seconds", MCTime(4.0f), InMode(2.0f, TM_REAL), true, 2.0f},
+        {"on the play clock", InMode(3.0f, TM_PLAY), InMode(0.5f, TM_PLAY), true, 0.5f},
+        {"a bar, two pulses and a half", MCTime(4.0f), BarPulseTick(1, 2, 240, 480), true, 0.0f},
+        {"10^-30 quarters", MCTime(4.0f), MCTime(1.0e-30f), true, 0.0f},
+        {"10^-44 quarters", MCTime(4.0f), MCTime(1.0e-44f), true, 0.0f},
+        {"10^-30 seconds", MCTime(4.0f), InMode(1.0e-30f, TM_REAL), true, 0.0f},
+
+        {"a quarter less than none", MCTime(4.0f), MCTime(-1.0f), false, 0},
+        {"a grace note a quarter less than none", MCTime(4.0f), MCTime(-1.0f), false, 0, true},
+        {"no number", MCTime(4.0f), MCTime(nan), false, 0},
+        {"no end", MCTime(4.0f), MCTime(inf), false, 0},
+        {"past the longest note", MCTime(4.0f), MCTime(kLongest + 0.5f), false, 0},
+        {"a second less than none", MCTime(4.0f), InMode(-1.0f, TM_REAL), false, 0},
+        {"10^7 seconds", MCTime(4.0f), InMode(1.0e7f, TM_REAL), false, 0},
+        {"no form the program knows", MCTime(4.0f), InMode(1.0f, 2), false, 0},
+        {"2^31 - 1 ticks", MCTime(4.0f), BarPulseTick(0, 0, 2147483647, 480), false, 0},
+        {"2^31 - 1 bars", MCTime(4.0f), BarPulseTick(2147483647, 0, 0, 480), false, 0},
+        {"no ticks to a pulse", MCTime(4.0f), BarPulseTick(1, 0, 0, 0), false, 0},
+        {"a bar less than none", MCTime(4.0f), BarPulseTick(-1, 0, 0, 480), false, 0},
+        {"more pulses than a bar holds", MCTime(4.0f), BarPulseTick(0, 300, 0, 480), false, 0},
+        {"a start before the piece", MCTime(-1.0f), MCTime(1.0f), false, 0},
+        {"a start that is no number", MCTime(nan), MCTime(1.0f), false, 0},
+        {"a start past the longest note", MCTime(kLongest * 2), MCTime(1.0f), false, 0},
+        {"a grace note starting past the longest note", MCTime(kLongest * 2), MCTime(0.0f), false, 0, true},
+        {"a start with no ticks to a pulse", BarPulseTick(2, 0, 0, 0), MCTime(1.0f), false, 0},
+    };
+    COleDataIn in(doc.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            MCEventList copied;
+            copied.AddEvent(c.grace ? new ECGraceNote(c.start, c.length) : new ECNote(c.start, c.length), UNSORTED);
+            PutOnClipboard(&copied, nullptr);
+        }
+        MCEventList read;
+        read.AddEvent(new ECNote, UNSORTED);
+        EXPECT_EQ(in.GetOurData(&read, nullptr, OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS), c.read ? 1 : 0);
+        EXPECT_EQ(in.CheckForData(OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS), 1) << "the data stays offered";
+        EXPECT_EQ(read.GetCount(), c.read ? 2 : 1) << "nothing added when refused";
+        if (!c.read || read.GetCount() != 2)
+            continue;
+        ECBase* note = read.GetTail();
+        EXPECT_EQ(note->GetClassType(), c.grace ? ET_GRACENOTE : ET_NOTE);
+        EXPECT_EQ(*note->GetTime(), c.start);
+        EXPECT_EQ(note->GetDuration()->GetMode(), c.length.GetMode());
+        if (c.length.GetMode() == TM_BPT)
+            EXPECT_EQ(*note->GetDuration(), c.length);
+        else
+            EXPECT_EQ(note->GetDuration()->GetSeconds(), c.readLength);
+    }
 }
 
 // ---- frames and their objects ---------------------------------------------------

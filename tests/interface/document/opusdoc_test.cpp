@@ -3,6 +3,8 @@
 // the release of closed trees.
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
+#include "model/basiccommands.h"
+#include "model/commandmgr.h"
 #include "model/editstates.h"
 #include "model/notes.h"
 #include "model/performance.h"
@@ -11,6 +13,7 @@
 #include "platform/core/file.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/platform/file_support.h"
+#include "tests/platform/messaging_support.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,29 @@ TEST_F(MCOpusDocTest, ClosingAnnouncesItAndReleasesTheTreeOnAThreadOfItsOwn) {
     MCOpusDoc::WaitThreadsFinished(0);
     EXPECT_EQ(MCOpusDoc::GetCloseThreadCount(), 0);
     EXPECT_TRUE(performance->GetChildren()->IsEmpty());
+    performance->Unref(1);
+}
+
+// Closed while recording, with commands the command rate still gathers (a
+// recording cut off by the close), the document lets its whole tree go:
+// the gathered commands go unrun, and their hold on the tree with them.
+TEST_F(MCOpusDocTest, ClosingWhileRecordingLetsGoOfTheCommandsStillGathered) {
+    ECPerformance* performance = doc->GetBaseEvent();
+    performance->Ref();   // the test's own, to see every other one go
+    performance->SetCommandRate(1000000);   // as recording sets one
+    auto* note = new ECNote;
+    note->Ref();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(MCCommandMgr::ApplyCommand(new CCAdd(note, performance), performance), 1);
+    messaging_test::PumpPending();
+    ASSERT_EQ(performance->GetCommandMgr()->GetCommandTimer()->GetQueueCount(), 3);
+
+    doc->OnCloseDocument();
+    MCOpusDoc::WaitThreadsFinished(0);
+    EXPECT_EQ(performance->GetRefCount(), 1);
+    EXPECT_EQ(note->GetRefCount(), 1) << "the commands went";
+    EXPECT_TRUE(note->GetParents()->IsEmpty()) << "none ran";
+    note->Unref(1);
     performance->Unref(1);
 }
 

@@ -819,9 +819,9 @@ TEST_F(ClipboardTest, AGarbledCopyThatNothingTakesRemovesNothingAndLeavesNothing
 }
 
 // A copied note whose length came garbled onto the clipboard: one that no
-// piece can hold (past the tick range, or no number at all) is refused as
-// damaged data is, and the score stays as it was; a length a piece holds is
-// pasted.
+// piece can hold (past the tick range, negative, or no number at all) is
+// refused as damaged data is, and the score stays as it was; a length a
+// piece holds is pasted.
 TEST_F(ClipboardTest, ANoteLongerThanAnyPieceIsRefusedAsDamagedData) {
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
     const int bars = Conductor()->GetMaxMeasureNumber();
@@ -833,6 +833,7 @@ TEST_F(ClipboardTest, ANoteLongerThanAnyPieceIsRefusedAsDamagedData) {
         {"ten million quarters", 1.0e7f, false},
         {"no end", std::numeric_limits<float>::infinity(), false},
         {"no number", std::numeric_limits<float>::quiet_NaN(), false},
+        {"a quarter less than none", -1.0f, false},
         {"a half", 2.0f, true},
     };
     for (const auto& c : cases) {

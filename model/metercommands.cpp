@@ -147,12 +147,43 @@ void SettleEndMarks(ECConductor* conductor, ECConductorStaff* staff, const MCTim
         staff->RebuildCaches();
 }
 
+// The times the notes and chords among `events` from `first` on are struck.
+std::vector<MCTime> StruckTimes(const std::vector<ECBase*>& events, size_t first) {
+    std::vector<MCTime> times;
+    for (size_t i = first; i < events.size(); ++i) {
+        const int type = events[i]->GetClassType();
+        if ((type == ET_NOTE || type == ET_GRACENOTE || type == ET_CHORD) &&
+            std::find(times.begin(), times.end(), *events[i]->GetTime()) == times.end())
+            times.push_back(*events[i]->GetTime());
+    }
+    return times;
+}
+
+// The marks a track holds beside its measures (a staff's dynamics, the
+// starts of its hairpins and pedal marks, texts; the conductor staff's tempo
+// marks and fermatas) standing at one of `times`, where `isEarly` says they
+// move, appended to `early`: they stand on the notes struck then.
+template <class IsEarly>
+void GatherMarksAt(ECBase* track, const std::vector<MCTime>& times, const IsEarly& isEarly,
+                   std::unordered_set<ECBase*>& seen, std::vector<ECBase*>& early) {
+    MCEventList* children = track ? track->GetChildren() : nullptr;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* mark = children->GetNext(pos);
+        const int type = mark->GetClassType();
+        if (type == ET_MEASURE || type == ET_CONDUCTORMEASURE || IsDrawnGroup(type) || !isEarly(mark) ||
+            std::find(times.begin(), times.end(), *mark->GetTime()) == times.end() || !seen.insert(mark).second)
+            continue;
+        early.push_back(mark);
+    }
+}
+
 // The events that stand before `from` in the staff measures beginning there:
 // a note struck a hair before the bar line belongs to the measure after it
 // (the notation put it there) and moves with that measure, though a shift
 // by time passes it over. Gathered are the notes, chords and whatever hangs
-// under them timed before `from`, and the ties, slurs and beams of such a
-// note (one that begins at its time). `open` tells what a shift moves.
+// under them timed before `from`, the ties, slurs and beams of such a
+// note (one that begins at its time), and the marks standing on such a
+// note (GatherMarksAt). `open` tells what a shift moves.
 std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, const ACDeltaTime& open) {
     std::vector<ECBase*> early;
     std::unordered_set<ECBase*> seen;
@@ -193,6 +224,7 @@ std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, con
     };
     const int number = conductor->GetMeasureNumberAtTime(from);
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    std::vector<MCTime> struck;   // the early notes' times, of every staff
     for (int track = 1; track <= staves; ++track) {
         ECMeasure* measure = conductor->GetMeasure(track, number);
         if (!measure || !measure->GetTime() || *measure->GetTime() != from)
@@ -202,9 +234,15 @@ std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, con
         if (early.size() == before)
             continue;
         groups(measure);
-        if (ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0))
+        ECTrack* staff = conductor->GetTrack(TRACK_STAFF, track, 0);
+        if (staff)
             groups(staff);
+        std::vector<MCTime> times = StruckTimes(early, before);
+        GatherMarksAt(staff, times, isEarly, seen, early);
+        struck.insert(struck.end(), times.begin(), times.end());
     }
+    if (!struck.empty())
+        GatherMarksAt(ConductorStaffOf(conductor), struck, isEarly, seen, early);
     return early;
 }
 

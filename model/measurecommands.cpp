@@ -157,6 +157,31 @@ std::vector<HeldNote> NotesHeldPast(ECConductor* conductor, int track, int first
     return held;
 }
 
+// The spans a track holds that stand before `from`, or at it and stay there
+// through a shift from it (a gradual tempo at time zero), and are held to it
+// or past it: to it only when `toIt` (music follows it), each with its time.
+std::vector<std::pair<ECBase*, MCTime>> SpansHeldOver(ECBase* conductor, const MCTime& from, const MCTime& delta,
+                                                      bool toIt) {
+    std::vector<std::pair<ECBase*, MCTime>> held;
+    ACFindTime find(MCTime::TimeZero(), from, kBothEnds);
+    for (int type : {ET_DYNAMIC, ET_PEDAL, ET_TRANSPOSE, ET_TEMPO})
+        find.AddEvtType(type);
+    find.Apply(conductor);
+    const ACDeltaTime shift(delta, from);
+    std::unordered_set<ECBase*> seen;
+    MCEventList& found = find.GetEvents();
+    for (POSITION pos = found.GetHeadPosition(); pos;) {
+        ECBase* event = found.GetNext(pos);
+        const MCTime* time = event->GetTime();
+        if (!time || !IsTrackSpan(event->GetClassType()) || shift.Moves(event) || !seen.insert(event).second)
+            continue;
+        const MCTime end = EndOf(event);
+        if (end > from || (toIt && end == from && *time < from))
+            held.emplace_back(event, *time);
+    }
+    return held;
+}
+
 }  // namespace
 
 // ---- CCAddMeasure ------------------------------------------------------------------
@@ -271,7 +296,12 @@ void CCAddMeasure::DoAdd() {
     // The staves' caches are rebuilt once, below, after the clefs came back;
     // when nothing moved, the measures kept them whole as the marks left and
     // came back (appending at the end).
+    // Read before the shift: a mark standing on a note struck a hair before
+    // the insert point moves with that note, and is no span held over it.
+    const bool followed = m_nInsertIndex < staff->GetMaxMeasureNumber();
+    const std::vector<std::pair<ECBase*, MCTime>> held = SpansHeldOver(conductor, m_insertTime, delta, followed);
     const bool shifted = ShiftMusic(GetTarget(), conductor, staff, delta, m_insertTime, ShiftCaches::ConductorOnly);
+    StretchHeldSpans(held, delta);
     staff->InsertMeasures(m_nInsertIndex, m_nInsertCount, m_insertTime, m_pMeter);
 
     // The clefs and keys of the start of the piece, in the new first measure.
@@ -291,6 +321,17 @@ void CCAddMeasure::DoAdd() {
     m_endClefs.RemoveAll();
     if (shifted)
         staff->RebuildCaches();
+}
+
+void CCAddMeasure::StretchHeldSpans(const std::vector<std::pair<ECBase*, MCTime>>& held, const MCTime& delta) {
+    for (const auto& [span, time] : held) {
+        const MCTime* now = span->GetTime();
+        if (!now || *now != time)
+            continue;   // moved with the note it stands on
+        MCTime longer = *span->GetDuration();
+        longer += delta;
+        span->SetDuration(&longer);
+    }
 }
 
 // ---- CCRemoveMeasure ---------------------------------------------------------------

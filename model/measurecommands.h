@@ -16,7 +16,11 @@
 // keys at time zero stay at the start of the piece, in the new first measure.
 // A clef at the very end of the measure before the insert point (a change
 // written before the bar line) moves with the music that follows it: it ends
-// up at the end of the last new measure. An index out of range appends.
+// up at the end of the last new measure. A span held over the insert point
+// (a spanning dynamic, a pedal or octave mark, a gradual tempo starting
+// before it and ending past it, or at it where music follows) is stretched
+// over the new measures, so it ends on the music it ended on; a note keeps
+// its length. An index out of range appends.
 //
 // Deleting: the events of the run go with it (with the mirrors of the clefs,
 // keys, meters and tempos that go); a run starting at time zero keeps the
@@ -72,6 +76,7 @@
 #include "model/time.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 class ECConductorStaff;
@@ -115,9 +120,16 @@ protected:
     // Lists the clefs and keys at time zero when the measures go first, and
     // the clefs at the end of the measure before the insert point.
     void PrepareAdd();
-    // Shifts the music, makes the measures and attaches the listed clefs and
-    // keys again.
+    // Shifts the music, stretches the spans held over the insert point,
+    // makes the measures and attaches the listed clefs and keys again.
     void DoAdd();
+    // Every span (spanning dynamic, pedal or octave mark, gradual tempo)
+    // that starts before the insert point and is held past it, or to it
+    // where music follows, is longer by the inserted length: it ends on the
+    // music it ended on, as Remove Measures shortens one over its run. Given
+    // each with its time before the shift; one the shift moved (it stands on
+    // a note struck a hair before the insert point) keeps its length.
+    void StretchHeldSpans(const std::vector<std::pair<ECBase*, MCTime>>& held, const MCTime& delta);
 
 private:
     void InitCCAddMeasure();

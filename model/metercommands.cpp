@@ -151,8 +151,9 @@ void SettleEndMarks(ECConductor* conductor, ECConductorStaff* staff, const MCTim
 // a note struck a hair before the bar line belongs to the measure after it
 // (the notation put it there) and moves with that measure, though a shift
 // by time passes it over. Gathered are the notes, chords and whatever hangs
-// under them timed before `from`, and the ties, slurs and beams of such a
-// note (one that begins at its time). `open` tells what a shift moves.
+// under them timed before `from`, the ties, slurs and beams of such a
+// note (one that begins at its time), and the marks standing on such a
+// note. `open` tells what a shift moves.
 std::vector<ECBase*> EarlyEvents(ECConductor* conductor, const MCTime& from, const ACDeltaTime& open) {
     std::vector<ECBase*> early;
     std::unordered_set<ECBase*> seen;

@@ -277,6 +277,50 @@ TEST_F(MeasureCommands, ANoteAHairBeforeTheBarLineGoesWithItsMeasure) {
     EXPECT_EQ(Seconds(before), 7.5f);
 }
 
+// Two measures inserted before measure 3 (at 8) of five: a span held over
+// the bar line, or up to it, is stretched over them and ends on the music
+// it ended on; one before it stays, one from it moves; a note keeps its
+// length; a forte and a hairpin standing on a note struck a hair before the
+// bar line move with it, whole. Taken out again, everything is as it was.
+TEST_F(MeasureCommands, InsertingMeasuresStretchesWhatIsHeldOverThem) {
+    MakeStaves(2);
+    MakeMeasures(5);
+    const auto span = [&](ECBase* event, int track, float time) {
+        piece::Place(event, time, 1, track);
+        PutInto(event, Staff(track));
+        return event;
+    };
+    ECTempo* ritardando = Tempo(6.0f);
+    ASSERT_EQ(ritardando->SetTempoType(ECTempo::TEMPO_RIT, MCTime(4.0f)), 1);
+    auto* early = new rebar::Live<ECNote>(MCTime(7.95f), MCTime(0.5f));
+    piece::Place(early, 7.95f, 1, 2);
+    PutInto(early, Measure(2, 8.0f));   // measure 3
+    const struct { const char* name; ECBase* event; float time, length; } cases[] = {
+        {"hairpin over it", span(new rebar::Live<ECDynamic>(10, MCTime(8.0f)), 1, 6.0f), 6.0f, 16.0f},
+        {"pedal to it", span(new rebar::Live<ECPedal>(1, MCTime(3.0f)), 2, 5.0f), 5.0f, 11.0f},
+        {"octave mark over it", span(new rebar::Live<ECTranspose>(1, MCTime(4.0f)), 1, 7.0f), 7.0f, 12.0f},
+        {"ritardando over it", ritardando, 6.0f, 12.0f},
+        {"pedal before it", span(new rebar::Live<ECPedal>(1, MCTime(2.0f)), 1, 4.0f), 4.0f, 2.0f},
+        {"hairpin from it", span(new rebar::Live<ECDynamic>(11, MCTime(2.0f)), 2, 8.0f), 16.0f, 2.0f},
+        {"note held over it", HeldNote(1, 6.0f, 4.0f), 6.0f, 4.0f},
+        {"forte on the early note", span(new rebar::Live<ECDynamic>(4, MCTime()), 2, 7.95f), 15.95f, 0.0f},
+        {"hairpin from the early note", span(new rebar::Live<ECDynamic>(10, MCTime(2.0f)), 2, 7.95f), 15.95f, 2.0f},
+    };
+
+    Run(new CCAddMeasure(2, 2));
+    EXPECT_FLOAT_EQ(Seconds(early), 15.95f);
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(Seconds(c.event), c.time) << c.name;
+        EXPECT_FLOAT_EQ(c.event->GetDuration()->GetSeconds(), c.length) << c.name;
+    }
+
+    Run(new CCRemoveMeasure(2, 2));
+    EXPECT_FLOAT_EQ(Seconds(early), 7.95f);
+    EXPECT_FLOAT_EQ(Seconds(cases[0].event), 6.0f);
+    EXPECT_FLOAT_EQ(cases[0].event->GetDuration()->GetSeconds(), 8.0f);
+    EXPECT_FLOAT_EQ(cases[1].event->GetDuration()->GetSeconds(), 3.0f);
+}
+
 // A clef written before a bar line announces the music after it and goes
 // with that music: behind the inserted measures, at the end of the last one.
 TEST_F(MeasureCommands, AClefBeforeTheBarLineGoesBehindTheInsertedMeasures) {

@@ -98,6 +98,7 @@ enum class EditKind {
     PLACE_MARK,          // a forte or a lyric placed from the palette between the staves (under the staff when one)
     SLUR_NOTES,          // Edit > Slur Notes over the notes of two to four times the page shows in a row
     SECOND_VOICE,        // the Inspector's voice 2 chosen for a note of a chord, applied
+    ADD_MEASURES,        // Music > Add Measures, one or two, before or after a bar, at the end, or inside a span
 };
 
 struct EditKindRow {

@@ -355,8 +355,9 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
             }
     // (d)
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
-    // (e), the exported file; (g) after a removed run, its notes too.
-    CheckTempoMap(after.bars, aim.removedFrom >= 0 ? &after.notes : nullptr);
+    // (e), the exported file; (g) after a removed run or added measures,
+    // its notes too.
+    CheckTempoMap(after.bars, aim.removedFrom >= 0 || aim.insertedAt >= 0 ? &after.notes : nullptr);
 }
 
 }  // namespace edit_check

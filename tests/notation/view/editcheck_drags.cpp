@@ -23,6 +23,7 @@ std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
     case EditKind::DELETE_TEMPO: done = DeleteTempo(edit, aim); break;
     case EditKind::PLACE_TEMPO: done = PlaceTempo(edit, aim); break;
     case EditKind::REMOVE_MEASURES: done = RemoveMeasures(edit, aim); break;
+    case EditKind::ADD_MEASURES: done = AddMeasures(edit, aim); break;
     case EditKind::TUPLET: done = Tuplet(edit, aim); break;
     case EditKind::DOT: done = Dot(edit, aim); break;
     case EditKind::PLACE_MARK: done = PlaceMark(edit, aim); break;

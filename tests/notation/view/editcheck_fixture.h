@@ -9,6 +9,7 @@
 // User-interface thread (the test's).
 #pragma once
 
+#include "app/addmeasuresdlg.h"
 #include "app/removemeasuresdlg.h"
 #include "interface/document/midiread.h"
 #include "interface/document/midiwrite.h"
@@ -202,6 +203,13 @@ struct Aim {
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
     int placedAt = -1;                      // its time in ticks
     std::vector<Sounding> revoiced;         // notes the user sent to another voice
+    // Added measures: where they went in (ticks), their length, whether at
+    // the end of the piece, and the times of the notes struck a hair
+    // before that bar line that the page shows after it (they move with
+    // the bar after it, and so do the marks on them).
+    int insertedAt = -1, insertedLength = 0;
+    bool insertedAtTheEnd = false;
+    std::vector<int> insertedEarly;
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -230,6 +238,10 @@ protected:
     void RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> timing = std::nullopt);
     // Kinds a sequence written down before they came is made without.
     std::vector<EditKind> kindsLeftOut;
+    // Add Measures came after the sequences written down for faults found:
+    // only the suite's seeded runs (and the seeds the environment names)
+    // draw it.
+    bool drawsAddMeasures = false;
     // One edit on `piece`, opened, aimed at its played note of `key` (the
     // first): what it did in words, and after it the played notes (key,
     // start, length; ticks); none when the piece did not open, the key is
@@ -356,6 +368,7 @@ private:
     std::string PlaceMark(const Edit& edit, Aim& aim);
     std::string Slur(const Edit& edit, Aim& aim);
     std::string SecondVoice(const Edit& edit, Aim& aim);
+    std::string AddMeasures(const Edit& edit, Aim& aim);   // editcheck_added.cpp
     // A dragged note standing alone in its voice takes its own marks with
     // it, even where another voice sounds at its time (two voices strike
     // no chord), as a deleted one does.
@@ -476,6 +489,11 @@ bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts);
 // What a removed run leaves of a played note, judged by where the page
 // shows it: the sounds it may leave; none when it goes.
 std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim);
+// The same for measures added (editcheck_added.cpp): where a note or span
+// stands after them, and what they leave of a played note; the two above
+// answer these when the aim added measures.
+bool AfterInsertion(Sounding& s, const Aim& aim, bool lasts);
+std::vector<Sounding> InsertionLeaves(const Placed& note, const Aim& aim);
 // Where the played note `sound` was shown in `shot`, or null.
 const Placed* PlaceOf(const Snapshot& shot, const Sounding& sound);
 // How long a note plays: up to where its key is struck again.

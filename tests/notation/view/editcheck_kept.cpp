@@ -11,6 +11,8 @@ namespace edit_check {
 // (the part held past a run that ends the piece goes with the run when it
 // starts there: no bar is left to take it); false when nothing of it is left.
 bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
+    if (aim.insertedAt >= 0)
+        return AfterInsertion(s, aim, lasts);
     const int from = aim.removedFrom, to = aim.removedTo;
     if (from < 0)
         return true;
@@ -45,6 +47,8 @@ bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
 // after the run is left to take it), else goes whole. The answers are the
 // sounds it may leave; none when it goes.
 std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim) {
+    if (aim.insertedAt >= 0)
+        return InsertionLeaves(note, aim);
     const Sounding& s = note.sound;
     const int from = aim.removedFrom, to = aim.removedTo;
     if (from < 0)

@@ -24,6 +24,8 @@
 // the grand staff (under a lone staff); Delete on rests, fermatas and tempo
 // marks; a tempo mark placed from the palette; Remove Measures over one or
 // two bars, now and then a run that ends in the bar where a slur starts;
+// Add Measures, one or two, before or after a bar, at the end, now and then
+// at a bar line inside the pedal or the hairpin;
 // Edit > Slur Notes over the notes of two to four times in a row; the
 // Inspector's voice 2 chosen for a note of a chord.
 //
@@ -33,7 +35,10 @@
 //       and a mark placed from the palette is drawn, from its notes and
 //       staff (markplaces.h), where the fresh notation draws it;
 //   (b) every note, span and tempo mark the edit did not aim at keeps its
-//       sounding time and length, moved by removed measures; what a run
+//       sounding time and length, moved by removed or added measures (a
+//       note the page shows after the bar line where measures go in moves
+//       with that bar, a span held over them is stretched over them, a
+//       note keeps its length; see InsertionLeaves); what a run
 //       takes is what the page shows in it, a note judged by where the
 //       page shows it, not where it is struck (a note shown over the run's
 //       start ends there, keeping its part past the run when shown tied
@@ -88,7 +93,8 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Every kind and every check is on.
+// others). Every kind and every check is on but Add Measures (its row
+// says what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -149,6 +155,8 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, std::optional<Timing> t
     edit_check::Generator generator(seed);
     for (const EditKind kind : kindsLeftOut)
         generator.LeaveOut(kind);
+    if (!drawsAddMeasures)
+        generator.LeaveOut(EditKind::ADD_MEASURES);
     edit_check::Piece piece = generator.MakePiece();
     generator.Play(piece, timing.value_or(TimingOf(seed)));
     playedTiming = piece.played;
@@ -218,12 +226,14 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> ti
 }
 
 TEST_F(EditCheck, SeededSequencesThroughTheView) {
+    drawsAddMeasures = true;
     RunSeeds(1, SEEDS_PER_TEST);
 }
 
 class EditCheckSeeds : public EditCheck, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(EditCheckSeeds, SeededSequencesThroughTheView) {
+    drawsAddMeasures = true;
     RunSeeds(GetParam(), GetParam() + SEEDS_PER_TEST - 1);
 }
 

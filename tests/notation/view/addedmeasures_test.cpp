@@ -1,0 +1,245 @@
+// Music > Add Measures in a score window, among spans held over the place
+// the measures go: a hairpin, a pedal or octave mark, a gradual tempo that
+// starts before the new measures and ends on music after them is
+// stretched over them, so it still ends on that music, on the page, in the
+// piece saved and read again, as a slur over the same notes does; one
+// wholly before them stays and one after them moves with the music.
+#include "app/addmeasuresdlg.h"
+#include "model/conductorstaff.h"
+#include "model/markings.h"
+#include "model/tempo.h"
+#include "notation/display/dynamic.h"
+#include "platform/ui/dialog_script.h"
+#include "platform/ui/uiresources.h"
+#include "tests/interface/document/doc_support.h"
+#include "tests/notation/support/markplaces.h"
+#include "tests/notation/tools/toolview_support.h"
+#include "tests/platform/file_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_ADDED_MAIN = 29993;
+constexpr UINT IDR_ADDED_DOC = 29994;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_ADDED_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_ADDED_DOC, kDocMenu);
+
+using tool_test::kDivision;
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
+constexpr int kC4 = tool_test::kC4, kE4 = tool_test::kE4, kG4 = 67;
+
+// One staff in 4/4, three measures: C4-E4-G4 on beat 1 of measure 1, then
+// quarters G4 E4 C4; quarters C4 D4 E4 F4 in measure 2; a whole G4 in
+// measure 3.
+std::vector<uint8_t> ChordAndQuartersFile() {
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(0, 0, kC4, 90).NoteOn(0, 0, kE4, 90).NoteOn(0, 0, kG4, 90);
+    staff.NoteOff(q, 0, kC4).NoteOff(0, 0, kE4).NoteOff(0, 0, kG4);
+    for (int key : {kG4, kE4, kC4, kC4, 62, kE4, 65})
+        staff.NoteOn(0, 0, key, 90).NoteOff(q, 0, key);
+    staff.NoteOn(0, 0, kG4, 90).NoteOff(4 * q, 0, kG4);
+    staff.End();
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::File file(1, kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+// A span of the staff's first voice at a time, in quarters, as a palette
+// tool places one.
+ECBase* AtTime(ECBase* span, float time) {
+    const MCTime at(time);
+    span->SetTime(&at);
+    if (span->GetVoiceTrack())
+        *span->GetVoiceTrack() = MCVoiceTrack(1, 1);
+    return span;
+}
+
+class AddedMeasuresTest : public tool_test::ToolView {
+protected:
+    AddedMeasuresTest() : ToolView(IDR_ADDED_MAIN, IDR_ADDED_DOC) {}
+
+    // Music > Add Measures, `count` measures before measure `before` (0: at
+    // the end of the score).
+    void AddMeasures(int count, int before) {
+        CDialogScript script;
+        script.Queue(IDD_ADD_MEASURES, [count, before](CWnd& dlg) {
+            dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_ADDMEAS_COUNT, std::to_string(count).c_str());
+            CDialogScript::Click(dlg, before ? IDC_ADDMEAS_BEFORE : IDC_ADDMEAS_AT_END);
+            if (before) {
+                dlg.GetDlgItem(IDC_ADDMEAS_MEASURE)->SetFocus();
+                CDialogScript::SetText(dlg, IDC_ADDMEAS_MEASURE, std::to_string(before).c_str());
+            }
+            dlg.GetDlgItem(IDCANCEL)->SetFocus();
+            CDialogScript::Click(dlg, IDOK);
+        });
+        CAddMeasuresDlg dialog;
+        ASSERT_EQ(dialog.Run(document), IDOK);
+        Settle();
+    }
+
+    // A span placed on the staff (or a tempo on the conductor staff).
+    void Place(ECBase* span) {
+        ECBase* parent = span->GetClassType() == ET_TEMPO ? Conductor()->GetDescendant(ET_CONDUCTORSTAFF, -1)
+                                                           : Measure(1)->GetAncestor(ET_STAFF, -1);
+        (new CCAdd(span, parent))->Apply(performance);
+        Settle();
+    }
+
+    // Every event of a type in a piece as {start, length}, in quarters.
+    static std::vector<std::pair<double, double>> Spans(ECBase* conductor, int type) {
+        std::vector<std::pair<double, double>> spans;
+        for (ECBase* event : doc_support::FindEvents(conductor, type))
+            if (event->GetDuration() && event->GetDuration()->GetSeconds() > 0)
+                spans.emplace_back(event->GetTime()->GetSeconds(), event->GetDuration()->GetSeconds());
+        return spans;
+    }
+
+    // The staff measures the page draws the mark of a type at `ticks` (480
+    // a quarter) over, each by the number markplaces.h gives it.
+    static std::vector<int> DrawnOver(const std::vector<mark_places::MarkPlace>& places, int type, int ticks) {
+        std::vector<int> numbers;
+        for (const mark_places::MarkPlace& place : places)
+            if (place.type == type && place.ticks == ticks)
+                for (const auto& [number, y] : place.measures)
+                    numbers.push_back(number);
+        return numbers;
+    }
+
+    file_test::TempFolder folder;
+};
+
+// A crescendo from measure 1's chord to measure 2's last note, and a slur
+// from measure 1's last note to measure 2's first; two measures added
+// before measure 2. Measure 2 is measure 4 now: the hairpin ends at its
+// last note, drawn to that note's head in its system, on the page and in
+// the piece saved and read again, and the slur keeps its notes.
+TEST_F(AddedMeasuresTest, AHairpinOverAddedMeasuresEndsAtItsLastNote) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ChordAndQuartersFile()));
+    ASSERT_EQ(Notes(2).size(), 4u);
+    Place(AtTime(new ECDynamic(kCrescendo, MCTime(7.0f)), 0.0f));
+    SlurNotes({Notes(1).back(), Notes(2).front()});
+    ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+    const std::vector<ECBase*> slurred = Members(Marks(ET_SLUR).front());
+
+    AddMeasures(2, 2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
+    ASSERT_TRUE(Notes(2).empty() && Notes(3).empty()) << "the new measures are empty";
+    const std::vector<ECNote*> moved = Notes(4);
+    ASSERT_EQ(moved.size(), 4u);
+    const std::vector<std::pair<double, double>> stretched = {{0.0, 15.0}};
+    EXPECT_EQ(Spans(Conductor(), ET_DYNAMIC), stretched) << "ends at measure 4's last note, at 15 quarters";
+    EXPECT_EQ(moved.back()->GetTime()->GetSeconds(), 15.0f);
+
+    // On the page: over measures 1 to 4, its last piece ending at the last
+    // note's head, in that note's system.
+    ECBase* hairpin = doc_support::FindEvents(Conductor(), ET_DYNAMIC).front();
+    auto* drawn = dynamic_cast<DCctDynamic*>(hairpin->GetData(DK_NOTATION, 0));
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_GE(drawn->GetSplitCount(), 1);
+    CPoint left, right;
+    drawn->GetEndPoints(left, right, drawn->GetSplitCount() - 1);
+    const CRect head = FrameOf(moved.back());
+    EXPECT_TRUE(right.x >= head.left - head.Width() && right.x <= head.right + head.Width())
+        << "the hairpin ends at x " << right.x << ", the last note's head stands at " << head.left << " to "
+        << head.right;
+    const CRect bar = FrameOf(Measure(4));
+    EXPECT_TRUE(right.x >= bar.left && right.x <= bar.right) << "measure 4 spans " << bar.left << " to " << bar.right;
+    const std::vector<mark_places::MarkPlace> shown = mark_places::PlacesOf(performance);
+    const std::vector<int> over = DrawnOver(shown, ET_DYNAMIC, 0);
+    ASSERT_FALSE(over.empty());
+    const int fourth = Conductor()->GetMeasureNumberBeforeTime(*Measure(4)->GetTime());
+    EXPECT_EQ(over.back(), fourth) << "the page draws it to measure 4";
+
+    // The slur keeps its notes, now either side of the new measures.
+    ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
+    EXPECT_EQ(Members(Marks(ET_SLUR).front()), slurred);
+    EXPECT_EQ(slurred.back()->GetTime()->GetSeconds(), 12.0f);
+
+    // Saved and read again, notated afresh: the same.
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("added.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Spans(reopened->GetBaseEvent()->GetConductor(), ET_DYNAMIC), stretched) << "saved and read again";
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    const std::vector<mark_places::MarkPlace> fresh = mark_places::FreshPlaces(*reopened, &dc);
+    const std::vector<int> freshOver = DrawnOver(fresh, ET_DYNAMIC, 0);
+    ASSERT_FALSE(freshOver.empty());
+    EXPECT_EQ(freshOver.back(), fourth) << "read again, the page draws it to measure 4";
+    EXPECT_TRUE(mark_places::SamePlaces(shown, fresh, 15));
+}
+
+// Each span kind the staff or conductor keeps at a time, about measures
+// added before measure 2 (at 4 quarters) of the three-measure piece, or at
+// its end.
+struct AboutAdded {
+    const char* name;
+    std::function<ECBase*()> span;
+    int type;
+    int count, before;          // measures added, before measure `before` (0: at the end)
+    double start, length;       // the span's, in quarters, after the edit
+};
+
+void PrintTo(const AboutAdded& about, std::ostream* out) {
+    *out << about.name;
+}
+
+class SpanAboutAddedMeasures : public AddedMeasuresTest, public ::testing::WithParamInterface<AboutAdded> {};
+
+TEST_P(SpanAboutAddedMeasures, EndsOnTheMusicItEndedOn) {
+    const AboutAdded& c = GetParam();
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ChordAndQuartersFile()));
+    Place(c.span());
+    ASSERT_EQ(Spans(Conductor(), c.type).size(), 1u);
+
+    AddMeasures(c.count, c.before);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3 + c.count);
+    const std::vector<std::pair<double, double>> expected = {{c.start, c.length}};
+    EXPECT_EQ(Spans(Conductor(), c.type), expected);
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("span.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Spans(reopened->GetBaseEvent()->GetConductor(), c.type), expected) << "saved and read again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpanAboutAddedMeasures,
+    ::testing::Values(
+        AboutAdded{"PedalIntoMeasureTwo", [] { return AtTime(new ECPedal(0, MCTime(4.0f)), 2.0f); }, ET_PEDAL, 1, 2,
+                   2, 8},
+        AboutAdded{"OctaveToMeasureTwosFirstNote", [] { return AtTime(new ECTranspose(1, MCTime(4.0f)), 0.0f); },
+                   ET_TRANSPOSE, 2, 2, 0, 12},
+        AboutAdded{"DiminuendoOverMeasureTwo", [] { return AtTime(new ECDynamic(15, MCTime(6.0f)), 3.0f); },
+                   ET_DYNAMIC, 3, 2, 3, 18},
+        AboutAdded{"Ritardando", [] { return AtTime(new ECTempo(ECTempo::TEMPO_RIT, MCTime(4.0f)), 2.0f); }, ET_TEMPO,
+                   1, 2, 2, 8},
+        // Measures added before the first: every span moves with the music.
+        AboutAdded{"PedalBeforeTheFirstMeasure", [] { return AtTime(new ECPedal(0, MCTime(6.0f)), 0.0f); }, ET_PEDAL,
+                   1, 1, 4, 6},
+        // Not held over the new measures: it stays, or moves whole.
+        AboutAdded{"HairpinEndingBeforeThem", [] { return AtTime(new ECDynamic(kCrescendo, MCTime(3.0f)), 0.0f); },
+                   ET_DYNAMIC, 2, 2, 0, 3},
+        AboutAdded{"PedalAfterThem", [] { return AtTime(new ECPedal(0, MCTime(2.0f)), 5.0f); }, ET_PEDAL, 2, 2, 13, 2},
+        // At the end of the score no music follows: a span ending there
+        // stays as it was.
+        AboutAdded{"HairpinToTheEndOfTheScore",
+                   [] { return AtTime(new ECDynamic(kCrescendo, MCTime(8.0f)), 4.0f); }, ET_DYNAMIC, 2, 0, 4, 8}),
+    [](const ::testing::TestParamInfo<AboutAdded>& info) { return std::string(info.param.name); });
+
+}  // namespace

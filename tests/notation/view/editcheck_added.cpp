@@ -1,0 +1,97 @@
+// The edit checker's Add Measures (editcheck_fixture.h): the edit through
+// the dialog, and what measures added leave of the notes, spans and marks
+// that stood.
+#include "tests/notation/view/editcheck_fixture.h"
+
+namespace edit_check {
+
+// Where a note or span stands after measures were added at the aim's bar
+// line: one from the bar line on moves by their length, and so does one
+// standing on a note struck a hair before it that the page shows after it;
+// a span held over the bar line, or up to it where music follows, is
+// stretched over them; the rest stays. The piece's tempo at time zero stays
+// there. Nothing is lost.
+bool AfterInsertion(Sounding& s, const Aim& aim, bool lasts) {
+    const int at = aim.insertedAt, added = aim.insertedLength;
+    if (!lasts && s.kind == ET_TEMPO && s.start == 0)
+        return true;
+    const bool early = std::find(aim.insertedEarly.begin(), aim.insertedEarly.end(), s.start) !=
+                       aim.insertedEarly.end();
+    const int end = s.start + s.length;
+    if (s.start >= at || early)
+        s.start += added;
+    else if (lasts && s.length > 0 && (end > at || (end == at && !aim.insertedAtTheEnd)))
+        s.length += added;
+    return true;
+}
+
+// What measures added leave of a played note, judged by where the page
+// shows it: one shown from the bar line on (struck there or later, or a
+// hair before it and shown after it) moves by their length whole; one shown
+// before it keeps its time and length, also held over the bar line.
+std::vector<Sounding> InsertionLeaves(const Placed& note, const Aim& aim) {
+    Sounding s = note.sound;
+    if (note.from >= aim.insertedAt || s.start >= aim.insertedAt)
+        s.start += aim.insertedLength;
+    return {s};
+}
+
+// Music > Add Measures, one or two, through the dialog: before a bar, after
+// one, or at the end of the score; now and then at a bar line inside the
+// pedal or the hairpin, so that the span is stretched over the new bars.
+std::string EditCheck::AddMeasures(const Edit& edit, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const int bar = BarTicks();
+    // The bar the new measures go before (bars + 1: at the end).
+    int before = static_cast<int>(edit.pick % static_cast<unsigned>(bars + 1)) + 1;
+    const Snapshot now = Take();
+    std::vector<Sounding> held;
+    for (const Sounding& span : now.spans)
+        if (span.length > 0 && span.start / bar + 2 <= (span.start + span.length) / bar + 1)
+            held.push_back(span);
+    if (edit.group && !held.empty()) {
+        // A bar line after the span's start and by its end.
+        const Sounding& span = held[edit.target % held.size()];
+        const int first = span.start / bar + 2;
+        const int last = std::min(bars + 1, (span.start + span.length) / bar + 1);
+        if (first <= last)
+            before = first + static_cast<int>(edit.press % static_cast<unsigned>(last - first + 1));
+    }
+    // As the dialog says it: before the bar, after the one before it, or
+    // at the end.
+    const bool atEnd = before > bars;
+    const bool after = !atEnd && before > 1 && edit.up;
+    const int count = edit.count;
+    const int position = atEnd && edit.up ? CAddMeasuresDlg::POSITION_AT_END
+                         : after || atEnd  ? CAddMeasuresDlg::POSITION_AFTER
+                                           : CAddMeasuresDlg::POSITION_BEFORE;
+    const int measure = position == CAddMeasuresDlg::POSITION_BEFORE ? before : before - 1;
+    aim.insertedAt = (before - 1) * bar;
+    aim.insertedLength = count * bar;
+    aim.insertedAtTheEnd = atEnd;
+    for (const Placed& placed : now.placed)
+        if (placed.sound.start < aim.insertedAt && placed.from >= aim.insertedAt)
+            aim.insertedEarly.push_back(placed.sound.start);
+
+    CDialogScript script;
+    script.Queue(IDD_ADD_MEASURES, [count, position, measure](CWnd& dlg) {
+        dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
+        CDialogScript::SetText(dlg, IDC_ADDMEAS_COUNT, std::to_string(count).c_str());
+        CDialogScript::Click(dlg, IDC_ADDMEAS_BEFORE + position);
+        if (position != CAddMeasuresDlg::POSITION_AT_END) {
+            dlg.GetDlgItem(IDC_ADDMEAS_MEASURE)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_ADDMEAS_MEASURE, std::to_string(measure).c_str());
+        }
+        dlg.GetDlgItem(IDCANCEL)->SetFocus();
+        CDialogScript::Click(dlg, IDOK);
+    });
+    CAddMeasuresDlg dialog;
+    dialog.Run(document);
+    Settle();
+    static const char* const kWhere[] = {"before", "after", "at the end, after"};
+    return "add " + std::to_string(count) + " measure(s) " + kWhere[position] + " bar " +
+           std::to_string(position == CAddMeasuresDlg::POSITION_AT_END ? bars : measure) + " (at " +
+           std::to_string(aim.insertedAt) + ")";
+}
+
+}  // namespace edit_check

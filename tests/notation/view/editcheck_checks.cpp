@@ -333,6 +333,8 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     if (!aim.skipped) {
         CheckKept(before, after, aim);
         CheckShown(before, after, aim);
+        if (On(kDottedValue))
+            CheckDotted(before, after, aim);
     }
     // (a), the notes a paste landed on shown as they sound.
     for (const Sounding& wanted : aim.shownAsPlayed)

@@ -311,6 +311,8 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
         const bool firstHeld = note.start < other.start;
         const Sounding& first = firstHeld ? note : other;
         const Sounding& later = firstHeld ? other : note;
+        if (meeting == Meeting::CUT && firstHeld && rule.shownWhole)
+            return true;   // shown cut, short of its whole length
         if (meeting == Meeting::CUT)
             return HeldInChord(first, later, voice, rule.playedShort);
         return meeting == Meeting::HELD && !HeldIntoChord(first, later, voice, rule.playedShort);
@@ -351,7 +353,7 @@ int FreeVoiceShift(ECConductor* conductor, const std::vector<LandingNote>& notes
             // the shorter length), and only what the edit changes is
             // weighed, so a drag with no travel changes nothing and one in
             // pitch only keeps the note in its chord.
-            const Sounding* stood = replaced[index];
+            const Sounding* stood = rule.shownWhole ? nullptr : replaced[index];
             std::vector<Sounding> stoodVoice;
             for (const Sounding& other : played[track]) {
                 if (other.voice != note.voice || !fails(note, other, voice))
@@ -456,7 +458,7 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
 }
 
 int EditShift(ECPerformance* performance, const std::vector<LandingNote>& notes,
-              const std::unordered_set<ECBase*>& leaving, int resolution) {
+              const std::unordered_set<ECBase*>& leaving, int resolution, bool shownWhole) {
     if (!performance)
         return 0;
     int shift = 0;
@@ -464,6 +466,7 @@ int EditShift(ECPerformance* performance, const std::vector<LandingNote>& notes,
         std::lock_guard lock(performance->GetLock());
         FreeVoiceRule rule;
         rule.playedShort = resolution;
+        rule.shownWhole = shownWhole;
         rule.noneFree = NO_FREE_VOICE;
         shift = FreeVoiceShift(performance->GetConductor(), notes, leaving, rule);
     }

@@ -62,6 +62,11 @@ struct FreeVoiceRule {
     // one's start that is read as a note played short: the engine's
     // notation resolution.
     int playedShort = ANBase::DEFAULT_RESOLUTION;
+    // The landing notes are to be shown at their whole length (a dotted
+    // note): one running into a later note at all would be shown cut where
+    // it starts, and one in the place of a note leaving is weighed as any
+    // other.
+    bool shownWhole = false;
     // The answer where no shift within the voices fits the notes.
     int noneFree = 0;
 };
@@ -108,7 +113,8 @@ void AddLandingNotes(ECBase* element, int track, const MCTime& at, int voice, st
 
 // An edit's shift: FreeVoiceShift under the performance's lock, an overlap
 // of up to `resolution` ticks (the engine's notation resolution) read as a
-// note played short; NO_FREE_VOICE where no voice has room for the notes,
-// once a message (IDS_NO_FREE_VOICE) told the user so.
+// note played short (none of a landing note's, where it is `shownWhole`);
+// NO_FREE_VOICE where no voice has room for the notes, once a message
+// (IDS_NO_FREE_VOICE) told the user so.
 int EditShift(ECPerformance* performance, const std::vector<LandingNote>& notes,
-              const std::unordered_set<ECBase*>& leaving, int resolution);
+              const std::unordered_set<ECBase*>& leaving, int resolution, bool shownWhole = false);

@@ -26,8 +26,10 @@
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
 #include "notation/tools/toolselection.h"
+#include "platform/core/resources.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/prompt.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -360,16 +362,23 @@ MCTime CDotCursor::Dotted(const MCTime& notated, int dots) {
     return dotted;
 }
 
+STRING_TABLE({CDotCursor::IDS_DOT_OFF_GRID,
+              "The dot cannot be shown there: the dotted value is finer than the notation's resolution, "
+              "or a note of the chord already sounds longer."});
+
 namespace {
 
-// The length the page shows a chord sounding for from where it stands: of
-// each of its notes, its value and those of the parts tied on after it,
-// the shortest (notes struck together and released apart are shown as one
-// chord at the shorter length). Null where a note is not laid out.
+// The length the page shows a note or a chord sounding for from where it
+// stands: of each of its struck notes, its value and those of the parts
+// tied on after it, the shortest (notes struck together and released apart
+// are shown as one chord at the shorter length). Null where a note is not
+// laid out, or none is struck.
 MCTime ShownLength(const std::vector<ECNote*>& chord) {
     std::optional<int> shortest;
     CTie ties;
     for (ECNote* note : chord) {
+        if (!note->GetDuration() || *note->GetDuration() == MCTime::TimeZero())
+            continue;
         int ticks = 0;
         for (ECNote* part = note; part; part = ties.GetNext(part, TIE_FORWARD)) {
             auto* display = dynamic_cast<DCctNotate*>(part->GetData(DK_NOTATION, 0));
@@ -385,23 +394,24 @@ MCTime ShownLength(const std::vector<ECNote*>& chord) {
     return length;
 }
 
-// How long a note of the chord is held to read back to the end the page
-// shows the chord's value dotted at: that value from where the page shows
-// the chord, which a note struck off the grid is read from (a tuplet's
-// notes are shown from its own start: from their own). Through the
-// duration functions, as the dotted value of a single note is played.
-MCTime HeldForDotted(ECNote* note, const MCTime& dotted) {
-    MCTime read = dotted;
-    auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
-    ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
-    if (display && measure && measure->GetTime() && note->GetTime() && !note->GetAncestor(ET_TUPLET, -1)) {
-        MCTime end = *measure->GetTime();
-        end.AddTicks(display->GetTickStart(1), ANBase::TICKS_PER_QUARTER);
-        end += dotted;
-        if (*note->GetTime() < end)
-            read = end - *note->GetTime();
-    }
-    return ECNote::ScaleDuration(&read, 0);
+// How long a struck note is held for the page to show it at `value` (256
+// ticks a quarter) from where it shows it now: the notation reads a note's
+// start and its length each on the grid of the resolution, so the length it
+// reads back is the value whatever its start. Never shorter than it plays
+// now. Null where the note, held so, reads back longer than the value (the
+// page shows it cut where the next note starts): no length shows it so.
+std::optional<MCTime> HeldToShow(ECNote* note, int value, int resolution) {
+    MCTime notated;
+    notated.SetTicks(value, ANBase::TICKS_PER_QUARTER);
+    MCTime held = ECNote::ScaleDuration(&notated, 0);
+    if (held < *note->GetDuration())
+        held = *note->GetDuration();
+    const int read = ECNote::ScaleDuration(&held, 1).GetTicks(ANBase::TICKS_PER_QUARTER);
+    const int step = std::max(resolution, 1);
+    const int onGrid = std::max(step, (read + step / 2) / step * step);
+    if (onGrid != value)
+        return std::nullopt;
+    return held;
 }
 
 }  // namespace
@@ -421,29 +431,51 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
             notes.push_back(static_cast<ECNote*>(find.GetEvents().GetNext(pos)));
     }
-    // Lengthened, the notes take the first voice up from their own where
-    // they sound with no note of another length; where none has room they
-    // stay as they are.
-    // A chord's notes are dotted alike, from the value the page shows: each
-    // from its own played length would sound, and be shown, of as many
-    // lengths as the chord has notes.
+    // The page shows the note, or the chord, at the dotted value of what it
+    // showed, from where it showed it: a chord's notes alike (each from its
+    // own played length would sound, and be shown, of as many lengths as
+    // the chord has notes), each held to read back as that value, none
+    // shorter than it played. Lengthened, the notes take the first voice up
+    // from their own where they sound with no note of another length and
+    // run into none (a note run into the next is shown cut where it
+    // starts); where none has room, or no length shows the value (finer
+    // than the notation's grid, or a note of the chord already reads back
+    // longer), nothing changes. A tuplet's note is dotted from its played
+    // length, inside its group.
+    const int resolution = m_pHost->GetAutoNote().GetResolution();
+    const MCTime shown = ShownLength(notes);
+    const bool inTuplet = std::any_of(notes.begin(), notes.end(),
+                                      [](ECNote* note) { return note->GetAncestor(ET_TUPLET, -1) != nullptr; });
     std::unordered_map<ECNote*, MCTime> dottedOf;
-    const MCTime shown = notes.size() > 1 ? ShownLength(notes) : MCTime::TimeNull();
+    const bool fromShown = dots >= 1 && dots <= 3 && !inTuplet && shown != MCTime::TimeNull();
+    const int value = fromShown ? Dotted(shown, dots).GetTicks(ANBase::TICKS_PER_QUARTER) : 0;
+    if (fromShown && (resolution <= 0 || value % resolution != 0)) {
+        ShowPrompt(IDS_DOT_OFF_GRID, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
     for (ECNote* note : notes) {
         const bool struck = note->GetDuration() && *note->GetDuration() != MCTime::TimeZero();
-        if (!struck)
+        if (!struck) {
             dottedOf[note] = note->GetDuration() ? *note->GetDuration() : MCTime::TimeZero();
-        else if (shown != MCTime::TimeNull() && dots >= 1 && dots <= 3)
-            dottedOf[note] = HeldForDotted(note, Dotted(shown, dots));
-        else
+        } else if (fromShown) {
+            const std::optional<MCTime> held = HeldToShow(note, value, resolution);
+            if (!held) {
+                ShowPrompt(IDS_DOT_OFF_GRID, MB_OK | MB_ICONINFORMATION);
+                return 0;
+            }
+            dottedOf[note] = *held;
+        } else {
             dottedOf[note] = DottedDuration(*note->GetDuration(), dots);
+        }
     }
     std::vector<LandingNote> landing;
     std::unordered_set<ECBase*> leaving;
     for (ECNote* note : notes) {
         const MCTime dotted = dottedOf[note];
         const MCVoiceTrack* word = note->GetVoiceTrack();
-        if (dotted == *note->GetDuration() || !word || !note->GetTime())
+        const bool lengthened = dotted != *note->GetDuration();
+        const bool struck = *note->GetDuration() != MCTime::TimeZero();
+        if (!(lengthened || (fromShown && struck)) || !word || !note->GetTime())
             continue;
         LandingNote lands;
         lands.track = word->GetTrack();
@@ -457,7 +489,7 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         landing.push_back(lands);
         leaving.insert(note);
     }
-    const int shift = EditShift(m_pPerformance, landing, leaving, m_pHost->GetAutoNote().GetResolution());
+    const int shift = EditShift(m_pPerformance, landing, leaving, resolution, fromShown);
     if (shift == NO_FREE_VOICE)
         return 0;
     // One edit for all the notes: a chord is renotated once, whole.
@@ -468,10 +500,14 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
             if (!leaving.count(note))
                 continue;
             const MCTime dotted = dottedOf[note];
-            note->SetDuration(&dotted);
+            if (dotted == *note->GetDuration() && shift == 0)
+                continue;
             if (!edit)
                 edit = new SCEventEdit(STATE_EVENTS_EDITED);
-            edit->AddItem(note, EDITITEM_SEQUENCER_DATA);
+            if (dotted != *note->GetDuration()) {
+                note->SetDuration(&dotted);
+                edit->AddItem(note, EDITITEM_SEQUENCER_DATA);
+            }
             if (shift != 0) {
                 note->GetVoiceTrack()->SetVoice(note->GetVoiceTrack()->GetVoice() + shift);
                 edit->AddItem(note, EDITITEM_VOICETRACK);

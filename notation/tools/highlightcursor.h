@@ -149,11 +149,17 @@ public:
     using CNoteModifierCursor::CNoteModifierCursor;
 
     int CanInsert(int eventType) override;
-    // The parent note, or each note of the parent chord (alike, from the
-    // value the page shows the chord), lengthened by the dot's count in one
-    // edit message, moved to a free voice where needed;
-    // `command` is not used and the dot is not added. 1 with a parent, 0
-    // where no voice has room (told in a message; nothing changes).
+    // The message that refuses a dot no length of the notes shows (string
+    // table).
+    static constexpr unsigned IDS_DOT_OFF_GRID = 14256;
+
+    // The parent note, or each note of the parent chord, held to read back
+    // as the dotted value the page showed the note or the chord at (alike,
+    // none shorter than before) in one edit message, moved to a free voice
+    // where the next note would cut it; a tuplet's note lengthened by its
+    // played length dotted. `command` is not used and the dot is not added.
+    // 1 with a parent, 0 where no voice has room or no length shows the
+    // dotted value (told in a message; nothing changes).
     int Insert(ECBase* element, CCAdd* command) override;
 
     // The performed duration of a note given `dots` dots: its notated length

@@ -1,11 +1,17 @@
-// A played chord in a score window, struck together and released apart: the
-// palette's Dot on it dots its notes alike, from the value the page shows;
-// held into a second voice, a note of it dragged in pitch only stays in its
-// chord and voice. The page is the page the piece read back shows.
+// The palette's Dot in a score window: the page shows the note or the chord
+// it is clicked on at the dotted value of what it showed (a chord's notes
+// alike, none played shorter), in its voice or a voice up where it runs
+// into the next note; where no length shows that value nothing changes. A
+// played chord, struck together and released apart, held into a second
+// voice: a note of it dragged in pitch only stays in its chord and voice.
+// The page is the page the piece read back shows.
 #include "model/modifiers.h"
 #include "notation/display/notate.h"
 #include "notation/display/tiechains.h"
+#include "notation/tools/highlightcursor.h"
 #include "platform/ui/uiresources.h"
+#include "platform/ui/prompt_script.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,7 +35,8 @@ MENU_RESOURCE(IDR_DOTTEDCHORD_DOC, kDocMenu);
 
 constexpr UINT kDotButton = 31942;
 constexpr int kQuarter = 256;   // the file's ticks, and the page's
-constexpr int kE4 = 64, kF4 = 65, kA4 = 69, kB4 = 71, kC5 = 72, kD5 = 74;
+constexpr int kE4 = 64, kF4 = 65, kG4 = 67, kA4 = 69, kB4 = 71, kC5 = 72, kD5 = 74;
+constexpr int kEighth = kQuarter / 2;
 
 // One treble staff in 4/4, played: B4 held through most of bar 1; E4 from
 // a little after bar 2's first eighth held past beat 3; D5 through bar 3.
@@ -63,8 +71,31 @@ protected:
         }
         return ticks;
     }
+    // The value and dots the page shows the note at ("1/8.", a dotted
+    // eighth), from its display and its dot; "none" when it is not laid out.
+    static std::string ShownValue(ECNote* note) {
+        auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+        const int code = display ? display->GetValueCode() : static_cast<int>(DCctNotate::VALUE_NONE);
+        if (code < DCctNotate::VALUE_WHOLE || code >= DCctNotate::VALUE_NONE)
+            return "none";
+        int dots = 0;
+        MCEventList* children = note->GetChildren();
+        if (const POSITION pos = children ? children->FindEvent(ET_DOT) : nullptr)
+            dots = static_cast<ECDot*>(children->GetAt(pos))->GetDotType();
+        return "1/" + std::to_string(1 << (code - DCctNotate::VALUE_WHOLE)) + std::string(dots, '.');
+    }
+    static int Voice(ECNote* note) { return note->GetVoiceTrack()->GetVoice(); }
+    static int Played(ECNote* note) { return note->GetDuration()->GetTicks(kQuarter); }
+    // The palette's Dot clicked on the head of the played note of `key`.
+    void DotOn(int key) {
+        palette.Choose(main, document, kDotButton);
+        Click(HeadPoint(NoteOf(key)));
+        Settle();
+        BackToSelect();
+    }
     // The piece opened with the program's duration gate.
     void Open(const std::vector<uint8_t>& file) {
+        gate.reset();
         gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
         ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file));
     }
@@ -74,33 +105,92 @@ protected:
     std::unique_ptr<notation_test::DurationGate> gate;
 };
 
-// The palette's Dot clicked on F4: the chord's notes are each held to read
-// back as the dotted value the page showed the chord, alike (each its own
-// played length dotted, a sixteenth chord would sound for three lengths,
-// two of them a dotted eighth tied on), from where the page shows it. Run
-// into E4 as played short, it stays shown in one chord.
+// The palette's Dot clicked on F4 of a chord the page shows as a sixteenth:
+// a dotted sixteenth is finer than the notation's grid (a sixteenth), and no
+// length of the notes shows it. Nothing changes, on the page or in the
+// sound, and a message says why (the chord's notes held each to the dotted
+// value from where the page shows them would read back as an eighth, cut to
+// a sixteenth by E4, F4 and A4 sounding shorter than before).
 TEST_F(DottedChordTest, ADotOnAPlayedChordDotsTheValueThePageShowsIt) {
     Open(PlayedChordFile({62, 129, 124}));
-    for (int key : {kC5, kF4, kA4})
+    struct Stood {
+        int played, voice;
+        std::string value;
+    };
+    std::vector<Stood> before;
+    for (int key : {kC5, kF4, kA4}) {
         ASSERT_EQ(ShownTicks(NoteOf(key)), kQuarter / 4) << "a sixteenth chord, key " << key;
-    palette.Choose(main, document, kDotButton);
-    Click(HeadPoint(NoteOf(kF4)));
-    Settle();
+        before.push_back({Played(NoteOf(key)), Voice(NoteOf(key)), ShownValue(NoteOf(key))});
+    }
+    CPromptScript prompts;
+    DotOn(kF4);
 
-    ECNote* f4 = NoteOf(kF4);
-    ASSERT_NE(f4, nullptr);
-    // From the chord's place on the page, the sixteenth after the beat.
-    const int shownFrom = 4 * kQuarter + kQuarter / 4;
+    EXPECT_EQ(prompts.GetLast().stringId, CDotCursor::IDS_DOT_OFF_GRID);
+    int index = 0;
     for (int key : {kC5, kF4, kA4}) {
         ECNote* note = NoteOf(key);
-        MCTime read = ECNote::ScaleDuration(note->GetDuration(), 1);
-        read += *note->GetTime();
-        EXPECT_NEAR(read.GetTicks(kQuarter), shownFrom + 3 * kQuarter / 8, 1) << "key " << key << ", dotted";
-        EXPECT_EQ(ShownTicks(note), ShownTicks(f4)) << "key " << key << " shown alike";
-        EXPECT_EQ(note->GetAncestor(ET_CHORD, 1), f4->GetAncestor(ET_CHORD, 1)) << "key " << key << " in the chord";
+        const Stood& was = before[index++];
+        EXPECT_EQ(Played(note), was.played) << "key " << key << " sounds as before";
+        EXPECT_EQ(Voice(note), was.voice) << "key " << key;
+        EXPECT_EQ(ShownValue(note), was.value) << "key " << key << " shown as before";
+        EXPECT_EQ(ShownValue(note), "1/16") << "key " << key;
     }
-    EXPECT_NE(f4->GetAncestor(ET_CHORD, 1), nullptr);
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// The Dot on the first of two eighths, a lone note or a chord, on the grid
+// or played: the page shows it as a dotted eighth from where it stood, a
+// chord's notes alike and none sounding shorter; run a sixteenth into the
+// next note, which the page would cut it at, it is held in a voice up, and
+// the next note stays shown as it was. (It sounded dotted, stayed in its
+// voice as a note played short, and the page kept the plain eighth.)
+TEST_F(DottedChordTest, TheDotOnTheFirstOfTwoEighthsShowsADottedEighth) {
+    struct Case {
+        const char* what;
+        std::vector<notation_test::PlayedNote> notes;   // the eighth (or chord) first, then the next note
+        int clicked;
+    };
+    const Case cases[] = {
+        {"grid eighths", {{kB4, 0, 84}, {kC5, 128, 84}}, kB4},
+        {"grid eighth chord", {{kG4, 0, 84}, {kB4, 0, 84}, {kD5, 0, 84}, {kC5, 128, 84}}, kB4},
+        {"played eighth chord", {{kG4, 3, 80}, {kB4, 5, 90}, {kD5, 0, 86}, {kC5, 131, 80}}, kB4},
+        // Struck late in bar 2 and held long, it reads back as a quarter;
+        // F4 after it cuts it to an eighth.
+        {"played eighth held into the next", {{kB4, 1053, 120}, {kF4, 1150, 100}}, kB4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(notation_test::MelodyFile(c.notes, kQuarter, notation_test::Meter{}));
+        std::vector<ECNote*> eighth;
+        for (const notation_test::PlayedNote& n : c.notes)
+            if (n.start < c.notes.back().start)
+                eighth.push_back(NoteOf(n.key));
+        ECNote* next = NoteOf(c.notes.back().key);
+        const int from = drawn_places::ShownStart(eighth.front());
+        std::vector<int> played;
+        for (ECNote* note : eighth) {
+            ASSERT_EQ(ShownValue(note), "1/8") << GetPlayedKey(note);
+            ASSERT_EQ(ShownTicks(note), kEighth) << GetPlayedKey(note);
+            played.push_back(Played(note));
+        }
+        const std::string nextValue = ShownValue(next);
+        const int nextFrom = drawn_places::ShownStart(next);
+        DotOn(c.clicked);
+
+        for (size_t i = 0; i < eighth.size(); ++i) {
+            ECNote* note = eighth[i];
+            EXPECT_EQ(ShownValue(note), "1/8.") << "key " << GetPlayedKey(note) << ": a dotted eighth";
+            EXPECT_EQ(ShownTicks(note), 3 * kEighth / 2) << "key " << GetPlayedKey(note);
+            EXPECT_EQ(drawn_places::ShownStart(note), from) << "key " << GetPlayedKey(note) << " where it stood";
+            EXPECT_GE(Played(note), played[i]) << "key " << GetPlayedKey(note) << " sounds no shorter";
+            EXPECT_EQ(Voice(note), Voice(eighth.front())) << "key " << GetPlayedKey(note) << " in one voice";
+        }
+        EXPECT_NE(Voice(eighth.front()), Voice(next)) << "held in a voice up";
+        EXPECT_EQ(ShownValue(next), nextValue) << "the next note as it was";
+        EXPECT_EQ(drawn_places::ShownStart(next), nextFrom);
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
 }
 
 // The chord as a dot of each note's own played length left it, dragged

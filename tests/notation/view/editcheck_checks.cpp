@@ -345,6 +345,8 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         CheckKept(before, after, aim);
         CheckMarksOnEarlyNotes(before, after, aim);
         CheckShown(before, after, aim);
+        if (On(kDottedValue))
+            CheckDotted(before, after, aim);
     }
     // (a), the notes a paste landed on shown as they sound.
     for (const Sounding& wanted : aim.shownAsPlayed)

@@ -209,7 +209,7 @@ std::string EditCheck::Dot(const Edit& edit, Aim& aim) {
         aim.skipped = true;
         return "skip dot: no notes";
     }
-    ECNote* note = notes[edit.pick % notes.size()];
+    ECNote* note = DotTarget(edit, notes);
     const std::string text = "palette dot on " + Describe(note);
     // The dot lengthens the note, or the chord the page shows it in (its
     // notes may sound of other lengths, cut to one by the voice rule).
@@ -245,6 +245,8 @@ std::string EditCheck::Dot(const Edit& edit, Aim& aim) {
     }
     for (ECNote* member : lengthened)
         aim.notes.push_back(SoundOf(member));
+    takes(*point);
+    AimDot(view->GetMusicCursor()->GetParent(), aim);
     Click(*point);
     Settle();
     BackToSelect();

@@ -95,6 +95,9 @@ constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", true, nullptr};
 constexpr CheckSwitch kMarksOnNotes{"marks on their notes", true, nullptr};
 // (i): the page has the bars its notes opened from its MIDI file make.
 constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
+// (j): after the palette's Dot the page shows what it lengthens at the
+// dotted value of what it showed, or nothing changed.
+constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }
@@ -210,6 +213,9 @@ struct Aim {
     int insertedAt = -1, insertedLength = 0;
     bool insertedAtTheEnd = false;
     std::vector<int> insertedEarly;
+    std::vector<Sounding> dotted;           // (j): the struck notes the Dot lengthens, as they stood
+    int dottedFrom = -1;                    // (j): ticks, where the page showed them
+    int dottedValue = 0;                    // (j): the value it showed them at, dotted (0: none asked)
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -365,6 +371,12 @@ private:
     std::string RemoveMeasures(const Edit& edit, Aim& aim);
     std::string Tuplet(const Edit& edit, Aim& aim);
     std::string Dot(const Edit& edit, Aim& aim);
+    // The note the Dot aims at: now and then (a group edit) one the page
+    // shows as an eighth with a note struck where it ends, else any.
+    ECNote* DotTarget(const Edit& edit, const std::vector<ECNote*>& notes);
+    // (j): what the Dot promises of `parent` (the note or chord the tool
+    // takes), recorded in `aim`.
+    void AimDot(ECBase* parent, Aim& aim);
     std::string PlaceMark(const Edit& edit, Aim& aim);
     std::string Slur(const Edit& edit, Aim& aim);
     std::string SecondVoice(const Edit& edit, Aim& aim);
@@ -460,6 +472,7 @@ private:
     void CheckKept(const Snapshot& before, const Snapshot& after, const Aim& aim);
     void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
     int ToTheLastBarLine(const Sounding& sound, const Snapshot& after);
+    void CheckDotted(const Snapshot& before, const Snapshot& after, const Aim& aim);
     // (e), and after a removed run (g): the exported file's notes are those
     // that sound (`notes`, when given).
     void CheckTempoMap(int bars, const std::vector<Sounding>* notes);

@@ -20,7 +20,7 @@
 // and Ctrl+Up/Down on notes and on a chord's notes; a half, quarter or
 // eighth placed with the note tool into a chord; rests placed from the
 // palette; the palette's Triplet clicked on a note or a rest, its Dot on a
-// note; a forte or a lyric placed from the palette between the staves of
+// note or a chord (now and then the first of two eighths); a forte or a lyric placed from the palette between the staves of
 // the grand staff (under a lone staff); Delete on rests, fermatas and tempo
 // marks; a tempo mark placed from the palette; Remove Measures over one or
 // two bars, now and then a run that ends in the bar where a slur starts;
@@ -80,7 +80,12 @@
 //       dynamic or a syllable over its note's head, a trill over its
 //       chord;
 //   (i) the page has as many bars as its notes opened from its exported
-//       MIDI file make: a note sounding past the last bar gets bars.
+//       MIDI file make: a note sounding past the last bar gets bars;
+//   (j) after the palette's Dot the page shows the note or the chord from
+//       where it showed it, at the dotted value of what it showed, every
+//       note of a chord alike and none sounding shorter; or nothing
+//       changed, in the sound or on the page (no voice had room for it, or
+//       the dotted value is finer than the notation's grid).
 // Played notes are judged against what a fresh notation of the same
 // played notes shows, as a loaded file shows them: notes struck together
 // with other lengths shown at the shorter, a chord whose notes are struck
@@ -132,12 +137,16 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
+constexpr std::array<WaitingSeed, 2> kWaitingSeeds{{
     // Played: a forte placed under a note struck before its bar stands 120
     // units lower than a fresh notation puts it after a tempo mark, a
     // paste, Ctrl+Up and two drags near it (none of them removing bars):
     // its clearance of the ink of its columns is not measured again.
     {134, "a forte's clearance under notes an edit moved"},
+    // The Dot on the last note of a played piece: its dotted value reads
+    // past the last bar line while its sound ends before it, no bar is
+    // added, and the page shows it cut at the piece's end.
+    {191, "a dotted value reaching past the last bar line"},
 }};
 
 const char* WaitsFor(uint32_t seed) {

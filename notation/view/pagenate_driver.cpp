@@ -534,15 +534,12 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     // (see BeginPagenate), which measures the rooms over the staves anew.
     // Notes recorded in real time wait for the layout after the recording.
     // Likewise an element the edit placed where its staff's room in the
-    // system cannot hold it, a note or a rest as much as a mark: its system
-    // takes the rooms a fresh layout of the piece gives it and the systems
-    // are stacked again, or, when that draws the score at another size or
-    // breaks the system over pages elsewhere, the score is laid out whole.
+    // system cannot hold it, a note or a rest as much as a mark: a fresh
+    // layout of the piece makes that room, whatever range was asked for.
     auto makeRoomForEdits = [&]() {
-        if (realTime || !m_pView || !GetConductorStaffChildren())
-            return;
-        if (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
-            (EditOutgrowsRooms() && !GrowEditedRooms()))
+        if (!realTime && m_pView && GetConductorStaffChildren() &&
+            (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
+             EditOutgrowsRooms()))
             m_bEditOutgrewRooms = 1;
     };
 

@@ -24,10 +24,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <set>
-#include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 namespace {
 
@@ -167,59 +164,28 @@ int CPagenate::MeasureStaffInk() {
     }
     m_pView->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
 
-    // The conductor measures in order.
+    // The conductor measures in order, with their times.
     std::vector<ECConductorMeasure*> columns;
+    std::vector<MCTime> columnTimes;
     for (POSITION pos = GetStartPosition(); pos; GetNextPosition(pos)) {
         ECConductorMeasure* column = MeasureAt(pos);
-        if (column && column->GetTime())
+        if (column && column->GetTime()) {
             columns.push_back(column);
-    }
-    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
-    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
-    MeasureColumnsInk(columns, 0, columns.size(), byColumn);
-    const int setRoom = GetSetRoom();
-    int outgrown = 0;
-    m_staffInk.assign(staves, StaffInk());
-    for (size_t c = 0; c < columns.size(); ++c)
-        for (size_t i = 0; i < staves; ++i) {
-            m_staffInk[i].above = std::max(m_staffInk[i].above, byColumn[c][i].above);
-            m_staffInk[i].below = std::max(m_staffInk[i].below, byColumn[c][i].below);
-            if (byColumn[c][i].above > setRoom || byColumn[c][i].below > setRoom)
-                outgrown = 1;
+            columnTimes.push_back(*column->GetTime());
         }
-    for (size_t c = 0; c < columns.size(); ++c)
-        m_columnInk.emplace(columns[c], std::move(byColumn[c]));
-    return outgrown;
-}
-
-void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& columns, size_t from, size_t to,
-                                  std::vector<std::vector<StaffInk>>& byColumn) {
-    MCStaffRuler* ruler = GetStaffRuler();
-    ECConductor* conductor = GetConductor();
-    if (!ruler || !conductor || !m_pConductorStaff)
-        return;
-    std::vector<MCTime> columnTimes;
-    columnTimes.reserve(columns.size());
-    for (ECConductorMeasure* column : columns)
-        columnTimes.push_back(*column->GetTime());
+    }
     const auto columnAt = [&](const MCTime& time) {
         const auto after = std::upper_bound(columnTimes.begin(), columnTimes.end(), time);
         return after == columnTimes.begin() ? columns.size() : static_cast<size_t>(after - columnTimes.begin() - 1);
     };
-    // The staff measures walked: those of the columns measured, and the one
-    // before them, whose notes struck a hair before the bar line stand in
-    // the first of them; of the staff's own elements (its ties and marks)
-    // those timed there. The measure after them is known too: a tie's end
-    // note beyond them is measured against its own lines, not counted.
-    const size_t walkedFrom = from > 0 ? from - 1 : 0;
-    const bool whole = walkedFrom == 0 && to >= columns.size();
-    const MCTime walkStart = whole ? MCTime(0.0f) : columnTimes[walkedFrom];
-    const MCTime walkEnd = to < columns.size() ? columnTimes[to] : MCTime::TimeMax();
-    const auto walked = [&](const MCTime* time) {
-        return whole || !time || (!(*time < walkStart) && *time < walkEnd);
-    };
 
     const int clearance = InkClearance();
+    const int setRoom = GetSetRoom();
+    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
+    int outgrown = 0;
+    m_staffInk.assign(staves, StaffInk());
+    // By column, then staff: each column's list holds every staff.
+    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
     std::vector<StaffInk> ink(columns.size());
     for (int i = 0; i < ruler->GetStaffCount(); ++i) {
         auto* staff = static_cast<ECStaff*>(m_pConductorStaff->GetStaff(i + 1, 0));
@@ -231,17 +197,13 @@ void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& column
             ECBase* child = children->GetNext(pos);
             auto* display = child->GetClassType() == ET_MEASURE ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(child))
                                                                 : nullptr;
-            const MCTime* time = child->GetTime();
-            if (display && time && (walked(time) || *time == walkEnd))
-                measures.push_back({*time, display, columnAt(*time)});
+            if (display && child->GetTime())
+                measures.push_back({*child->GetTime(), display, columnAt(*child->GetTime())});
         }
         ink.assign(columns.size(), StaffInk());
         InkWalk walk(std::move(measures), ink, conductor, i + 1);
-        for (POSITION pos = children->GetHeadPosition(); pos;) {
-            ECBase* child = children->GetNext(pos);
-            if (walked(child->GetTime()))
-                walk.Visit(child, nullptr);
-        }
+        for (POSITION pos = children->GetHeadPosition(); pos;)
+            walk.Visit(children->GetNext(pos), nullptr);
         // The tempo marks stand over the first staff, in its room: they keep
         // clear of the ruler band over the system as its notes do.
         if (i == 0)
@@ -254,13 +216,21 @@ void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& column
                 }
         // Half a space apart from the ink of the next staff.
         const size_t at = static_cast<size_t>(i);
-        for (size_t c = from; c < to && c < columns.size(); ++c) {
+        StaffInk& deepest = m_staffInk[at];
+        for (size_t c = 0; c < columns.size(); ++c) {
             StaffInk reach = ink[c];
             reach.above += clearance;
             reach.below += clearance;
             byColumn[c][at] = reach;
+            deepest.above = std::max(deepest.above, reach.above);
+            deepest.below = std::max(deepest.below, reach.below);
         }
+        if (deepest.above > setRoom || deepest.below > setRoom)
+            outgrown = 1;
     }
+    for (size_t c = 0; c < columns.size(); ++c)
+        m_columnInk.emplace(columns[c], std::move(byColumn[c]));
+    return outgrown;
 }
 
 int CPagenate::EditOutgrowsRooms() {
@@ -297,141 +267,4 @@ int CPagenate::EditOutgrowsRooms() {
             return 1;
     }
     return 0;
-}
-
-int CPagenate::GrowEditedRooms() {
-    ECConductor* conductor = GetConductor();
-    MCStaffRuler* ruler = GetStaffRuler();
-    // Without the ink a full layout measured there is nothing to grow from.
-    if (!m_pView || !m_pDirtyRect || !conductor || !ruler || m_columnInk.empty() ||
-        !GetConductorStaffChildren())
-        return 0;
-    std::vector<LaidSystem> systems = CollectSystems();
-    std::vector<ECConductorMeasure*> columns;
-    std::unordered_map<const ECBase*, size_t> systemOf;
-    std::vector<size_t> firstColumn;   // each system's first, in `columns`
-    for (size_t k = 0; k < systems.size(); ++k) {
-        firstColumn.push_back(columns.size());
-        for (ECConductorMeasure* column : systems[k].columns) {
-            if (!column->GetTime())
-                return 0;
-            systemOf.emplace(column, k);
-            columns.push_back(column);
-        }
-    }
-    firstColumn.push_back(columns.size());
-
-    // The systems an edited element stands in: at its time, or in the bar
-    // after when it is drawn there (a note struck a hair before the bar line).
-    std::set<size_t> edited;
-    const auto addSystemAt = [&](const MCTime& time) {
-        const auto found = systemOf.find(conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1));
-        if (found != systemOf.end())
-            edited.insert(found->second);
-    };
-    MCEventList& events = m_pDirtyRect->GetEvents();
-    for (POSITION pos = events.GetHeadPosition(); pos;) {
-        ECBase* element = events.GetNext(pos);
-        const MCTime* time = element->GetTime();
-        if (!time)
-            if (MCEventList* parents = element->GetParents(); parents && !parents->IsEmpty())
-                time = parents->GetHead()->GetTime();
-        if (!time)
-            continue;
-        addSystemAt(*time);
-        auto* staff = static_cast<ECTrack*>(element->GetAncestor(ET_STAFF, -1));
-        if (const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0; n > 0)
-            addSystemAt(ShownTimeOn(conductor, n, *time));
-    }
-    if (edited.empty())
-        return 0;
-
-    // Their ink, every element of theirs placed first, measured as a full
-    // layout measures it.
-    const auto startOf = [&](size_t k) { return *columns[firstColumn[k]]->GetTime(); };
-    const size_t systemCount = systems.size();   // `systems` goes to StackSystems
-    const auto endOf = [&](size_t k) { return k + 1 < systemCount ? startOf(k + 1) : MCTime::TimeMax(); };
-    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
-    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
-    for (size_t k : edited) {
-        m_pView->PositionEventsBetween(startOf(k), endOf(k));
-        MeasureColumnsInk(columns, firstColumn[k], firstColumn[k + 1], byColumn);
-        for (size_t c = firstColumn[k]; c < firstColumn[k + 1]; ++c)
-            m_columnInk[columns[c]] = byColumn[c];
-    }
-
-    // The score is drawn at the size the deepest ink of the piece asks for:
-    // another size lays it out whole.
-    std::vector<StaffInk> deepest(staves);
-    for (ECConductorMeasure* column : columns) {
-        const auto found = m_columnInk.find(column);
-        for (size_t i = 0; found != m_columnInk.end() && i < staves && i < found->second.size(); ++i) {
-            deepest[i].above = std::max(deepest[i].above, found->second[i].above);
-            deepest[i].below = std::max(deepest[i].below, found->second[i].below);
-        }
-    }
-    const int b = GetSetRoom();
-    std::vector<int> above(staves, b);
-    std::vector<int> below(staves, b);
-    for (size_t i = 0; i < staves; ++i) {
-        above[i] = std::max(b, deepest[i].above);
-        below[i] = std::max(b, deepest[i].below);
-    }
-    const int units = m_nUnitsPerInch;
-    ChooseUnitsPerInch(StavesHeight(columns.front(), above, below));
-    if (units != m_nUnitsPerInch)
-        return 0;
-    m_staffInk = std::move(deepest);
-
-    // The edited systems' staves with the rooms their ink needs; one that
-    // now breaks over pages where it did not is laid out whole. One whose
-    // rooms stay (a system of a score drawn at its smallest holds its ink
-    // only as far as the page allows) keeps its staves.
-    bool grown = false;
-    for (size_t k : edited) {
-        std::shared_ptr<const MCSystemStaves> staves = MakeSystemStaves(systems[k].columns);
-        const MCSystemStaves* old = systems[k].staves.get();
-        if (!old || staves->newPage != old->newPage)
-            return 0;
-        if (staves->roomAbove == old->roomAbove && staves->roomBelow == old->roomBelow &&
-            staves->staffHeight == old->staffHeight)
-            continue;
-        systems[k].staves = std::move(staves);
-        grown = true;
-    }
-    if (!grown)
-        return 1;
-
-    // Stacked on the pages again: the systems whose staves or place changed
-    // (the edited ones, those sharing a page with them, and the following
-    // ones only where a system moved to another page) are placed again.
-    std::vector<std::pair<std::shared_ptr<const MCSystemStaves>, int>> before;
-    before.reserve(systems.size());
-    for (const LaidSystem& system : systems) {
-        DCctConductorMeasure* head = ColumnDisplay(system.columns.front());
-        before.emplace_back(head ? head->GetSharedSystemStaves() : nullptr, head ? head->GetPosition().y : 0);
-    }
-    StackSystems(std::move(systems));
-    ACSetDirty dirty(2);
-    dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
-    dirty.AddDirtyKind(DCctBase::DIRTY_COLLISION);
-    const auto moved = [&](size_t k) {
-        DCctConductorMeasure* head = ColumnDisplay(columns[firstColumn[k]]);
-        return head && (head->GetSharedSystemStaves() != before[k].first || head->GetPosition().y != before[k].second);
-    };
-    for (size_t k = 0; k < before.size();) {
-        if (!moved(k)) {
-            ++k;
-            continue;
-        }
-        size_t last = k;
-        while (last + 1 < before.size() && moved(last + 1))
-            ++last;
-        dirty.SetTimeRange(startOf(k), endOf(last));
-        dirty.Apply(conductor);
-        m_pView->PositionEventsBetween(startOf(k), endOf(last));
-        k = last + 1;
-    }
-    m_pDirtyRect->SetRedrawAll(1);
-    return 1;
 }

@@ -2826,6 +2826,7 @@ class Scenarios(unittest.TestCase):
         for staff in after.staves():
             self.assertLessEqual(len(self.barlines(after, staff, space)), 2, f"the system at row {staff}")
 
+    @waits_for("the Dot clicked on an eighth's head in the program to dot it: the page stays as it was")
     def test_the_dot_on_the_first_of_two_eighths_shows_a_dotted_eighth_on_screen_and_printed(self):
         """B4 and C5, two eighths on the grid (held as the note tool plays an
         eighth). The palette's Dot clicked on the B4: a dot stands after its

@@ -20,6 +20,7 @@
 #include "notation/display/measure.h"
 #include "notation/view/cantrel.h"
 #include "tests/notation/autonote/autonote_support.h"
+#include "tests/notation/support/onebatch.h"
 #include "tests/platform/messaging_support.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +91,7 @@ protected:
     void RunBatch(const std::vector<CCBase*>& commands) {
         progress.clear();
         answers.clear();
-        m_performance->SetCommandRate(kQueueForever);
-        for (CCBase* command : commands)
-            ASSERT_EQ(MCCommandMgr::ApplyCommand(command, m_performance), 1);
-        messaging_test::PumpPending();
-        m_performance->SetCommandRate(0);
-        messaging_test::PumpPending();
+        ASSERT_EQ(notation_test::RunAsOneBatch(m_performance, commands), 1);
     }
     void Run(CCBase* command) { RunBatch({command}); }
 
@@ -159,9 +155,6 @@ protected:
     std::function<void()> afterPrepare;   // run once a batch is prepared
 
 private:
-    // Long enough that no timer runs the queue before the test does.
-    static constexpr unsigned kQueueForever = 3600000;
-
     static int OnCommand(ECBase*, int phase, void* batch, void* user) {
         auto& self = *static_cast<BatchTest*>(user);
         auto& commands = *static_cast<MCCommandList*>(batch);

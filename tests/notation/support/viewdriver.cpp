@@ -13,16 +13,10 @@
 #include "notation/view/cantrel.h"
 #include "notation/view/pagenate.h"
 #include "sequencer/enginestates.h"
+#include "tests/notation/support/onebatch.h"
 #include "tests/platform/messaging_support.h"
 
 namespace notation_test {
-namespace {
-
-// Long enough that nothing posted is run by the rate's timer before the
-// driver flushes the queue.
-constexpr unsigned GATHERING_RATE_MS = 60000;
-
-}  // namespace
 
 ViewDriver::ViewDriver(CCantrel& view) : m_view(view) {}
 
@@ -82,11 +76,7 @@ int ViewDriver::RunBatch(const std::vector<CCBase*>& commands) {
         commands.front()->SetSynchronous(1);
         taken = commands.front()->Apply(m_pAttached) == 1;
     } else {
-        m_pAttached->SetCommandRate(GATHERING_RATE_MS);
-        for (CCBase* command : commands)
-            taken &= MCCommandMgr::ApplyCommand(command, m_pAttached) == 1;
-        messaging_test::PumpPending();     // each command now waits in the rate's queue
-        m_pAttached->SetCommandRate(0);    // the queue runs as one batch
+        taken = notation_test::RunAsOneBatch(m_pAttached, commands);
     }
     messaging_test::PumpPending();
     return taken;

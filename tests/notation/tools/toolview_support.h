@@ -10,6 +10,7 @@
 // UI thread (the test's).
 #pragma once
 
+#include "app/addmeasuresdlg.h"
 #include "app/removemeasuresdlg.h"
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
@@ -336,6 +337,25 @@ protected:
             CDialogScript::Click(dlg, IDOK);
         });
         CRemoveMeasuresDlg dialog;
+        ASSERT_EQ(dialog.Run(document), IDOK);
+        Settle();
+    }
+    // Music > Add Measures, `count` measures before or after measure
+    // `measure`, or at the end (CAddMeasuresDlg's positions).
+    void AddMeasures(int count, int position, int measure) {
+        CDialogScript script;
+        script.Queue(IDD_ADD_MEASURES, [count, position, measure](CWnd& dlg) {
+            dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
+            CDialogScript::SetText(dlg, IDC_ADDMEAS_COUNT, std::to_string(count).c_str());
+            CDialogScript::Click(dlg, IDC_ADDMEAS_BEFORE + position);
+            if (position != CAddMeasuresDlg::POSITION_AT_END) {
+                dlg.GetDlgItem(IDC_ADDMEAS_MEASURE)->SetFocus();
+                CDialogScript::SetText(dlg, IDC_ADDMEAS_MEASURE, std::to_string(measure).c_str());
+            }
+            dlg.GetDlgItem(IDCANCEL)->SetFocus();
+            CDialogScript::Click(dlg, IDOK);
+        });
+        CAddMeasuresDlg dialog;
         ASSERT_EQ(dialog.Run(document), IDOK);
         Settle();
     }

@@ -75,22 +75,11 @@ protected:
 
     // Music > Add Measures, `count` measures before measure `before` (0: at
     // the end of the score).
-    void AddMeasures(int count, int before) {
-        CDialogScript script;
-        script.Queue(IDD_ADD_MEASURES, [count, before](CWnd& dlg) {
-            dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
-            CDialogScript::SetText(dlg, IDC_ADDMEAS_COUNT, std::to_string(count).c_str());
-            CDialogScript::Click(dlg, before ? IDC_ADDMEAS_BEFORE : IDC_ADDMEAS_AT_END);
-            if (before) {
-                dlg.GetDlgItem(IDC_ADDMEAS_MEASURE)->SetFocus();
-                CDialogScript::SetText(dlg, IDC_ADDMEAS_MEASURE, std::to_string(before).c_str());
-            }
-            dlg.GetDlgItem(IDCANCEL)->SetFocus();
-            CDialogScript::Click(dlg, IDOK);
-        });
-        CAddMeasuresDlg dialog;
-        ASSERT_EQ(dialog.Run(document), IDOK);
-        Settle();
+    void AddMeasuresBefore(int count, int before) {
+        if (before)
+            AddMeasures(count, CAddMeasuresDlg::POSITION_BEFORE, before);
+        else
+            AddMeasures(count, CAddMeasuresDlg::POSITION_AT_END, 0);
     }
 
     // A span placed on the staff (or a tempo on the conductor staff).
@@ -137,7 +126,7 @@ TEST_F(AddedMeasuresTest, AHairpinOverAddedMeasuresEndsAtItsLastNote) {
     ASSERT_EQ(Marks(ET_SLUR).size(), 1u);
     const std::vector<ECBase*> slurred = Members(Marks(ET_SLUR).front());
 
-    AddMeasures(2, 2);
+    AddMeasuresBefore(2, 2);
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 5);
     ASSERT_TRUE(Notes(2).empty() && Notes(3).empty()) << "the new measures are empty";
     const std::vector<ECNote*> moved = Notes(4);
@@ -208,7 +197,7 @@ TEST_P(SpanAboutAddedMeasures, EndsOnTheMusicItEndedOn) {
     Place(c.span());
     ASSERT_EQ(Spans(Conductor(), c.type).size(), 1u);
 
-    AddMeasures(c.count, c.before);
+    AddMeasuresBefore(c.count, c.before);
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3 + c.count);
     const std::vector<std::pair<double, double>> expected = {{c.start, c.length}};
     EXPECT_EQ(Spans(Conductor(), c.type), expected);

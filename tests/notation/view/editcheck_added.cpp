@@ -73,21 +73,7 @@ std::string EditCheck::AddMeasures(const Edit& edit, Aim& aim) {
         if (placed.sound.start < aim.insertedAt && placed.from >= aim.insertedAt)
             aim.insertedEarly.push_back(placed.sound.start);
 
-    CDialogScript script;
-    script.Queue(IDD_ADD_MEASURES, [count, position, measure](CWnd& dlg) {
-        dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
-        CDialogScript::SetText(dlg, IDC_ADDMEAS_COUNT, std::to_string(count).c_str());
-        CDialogScript::Click(dlg, IDC_ADDMEAS_BEFORE + position);
-        if (position != CAddMeasuresDlg::POSITION_AT_END) {
-            dlg.GetDlgItem(IDC_ADDMEAS_MEASURE)->SetFocus();
-            CDialogScript::SetText(dlg, IDC_ADDMEAS_MEASURE, std::to_string(measure).c_str());
-        }
-        dlg.GetDlgItem(IDCANCEL)->SetFocus();
-        CDialogScript::Click(dlg, IDOK);
-    });
-    CAddMeasuresDlg dialog;
-    dialog.Run(document);
-    Settle();
+    ToolView::AddMeasures(count, position, measure);
     static const char* const kWhere[] = {"before", "after", "at the end, after"};
     return "add " + std::to_string(count) + " measure(s) " + kWhere[position] + " bar " +
            std::to_string(position == CAddMeasuresDlg::POSITION_AT_END ? bars : measure) + " (at " +

@@ -163,18 +163,7 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
     aim.removedTo = aim.removedFrom + edit.count * BarTicks();
     aim.removedToTheEnd = from + edit.count > bars;
     const int count = edit.count;
-    CDialogScript script;
-    script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
-        dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
-        CDialogScript::SetText(dlg, IDC_REMMEAS_FROM, std::to_string(from).c_str());
-        dlg.GetDlgItem(IDC_REMMEAS_COUNT)->SetFocus();
-        CDialogScript::SetText(dlg, IDC_REMMEAS_COUNT, std::to_string(count).c_str());
-        dlg.GetDlgItem(IDCANCEL)->SetFocus();
-        CDialogScript::Click(dlg, IDOK);
-    });
-    CRemoveMeasuresDlg dialog;
-    dialog.Run(document);
-    Settle();
+    RemoveMeasure(from, count);
     return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);
 }
 

@@ -493,6 +493,20 @@ class Scenarios(unittest.TestCase):
     def open_file(self, path):
         self.name_file("the Open dialog", ("f", "o"), path)
 
+    def reopened_as_saved(self, name):
+        """File › Save As into `name` (the program's own format), File ›
+        Close, and the file opened again in a score window: score_of's
+        screenshot, staff top and line spacing; the screenshot kept as
+        "reopened"."""
+        saved = self.path(name)
+        self.name_file("the Save As dialog", ("f", "a"), saved)
+        self.wait_main_name(re.escape(name))
+        self.menu("f", "c")
+        desktop.wait_until("the document to close", lambda: name not in self.main_name())
+        found = self.score_of(saved)
+        self.screen("reopened")
+        return found
+
     # ---- scenarios ---------------------------------------------------------
 
     def test_open_midi_then_music_score_from_the_view_menu(self):
@@ -1703,13 +1717,7 @@ class Scenarios(unittest.TestCase):
         self.screen("typed")
         self.assertEqual(under_heads(shown)[3], 0, "nothing under the fourth note")
 
-        target = self.path("lyrics.mmm")
-        self.name_file("the Save As dialog", ("f", "a"), target)
-        self.wait_main_name(r"lyrics\.mmm")
-        self.menu("f", "c")   # File › Close
-        desktop.wait_until("the document to close", lambda: "lyrics.mmm" not in self.main_name())
-        image, top, space = self.score_of(target)
-        self.screen("reopened")
+        image, top, space = self.reopened_as_saved("lyrics.mmm")
         heads = noteheads(image, top, space)[-8:][:4]
         counts = self.lyric_ink(image, heads, top, space)
         self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under notes 1 to 3: {counts}")
@@ -2055,14 +2063,8 @@ class Scenarios(unittest.TestCase):
         self.assertLess(max(ys) - min(ys), dpi // 4, f"and flat ({min(ys)}..{max(ys)})")
 
         # Saved in the program's own format, closed and opened again: still tied.
-        saved = self.path("tied.mmm")
-        self.name_file("the Save As dialog", ("f", "a"), saved)
-        self.wait_main_name(r"tied\.mmm")
-        self.menu("f", "c")
-        desktop.wait_until("the document to close", lambda: "tied.mmm" not in self.main_name())
-        image, _, space = self.score_of(saved)
+        image, _, space = self.reopened_as_saved("tied.mmm")
         heads = notes_of(image)
-        self.screen("reopened")
         self.assertEqual(len(heads), 8, f"noteheads after opening again: {heads}")
         first, second = under_pairs(image, heads)
         self.assertGreater(first, second + 2 * space, "the first pair is still tied")
@@ -2500,13 +2502,7 @@ class Scenarios(unittest.TestCase):
 
         # Saved in the program's own format, closed and opened again: the
         # same diamond, stem down.
-        saved = self.path("heads.mmm")
-        self.name_file("the Save As dialog", ("f", "a"), saved)
-        self.wait_main_name(r"heads\.mmm")
-        self.menu("f", "c")
-        desktop.wait_until("the document to close", lambda: "heads.mmm" not in self.main_name())
-        reopened, top_again, space_again = self.score_of(saved)
-        self.screen("reopened")
+        reopened, top_again, space_again = self.reopened_as_saved("heads.mmm")
         self.assertEqual(space_again, space)
         again = noteheads(reopened, top_again, space)
         self.assertGreaterEqual(len(again), 7, f"the heads after opening again: {again}")
@@ -2943,13 +2939,7 @@ class Scenarios(unittest.TestCase):
         self.assertTrue(inks[1] > 20 and inks[0] == inks[2] == inks[3] == 0,
                         f"the mezzo forte under bar 2's first chord, and nothing under the others: {inks}")
 
-        saved = self.path("removed.mmm")
-        self.name_file("the Save As dialog", ("f", "a"), saved)
-        self.wait_main_name(r"removed\.mmm")
-        self.menu("f", "c")
-        desktop.wait_until("the document to close", lambda: "removed.mmm" not in self.main_name())
-        image, top, space = self.score_of(saved)
-        self.screen("reopened")
+        image, top, space = self.reopened_as_saved("removed.mmm")
         inks = inks_under_chords(image, 4)
         self.assertTrue(inks and inks[1] > 20 and inks[0] == inks[2] == inks[3] == 0,
                         f"the mezzo forte under bar 2's first chord after opening again: {inks}")

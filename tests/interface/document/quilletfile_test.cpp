@@ -278,10 +278,13 @@ TEST_F(SongFileTest, LoadsASongWithEveryKindOfBlock) {
 
 TEST_F(SongFileTest, ReplacesThePieceTheDocumentHad) {
     NewPiece();
+    // Held, so that the new piece cannot be made at the freed one's address.
     ECPerformance* before = doc->GetBaseEvent();
+    before->RefLocked();
     ASSERT_EQ(Load(FullSong()), 1);
     EXPECT_NE(doc->GetBaseEvent(), before);
     EXPECT_EQ(doc->GetSequence()->GetPerformance(), doc->GetBaseEvent());
+    ECPerformance::ReleaseLocked(before);
 }
 
 TEST_F(SongFileTest, RemovesEveryStaffWithoutNotes) {

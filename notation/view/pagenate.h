@@ -289,10 +289,12 @@ protected:
     // conductor measure into m_columnInk (the deepest of the piece into
     // m_staffInk); 1 when some staff's reaches beyond the set room.
     int MeasureStaffInk();
-    // 1 when an element of the update list (what an edit placed or moved)
-    // reaches further from its staff than the room its system gives that
-    // staff: a full layout gives the room it needs, as a fresh notation of
-    // the piece does.
+    // 1 when an element of the update list (what an edit placed or moved),
+    // or anything in the staff measures it stands in or the edit laid out
+    // anew (the rests a voice's clearing placed there), reaches further from
+    // its staff than the room its system gives that staff: a full layout
+    // gives the room it needs, as a fresh notation of the piece does. The
+    // measures' elements still to be placed are placed first.
     int EditOutgrowsRooms();
 
     // ---- walking the conductor staff (pagenate_systems.cpp) ----

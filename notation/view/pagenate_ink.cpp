@@ -21,9 +21,11 @@
 #include "notation/layout/musicfont.h"
 #include "notation/layout/staffruler.h"
 #include "notation/view/cantrel.h"
+#include "notation/view/layoutactions.h"
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -233,38 +235,100 @@ int CPagenate::MeasureStaffInk() {
     return outgrown;
 }
 
+namespace {
+
+// The parent a mark placed from its note is drawn from: its first.
+ECBase* FirstParent(ECBase* element) {
+    MCEventList* parents = element->GetParents();
+    return parents && !parents->IsEmpty() ? parents->GetHead() : nullptr;
+}
+
+// Whether `element`, standing in the staff measure `measure` of staff
+// `n` (from 1), reaches further from its lines than the room its system
+// gives that staff, half a space apart from the next staff's ink.
+bool OutgrowsRoom(ECBase* element, ECBase* parent, ECConductor& conductor, ECBase* measure, int n, int clearance) {
+    const int type = element->GetClassType();
+    // The lines and what stands on them make no room (see InkWalk).
+    if (type == ET_MEASURE || type == ET_MIRROR || type == ET_CLEF || type == ET_KEY || type == ET_METER)
+        return false;
+    DCctBase* display = NotationDisplayOf(element);
+    auto* lines = dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure));
+    if (!display || display->IsHidden() || !lines || !measure->GetTime())
+        return false;
+    auto* column = dynamic_cast<DCctConductorMeasure*>(
+        NotationDisplayOf(conductor.GetMeasure(TRACK_CONDUCTOR, *measure->GetTime(), 0, 1)));
+    const MCSystemStaves* system = column ? column->GetSharedSystemStaves().get() : nullptr;
+    const size_t i = static_cast<size_t>(n - 1);
+    if (!system || i >= system->roomAbove.size() || i >= system->roomBelow.size())
+        return false;
+    CPagenate::StaffInk reach;
+    if (!ReachOf(*display, *lines, DrawnFrom(parent), reach))
+        return false;
+    return reach.above + clearance > system->roomAbove[i] || reach.below + clearance > system->roomBelow[i];
+}
+
+// Whether anything under `element` in the staff measure `measure` outgrows
+// its room (the measure's lines and what stands on them aside).
+bool AnythingOutgrowsRoom(ECBase* element, ECConductor& conductor, ECBase* measure, int n, int clearance) {
+    MCEventList* children = element->GetChildren();
+    if (!children)
+        return false;
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        DCctBase* display = NotationDisplayOf(child);
+        if (display && display->IsHidden())
+            continue;
+        if (OutgrowsRoom(child, FirstParent(child), conductor, measure, n, clearance) ||
+            AnythingOutgrowsRoom(child, conductor, measure, n, clearance))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int CPagenate::EditOutgrowsRooms() {
     ECConductor* conductor = GetConductor();
     if (!m_pDirtyRect || !conductor)
         return 0;
     const int clearance = InkClearance();
+    // The staff measures the edit placed anything in, by staff: what an edit
+    // sets in a voice's place (the rests that fill what a moved note left)
+    // is placed with the measure and may stand in no update list.
+    std::set<std::pair<int, ECBase*>> measures;
     MCEventList& edited = m_pDirtyRect->GetEvents();
     for (POSITION pos = edited.GetHeadPosition(); pos;) {
         ECBase* element = edited.GetNext(pos);
-        const int type = element->GetClassType();
-        // The lines and what stands on them make no room (see InkWalk).
-        if (type == ET_MEASURE || type == ET_MIRROR || type == ET_CLEF || type == ET_KEY || type == ET_METER)
-            continue;
-        DCctBase* display = NotationDisplayOf(element);
         const MCTime* time = element->GetTime();
         auto* staff = static_cast<ECTrack*>(element->GetAncestor(ET_STAFF, -1));
         const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
-        if (!display || display->IsHidden() || !time || n < 1)
+        if (!time || n < 1)
             continue;
-        auto* measure = dynamic_cast<DCctMeasure*>(NotationDisplayOf(conductor->GetMeasure(n, *time, 0, 1)));
-        auto* column = dynamic_cast<DCctConductorMeasure*>(
-            NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, *time, 0, 1)));
-        const MCSystemStaves* system = column ? column->GetSharedSystemStaves().get() : nullptr;
-        const size_t i = static_cast<size_t>(n - 1);
-        if (!measure || !system || i >= system->roomAbove.size() || i >= system->roomBelow.size())
-            continue;
-        MCEventList* parents = element->GetParents();
-        StaffInk reach;
-        if (!ReachOf(*display, *measure, DrawnFrom(parents && !parents->IsEmpty() ? parents->GetHead() : nullptr),
-                     reach))
-            continue;
-        if (reach.above + clearance > system->roomAbove[i] || reach.below + clearance > system->roomBelow[i])
+        ECBase* measure = conductor->GetMeasure(n, *time, 0, 1);
+        if (measure && OutgrowsRoom(element, FirstParent(element), *conductor, measure, n, clearance))
             return 1;
+        if (measure)
+            measures.emplace(n, measure);
     }
+    // And every staff's measures of the range the edit laid out anew.
+    if (PagenateRange() == PAGENATE_MEASURES && m_pNotateInfo)
+        for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n) {
+            MCEventList inRange;
+            conductor->GetMeasures(n, m_pNotateInfo->GetPagenateStart(), m_pNotateInfo->GetPagenateEnd(), inRange);
+            for (POSITION pos = inRange.GetHeadPosition(); pos;)
+                measures.emplace(n, inRange.GetNext(pos));
+        }
+    // Their elements still to be placed placed first, as drawing them
+    // would place them (the staff's own marks wait for the drawing).
+    MCEventList placed;
+    for (const auto& [n, measure] : measures)
+        placed.AddEvent(measure, UNSORTED);
+    ACPosition position;
+    position.SetConductor(conductor);
+    position.Apply(placed, 1);
+    position.PositionDeferred();
+    for (const auto& [n, measure] : measures)
+        if (AnythingOutgrowsRoom(measure, *conductor, measure, n, clearance))
+            return 1;
     return 0;
 }

@@ -514,13 +514,17 @@ TEST_F(EditCheck, AChordsNoteOffTheScaleIsSpelledAgainstAllItsOtherNotes) {
 // Sequences past the suite's seeds whose edit draws a head or a rest past
 // the room its staff has in its system: a rest of a new voice deep under
 // the staff (grid 5020, legato 1885), a high head an edit laid out from its
-// bar on (played 2633). Opened again, the page makes the room and the
+// bar on (played 2633), a sixteenth rest the voice's clearing placed deep
+// under the staff when a chord's note was dragged later and lower into the
+// held note's voice (rubato 58: the rest is no element the edit placed, and
+// was placed only when drawn). Opened again, the page makes the room and the
 // element stands over its own bar; the edited page kept the staves where
 // they stood, and the element stood nearer the next system's bar.
 TEST_F(EditCheck, AHeadOrRestPastItsStaffsRoomIsGivenTheRoomAsAfresh) {
     RunSeeds(5020, 5020, Timing::ON_THE_GRID);
     RunSeeds(1885, 1885, Timing::LEGATO);
     RunSeeds(2633, 2633, Timing::PLAYED);
+    RunSeeds(58, 58, Timing::RUBATO);
 }
 
 // A legato sequence (83) that removes the first bar, the note that opens

@@ -264,6 +264,7 @@ void CAutoNote::CarryMarksOfClearedChords(CCBase* command) {
         if (continued) {
             carried->continuedIn.AddEvent(measure, UNSORTED);
             carried->continuedAt = *continued - *measure->GetTime();
+            carried->continuedMeasureWas = *measure->GetTime();
             if (const MCVoiceTrack* word = chord->GetVoiceTrack())
                 carried->continuedVoice = word->GetVoice();
         }
@@ -294,6 +295,7 @@ void CAutoNote::CarryMarksOfClearedTiedPart(ECBase* element) {
     carried->tiedFrom.AddEvent(head, UNSORTED);
     carried->continuedIn.AddEvent(measure, UNSORTED);
     carried->continuedAt = *note->GetTime() - *measure->GetTime();
+    carried->continuedMeasureWas = *measure->GetTime();
     if (const MCVoiceTrack* word = note->GetVoiceTrack())
         carried->continuedVoice = word->GetVoice();
     m_carried.push_back(std::move(carried));
@@ -422,16 +424,23 @@ void NotesShownAt(ECBase* measure, const MCTime& at, int voice, MCEventList& now
 // into the measure in `continuedIn`, and for none once that measure left
 // the piece. Where every such head has left the piece (the notes a drag in
 // pitch only took away), the tied parts sounding there in the chord's
-// voice stand for them: the page shows the chord there still. `struck`
-// gathers the listed notes that stand for themselves, `startingThere` the
-// notes standing for chain heads that start where the chord stood.
+// voice stand for them: the page shows the chord there still. A chain
+// struck before the measure stood (`measureWas`) and sounding there no more
+// once measures added before it moved it on sounds at the place it had: it
+// kept its time and length, and its tied part stands where it stood.
+// `struck` gathers the listed notes that stand for themselves,
+// `startingThere` the notes standing for chain heads that start where the
+// chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, int continuedVoice, MCEventList& now, MCEventList& struck,
-                      MCEventList& startingThere) {
+                      const MCTime& continuedAt, const MCTime& measureWas, int continuedVoice, MCEventList& now,
+                      MCEventList& struck, MCEventList& startingThere) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
     at += continuedAt;
+    MCTime before = measureWas;
+    before += continuedAt;
+    const bool movedOn = stands && measureWas < *measure->GetTime();
     bool headsLeft = !tiedFrom.IsEmpty();
     for (POSITION pos = notes.GetHeadPosition(); pos;) {
         ECBase* note = notes.GetNext(pos);
@@ -443,14 +452,22 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
         if (!CCAdd::IsInPiece(note))
             continue;
         headsLeft = false;
-        if (stands && note->GetClassType() == ET_NOTE && note->GetTime())
-            if (ECBase* sounding = ChainNoteAt(static_cast<ECNote*>(note), at)) {
+        if (stands && note->GetClassType() == ET_NOTE && note->GetTime()) {
+            auto* head = static_cast<ECNote*>(note);
+            MCTime where = at;
+            ECBase* sounding = ChainNoteAt(head, where);
+            if (!sounding && movedOn && *head->GetTime() < measureWas) {
+                where = before;
+                sounding = ChainNoteAt(head, where);
+            }
+            if (sounding) {
                 now.AddEvent(sounding, UNSORTED);
-                MCTime late = at;
+                MCTime late = where;
                 late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
-                if (sounding->GetTime() && !(*sounding->GetTime() < at) && !(late < *sounding->GetTime()))
+                if (sounding->GetTime() && !(*sounding->GetTime() < where) && !(late < *sounding->GetTime()))
                     startingThere.AddEvent(sounding, UNSORTED);
             }
+        }
     }
     if (headsLeft && stands && continuedVoice >= 0)
         TiedPartsAt(measure, at, continuedVoice, now);
@@ -558,7 +575,7 @@ void CAutoNote::SettleCarriedMarks() {
         MCEventList startingThere;
         CarriedMarks& carried = **it;
         NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
-                         carried.continuedVoice, notes, struck, startingThere);
+                         carried.continuedMeasureWas, carried.continuedVoice, notes, struck, startingThere);
         const MCEventList& marks = carried.marks;
         ECBase* place =
             PlaceForMarks(notes, startingThere, struck, VoiceOf(marks.IsEmpty() ? nullptr : marks.GetHead()));

@@ -69,8 +69,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::PLACE_MARK, "place mark", 5, true, nullptr},
         {EditKind::SLUR_NOTES, "slur notes", 6, true, nullptr, true},
         {EditKind::SECOND_VOICE, "second voice", 6, true, nullptr, true},
-        {EditKind::ADD_MEASURES, "add measures", 6, false,
-         "a rule for notes held over the bar line where measures go in: played ones are shown shorter after it", true},
+        {EditKind::ADD_MEASURES, "add measures", 6, true, nullptr, true},
     };
     return table;
 }

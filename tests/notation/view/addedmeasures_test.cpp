@@ -7,12 +7,17 @@
 #include "app/addmeasuresdlg.h"
 #include "model/conductorstaff.h"
 #include "model/markings.h"
+#include "model/modifiers.h"
+#include "model/notes.h"
 #include "model/tempo.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/dynamic.h"
+#include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/melody.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -230,5 +235,51 @@ INSTANTIATE_TEST_SUITE_P(
         AboutAdded{"HairpinToTheEndOfTheScore",
                    [] { return AtTime(new ECDynamic(kCrescendo, MCTime(8.0f)), 4.0f); }, ET_DYNAMIC, 2, 0, 4, 8}),
     [](const ::testing::TestParamInfo<AboutAdded>& info) { return std::string(info.param.name); });
+
+// A trill on the tied part of a lone played note held over a bar line
+// stays on that part when measures go in at the bar line: the note keeps
+// its time and length, so its tied part now stands at the start of the
+// first new measure. (The measure it stood in moves on with the music, and
+// the trill went looking for the note there, where it no longer sounds, and
+// was lost.) So in the piece saved and read again.
+TEST_F(AddedMeasuresTest, ATrillOnTheTiedPartOfANoteHeldOverTheNewMeasuresStaysOnIt) {
+    constexpr int kAs4 = 70, kC5 = 72, kE5 = 76;
+    // 3/4, 256 ticks a quarter: A sharp 4 struck on the last eighth of
+    // measure 3 and held into measure 4.
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 700}, {kE5, 768, 700}, {kG4, 1536, 250}, {kAs4, 2176, 300}, {kG4, 2560, 200}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, 256, notation_test::Meter{3, 2})));
+    // The trill's note: a tied part at the start of measure `number` whose
+    // chain A sharp 4 strikes; null when the trill is not there.
+    const auto trillOnTiedPart = [](ECConductor* conductor, int number) -> ECBase* {
+        const std::vector<ECBase*> trills = doc_support::FindEvents(conductor, ET_TRILL);
+        ECMeasure* measure = conductor->GetMeasure(1, number);
+        if (trills.size() != 1 || !measure)
+            return nullptr;
+        auto* note = dynamic_cast<ECNote*>(trills.front()->GetAncestor(ET_NOTE, 1));
+        CTie ties;
+        const bool placed = note && GetPlayedKey(note) < 0 && note->GetAncestor(ET_MEASURE, -1) == measure &&
+                            *note->GetTime() == *measure->GetTime() && ties.GetHeadOfTie(note) &&
+                            GetPlayedKey(ties.GetHeadOfTie(note)) == kAs4;
+        return placed ? trills.front() : nullptr;
+    };
+    ECNote* tied = nullptr;
+    for (ECNote* note : Notes(4))
+        if (GetPlayedKey(note) < 0 && !note->GetAncestor(ET_CHORD, 1))
+            tied = note;
+    ASSERT_NE(tied, nullptr) << "measure 4 shows A sharp 4's tied part";
+    MarkChord(tied, new ECTrill);
+    ASSERT_NE(trillOnTiedPart(Conductor(), 4), nullptr);
+
+    AddMeasuresBefore(2, 4);
+    ECBase* trill = trillOnTiedPart(Conductor(), 4);
+    ASSERT_NE(trill, nullptr) << "the trill on the tied part, at the start of the first new measure";
+    EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "shown";
+
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("trill.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(trillOnTiedPart(reopened->GetBaseEvent()->GetConductor(), 4), nullptr) << "saved and read again";
+}
 
 }  // namespace

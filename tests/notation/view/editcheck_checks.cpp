@@ -92,9 +92,11 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
             std::find_if(leaves.begin(), leaves.end(), [&](const Sounding& s) { return s.length == note.length; });
         if (aimedAt || whole == leaves.end())
             continue;   // a note cut by a removed run shows what is left
-        // What of its showing a removed run leaves, judged on the page.
+        // What of its showing a removed run leaves, judged on the page. A
+        // note held over measures added keeps its length, and the page what
+        // it showed of it: its showing moves, as the note does, or stays.
         Sounding showing{note.kind, placed.from, placed.to - placed.from, 0};
-        if (!AfterRemoval(showing, aim, true))
+        if (!AfterRemoval(showing, aim, aim.insertedAt < 0))
             continue;
         // On the grid a note shown longer than it sounds (a legato length
         // read back past the next note's start) may give back what it shows

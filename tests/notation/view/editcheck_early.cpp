@@ -97,13 +97,17 @@ void EditCheck::CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& a
             else if (early.from >= from)
                 continue;   // the note's bar went, and the mark with it
         }
+        // And once measures are added: from the bar line on, it moves with
+        // its note by their length.
+        if (aim.insertedAt >= 0 && early.from >= aim.insertedAt)
+            start += aim.insertedLength;
         const auto there = std::find_if(marks.begin(), marks.end(), [&](const Sounding& mark) {
             return mark.kind == early.sound.kind && mark.start == start;
         });
         EXPECT_TRUE(there != marks.end())
             << "the mark " << Show(early.sound) << " (type/start/length) on a note struck before its bar, shown at "
             << early.from << ", no longer stands "
-            << (from < 0 ? "at its time" : "with its note (at " + std::to_string(start) + ")") << "; "
+            << (start == early.sound.start ? "at its time" : "with its note (at " + std::to_string(start) + ")") << "; "
             << Listed(after.staffMarks, early.sound.kind);
         if (there != marks.end())
             marks.erase(there);

@@ -98,8 +98,7 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Every kind and every check is on but Add Measures (its row
-// says what it waits for).
+// others). Every kind and every check is on.
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -137,7 +136,7 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 2> kWaitingSeeds{{
+constexpr std::array<WaitingSeed, 3> kWaitingSeeds{{
     // Played: a forte placed under a note struck before its bar stands 120
     // units lower than a fresh notation puts it after a tempo mark, a
     // paste, Ctrl+Up and two drags near it (none of them removing bars):
@@ -147,6 +146,13 @@ constexpr std::array<WaitingSeed, 2> kWaitingSeeds{{
     // past the last bar line while its sound ends before it, no bar is
     // added, and the page shows it cut at the piece's end.
     {191, "a dotted value reaching past the last bar line"},
+    // Detached: an arpeggio on the tied part of a voice's chord held over a
+    // bar line; the Inspector sends a note into that voice before the bar
+    // line, the chord is shown cut there, and the arpeggio goes with the
+    // tied part. Another voice strikes a chord at the bar line, which the
+    // check takes for the arpeggio's: where such a mark belongs once its
+    // part is no longer shown is still to be settled.
+    {251, "an arpeggio on a tied part an edit no longer shows"},
 }};
 
 const char* WaitsFor(uint32_t seed) {

@@ -26,7 +26,9 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/findactions.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/selectcursor.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/viewids.h"
@@ -57,6 +59,24 @@ namespace tool_test {
 
 inline constexpr int kDivision = 480;
 inline constexpr int kG4 = 67, kB4 = 71, kE4 = 64;
+
+// The piece's one trill, where it stands on the tied part `into` quarters
+// into staff measure `number` of a lone note's chain that `key` strikes;
+// null when it is not there, or the piece holds other trills.
+inline ECBase* TrillOnTiedPart(ECConductor* conductor, int number, float into, int key) {
+    const std::vector<ECBase*> trills = doc_support::FindEvents(conductor, ET_TRILL);
+    ECMeasure* measure = conductor->GetMeasure(1, number);
+    if (trills.size() != 1 || !measure)
+        return nullptr;
+    auto* note = dynamic_cast<ECNote*>(trills.front()->GetAncestor(ET_NOTE, 1));
+    CTie ties;
+    MCTime at = *measure->GetTime();
+    at += MCTime(into);
+    const bool placed = note && GetPlayedKey(note) < 0 && note->GetAncestor(ET_MEASURE, -1) == measure &&
+                        *note->GetTime() == at && ties.GetHeadOfTie(note) &&
+                        GetPlayedKey(ties.GetHeadOfTie(note)) == key;
+    return placed ? trills.front() : nullptr;
+}
 
 // The piece described above, in C major, or with that many sharps.
 inline std::vector<uint8_t> PieceFile(int sharps = 0) {

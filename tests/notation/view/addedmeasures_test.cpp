@@ -10,9 +10,7 @@
 #include "model/modifiers.h"
 #include "model/notes.h"
 #include "model/tempo.h"
-#include "notation/autonote/notekey.h"
 #include "notation/display/dynamic.h"
-#include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
 #include "tests/interface/document/doc_support.h"
@@ -249,19 +247,8 @@ TEST_F(AddedMeasuresTest, ATrillOnTheTiedPartOfANoteHeldOverTheNewMeasuresStaysO
     const std::vector<notation_test::PlayedNote> notes = {
         {kC5, 0, 700}, {kE5, 768, 700}, {kG4, 1536, 250}, {kAs4, 2176, 300}, {kG4, 2560, 200}};
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, 256, notation_test::Meter{3, 2})));
-    // The trill's note: a tied part at the start of measure `number` whose
-    // chain A sharp 4 strikes; null when the trill is not there.
-    const auto trillOnTiedPart = [](ECConductor* conductor, int number) -> ECBase* {
-        const std::vector<ECBase*> trills = doc_support::FindEvents(conductor, ET_TRILL);
-        ECMeasure* measure = conductor->GetMeasure(1, number);
-        if (trills.size() != 1 || !measure)
-            return nullptr;
-        auto* note = dynamic_cast<ECNote*>(trills.front()->GetAncestor(ET_NOTE, 1));
-        CTie ties;
-        const bool placed = note && GetPlayedKey(note) < 0 && note->GetAncestor(ET_MEASURE, -1) == measure &&
-                            *note->GetTime() == *measure->GetTime() && ties.GetHeadOfTie(note) &&
-                            GetPlayedKey(ties.GetHeadOfTie(note)) == kAs4;
-        return placed ? trills.front() : nullptr;
+    const auto trillOnTiedPart = [](ECConductor* conductor, int number) {
+        return tool_test::TrillOnTiedPart(conductor, number, 0.0f, kAs4);
     };
     ECNote* tied = nullptr;
     for (ECNote* note : Notes(4))

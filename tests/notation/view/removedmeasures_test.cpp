@@ -1047,21 +1047,9 @@ std::vector<uint8_t> TiedLoneNoteFile() {
 // and opened again.
 TEST_F(RemovedMeasuresTest, ATrillOnALoneNotesTiedPartGoesWithItsChain) {
     constexpr int kAs4 = 70;
-    // The trill's note: a tied part on beat 3 of measure `number` whose
-    // chain A sharp 4 strikes; null when the trill is not there.
-    const auto trillOnTiedPart = [](ECConductor* conductor, int number) -> ECBase* {
-        const std::vector<ECBase*> trills = doc_support::FindEvents(conductor, ET_TRILL);
-        ECMeasure* measure = conductor->GetMeasure(1, number);
-        if (trills.size() != 1 || !measure)
-            return nullptr;
-        auto* note = dynamic_cast<ECNote*>(trills.front()->GetAncestor(ET_NOTE, 1));
-        CTie ties;
-        MCTime beat3 = *measure->GetTime();
-        beat3 += MCTime(2.0f);
-        const bool placed = note && GetPlayedKey(note) < 0 && note->GetAncestor(ET_MEASURE, -1) == measure &&
-                            *note->GetTime() == beat3 && ties.GetHeadOfTie(note) &&
-                            GetPlayedKey(ties.GetHeadOfTie(note)) == kAs4;
-        return placed ? trills.front() : nullptr;
+    // On the tied part on beat 3 of the measure.
+    const auto trillOnTiedPart = [](ECConductor* conductor, int number) {
+        return tool_test::TrillOnTiedPart(conductor, number, 2.0f, kAs4);
     };
     for (int removed : {2, 1}) {
         SCOPED_TRACE(removed == 2 ? "the measure before the note's" : "the first measure");

@@ -365,6 +365,8 @@ MCTime CDotCursor::Dotted(const MCTime& notated, int dots) {
 STRING_TABLE({CDotCursor::IDS_DOT_OFF_GRID,
               "The dot cannot be shown there: the dotted value is finer than the notation's resolution, "
               "or a note of the chord already sounds longer."});
+STRING_TABLE({CDotCursor::IDS_DOT_PAST_END,
+              "The dot cannot be shown there: the dotted value would reach past the end of the piece."});
 
 namespace {
 
@@ -392,6 +394,23 @@ MCTime ShownLength(const std::vector<ECNote*>& chord) {
     if (shortest)
         length.SetTicks(*shortest, ANBase::TICKS_PER_QUARTER);
     return length;
+}
+
+// Whether `value` (256 ticks a quarter) from where the page shows the first
+// laid-out struck note of the chord reaches past the last bar line.
+bool ReachesPastTheEnd(const std::vector<ECNote*>& chord, int value, ECConductor* conductor) {
+    if (!conductor)
+        return false;
+    for (ECNote* note : chord) {
+        auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+        ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+        if (!display || !measure || !measure->GetTime() || !note->GetDuration() ||
+            *note->GetDuration() == MCTime::TimeZero())
+            continue;
+        const int from = measure->GetTime()->GetTicks(ANBase::TICKS_PER_QUARTER) + display->GetTickStart(0);
+        return from + value > conductor->GetMaxMeasureEndTime().GetTicks(ANBase::TICKS_PER_QUARTER);
+    }
+    return false;
 }
 
 // How long a struck note is held for the page to show it at `value` (256
@@ -440,8 +459,10 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
     // run into none (a note run into the next is shown cut where it
     // starts); where none has room, or no length shows the value (finer
     // than the notation's grid, or a note of the chord already reads back
-    // longer), nothing changes. A tuplet's note is dotted from its played
-    // length, inside its group.
+    // longer, or the value would reach past the piece's last bar line while
+    // the notes end within it, where the page would show them cut), nothing
+    // changes. A tuplet's note is
+    // dotted from its played length, inside its group.
     const int resolution = m_pHost->GetAutoNote().GetResolution();
     const MCTime shown = ShownLength(notes);
     const bool inTuplet = std::any_of(notes.begin(), notes.end(),
@@ -467,6 +488,18 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         } else {
             dottedOf[note] = DottedDuration(*note->GetDuration(), dots);
         }
+    }
+    // A note held past the last bar line gets the measures that hold it; one
+    // shown past it while it sounds within it would be shown cut there.
+    if (ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
+        fromShown && ReachesPastTheEnd(notes, value, conductor) &&
+        std::none_of(notes.begin(), notes.end(), [&](ECNote* note) {
+            MCTime end = *note->GetTime();
+            end += dottedOf[note];
+            return conductor->GetMaxMeasureEndTime() < end;
+        })) {
+        ShowPrompt(IDS_DOT_PAST_END, MB_OK | MB_ICONINFORMATION);
+        return 0;
     }
     std::vector<LandingNote> landing;
     std::unordered_set<ECBase*> leaving;

@@ -152,6 +152,9 @@ public:
     // The message that refuses a dot no length of the notes shows (string
     // table).
     static constexpr unsigned IDS_DOT_OFF_GRID = 14256;
+    // The message that refuses a dot whose value would reach past the
+    // piece's last bar line (string table).
+    static constexpr unsigned IDS_DOT_PAST_END = 14257;
 
     // The parent note, or each note of the parent chord, held to read back
     // as the dotted value the page showed the note or the chord at (alike,

@@ -44,6 +44,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CDC;
@@ -295,7 +296,12 @@ protected:
     // its staff than the room its system gives that staff: a full layout
     // gives the room it needs, as a fresh notation of the piece does. The
     // measures' elements still to be placed are placed first.
-    int EditOutgrowsRooms();
+    // `edited`, when given, receives those staff measures (by staff number).
+    int EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* edited = nullptr);
+    // Places again the dynamics standing in the staff measures an edit
+    // placed anything in: they keep clear of the ink those measures hold now,
+    // as a fresh layout places them, not of the ink they held before.
+    void PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>>& edited);
 
     // ---- walking the conductor staff (pagenate_systems.cpp) ----
     // The first conductor measure of the child list, or null.

@@ -536,11 +536,17 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     // Likewise an element the edit placed where its staff's room in the
     // system cannot hold it, a note or a rest as much as a mark: a fresh
     // layout of the piece makes that room, whatever range was asked for.
+    // Otherwise the dynamics in the measures the edit placed anything in
+    // keep clear of their ink as it now stands.
     auto makeRoomForEdits = [&]() {
-        if (!realTime && m_pView && GetConductorStaffChildren() &&
-            (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
-             EditOutgrowsRooms()))
+        if (realTime || !m_pView || !GetConductorStaffChildren())
+            return;
+        std::vector<std::pair<int, ECBase*>> edited;
+        if (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
+            EditOutgrowsRooms(&edited))
             m_bEditOutgrewRooms = 1;
+        else
+            PlaceDynamicsOverEdits(edited);
     };
 
     std::unique_lock lock(performance->GetLock());

@@ -13,6 +13,7 @@
 #include "notation/autonote/timerange.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/dirtyrect.h"
+#include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
@@ -24,6 +25,7 @@
 #include "notation/view/layoutactions.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_set>
@@ -287,7 +289,7 @@ bool AnythingOutgrowsRoom(ECBase* element, ECConductor& conductor, ECBase* measu
 
 }  // namespace
 
-int CPagenate::EditOutgrowsRooms() {
+int CPagenate::EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* editedMeasures) {
     ECConductor* conductor = GetConductor();
     if (!m_pDirtyRect || !conductor)
         return 0;
@@ -330,5 +332,48 @@ int CPagenate::EditOutgrowsRooms() {
     for (const auto& [n, measure] : measures)
         if (AnythingOutgrowsRoom(measure, *conductor, measure, n, clearance))
             return 1;
+    if (editedMeasures)
+        editedMeasures->assign(measures.begin(), measures.end());
     return 0;
+}
+
+void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>>& edited) {
+    ECConductor* conductor = GetConductor();
+    if (!conductor || !m_pDirtyRect || edited.empty())
+        return;
+    // Each staff's edited stretches, [start, next measure's start).
+    std::map<int, std::vector<std::pair<MCTime, MCTime>>> stretches;
+    for (const auto& [n, measure] : edited) {
+        const MCTime* start = measure->GetTime();
+        if (!start)
+            continue;
+        ECMeasure* next = conductor->GetMeasure(TRACK_CONDUCTOR, conductor->GetMeasureNumberAtTime(*start) + 1);
+        stretches[n].emplace_back(*start, next && next->GetTime() ? *next->GetTime() : MCTime::TimeMax());
+    }
+    for (const auto& [n, within] : stretches) {
+        auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, n, 0));
+        MCEventList* children = staff ? staff->GetChildren() : nullptr;
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            auto* dynamic = child->GetClassType() == ET_DYNAMIC ? dynamic_cast<DCctDynamic*>(NotationDisplayOf(child))
+                                                                : nullptr;
+            if (!dynamic || dynamic->IsHidden() || dynamic->IsRange() || !child->GetTime())
+                continue;
+            // Where the page shows it: under a note struck a hair before
+            // the bar line, in the bar after.
+            const MCTime shown = ShownTimeOn(conductor, n, *child->GetTime());
+            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
+                    return !(shown < stretch.first) && shown < stretch.second;
+                }))
+                continue;
+            CRect frame;
+            dynamic->GetFrame(&frame, 1);
+            m_pDirtyRect->AddRect(frame);
+            dynamic->SetPositionDirty(1);
+            if (dynamic->Position(conductor, staff, nullptr, nullptr))
+                dynamic->SetPositionDirty(0);
+            dynamic->GetFrame(&frame, 1);
+            m_pDirtyRect->AddRect(frame);
+        }
+    }
 }

@@ -138,6 +138,29 @@ TEST_F(DottedChordTest, ADotOnAPlayedChordDotsTheValueThePageShowsIt) {
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// The palette's Dot on a played eighth chord on the last eighth of the
+// piece: its dotted value would reach past the last bar line, where the
+// page shows it cut, no dot to be seen. Nothing changes, on the page or in
+// the sound, and a message says why.
+TEST_F(DottedChordTest, ADotReachingPastTheLastBarLineChangesNothing) {
+    Open(notation_test::MelodyFile({{kB4, 0, 700}, {kC5, 2940, 120}, {kE4, 2942, 118}}, kQuarter,
+                                   notation_test::Meter{}));
+    std::vector<int> played;
+    for (int key : {kC5, kE4}) {
+        ASSERT_EQ(ShownValue(NoteOf(key)), "1/8") << "key " << key;
+        played.push_back(Played(NoteOf(key)));
+    }
+    CPromptScript prompts;
+    DotOn(kE4);
+
+    EXPECT_EQ(prompts.GetLast().stringId, CDotCursor::IDS_DOT_PAST_END);
+    EXPECT_EQ(Played(NoteOf(kC5)), played[0]);
+    EXPECT_EQ(Played(NoteOf(kE4)), played[1]);
+    for (int key : {kC5, kE4})
+        EXPECT_EQ(ShownValue(NoteOf(key)), "1/8") << "key " << key;
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // The Dot on the first of two eighths, a lone note or a chord, on the grid
 // or played: the page shows it as a dotted eighth from where it stood, a
 // chord's notes alike and none sounding shorter; run a sixteenth into the

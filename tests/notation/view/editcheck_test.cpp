@@ -136,16 +136,7 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 3> kWaitingSeeds{{
-    // Played: a forte placed under a note struck before its bar stands 120
-    // units lower than a fresh notation puts it after a tempo mark, a
-    // paste, Ctrl+Up and two drags near it (none of them removing bars):
-    // its clearance of the ink of its columns is not measured again.
-    {134, "a forte's clearance under notes an edit moved"},
-    // The Dot on the last note of a played piece: its dotted value reads
-    // past the last bar line while its sound ends before it, no bar is
-    // added, and the page shows it cut at the piece's end.
-    {191, "a dotted value reaching past the last bar line"},
+constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
     // Detached: an arpeggio on the tied part of a voice's chord held over a
     // bar line; the Inspector sends a note into that voice before the bar
     // line, the chord is shown cut there, and the arpeggio goes with the
@@ -392,9 +383,14 @@ TEST_F(EditCheck, ARemovedRunBringingANoteIntoAHeldNoteOfItsVoiceCutsItAsAFileDo
 // under D4, whose next note's sharp a fresh notation spaces into the
 // forte's width and the page, spacing the bar wider, keeps beside it: the
 // forte stands lower there to clear the sharp, and the checker held it to
-// the page's height.
+// the page's height. A played sequence (1256) dots two notes, drags a
+// chord later and makes two triplets: a forte under the edited bars kept
+// the clearance it had from their ink before the edits, standing into the
+// notes, where a fresh notation places it clear of them (an edit places
+// again the dynamics of the bars it placed anything in).
 TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
     RunSeeds(433, 433, Timing::DETACHED);
+    RunSeeds(1256, 1256, Timing::PLAYED);
 }
 
 // A detached sequence past the suite's seeds (1104) that sends G4 of a

@@ -1368,19 +1368,30 @@ class Scenarios(unittest.TestCase):
             # The six notes after the clef stand above the staff (on the bass
             # clef's lines B4 is four spaces over it, C4 a ledger line), and
             # a clef stands in the staff below or before the first of them.
+            # The system may stand lower now, with the room its high notes
+            # need above it, as the score opened again gives it: the staff is
+            # found anew. The screenshot, and the staff's top row in it.
             def look():
                 now = self.screen().crop(self.client_area())
-                high = [h for h in noteheads(now, top - 6 * space, space) if h[0] > x and h[1] < staff_top]
+                staves = now.staves()
+                if not staves:
+                    return None
+                top_now = staves[0]
+                high = [h for h in noteheads(now, top_now - 6 * space, space)
+                        if h[0] > x and h[1] < now.top + top_now]
                 if len(high) != 6:
                     return None
                 left = notes[5][0] + int(space)
-                clef = now.crop(desktop.Rect(left, int(staff_top), high[0][0] + int(space) - left, int(4 * space)))
-                return clef.ink() > space * space and now
+                clef = now.crop(desktop.Rect(left, int(now.top + top_now), high[0][0] + int(space) - left,
+                                             int(4 * space)))
+                return clef.ink() > space * space and (now, top_now)
             return desktop.wait_until(what, look, 10)
 
-        placed = on_bass_clef("the notes after the clicked beat drawn on the bass clef")
+        placed, placed_top = on_bass_clef("the notes after the clicked beat drawn on the bass clef")
         self.screen("placed")
-        now = noteheads(placed, top, space)
+        # The heads as they stand against the staff's lines.
+        lowered = placed_top - top
+        now = [(h[0], h[1] - lowered) for h in noteheads(placed, placed_top, space)]
         stayed = [old for old in notes[6:] if any(abs(h[0] - old[0]) <= space and abs(h[1] - old[1]) <= space / 2
                                                   for h in now)]
         self.assertEqual(stayed, [], "no note after the clef stands where the treble clef put it")

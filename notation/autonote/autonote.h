@@ -619,12 +619,12 @@ private:
         // sounding there in the chord's voice, `continuedVoice`; where
         // nothing of the chains sounds there, for what that voice shows
         // starting there.
-        // Where the measure stood when the chord was cleared: measures added
-        // before it move it on, while a chain held over from before them
-        // keeps its place, and its tied part with it.
         MCEventList tiedFrom;
         MCEventList continuedIn;
         MCTime continuedAt;
+        // Where that measure stood when the chord was cleared: measures added
+        // before it move it on, while a chain held over from before them
+        // keeps its place, and its tied part with it.
         MCTime continuedMeasureWas;
         int continuedVoice = -1;
     };

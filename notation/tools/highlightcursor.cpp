@@ -461,8 +461,8 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
     // than the notation's grid, or a note of the chord already reads back
     // longer, or the value would reach past the piece's last bar line while
     // the notes end within it, where the page would show them cut), nothing
-    // changes. A tuplet's note is
-    // dotted from its played length, inside its group.
+    // changes. A tuplet's note is dotted from its played length, inside its
+    // group.
     const int resolution = m_pHost->GetAutoNote().GetResolution();
     const MCTime shown = ShownLength(notes);
     const bool inTuplet = std::any_of(notes.begin(), notes.end(),

@@ -18,9 +18,10 @@
 // to the notated long piece (4 staves of 1,000 bars) and renotates what it
 // touched, as the view runs a note tool's command; goal: at most 16 ms. The
 // edits laid out (EditLaidOut: a note added, a measure inserted or removed
-// at bar 1, a 3/4 meter put at bar 1) time what the view does for an edit
+// at bar 1, a 3/4 meter put at bar 1; a note and a high note also on the
+// medium piece) time what the view does for an edit
 // with its window open: the batch, the renotation and the layout of what
-// the edit changed, on the large piece laid out whole beforehand; goal: at
+// the edit changed, on the piece laid out whole beforehand; goal: at
 // most 50 ms each. The engine is driven as the view drives it (the notation
 // tests' view driver, tests/notation/support/viewdriver.h).
 //
@@ -416,6 +417,10 @@ const Edit kMeterAtStart = {
 BENCHMARK_CAPTURE(EditLaidOut, note/large, midigen::Size::Large, kAddNote)
     ->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK_CAPTURE(EditLaidOut, highnote/large, midigen::Size::Large, kAddHighNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(EditLaidOut, note/medium, midigen::Size::Medium, kAddNote)
+    ->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK_CAPTURE(EditLaidOut, highnote/medium, midigen::Size::Medium, kAddHighNote)
     ->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(EditLaidOut, insertmeasure/large, midigen::Size::Large, kInsertMeasure)
     ->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -5,6 +5,7 @@
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/lists.h"
+#include "model/measure.h"
 #include "notation/display/base.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
@@ -98,7 +99,66 @@ bool ACSetDirty::ShownInWindow(ECBase* timed) const {
     return WindowTest(&shown) < 0;
 }
 
+void ACSetDirty::SetTimeRange(const MCTime& start, const MCTime& end) {
+    ACTimeRange::SetTimeRange(start, end);
+    m_barBeforeKnown = false;
+}
+
+bool ACSetDirty::WhollyBefore(ECBase* measure) {
+    const MCTime* time = measure->GetTime();
+    if (!time || !m_conductor)
+        return false;
+    if (!m_barBeforeKnown) {
+        // The start of the bar before the one the window starts in: the
+        // measures before it end before that bar, so nothing of theirs is
+        // shown in the window (a note struck a hair early stands in the
+        // bar after, a tie reaches no further than the next bar).
+        m_barBeforeKnown = true;
+        m_hasBarBefore = false;
+        const int number = m_conductor->GetMeasureNumberAtTime(m_start);
+        if (ECMeasure* before = number > 1 ? m_conductor->GetMeasure(TRACK_CONDUCTOR, number - 1) : nullptr;
+            before && before->GetTime()) {
+            m_barBefore = *before->GetTime();
+            m_hasBarBefore = true;
+        }
+    }
+    return m_hasBarBefore && *time < m_barBefore;
+}
+
+void ACSetDirty::MarkSpansReaching(ECBase* element) {
+    MCEventList* children = element->GetChildren();
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        switch (child->GetClassType()) {
+        case ET_SLUR:
+        case ET_TIE:
+            // Their members are reached through their measure or chord.
+            DoAction(child);
+            continue;
+        case ET_BEAM:
+            continue;
+        case ET_DYNAMIC:
+        case ET_ORNAMENT:
+        case ET_PEDAL:
+        case ET_TRANSPOSE:
+        case ET_TRILL:
+            DoAction(child);
+            break;
+        default:
+            break;
+        }
+        MarkSpansReaching(child);
+    }
+}
+
 int ACSetDirty::DoAction(ECBase* event) {
+    if (m_rangeOn && event->GetClassType() == ET_MEASURE && WhollyBefore(event)) {
+        // Of a bar wholly before the window only a span drawn in pieces can
+        // reach into it (a trill line, a slur): the rest is passed over
+        // without the walk's test of each element.
+        MarkSpansReaching(event);
+        return AC_SKIP;
+    }
     if (m_rangeOn) {
         // A lyric, accidental or dot is as early or late as the note it hangs on.
         ECBase* timed = event;

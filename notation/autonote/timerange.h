@@ -77,9 +77,19 @@ public:
     void AddDirtyKind(uint8_t kind);
     int GetDirtyKindCount() const { return m_count; }
 
+    // The window, as ACTimeRange's.
+    void SetTimeRange(const MCTime& start, const MCTime& end) override;
+
     int DoAction(ECBase* event) override;
 
 private:
+    // Whether the staff measure `measure` stands before the bar before the
+    // one the window starts in (the walk's conductor known).
+    bool WhollyBefore(ECBase* measure);
+    // Acts on the spans drawn in pieces under `element`, at any depth: the
+    // only elements of a bar wholly before the window that reach into it.
+    void MarkSpansReaching(ECBase* element);
+
     // Whether `event`, at `time` before the window, is a span drawn in
     // pieces (DCctSplit) that reaches into the window: by its duration, or,
     // having none (a slur, a tie), by the sounding of a note it joins.
@@ -91,4 +101,7 @@ private:
 
     std::vector<uint8_t> m_kinds;   // the first m_count are in use
     uint8_t m_count = 0;
+    MCTime m_barBefore;             // WhollyBefore's bound, once known
+    bool m_barBeforeKnown = false;
+    bool m_hasBarBefore = false;
 };

@@ -290,6 +290,13 @@ protected:
     // conductor measure into m_columnInk (the deepest of the piece into
     // m_staffInk); 1 when some staff's reaches beyond the set room.
     int MeasureStaffInk();
+    // Measures each shown staff's ink in the columns [from, to) of
+    // `columns` (the conductor measures in order) into byColumn[column]
+    // [staff index], the clearance from the next staff's included; every
+    // element there placed beforehand. Only the staff measures of those
+    // columns and the one before them are walked.
+    void MeasureColumnsInk(const std::vector<ECConductorMeasure*>& columns, size_t from, size_t to,
+                           std::vector<std::vector<StaffInk>>& byColumn);
     // 1 when an element of the update list (what an edit placed or moved),
     // or anything in the staff measures it stands in or the edit laid out
     // anew (the rests a voice's clearing placed there), reaches further from
@@ -302,6 +309,15 @@ protected:
     // placed anything in: they keep clear of the ink those measures hold now,
     // as a fresh layout places them, not of the ink they held before.
     void PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>>& edited);
+    // Makes the room an edit's ink needs without laying the score out
+    // whole: the systems holding the update list's elements are measured
+    // again and take the rooms their ink needs, and the systems are stacked
+    // on the pages again, those whose staves or place changed placed anew.
+    // 0 (having changed nothing a full layout keeps) when that would draw
+    // the score at another size or break an edited system over pages
+    // elsewhere, or no full layout measured the ink yet: the score is then
+    // laid out whole.
+    int GrowEditedRooms();
 
     // ---- walking the conductor staff (pagenate_systems.cpp) ----
     // The first conductor measure of the child list, or null.

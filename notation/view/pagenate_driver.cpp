@@ -534,8 +534,10 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     // (see BeginPagenate), which measures the rooms over the staves anew.
     // Notes recorded in real time wait for the layout after the recording.
     // Likewise an element the edit placed where its staff's room in the
-    // system cannot hold it, a note or a rest as much as a mark: a fresh
-    // layout of the piece makes that room, whatever range was asked for.
+    // system cannot hold it, a note or a rest as much as a mark: its system
+    // takes the rooms a fresh layout of the piece gives it and the systems
+    // are stacked again, or, when that draws the score at another size or
+    // breaks the system over pages elsewhere, the score is laid out whole.
     // Otherwise the dynamics in the measures the edit placed anything in
     // keep clear of their ink as it now stands.
     auto makeRoomForEdits = [&]() {
@@ -543,7 +545,7 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
             return;
         std::vector<std::pair<int, ECBase*>> edited;
         if (RaiseTempoMarksOverEdits(*m_pView, *conductor, *m_pConductorStaff, *m_pDirtyRect) ||
-            EditOutgrowsRooms(&edited))
+            (EditOutgrowsRooms(&edited) && !GrowEditedRooms()))
             m_bEditOutgrewRooms = 1;
         else
             PlaceDynamicsOverEdits(edited);

@@ -28,7 +28,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -168,46 +170,86 @@ int CPagenate::MeasureStaffInk() {
     }
     m_pView->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
 
-    // The conductor measures in order, with their times.
+    // The conductor measures in order.
     std::vector<ECConductorMeasure*> columns;
-    std::vector<MCTime> columnTimes;
     for (POSITION pos = GetStartPosition(); pos; GetNextPosition(pos)) {
         ECConductorMeasure* column = MeasureAt(pos);
-        if (column && column->GetTime()) {
+        if (column && column->GetTime())
             columns.push_back(column);
-            columnTimes.push_back(*column->GetTime());
-        }
     }
+    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
+    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
+    MeasureColumnsInk(columns, 0, columns.size(), byColumn);
+    const int setRoom = GetSetRoom();
+    int outgrown = 0;
+    m_staffInk.assign(staves, StaffInk());
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (size_t i = 0; i < staves; ++i) {
+            m_staffInk[i].above = std::max(m_staffInk[i].above, byColumn[c][i].above);
+            m_staffInk[i].below = std::max(m_staffInk[i].below, byColumn[c][i].below);
+            if (byColumn[c][i].above > setRoom || byColumn[c][i].below > setRoom)
+                outgrown = 1;
+        }
+    for (size_t c = 0; c < columns.size(); ++c)
+        m_columnInk.emplace(columns[c], std::move(byColumn[c]));
+    return outgrown;
+}
+
+void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& columns, size_t from, size_t to,
+                                  std::vector<std::vector<StaffInk>>& byColumn) {
+    MCStaffRuler* ruler = GetStaffRuler();
+    ECConductor* conductor = GetConductor();
+    if (!ruler || !conductor || !m_pConductorStaff)
+        return;
+    std::vector<MCTime> columnTimes;
+    columnTimes.reserve(columns.size());
+    for (ECConductorMeasure* column : columns)
+        columnTimes.push_back(*column->GetTime());
     const auto columnAt = [&](const MCTime& time) {
         const auto after = std::upper_bound(columnTimes.begin(), columnTimes.end(), time);
         return after == columnTimes.begin() ? columns.size() : static_cast<size_t>(after - columnTimes.begin() - 1);
     };
+    // The staff measures walked: those of the columns measured, and the one
+    // before them, whose notes struck a hair before the bar line stand in
+    // the first of them; of the staff's own elements (its ties and marks)
+    // those timed there. The measure after them is known too: a tie's end
+    // note beyond them is measured against its own lines, not counted.
+    const size_t walkedFrom = from > 0 ? from - 1 : 0;
+    const bool whole = walkedFrom == 0 && to >= columns.size();
+    const MCTime walkStart = whole ? MCTime(0.0f) : columnTimes[walkedFrom];
+    const MCTime walkEnd = to < columns.size() ? columnTimes[to] : MCTime::TimeMax();
+    const auto walked = [&](const MCTime* time) {
+        return whole || !time || (!(*time < walkStart) && *time < walkEnd);
+    };
 
     const int clearance = InkClearance();
-    const int setRoom = GetSetRoom();
-    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
-    int outgrown = 0;
-    m_staffInk.assign(staves, StaffInk());
-    // By column, then staff: each column's list holds every staff.
-    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
     std::vector<StaffInk> ink(columns.size());
     for (int i = 0; i < ruler->GetStaffCount(); ++i) {
         auto* staff = static_cast<ECStaff*>(m_pConductorStaff->GetStaff(i + 1, 0));
         MCEventList* children = staff ? staff->GetChildren() : nullptr;
         if (!children || !ruler->IsStaffShown(i))
             continue;
+        // One pass over the staff's list: the measures known, the walked
+        // children kept in order for the walk.
         std::vector<MeasureStart> measures;
+        std::vector<ECBase*> visited;
         for (POSITION pos = children->GetHeadPosition(); pos;) {
             ECBase* child = children->GetNext(pos);
-            auto* display = child->GetClassType() == ET_MEASURE ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(child))
-                                                                : nullptr;
-            if (display && child->GetTime())
-                measures.push_back({*child->GetTime(), display, columnAt(*child->GetTime())});
+            const MCTime* time = child->GetTime();
+            const bool inWalk = walked(time);
+            if (!inWalk && !(time && *time == walkEnd))
+                continue;
+            if (inWalk)
+                visited.push_back(child);
+            if (!time || child->GetClassType() != ET_MEASURE)
+                continue;
+            if (auto* display = dynamic_cast<DCctMeasure*>(NotationDisplayOf(child)))
+                measures.push_back({*time, display, columnAt(*time)});
         }
         ink.assign(columns.size(), StaffInk());
         InkWalk walk(std::move(measures), ink, conductor, i + 1);
-        for (POSITION pos = children->GetHeadPosition(); pos;)
-            walk.Visit(children->GetNext(pos), nullptr);
+        for (ECBase* child : visited)
+            walk.Visit(child, nullptr);
         // The tempo marks stand over the first staff, in its room: they keep
         // clear of the ruler band over the system as its notes do.
         if (i == 0)
@@ -220,21 +262,13 @@ int CPagenate::MeasureStaffInk() {
                 }
         // Half a space apart from the ink of the next staff.
         const size_t at = static_cast<size_t>(i);
-        StaffInk& deepest = m_staffInk[at];
-        for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t c = from; c < to && c < columns.size(); ++c) {
             StaffInk reach = ink[c];
             reach.above += clearance;
             reach.below += clearance;
             byColumn[c][at] = reach;
-            deepest.above = std::max(deepest.above, reach.above);
-            deepest.below = std::max(deepest.below, reach.below);
         }
-        if (deepest.above > setRoom || deepest.below > setRoom)
-            outgrown = 1;
     }
-    for (size_t c = 0; c < columns.size(); ++c)
-        m_columnInk.emplace(columns[c], std::move(byColumn[c]));
-    return outgrown;
 }
 
 namespace {
@@ -376,4 +410,163 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             m_pDirtyRect->AddRect(frame);
         }
     }
+}
+
+int CPagenate::GrowEditedRooms() {
+    ECConductor* conductor = GetConductor();
+    MCStaffRuler* ruler = GetStaffRuler();
+    // Without the ink a full layout measured there is nothing to grow from.
+    if (!m_pView || !m_pDirtyRect || !conductor || !ruler || m_columnInk.empty() ||
+        !GetConductorStaffChildren())
+        return 0;
+    std::vector<LaidSystem> systems = CollectSystems();
+    std::vector<ECConductorMeasure*> columns;
+    std::unordered_map<const ECBase*, size_t> systemOf;
+    std::vector<size_t> firstColumn;   // each system's first, in `columns`
+    for (size_t k = 0; k < systems.size(); ++k) {
+        firstColumn.push_back(columns.size());
+        for (ECConductorMeasure* column : systems[k].columns) {
+            if (!column->GetTime())
+                return 0;
+            systemOf.emplace(column, k);
+            columns.push_back(column);
+        }
+    }
+    firstColumn.push_back(columns.size());
+
+    // The systems an edited element stands in: at its time, or in the bar
+    // after when it is drawn there (a note struck a hair before the bar line).
+    std::set<size_t> edited;
+    const auto addSystemAt = [&](const MCTime& time) {
+        const auto found = systemOf.find(conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1));
+        if (found != systemOf.end())
+            edited.insert(found->second);
+    };
+    MCEventList& events = m_pDirtyRect->GetEvents();
+    for (POSITION pos = events.GetHeadPosition(); pos;) {
+        ECBase* element = events.GetNext(pos);
+        const MCTime* time = element->GetTime();
+        if (!time)
+            if (MCEventList* parents = element->GetParents(); parents && !parents->IsEmpty())
+                time = parents->GetHead()->GetTime();
+        if (!time)
+            continue;
+        addSystemAt(*time);
+        auto* staff = static_cast<ECTrack*>(element->GetAncestor(ET_STAFF, -1));
+        if (const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0; n > 0)
+            addSystemAt(ShownTimeOn(conductor, n, *time));
+    }
+    // And those of the measures the edit laid out anew.
+    if (PagenateRange() == PAGENATE_MEASURES && m_pNotateInfo)
+        for (ECConductorMeasure* column : columns)
+            if (const MCTime& time = *column->GetTime();
+                !(time < m_pNotateInfo->GetPagenateStart()) && !(m_pNotateInfo->GetPagenateEnd() < time))
+                edited.insert(systemOf[column]);
+    if (edited.empty())
+        return 0;
+
+    // Their ink, every element of theirs placed anew first, as a full layout
+    // places and measures it: what stands clear of other ink (a dynamic
+    // under notes an edit moved) clears the ink as it now stands.
+    const auto startOf = [&](size_t k) { return *columns[firstColumn[k]]->GetTime(); };
+    const size_t systemCount = systems.size();   // `systems` goes to StackSystems
+    const auto endOf = [&](size_t k) { return k + 1 < systemCount ? startOf(k + 1) : MCTime::TimeMax(); };
+    const size_t staves = static_cast<size_t>(ruler->GetStaffCount());
+    std::vector<std::vector<StaffInk>> byColumn(columns.size(), std::vector<StaffInk>(staves));
+    ACSetDirty dirty(2);
+    dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+    dirty.AddDirtyKind(DCctBase::DIRTY_COLLISION);
+    // (The systems between two edited ones too: an edit's systems follow
+    // one another, as a note struck a hair early and its bar do.)
+    const size_t firstEdited = *edited.begin();
+    const size_t lastEdited = *edited.rbegin();
+    dirty.SetTimeRange(startOf(firstEdited), endOf(lastEdited));
+    dirty.Apply(conductor);
+    m_pView->PositionEventsBetween(startOf(firstEdited), endOf(lastEdited));
+    MeasureColumnsInk(columns, firstColumn[firstEdited], firstColumn[lastEdited + 1], byColumn);
+    for (size_t c = firstColumn[firstEdited]; c < firstColumn[lastEdited + 1]; ++c)
+        m_columnInk[columns[c]] = byColumn[c];
+
+    // The score is drawn at the size the deepest ink of the piece asks for:
+    // another size lays it out whole.
+    std::vector<StaffInk> deepest(staves);
+    for (ECConductorMeasure* column : columns) {
+        const auto found = m_columnInk.find(column);
+        for (size_t i = 0; found != m_columnInk.end() && i < staves && i < found->second.size(); ++i) {
+            deepest[i].above = std::max(deepest[i].above, found->second[i].above);
+            deepest[i].below = std::max(deepest[i].below, found->second[i].below);
+        }
+    }
+    const int b = GetSetRoom();
+    std::vector<int> above(staves, b);
+    std::vector<int> below(staves, b);
+    for (size_t i = 0; i < staves; ++i) {
+        above[i] = std::max(b, deepest[i].above);
+        below[i] = std::max(b, deepest[i].below);
+    }
+    const int units = m_nUnitsPerInch;
+    ChooseUnitsPerInch(StavesHeight(columns.front(), above, below));
+    if (units != m_nUnitsPerInch)
+        return 0;
+    m_staffInk = std::move(deepest);
+
+    // The edited systems' staves with the rooms their ink needs; one that
+    // now breaks over pages where it did not is laid out whole. One whose
+    // rooms stay (a system of a score drawn at its smallest holds its ink
+    // only as far as the page allows) keeps its staves.
+    bool grown = false;
+    for (size_t k : edited) {
+        std::shared_ptr<const MCSystemStaves> staves = MakeSystemStaves(systems[k].columns);
+        const MCSystemStaves* old = systems[k].staves.get();
+        if (!old || staves->newPage != old->newPage)
+            return 0;
+        if (staves->roomAbove == old->roomAbove && staves->roomBelow == old->roomBelow &&
+            staves->staffHeight == old->staffHeight)
+            continue;
+        systems[k].staves = std::move(staves);
+        grown = true;
+    }
+    if (!grown)
+        return 1;
+
+    // Stacked on the pages again: the systems whose staves or place changed
+    // (the edited ones, those sharing a page with them, and the following
+    // ones only where a system moved to another page) are placed again.
+    std::vector<std::pair<std::shared_ptr<const MCSystemStaves>, int>> before;
+    before.reserve(systems.size());
+    for (const LaidSystem& system : systems) {
+        DCctConductorMeasure* head = ColumnDisplay(system.columns.front());
+        before.emplace_back(head ? head->GetSharedSystemStaves() : nullptr, head ? head->GetPosition().y : 0);
+    }
+    StackSystems(std::move(systems));
+    const auto moved = [&](size_t k) {
+        DCctConductorMeasure* head = ColumnDisplay(columns[firstColumn[k]]);
+        return head && (head->GetSharedSystemStaves() != before[k].first || head->GetPosition().y != before[k].second);
+    };
+    for (size_t k = 0; k < before.size();) {
+        if (!moved(k)) {
+            ++k;
+            continue;
+        }
+        size_t last = k;
+        while (last + 1 < before.size() && moved(last + 1))
+            ++last;
+        dirty.SetTimeRange(startOf(k), endOf(last));
+        dirty.Apply(conductor);
+        // Placed where they now stand, and the dynamics under them clear
+        // their ink there (they wait for the drawing otherwise, at the
+        // place they took in the system's old rooms).
+        m_pView->PositionEventsBetween(startOf(k), endOf(last));
+        std::vector<std::pair<int, ECBase*>> measures;
+        for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n) {
+            MCEventList inRange;
+            conductor->GetMeasures(n, startOf(k), endOf(last), inRange);
+            for (POSITION pos = inRange.GetHeadPosition(); pos;)
+                measures.emplace_back(n, inRange.GetNext(pos));
+        }
+        PlaceDynamicsOverEdits(measures);
+        k = last + 1;
+    }
+    m_pDirtyRect->SetRedrawAll(1);
+    return 1;
 }

@@ -1,13 +1,17 @@
 // The time-range action's place in the walk, its window, and the dirty list.
 #include "notation/autonote/timerange.h"
 
+#include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "tests/notation/autonote/autonote_support.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -138,6 +142,62 @@ TEST_F(TimeRangeTest, DirtyListSetsItsKindsAndPassesOverElementsWithoutDisplay) 
     for (const auto& c : cases)
         EXPECT_EQ(display->IsDirtyKind(c.kind), c.set) << c.kind;
     EXPECT_EQ(bare->GetData(DK_NOTATION, 0), nullptr);   // none made
+}
+
+// A walk from the conductor passes over the bars well before the window
+// without testing each element, and marks what a walk of the staff's own
+// elements marks: the slur and the pedal of bar 1 that reach into the window
+// (bar 5), nothing else of bar 1 or 2; of bar 4, the bar before the window,
+// what its own test marks.
+TEST_F(TimeRangeTest, DirtyListFromTheConductorMarksWhatTheStaffsWalkMarks) {
+    MakeMeasures(6);
+    ECMeasure* first = Bar(1, 0.0f);
+    ECNote* slurred = PutNote(first, 1.0f);
+    slurred->AddChild(new ECAccidental, SORTED);
+    ECNote* inWindow = PutNote(Bar(1, 16.0f), 17.0f);
+    auto* slur = Put(first, new ECSlur, 1.0f);
+    slur->AddChild(slurred, SORTED);
+    slur->AddChild(inWindow, SORTED);
+    ECPedal* reaching = Put(first, new ECPedal(0, MCTime(16.5f)), 0.5f);
+    ECPedal* ending = Put(first, new ECPedal(0, MCTime(2.0f)), 0.5f);
+    ECNote* shortNote = PutNote(Bar(1, 4.0f), 5.0f);
+    ECNote* held = PutNote(Bar(1, 12.0f), 14.0f, 4.0f);
+    ECNote* early = PutNote(Bar(1, 16.0f), 15.9f);   // drawn in bar 5
+    auto staffElements = [&]() {
+        std::vector<ECBase*> all;
+        std::function<void(ECBase*)> add = [&](ECBase* element) {
+            all.push_back(element);
+            if (MCEventList* children = element->GetChildren())
+                for (POSITION pos = children->GetHeadPosition(); pos;)
+                    add(children->GetNext(pos));
+        };
+        add(Staff(1));
+        return all;
+    };
+    const std::vector<ECBase*> all = staffElements();
+    auto marked = [&](auto&& walk) {
+        for (ECBase* element : all)
+            Display(element, 1)->SetPositionDirty(0);
+        ACSetDirty dirty(1);
+        dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+        dirty.SetTimeRange(MCTime(16.0f), MCTime(20.0f));
+        walk(dirty);
+        std::set<ECBase*> set;
+        for (ECBase* element : all)
+            if (Display(element)->PositionDirty())
+                set.insert(element);
+        return set;
+    };
+    const std::set<ECBase*> fromConductor = marked([&](ACSetDirty& dirty) { dirty.Apply(m_conductor); });
+    const std::set<ECBase*> fromStaff = marked([&](ACSetDirty& dirty) { dirty.Apply(Staff(1)); });
+    EXPECT_EQ(fromConductor, fromStaff);
+    for (ECBase* element : {static_cast<ECBase*>(slur), static_cast<ECBase*>(reaching),
+                            static_cast<ECBase*>(inWindow), static_cast<ECBase*>(early)})
+        EXPECT_EQ(fromConductor.count(element), 1u) << element->GetClassType();
+    for (ECBase* element : {static_cast<ECBase*>(slurred), static_cast<ECBase*>(ending),
+                            static_cast<ECBase*>(shortNote), static_cast<ECBase*>(held),
+                            static_cast<ECBase*>(first)})
+        EXPECT_EQ(fromConductor.count(element), 0u) << element->GetClassType();
 }
 
 }  // namespace

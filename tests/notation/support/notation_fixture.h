@@ -48,6 +48,9 @@ protected:
     int Attach();
 
     void RunBatch(const std::vector<CCBase*>& commands);
+    // From now on each run lays the score out on `dc` as the view does with
+    // a window (ViewDriver::LayOutAfterRuns).
+    void LayOutAfterRuns(CDC* dc) { m_driver.LayOutAfterRuns(dc); }
     void SendState(SCBase* state);
     void Notify(SCBase& state);
 

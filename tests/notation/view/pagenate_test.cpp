@@ -10,7 +10,9 @@
 #include "model/basiccommands.h"
 #include "model/findactions.h"
 #include "model/markings.h"
+#include "model/midifields.h"
 #include "model/mirror.h"
+#include "model/notes.h"
 #include "model/performance.h"
 #include "model/preferences.h"
 #include "model/states.h"
@@ -663,6 +665,70 @@ TEST_F(PagenateTest, DeepInkInOneBarWidensOnlyItsOwnSystem) {
     const int staffHeight = StaffMeasure(1, 1)->GetHeight();
     EXPECT_GE(gaps[3] - staffHeight, ink[2].below + CPagenate::GetSetRoom());
     EXPECT_GE(head->GetPosition().y - head->GetYPositionForMeasure(1), ink[0].above);
+}
+
+// A note added where its head reaches far past its staff's room makes room
+// in its own system: its staff steps down as far as a fresh layout of the
+// piece stands it, the systems stand where that layout stands them, and the
+// systems of the other pages are left as they were laid out (their barlines
+// the same; the whole score was laid out again before, for one note).
+TEST_F(PagenateTest, ANoteOutgrowingItsRoomGrowsItsSystemAndLeavesTheOtherPages) {
+    Load(Piece{3, 60});
+    LayOutAfterRuns(&m_screen.dc);
+    ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    ASSERT_GE(Pages().GetPageCount(), 3);
+    const auto firstBarOfPage = [&](int page) {
+        for (const auto& system : Systems())
+            if (PageOf(system.front().at) == page)
+                return system.front().number;
+        return 0;
+    };
+    const int edited = firstBarOfPage(2) + 1;
+    const int early = firstBarOfPage(1);
+    const int late = firstBarOfPage(3);
+    ASSERT_GT(edited, 1);
+    ASSERT_GT(late, edited);
+    const std::vector<ECBarline*> earlyBarlines = Barlines(early);
+    const std::vector<ECBarline*> lateBarlines = Barlines(late);
+    ASSERT_FALSE(earlyBarlines.empty());
+    ASSERT_FALSE(lateBarlines.empty());
+    const int staffTwoBefore = ColumnDisplay(edited)->GetYOffsetForMeasure(2);
+
+    // A C8 on staff 2, off the beat.
+    auto* note = new ECNote;
+    const MCTime time(static_cast<float>((edited - 1) * BEATS) + 1.5f);
+    note->SetTime(&time);
+    note->SetVoiceTrack(0, 2);
+    const MCTime eighth(0.5f);
+    note->SetDuration(&eighth);
+    constexpr uint32_t kNoteOnC8 = 0x90 | (108u << 8) | (100u << 16);
+    RunBatch({new CCAdd(note, Conductor()->GetMeasure(2, edited), FCMidi(kNoteOnC8))});
+
+    // The staff steps down for the head, which stands in its staff's room.
+    DCctConductorMeasure* column = ColumnDisplay(edited);
+    const MCSystemStaves* staves = column->GetSystemStaves();
+    ASSERT_NE(staves, nullptr);
+    EXPECT_LT(column->GetYOffsetForMeasure(2), staffTwoBefore - CPagenate::GetSetRoom());
+    CRect head;
+    NotationDisplayOf(note)->GetVirtualFrame(&head, 0);
+    head.NormalizeRect();
+    EXPECT_GT(staves->roomAbove[1], std::max(head.top, head.bottom) - column->GetYPositionForMeasure(2));
+    EXPECT_EQ(Barlines(early), earlyBarlines);
+    EXPECT_EQ(Barlines(late), lateBarlines);
+
+    // Where the whole layout stands every system and staff.
+    const auto laid = [&]() {
+        std::vector<std::vector<int>> at;
+        for (const auto& system : Systems()) {
+            DCctConductorMeasure* head = ColumnDisplay(system.front().number);
+            at.push_back({system.front().number, head->GetPosition().y, head->GetYOffsetForMeasure(1),
+                          head->GetYOffsetForMeasure(2), head->GetYOffsetForMeasure(3)});
+        }
+        return std::make_pair(Pages().GetPageCount(), at);
+    };
+    const auto edit = laid();
+    ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    EXPECT_EQ(laid(), edit);
 }
 
 // Notes played a hair before their bar lines stand in the measures after

@@ -39,14 +39,19 @@ bool LeftByAChosenNote(const Placed& note, const std::vector<Placed>& before, co
     return false;
 }
 
+// Where the page shows the note of `sound`'s key, start and length.
+std::vector<Placed>::const_iterator PlacedOf(const Sounding& sound, const std::vector<Placed>& placed) {
+    return std::find_if(placed.begin(), placed.end(), [&](const Placed& p) {
+        return p.sound.kind == sound.kind && p.sound.start == sound.start && p.sound.length == sound.length;
+    });
+}
+
 // Whether the page shows `sound` in a voice that holds another note struck
 // while it sounds: a note of another length shown with it, or one shown
 // starting within its sound. A voice holds no two overlapping notes of
 // different lengths: it shows the note at the shorter, or cuts it there.
 bool ShortenedByItsVoice(const Sounding& sound, const std::vector<Placed>& placed) {
-    const auto it = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) {
-        return p.sound.kind == sound.kind && p.sound.start == sound.start && p.sound.length == sound.length;
-    });
+    const auto it = PlacedOf(sound, placed);
     if (it == placed.end())
         return false;
     return std::any_of(placed.begin(), placed.end(), [&](const Placed& other) {
@@ -56,6 +61,24 @@ bool ShortenedByItsVoice(const Sounding& sound, const std::vector<Placed>& place
             return other.sound.length != it->sound.length;
         return other.from > it->from && other.from < it->from + it->sound.length;
     });
+}
+
+// How far from where the page shows `sound` its voice cuts it: at the
+// nearest note of that voice shown starting while it sounds (INT_MAX:
+// none). The voice holds no two notes struck apart that overlap, so a
+// fresh notation of the same notes cuts it there too; a group pasted or
+// dragged by a distance off the notation's grid may round a note struck a
+// little after the others into the next place on it, where it cuts the
+// others, though it stood in their chord before.
+int CutByItsVoice(const Sounding& sound, const std::vector<Placed>& placed) {
+    const auto it = PlacedOf(sound, placed);
+    int cut = INT_MAX;
+    if (it == placed.end())
+        return cut;
+    for (const Placed& other : placed)
+        if (other.voice == it->voice && other.from > it->from && other.from < it->from + it->sound.length)
+            cut = std::min(cut, other.from - it->from);
+    return cut;
 }
 
 }  // namespace
@@ -194,13 +217,15 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         int floor = read - kResolution;
         // On the grid too, a note its voice shows shorter (a chord mate of
         // another length, or a note of the voice struck while it sounds)
-        // is held to what it was shown before, as a played note is.
+        // is held to what it was shown before, as a played note is, or to
+        // where its voice now cuts it, as a fresh notation does: (a) holds
+        // the page to that.
         if (playedTiming || ShortenedByItsVoice(sound, after.placed)) {
             int was = shownBefore;
             for (const Sounding& old : before.shown)
                 if (old.kind == sound.kind && old.length == sound.length)
                     was = std::min(was, old.value);
-            floor = std::min(floor, was);
+            floor = std::min({floor, was, CutByItsVoice(sound, after.placed)});
         }
         floor = std::min(floor, ToTheLastBarLine(sound, after));
         EXPECT_GE(note.value, floor) << "the note " << Show(sound) << " (key/start/length) the edit placed is shown "

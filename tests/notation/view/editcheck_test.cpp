@@ -370,6 +370,18 @@ TEST_F(EditCheck, ANoteDroppedIntoAHeldNoteOfItsVoiceCutsItAsAFileDoes) {
     RunSeeds(32360, 32360, Timing::DETACHED);
 }
 
+// A detached sequence past the suite's seeds (683) that pastes D5, F5, B
+// flat 4 and E flat 4, struck within 35 ticks, onto a chord shown on the
+// second eighth of beat 3. In their own bar the four stood in one chord;
+// the paste keeps their distances from D5 and lands D5 on the grid, so E
+// flat rounds to the next sixteenth and its voice cuts the chord there, as
+// opening the same notes from a file does. The checker held the pasted
+// chord to the eighth it was shown before.
+TEST_F(EditCheck, APastedGroupOffTheGridIsCutByItsOwnNoteAsAFileCutsIt) {
+    drawsAddMeasures = true;
+    RunSeeds(683, 683, Timing::DETACHED);
+}
+
 // A detached sequence past the suite's seeds (1922) whose removed bar
 // brings G3, struck a little before the bar after it, into the last beat
 // of a held G3 of the same voice: the voice ends the held note on the beat

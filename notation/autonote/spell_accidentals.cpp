@@ -191,10 +191,18 @@ void ANSpell::_FixUpAccidentals(ECNote* note, ACCIDENTAL_HISTORY history[LETTERS
 void ANSpell::AddAccidental(ECBase* note, MCPitch& pitch) {
     const unsigned char kind = KindOfAlteration(pitch.GetAccidental());
     if (ECAccidental* accidental = AccidentalChild(note)) {
+        // A user's sign hidden while an earlier note of the bar wrote it is
+        // shown again once the note needs it: a removed run can leave the
+        // note struck at the start of the next bar.
+        DCctBase* sign = NotationDisplayOf(accidental);
+        const bool unhidden = sign && sign->IsHidden();
+        if (unhidden)
+            sign->SetHidden(0);
         const unsigned char have = accidental->GetAccidentalType();
-        if (have == kind || have == kind + SECOND_FORM)
+        if (have != kind && have != kind + SECOND_FORM)
+            accidental->SetAccidentalType(kind);
+        else if (!unhidden)
             return;
-        accidental->SetAccidentalType(kind);
         if (m_pUpdate)
             m_pUpdate->AddEvent(accidental);
         return;

@@ -382,6 +382,20 @@ TEST_F(EditCheck, APastedGroupOffTheGridIsCutByItsOwnNoteAsAFileCutsIt) {
     RunSeeds(683, 683, Timing::DETACHED);
 }
 
+// Played and detached sequences past the suite's seeds (2006) on a grand
+// staff: F sharp 4, sent to the second voice by the Inspector, keeps the
+// spelling it was given; once an F sharp of the first voice is written
+// with its sharp before it in the bar, its own sharp is hidden, not
+// removed. Remove Measures takes that bar, and F sharp's part past it is
+// left struck at the next bar's start, where it needs its sharp again: the
+// spelling found the hidden sign and left it hidden, and the page wrote
+// the note with no sign and no room for one before the bar's first column.
+TEST_F(EditCheck, AHiddenSharpIsShownAgainWhereItsNoteNeedsIt) {
+    drawsAddMeasures = true;
+    RunSeeds(2006, 2006, Timing::PLAYED);
+    RunSeeds(2006, 2006, Timing::DETACHED);
+}
+
 // A detached sequence past the suite's seeds (1922) whose removed bar
 // brings G3, struck a little before the bar after it, into the last beat
 // of a held G3 of the same voice: the voice ends the held note on the beat

@@ -273,6 +273,19 @@ void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& column
 
 namespace {
 
+// Every staff's measures from `start` to `end`, by staff number (from 1).
+std::vector<std::pair<int, ECBase*>> StaffMeasuresBetween(ECConductor& conductor, const MCTime& start,
+                                                          const MCTime& end) {
+    std::vector<std::pair<int, ECBase*>> measures;
+    for (int n = 1; n <= conductor.GetMaxTrackNumber(TRACK_STAFF); ++n) {
+        MCEventList inRange;
+        conductor.GetMeasures(n, start, end, inRange);
+        for (POSITION pos = inRange.GetHeadPosition(); pos;)
+            measures.emplace_back(n, inRange.GetNext(pos));
+    }
+    return measures;
+}
+
 // The parent a mark placed from its note is drawn from: its first.
 ECBase* FirstParent(ECBase* element) {
     MCEventList* parents = element->GetParents();
@@ -348,12 +361,9 @@ int CPagenate::EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* editedMea
     }
     // And every staff's measures of the range the edit laid out anew.
     if (PagenateRange() == PAGENATE_MEASURES && m_pNotateInfo)
-        for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n) {
-            MCEventList inRange;
-            conductor->GetMeasures(n, m_pNotateInfo->GetPagenateStart(), m_pNotateInfo->GetPagenateEnd(), inRange);
-            for (POSITION pos = inRange.GetHeadPosition(); pos;)
-                measures.emplace(n, inRange.GetNext(pos));
-        }
+        for (const auto& staffMeasure :
+             StaffMeasuresBetween(*conductor, m_pNotateInfo->GetPagenateStart(), m_pNotateInfo->GetPagenateEnd()))
+            measures.insert(staffMeasure);
     // Their elements still to be placed placed first, as drawing them
     // would place them (the staff's own marks wait for the drawing).
     MCEventList placed;
@@ -557,14 +567,7 @@ int CPagenate::GrowEditedRooms() {
         // their ink there (they wait for the drawing otherwise, at the
         // place they took in the system's old rooms).
         m_pView->PositionEventsBetween(startOf(k), endOf(last));
-        std::vector<std::pair<int, ECBase*>> measures;
-        for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n) {
-            MCEventList inRange;
-            conductor->GetMeasures(n, startOf(k), endOf(last), inRange);
-            for (POSITION pos = inRange.GetHeadPosition(); pos;)
-                measures.emplace_back(n, inRange.GetNext(pos));
-        }
-        PlaceDynamicsOverEdits(measures);
+        PlaceDynamicsOverEdits(StaffMeasuresBetween(*conductor, startOf(k), endOf(last)));
         k = last + 1;
     }
     m_pDirtyRect->SetRedrawAll(1);

@@ -427,8 +427,9 @@ void NotesShownAt(ECBase* measure, const MCTime& at, int voice, MCEventList& now
 // voice stand for them: the page shows the chord there still. A chain
 // struck before the measure stood (`measureWas`) and sounding there no more
 // once measures added before it moved it on sounds at the place it had: it
-// kept its time and length, and its tied part stands where it stood.
-// `struck` gathers the listed notes that stand for themselves,
+// kept its time and length, and its tied part stands where it stood. A
+// chain the page ends before the place, though it sounds on, stands there
+// by its last part shown. `struck` gathers the listed notes that stand for themselves,
 // `startingThere` the notes standing for chain heads that start where the
 // chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
@@ -476,6 +477,23 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
     // shows there in that voice stands for the chord of tied parts.
     if (now.IsEmpty() && stands && continuedVoice >= 0 && !tiedFrom.IsEmpty())
         NotesShownAt(measure, continuedAt, continuedVoice, now);
+    // Nor does the page show anything there in that voice: a note sent into
+    // the chains' voice while they sound ends them on the page before the
+    // place, though they still sound. The marks stay with their chains, on
+    // the last part of each the page shows.
+    if (!now.IsEmpty() || !stands)
+        return;
+    MCTime late = at;
+    late.AddTicks(1, ANBase::TICKS_PER_QUARTER);
+    for (POSITION pos = notes.GetHeadPosition(); pos;) {
+        ECBase* note = notes.GetNext(pos);
+        if (!tiedFrom.Find(note) || !CCAdd::IsInPiece(note) || note->GetClassType() != ET_NOTE || !note->GetTime() ||
+            !(*note->GetTime() < at))
+            continue;
+        CTie ties;
+        if (ECBase* last = ties.GetTailBefore(static_cast<ECNote*>(note), late))
+            now.AddEvent(last, UNSORTED);
+    }
 }
 
 // The voice an element stands in; -1 without a voice word.

@@ -14,6 +14,7 @@
 #include "notation/display/inkreach.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
+#include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
 #include "tests/notation/support/renotation.h"
 
@@ -176,20 +177,28 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
 // Whether two placings of a dynamic at one time differ only in a height
 // each layout's own ink accounts for: the lower stands clear of its ink
 // and no further from it than the higher does from its own, which it also
-// clears (y grows upwards: a frame's bottom is the top of its ink).
+// clears (y grows upwards: a frame's bottom is the top of its ink). When
+// the higher has no ink over its columns (the edit's refit spaced the bar
+// otherwise than a fresh layout, and brought a rest of another column
+// under the mark), the lower stands just clear of its own: within half a
+// space of it.
 bool LoweredUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tolerance) {
-    if (shown.pieces.size() != 1 || fresh.pieces.size() != 1 || shown.inkBelow == INT_MAX ||
-        fresh.inkBelow == INT_MAX)
+    if (shown.pieces.size() != 1 || fresh.pieces.size() != 1)
         return false;
     const CRect& a = shown.pieces.front();
     const CRect& b = fresh.pieces.front();
     if (std::abs(a.left - b.left) > tolerance || std::abs(a.right - b.right) > tolerance ||
         std::abs(a.Height() - b.Height()) > tolerance)
         return false;
-    const int shownGap = shown.inkBelow - a.bottom;
-    const int freshGap = fresh.inkBelow - b.bottom;
-    const int lowerGap = a.bottom < b.bottom ? shownGap : freshGap;
-    const int higherGap = a.bottom < b.bottom ? freshGap : shownGap;
+    const MarkPlace& lower = a.bottom < b.bottom ? shown : fresh;
+    const MarkPlace& higher = a.bottom < b.bottom ? fresh : shown;
+    if (lower.inkBelow == INT_MAX)
+        return false;
+    const int lowerGap = lower.inkBelow - lower.pieces.front().bottom;
+    if (higher.inkBelow == INT_MAX)
+        return lowerGap >= -tolerance &&
+               lowerGap <= MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2 + tolerance;
+    const int higherGap = higher.inkBelow - higher.pieces.front().bottom;
     return lowerGap >= -tolerance && higherGap >= -tolerance && lowerGap <= higherGap + tolerance;
 }
 

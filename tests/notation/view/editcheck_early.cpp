@@ -3,6 +3,9 @@
 // looked for after each edit (editcheck_fixture.h).
 #include "tests/notation/view/editcheck_fixture.h"
 
+#include <algorithm>
+#include <map>
+
 namespace edit_check {
 
 namespace {
@@ -115,19 +118,15 @@ void EditCheck::CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& a
 }
 
 bool EditCheck::TiedPartStillSounds(const Snapshot& before, const Snapshot& after, const Sounding& mark,
-                                    const Aim& aim) {
+                                    const std::vector<Sounding>& heads, const Aim& aim, int* mostInOneVoice) {
     // The chains the mark stood on, none of whose heads the page showed at
     // the mark: it stood on their tied parts.
     std::vector<const Placed*> chains;
-    for (const auto& [each, heads] : before.chordMarkChains) {
-        if (each != mark)
-            continue;
-        for (const Sounding& head : heads) {
-            const Placed* placed = PlaceOf(before, head);
-            if (!placed || placed->from == mark.start)
-                return false;
-            chains.push_back(placed);
-        }
+    for (const Sounding& head : heads) {
+        const Placed* placed = PlaceOf(before, head);
+        if (!placed || placed->from == mark.start)
+            return false;
+        chains.push_back(placed);
     }
     if (chains.empty())
         return false;
@@ -135,18 +134,24 @@ bool EditCheck::TiedPartStillSounds(const Snapshot& before, const Snapshot& afte
     if (!AfterRemoval(at, aim, false))
         return false;
     // Each chain the edit did not aim at, as a removed run leaves it, still
-    // shown over the mark's place.
+    // shown over the mark's place; how many of them in each voice.
+    std::map<int, int> inVoice;
     for (const Placed* chain : chains) {
         if (std::find(aim.notes.begin(), aim.notes.end(), chain->sound) != aim.notes.end())
             return false;
         const std::vector<Sounding> leaves = RemovalLeaves(*chain, aim);
-        const bool over = std::any_of(after.placed.begin(), after.placed.end(), [&](const Placed& now) {
+        const auto over = std::find_if(after.placed.begin(), after.placed.end(), [&](const Placed& now) {
             return std::find(leaves.begin(), leaves.end(), now.sound) != leaves.end() && now.from < at.start &&
                    at.start < now.to;
         });
-        if (!over)
+        if (over == after.placed.end())
             return false;
+        ++inVoice[over->voice];
     }
+    if (mostInOneVoice)
+        *mostInOneVoice = std::max_element(inVoice.begin(), inVoice.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->second;
     return true;
 }
 

@@ -481,9 +481,12 @@ private:
     void CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& after, const Aim& aim);
     // (b) a chord's mark on a tied part is asked for wherever it stood, not
     // only where a head is shown: while the chain it stood on still sounds
-    // there, not aimed at by the edit (editcheck_early.cpp).
+    // there, not aimed at by the edit (editcheck_early.cpp). `heads` are
+    // the heads of the chains the mark stood on; `mostInOneVoice`, when
+    // given, is set to the most of those chains one voice shows there.
     static bool TiedPartStillSounds(const Snapshot& before, const Snapshot& after, const Sounding& mark,
-                                    const Aim& aim);
+                                    const std::vector<Sounding>& heads, const Aim& aim,
+                                    int* mostInOneVoice = nullptr);
     std::vector<float> TempoMap(ECConductor* conductor, int bars);
 
     std::unique_ptr<notation_test::DurationGate> gate;

@@ -232,28 +232,56 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     // A chord's marks stay while a note stands at its time.
     if (!On(kChordMarks))
         return;
-    std::vector<Sounding> marks = after.chordMarks;
-    const auto chainsOf = [](const Snapshot& shot, const Sounding& mark) {
-        std::set<Sounding> chains;
-        for (const auto& [each, heads] : shot.chordMarkChains)
-            if (each == mark)
-                chains.insert(heads.begin(), heads.end());
-        return chains;
+    // Each mark by itself: two of a kind at one time (a trill on a chord
+    // and one on the tied part of another staff's note) stand on their own
+    // chains, and one may go with a note the edit moves.
+    std::vector<std::pair<Sounding, std::vector<Sounding>>> marks = after.chordMarkChains;
+    const auto holdsMark = [&marks](const Sounding& wanted) {
+        const auto found =
+            std::find_if(marks.begin(), marks.end(), [&](const auto& there) { return there.first == wanted; });
+        if (found == marks.end())
+            return false;
+        marks.erase(found);
+        return true;
     };
-    std::vector<std::pair<Sounding, Sounding>> unmatched;   // each as it stood, and where it is looked for
-    for (const Sounding& stood : before.chordMarks) {
+    struct Unmatched {
+        Sounding stood;                // as it stood
+        Sounding mark;                 // where it is looked for
+        std::vector<Sounding> heads;   // the heads of the chains it stood on
+    };
+    std::vector<Unmatched> unmatched;
+    for (const auto& [stood, heads] : before.chordMarkChains) {
         Sounding mark = stood;
         // A lone note's mark goes where the note goes: the edit aimed at it.
-        const std::set<Sounding> stoodOn = chainsOf(before, stood);
-        const bool allAimed = stoodOn.size() == 1 &&
-                              std::find(aim.notes.begin(), aim.notes.end(), *stoodOn.begin()) != aim.notes.end();
-        const bool moved = allAimed || std::any_of(aim.marks.begin(), aim.marks.end(), [&](const Sounding& m) {
-            return m.kind == -1 && m.start == mark.start;
+        // So does a chord's, on its tied parts too, when the edit takes the
+        // chord's marks along (a drag of the whole chord) and aimed at every
+        // chain the mark stood on.
+        const std::set<Sounding> stoodOn(heads.begin(), heads.end());
+        const bool allAimed = !stoodOn.empty() && std::all_of(stoodOn.begin(), stoodOn.end(), [&](const Sounding& h) {
+            return std::find(aim.notes.begin(), aim.notes.end(), h) != aim.notes.end();
         });
-        const bool onTiedPart = TiedPartStillSounds(before, after, mark, aim);
+        const bool takesMarks =
+            std::any_of(aim.marks.begin(), aim.marks.end(), [](const Sounding& m) { return m.kind == -1; });
+        const bool moved = (allAimed && (stoodOn.size() == 1 || takesMarks)) ||
+                           std::any_of(aim.marks.begin(), aim.marks.end(), [&](const Sounding& m) {
+                               return m.kind == -1 && m.start == mark.start;
+                           });
+        // On tied parts, an arpeggio stays while two of its chains stand
+        // in one voice there, as a struck one does.
+        int inOneVoice = 0;
+        const bool onTiedPart = TiedPartStillSounds(before, after, mark, heads, aim, &inOneVoice) &&
+                                (mark.kind != ET_ARPEGGIO || inOneVoice > 1);
+        // A mark on tied parts goes with its chains when a removed run takes
+        // them whole (struck in the run and sounding no further), whatever
+        // is struck at its place after.
+        const bool chainsTaken =
+            aim.removedFrom >= 0 && !heads.empty() && std::all_of(heads.begin(), heads.end(), [&](const Sounding& h) {
+                const Placed* placed = PlaceOf(before, h);
+                return placed && placed->from != stood.start && RemovalLeaves(*placed, aim).empty();
+            });
         // Judged by where the page shows its chord (struck a few ticks
         // before a bar line, it is shown in the bar after).
-        if (moved || !AfterRemoval(mark, aim, false))
+        if (moved || chainsTaken || !AfterRemoval(mark, aim, false))
             continue;
         // An arpeggio spreads a chord: it stays while one voice strikes two
         // notes of one length at its time (a note alone holds none, nor do
@@ -262,37 +290,45 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                 ? after.chords.count(mark.start) > 0
                                 : std::any_of(after.placed.begin(), after.placed.end(),
                                               [&](const Placed& note) { return note.from == mark.start; });
-        if ((struck || onTiedPart) && !Holds(marks, mark))
-            unmatched.emplace_back(stood, mark);
+        if ((struck || onTiedPart) && !holdsMark(mark))
+            unmatched.push_back({stood, mark, heads});
     }
     // Or it went with its chord's tie chains: notated anew, a chain's parts
     // start elsewhere, and the mark stands on the part the page now shows.
-    // Before the edit, a chain is looked for as a removed run leaves it
-    // (chainsOf above). A chain is its played note, known by its key and
-    // start: an edit that lengthens the note (the Dot) keeps its chain.
+    // Before the edit, a chain is looked for as a removed run leaves it. A
+    // chain is its played note, known by its key and start: an edit that
+    // lengthens the note (the Dot) keeps its chain.
     const auto keyAndStart = [](const Sounding& head) { return Sounding{head.kind, head.start, 0, 0}; };
-    for (const auto& [stood, mark] : unmatched) {
+    for (const Unmatched& lost : unmatched) {
         std::set<Sounding> chains;
-        for (const Sounding& head : chainsOf(before, stood)) {
+        for (const Sounding& head : lost.heads) {
             chains.insert(keyAndStart(head));
             if (const Placed* placed = PlaceOf(before, head))
                 for (const Sounding& left : RemovalLeaves(*placed, aim))
                     chains.insert(keyAndStart(left));
         }
-        const auto went = std::find_if(marks.begin(), marks.end(), [&](const Sounding& there) {
-            if (there.kind != mark.kind)
-                return false;
-            const std::set<Sounding> thereChains = chainsOf(after, there);
-            return std::any_of(thereChains.begin(), thereChains.end(),
+        const auto onItsChains = [&](const auto& there) {
+            return there.first.kind == lost.mark.kind &&
+                   std::any_of(there.second.begin(), there.second.end(),
                                [&](const Sounding& head) { return chains.count(keyAndStart(head)) > 0; });
-        });
+        };
+        const auto went = std::find_if(marks.begin(), marks.end(), onItsChains);
         if (went != marks.end()) {
             marks.erase(went);
             continue;
         }
-        ADD_FAILURE() << "the chord at " << mark.start << " lost its "
-                      << (mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << "; "
-                      << Listed(after.chordMarks, mark.kind);
+        // Or its chord and another that carried the same mark became one
+        // chord (the Dot sent a chord into a voice holding one at its
+        // time): that chord carries the mark once.
+        if (std::any_of(after.chordMarkChains.begin(), after.chordMarkChains.end(), onItsChains))
+            continue;
+        std::string on;
+        for (const Sounding& head : lost.heads)
+            on += " " + Show(head);
+        ADD_FAILURE() << "the chord at " << lost.mark.start << " lost its "
+                      << (lost.mark.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << " (on the chains of" << on << "); "
+                      << Listed(after.chordMarks, lost.mark.kind) << " (before the edit, "
+                      << Listed(before.chordMarks, lost.mark.kind) << ")";
     }
 }
 

@@ -136,15 +136,7 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
-    // Detached: an arpeggio on the tied part of a voice's chord held over a
-    // bar line; the Inspector sends a note into that voice before the bar
-    // line, the chord is shown cut there, and the arpeggio goes with the
-    // tied part. Another voice strikes a chord at the bar line, which the
-    // check takes for the arpeggio's: where such a mark belongs once its
-    // part is no longer shown is still to be settled.
-    {251, "an arpeggio on a tied part an edit no longer shows"},
-}};
+constexpr std::array<WaitingSeed, 0> kWaitingSeeds{};
 
 const char* WaitsFor(uint32_t seed) {
     for (const auto& waiting : kWaitingSeeds)
@@ -413,10 +405,16 @@ TEST_F(EditCheck, ARemovedRunBringingANoteIntoAHeldNoteOfItsVoiceCutsItAsAFileDo
 // chord later and makes two triplets: a forte under the edited bars kept
 // the clearance it had from their ink before the edits, standing into the
 // notes, where a fresh notation places it clear of them (an edit places
-// again the dynamics of the bars it placed anything in).
+// again the dynamics of the bars it placed anything in). Another played
+// one (1055) drags a note into the second voice of the bar the forte ends:
+// the edit refits the bar in its width, which brings that voice's last
+// rest under the forte, and the forte stands just under the rest; a fresh
+// notation spaces the bar wider and the rest stands clear of the forte,
+// which keeps its place under the staff.
 TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
     RunSeeds(433, 433, Timing::DETACHED);
     RunSeeds(1256, 1256, Timing::PLAYED);
+    RunSeeds(1055, 1055, Timing::PLAYED);
 }
 
 // A detached sequence past the suite's seeds (1104) that sends G4 of a

@@ -10,6 +10,7 @@
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/base.h"
+#include "notation/display/beam.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/notatelinks.h"
 #include "notation/display/note.h"
@@ -103,10 +104,10 @@ const BarFrame* BarOver(const std::vector<BarFrame>& bars, CPoint point, const B
 // a bar's first column (for its accidentals, a head beside its stem) is
 // the column's own, stretched by no width the bar is drawn at, and two
 // layouts of the same notes draw it alike.
-int XOfTime(ECConductor* conductor, const BarFrame& bar, int ticks) {
+int XOfTime(ECConductor* conductor, const BarFrame& bar, double ticks) {
     ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, bar.bar);
     auto* display = column ? dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column)) : nullptr;
-    const MCTime time(static_cast<float>(ticks) / kTicks);
+    const MCTime time(static_cast<float>(ticks / kTicks));
     if (!display || !column->GetTime() || time < *column->GetTime() ||
         conductor->GetMeasureNumberBeforeTime(time) != bar.bar)
         return bar.left;
@@ -269,6 +270,23 @@ CRect HeadOrRest(ECBase* element) {
     return head;
 }
 
+// How far a rest stands from the line of the placed beam it belongs to, at
+// its time, measured toward the beam; INT_MIN for a rest in no placed beam.
+int BeamGapOf(ECBase* rest) {
+    MCEventList* parents = rest->GetParents();
+    const POSITION at = parents ? parents->FindEvent(ET_BEAM) : nullptr;
+    auto* beam = at ? dynamic_cast<DCctBeam*>(NotationDisplayOf(parents->GetAt(at))) : nullptr;
+    auto* display = dynamic_cast<DCctRest*>(static_cast<DCctBase*>(NotationDisplayOf(rest)));
+    int line = 0;
+    if (!beam || !display || beam->PositionDirty() || !beam->GetLineAtTick(display->GetTickStart(1), &line))
+        return INT_MIN;
+    CRect frame;
+    display->GetFrame(&frame, 0);
+    // y grows upwards: a beam over its stems up stands above the rest.
+    return beam->GetDirection() == 0 ? line - std::max(frame.top, frame.bottom)
+                                     : std::min(frame.top, frame.bottom) - line;
+}
+
 // The heads of a note or of a chord's notes, united; empty when none is drawn.
 CRect HeadsOf(ECBase* element) {
     CRect heads;
@@ -343,6 +361,25 @@ void EachStaff(ECPerformance* performance,
 
 }  // namespace
 
+namespace {
+
+// Where the page shows an element, in ticks, with a tuplet's fraction: a
+// triplet's second quarter starts a third of a tick past ShownStart, and
+// read from the whole tick it stood apart by as much as the bar's columns
+// are spaced otherwise.
+double ExactShownStart(ECBase* element) {
+    DCBase* display = GetNotateData(element);
+    const int plain = NotateBase(display, DCctTuplet::BASE_PLAIN);
+    const int inEffect = NotateBase(display, DCctTuplet::BASE_IN_EFFECT);
+    ECBase* measure = element->GetAncestor(ET_MEASURE, -1);
+    if (!NotateIsBorrowed(display) || plain <= 0 || inEffect <= 0 || !measure || !measure->GetTime())
+        return ShownStart(element);
+    const int own = NotateTickStart(display, DCctTuplet::TICKS_OWN);
+    return measure->GetTime()->GetTicks(kTicks) + static_cast<double>(own) * plain / inEffect;
+}
+
+}  // namespace
+
 int ShownStart(ECBase* element) {
     DCBase* display = GetNotateData(element);
     ECBase* measure = element->GetAncestor(ET_MEASURE, -1);
@@ -376,6 +413,8 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                 d.step = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
             }
             if (d.type == ET_REST)
+                d.beamGap = BeamGapOf(element);
+            if (d.type == ET_REST)
                 d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
                                                : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
             const CRect frame = HeadOrRest(element);
@@ -387,7 +426,7 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                 // in its music: from the middle of the bar's music (from
                 // the x it shows its start at to its bar line), as the bar
                 // is drawn wider or narrower.
-                const int at = XOfTime(conductor, *bar, d.ticks);
+                const int at = XOfTime(conductor, *bar, ExactShownStart(element));
                 d.frame.OffsetRect(-(FillsItsBar(element) ? (at + bar->frame.right) / 2 : at), -bar->y);
             }
             drawn.push_back(d);
@@ -432,14 +471,35 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
         CRect respelled = b.frame;
         respelled.OffsetRect(0, (a.degree - b.degree) * b.step);
         bool near = Near(a.frame, respelled, tolerance);
-        if (const auto bar = respelledBars.find({a.staff, a.bar});
-            !near && a.type == ET_REST && bar != respelledBars.end() && bar->second > 0) {
+        const auto bar = respelledBars.find({a.staff, a.bar});
+        // A head beside a note of its chord spelled otherwise may stand on
+        // the other side of the stem: the two heads now make a second, or
+        // no longer do.
+        if (!near && a.type == ET_NOTE && bar != respelledBars.end())
+            for (const int side : {-1, 1}) {
+                CRect flipped = respelled;
+                flipped.OffsetRect(side * std::abs(b.frame.Width()), 0);
+                near = near || Near(a.frame, flipped, tolerance);
+            }
+        if (!near && a.type == ET_REST && bar != respelledBars.end() && bar->second > 0) {
             const int space = 2 * bar->second;
             const int apart = a.frame.top - b.frame.top;
             const int spaces = (apart + (apart < 0 ? -space / 2 : space / 2)) / space;
             respelled = b.frame;
             respelled.OffsetRect(0, spaces * space);
             near = Near(a.frame, respelled, tolerance);
+        }
+        // A rest in a beam steps whole spaces off it, and the beam stands a
+        // step higher or lower as its bar's columns are spaced (the line
+        // clears the heads between its ends along its slope): a rest that
+        // stands from its own beam as the other does from its own, within a
+        // space, stands where its beam puts it.
+        if (!near && a.type == ET_REST && a.beamGap != INT_MIN && b.beamGap != INT_MIN) {
+            const int space = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+            const int apart = a.frame.top - b.frame.top;
+            near = space > 0 && std::abs(a.frame.left - b.frame.left) <= tolerance &&
+                   std::abs(a.frame.right - b.frame.right) <= tolerance && apart % space == 0 &&
+                   std::abs(a.beamGap - b.beamGap) < space;
         }
         if (a.drawn != b.drawn || a.bar != b.bar || (alike && a.drawn && !near))
             differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation " << Where(b);

@@ -14,6 +14,8 @@
 // User-interface thread (the test's).
 #pragma once
 
+#include <climits>
+
 #include "platform/ui/geometry.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,9 @@ struct Drawn {
     bool drawn = false;
     int bar = 0;  // the bar it is drawn over; 0 over none
     CRect frame;  // from its bar's x of its time (a whole rest filling it: its music's middle) and its staff measure's y
+    // A rest in a placed beam: how far it stands from the beam's line at its
+    // time, toward the beam (negative past it); INT_MIN for any other.
+    int beamGap = INT_MIN;
 };
 
 // The heads and rests of every staff, in staff, time, type and key order.

@@ -29,6 +29,12 @@ Drawn Head(int key, int ticks, CRect frame, int degree = 41) {
 Drawn Rest(int voice, int ticks, int value, CRect frame) {
     return {ET_REST, 1, ticks, voice, value, 0, 0, true, 1 + ticks / 1024, frame};
 }
+// A rest of a beam, `gap` clear of the beam's line at its time.
+Drawn BeamedRest(int ticks, CRect frame, int gap) {
+    Drawn rest = Rest(0, ticks, 64, frame);
+    rest.beamGap = gap;
+    return rest;
+}
 
 struct Case {
     const char* what;
@@ -69,6 +75,21 @@ TEST(DrawnPlaces, HeadsAndRestsMeetTheirLikeWhateverTheOrder) {
          {Rest(0, 1280, 512, CRect(0, -240, 180, -165)), Rest(1, 1280, 256, CRect(0, -885, 135, -525)),
           Rest(1, 1536, 256, CRect(0, -885, 135, -525))},
          {Rest(0, 1280, 256, CRect(0, -405, 135, -45)), Rest(0, 1536, 256, CRect(0, -405, 135, -45))}, true, ""},
+        {"A sharp 4 on the other side of the stem, once F sharp 4 beside it is G flat 4 afresh (a second)",
+         {Head(66, 0, CRect(0, -480, 156, -360), 38), Head(70, 0, CRect(0, -360, 156, -240), 40)},
+         {Head(66, 0, CRect(0, -420, 156, -300), 39), Head(70, 0, CRect(156, -360, 312, -240), 40)}, true, ""},
+        {"a head a head's width aside with no note of its bar spelled otherwise",
+         {Head(66, 0, CRect(0, -480, 156, -360), 38), Head(70, 0, CRect(0, -360, 156, -240), 40)},
+         {Head(66, 0, CRect(0, -480, 156, -360), 38), Head(70, 0, CRect(156, -360, 312, -240), 40)}, false,
+         "key 70"},
+        {"a beam's rest a space higher, under a beam a step higher",
+         {BeamedRest(832, CRect(-15, -135, 150, 225), 155)}, {BeamedRest(832, CRect(-15, -255, 150, 105), 125)},
+         true, ""},
+        {"a beam's rest a space higher than its own beam leaves room for",
+         {BeamedRest(832, CRect(-15, -135, 150, 225), -25)}, {BeamedRest(832, CRect(-15, -255, 150, 105), 125)},
+         false, "voice 0, 64 ticks"},
+        {"a rest a space higher, in no beam", {Rest(0, 832, 64, CRect(-15, -135, 150, 225))},
+         {Rest(0, 832, 64, CRect(-15, -255, 150, 105))}, false, "voice 0, 64 ticks"},
         {"a second voice's rest drawn beside the first voice's rest of its time and length, shown as one afresh",
          {Rest(0, 1280, 256, CRect(0, -405, 135, -45)), Rest(1, 1280, 256, CRect(0, -885, 135, -525))},
          {Rest(0, 1280, 256, CRect(0, -405, 135, -45))}, false, "voice 1"},

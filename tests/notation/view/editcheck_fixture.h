@@ -302,19 +302,30 @@ private:
     // where a voice cuts a note at the next one it is shown as played, but
     // a note with room before it (tied into measures an edit appended at the
     // end) is written at its full read-back length, as a fresh notation
-    // writes it.
+    // writes it. A chord's notes share one value: a note of a chord may be
+    // written as long as the read-back length of the longest of them.
     static bool ShownAsPlayed(ECNote* note) {
         CTie chain;
         ECNote* head = chain.GetHeadOfTie(note);
         ECNote* tail = chain.GetTailOfTie(note);
         if (!head || !tail)
             return false;
+        const int start = Ticks(note->GetTime());
         const int played = Ticks(note->GetDuration());
-        const MCTime heard = ECNote::ScaleDuration(note->GetDuration(), 1);
-        const int readBack = Ticks(&heard);
+        const auto readBackEnd = [](ECBase* struck) {
+            const MCTime heard = ECNote::ScaleDuration(struck->GetDuration(), 1);
+            return Ticks(struck->GetTime()) + Ticks(&heard);
+        };
+        int longest = readBackEnd(note);
+        ECBase* chord = notation_dump::ParentOfType(head, ET_CHORD);
+        MCEventList* members = chord ? chord->GetChildren() : nullptr;
+        for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;)
+            if (ECBase* member = members->GetNext(pos); member->GetClassType() == ET_NOTE && member->GetDuration())
+                longest = std::max(longest, readBackEnd(member));
         const int shown = Ticks(tail->GetTime()) + ShownLength(tail) - Ticks(head->GetTime());
-        return Ticks(head->GetTime()) == Ticks(note->GetTime()) && shown >= played &&
-               shown <= std::max(played, readBack);
+        // (A read-back length, in whole ticks, may fall a tick short of the
+        // value written for it.)
+        return Ticks(head->GetTime()) == start && shown >= played && shown <= std::max(played, longest - start + 1);
     }
     // The time a note's value takes on the page, ticks: in the measure's
     // plain division, so a tuplet's note counts at its share of the beat

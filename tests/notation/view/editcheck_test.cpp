@@ -553,6 +553,48 @@ TEST_F(EditCheck, AHeadOrRestPastItsStaffsRoomIsGivenTheRoomAsAfresh) {
     RunSeeds(58, 58, Timing::RUBATO);
 }
 
+// Sequences past the suite's seeds whose chord marks the checker looked for
+// where they no longer belong: a trill on a chord and one on the tied part
+// of another staff's note at one time, the note dragged away with its
+// trill (grid and rubato 1753, rubato 528); two chords carrying trills made
+// one by the Dot (grid 5179); an arpeggio on tied parts a voice change
+// split into two voices (detached 903); a chord dragged whole with the
+// trill on its tied part (detached 982); a trill on the tied part of a
+// note a removed bar took whole (detached 2840).
+TEST_F(EditCheck, AChordsMarksAreLookedForOnlyWhereTheyBelong) {
+    drawsAddMeasures = true;
+    RunSeeds(1753, 1753, Timing::ON_THE_GRID);
+    RunSeeds(1753, 1753, Timing::RUBATO);
+    RunSeeds(528, 528, Timing::RUBATO);
+    RunSeeds(5179, 5179, Timing::ON_THE_GRID);
+    RunSeeds(903, 903, Timing::DETACHED);
+    RunSeeds(982, 982, Timing::DETACHED);
+    RunSeeds(2840, 2840, Timing::DETACHED);
+}
+
+// Sequences past the suite's seeds whose page differs from a fresh
+// notation only as two layouts of the same notes may: a chord's head on
+// the other side of its stem once a fresh notation spells a note beside it
+// otherwise (grid 4375, rubato 2814); a rest of a beam the fresh layout's
+// spacing sets a step lower (detached 876); a triplet's rest read from the
+// whole tick before its start (detached 2801).
+TEST_F(EditCheck, HeadsAndRestsStandAsTheirOwnLayoutPutsThem) {
+    drawsAddMeasures = true;
+    RunSeeds(4375, 4375, Timing::ON_THE_GRID);
+    RunSeeds(2814, 2814, Timing::RUBATO);
+    RunSeeds(876, 876, Timing::DETACHED);
+    RunSeeds(2801, 2801, Timing::DETACHED);
+}
+
+// A rubato sequence past the suite's seeds (509) that adds B4 to the last
+// bar's last chord with the note tool, then pastes a note there on the
+// lower staff that sounds past the end: the bar appended for it gives the
+// chord room for its longest note, C sharp 5, and B4 is shown as long as
+// its chord, longer than it sounds by itself.
+TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
+    RunSeeds(509, 509, Timing::RUBATO);
+}
+
 // A legato sequence (83) that removes the first bar, the note that opens
 // the second struck before its bar line with a forte under it: the forte
 // went with the bar removed, not with its note. A played one (7) dots a

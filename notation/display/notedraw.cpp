@@ -28,7 +28,14 @@ int DCctNote::Draw(CDC* dc, CPoint point, CRect*) {
 
     if (HasStem() && !IsStemHidden()) {
         // The stem meets the head as this device context draws it, which at
-        // a zoom may differ from the cached box.
+        // a zoom may differ from the cached box. The cached box, which the
+        // layout measures (a head's frame, a stem's place under a beam),
+        // stays as it was: the page is laid out alike whatever device drew
+        // it last.
+        const int16_t cachedWidth = m_nNoteheadWidth;
+        const int16_t cachedHeight = m_nNoteheadHeight;
+        const int16_t cachedStemX = m_nStemX;
+        const int16_t cachedStemY = m_nStemY;
         const MCMusicFont::MusicFontMetrics box = font.GetMusicExtent(dc, GetFontFromType());
         m_nNoteheadWidth = static_cast<int16_t>(box.GetWidth());
         m_nNoteheadHeight = static_cast<int16_t>(box.GetHeight());
@@ -36,6 +43,10 @@ int DCctNote::Draw(CDC* dc, CPoint point, CRect*) {
         const CPoint at = GetPosition();
         CPoint start = SnapToDevice(dc, CPoint(at.x + m_nStemX + point.x, at.y + m_nStemY + point.y));
         const CPoint end = SnapToDevice(dc, CPoint(at.x + m_nStemX + point.x, at.y + GetStemHeight() + point.y));
+        m_nNoteheadWidth = cachedWidth;
+        m_nNoteheadHeight = cachedHeight;
+        m_nStemX = cachedStemX;
+        m_nStemY = cachedStemY;
         const int sw = font.GetStemWidth(size);
         if (GetStemDirection() == 1)
             start.y -= sw;

@@ -595,6 +595,16 @@ TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
     RunSeeds(509, 509, Timing::RUBATO);
 }
 
+// A sequence on the grid past the suite's seeds (382) that adds two bars
+// before bar 2 under a chord held over the bar line: E5, the chord's note
+// that carries the stem, had taken the width of its head as the view's
+// device drew it, which the layout then read as its frame, ten units wider
+// than a fresh notation's. Drawing leaves the head's frame as measured.
+TEST_F(EditCheck, AHeadsFrameIsTheSameWhateverDeviceDrewItLast) {
+    drawsAddMeasures = true;
+    RunSeeds(382, 382, Timing::ON_THE_GRID);
+}
+
 // A legato sequence (83) that removes the first bar, the note that opens
 // the second struck before its bar line with a forte under it: the forte
 // went with the bar removed, not with its note. A played one (7) dots a

@@ -8,6 +8,7 @@
 #include "model/findactions.h"
 #include "model/lists.h"
 #include "model/markings.h"
+#include "model/measure.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/conductor.h"
@@ -129,6 +130,11 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
         return 0;
     DCctMeasure* startMeasure = nullptr;
     DCctMeasure* endMeasure = nullptr;
+    // The measure the end falls in, read where it stands now: an edit that
+    // moves it to another system leaves it to be placed after the marks
+    // over the edit, and the pedal would end in the wrong system.
+    if (ECMeasure* endAt = range.conductor->GetMeasure(range.track, range.end, 0, 1))
+        PlacedFirst(endAt, range.conductor, range.staff, nullptr);
     const CPoint start = GetPedalPosition(range.conductor, range.staff, range.track, range.start, &startMeasure);
     const CPoint end = GetPedalPosition(range.conductor, range.staff, range.track, range.end, &endMeasure);
     if (!startMeasure)
@@ -316,6 +322,9 @@ int DCctTranspose::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* /
 
     DCctMeasure* startMeasure = nullptr;
     DCctMeasure* endMeasure = nullptr;
+    // As a pedal's (above).
+    if (ECMeasure* endAt = range.conductor->GetMeasure(range.track, range.end, 0, 1))
+        PlacedFirst(endAt, range.conductor, range.staff, nullptr);
     const CPoint start = GetTransposePosition(range.conductor, range.staff, range.track, range.start, &startMeasure)
                          + CSize(0, a);
     const CPoint end =

@@ -601,11 +601,53 @@ std::string Compared(const std::string& dump) {
     return WithoutRestsOfSharedBars(WithAllowances(WithChordNotesInPitchOrder(dump)));
 }
 
+// The lines of a text.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The spelled pitches of a line of a dump, in order.
+std::vector<std::string> SpellingsOf(const std::string& line) {
+    static const std::regex kSpelling(R"(pitch=([^ ]+))");
+    std::vector<std::string> spelled;
+    for (std::sregex_iterator it(line.begin(), line.end(), kSpelling), end; it != end; ++it)
+        spelled.push_back((*it)[1].str());
+    std::sort(spelled.begin(), spelled.end());
+    return spelled;
+}
+
+// Whether two lines of the dumps (one voice of one bar), as compared, differ
+// only in their stems where a note of them is spelled otherwise: a stem's
+// direction follows the written pitches of its chord or beam group (D sharp
+// 5 stands a step lower than E flat 5), and a note keeps the spelling it
+// was given (see the allowance of spellings above).
+bool StemsFollowOtherSpellings(const std::string& renotated, const std::string& fresh,
+                               const std::string& renotatedCompared, const std::string& freshCompared) {
+    static const std::regex kStem(R"( stem=[a-z]+)");
+    return SpellingsOf(renotated) != SpellingsOf(fresh) &&
+           std::regex_replace(renotatedCompared, kStem, "") == std::regex_replace(freshCompared, kStem, "");
+}
+
 ::testing::AssertionResult SameNotation(const std::string& renotatedDump, const std::string& freshDump) {
     const std::string renotated = Compared(renotatedDump);
     const std::string fresh = Compared(freshDump);
     if (renotated == fresh)
         return ::testing::AssertionSuccess();
+    // Line by line, where the lines pair up: stems may follow spellings.
+    const std::vector<std::string> rawA = LinesOf(renotatedDump), rawB = LinesOf(freshDump);
+    const std::vector<std::string> comparedA = LinesOf(renotated), comparedB = LinesOf(fresh);
+    if (rawA.size() == rawB.size() && comparedA.size() == rawA.size() && comparedB.size() == rawB.size()) {
+        bool alike = true;
+        for (size_t i = 0; i < rawA.size() && alike; ++i)
+            alike = comparedA[i] == comparedB[i] ||
+                    StemsFollowOtherSpellings(rawA[i], rawB[i], comparedA[i], comparedB[i]);
+        if (alike)
+            return ::testing::AssertionSuccess();
+    }
     std::istringstream a(renotatedDump);
     std::istringstream b(freshDump);
     std::string lineA, lineB;

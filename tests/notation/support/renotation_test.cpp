@@ -1,6 +1,7 @@
 // The comparison of a renotated page with a fresh notation: a chord's notes
 // count as a set, in whatever order the chord holds them; what they are
-// (pitch, value, tie, stem) still counts.
+// (pitch, value, tie, stem) still counts, but for the stems of a voice's
+// bar holding a note spelled otherwise.
 #include "tests/notation/support/renotation.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ TEST(RenotationComparison, ChordNotesCountInPitchOrderAndStillCountByWhatTheyAre
                                              " " + cs5), false},
         {"a note untied", Bar(gs5 + " " + fs4 + " " + as4 + " " + Note("?", "C#5!", "none", "-")), false},
         {"a note fewer", Bar(gs5 + " " + as4 + " " + cs5), false},
+        // A stem follows the written pitches: a note kept as spelled before
+        // may turn it where a fresh notation spells the note otherwise.
+        {"a note spelled otherwise, the stem turned with it",
+         Bar(Note("80", "Ab5!", "up") + " " + Note("?", "F#4!", "none") + " " + as4 + " " + cs5), true},
+        {"a note spelled otherwise, and a note untied",
+         Bar(Note("80", "Ab5!", "none") + " " + fs4 + " " + as4 + " " + Note("?", "C#5!", "none", "-")), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(static_cast<bool>(renotation_check::SameNotation(page, c.fresh)), c.same) << c.what;

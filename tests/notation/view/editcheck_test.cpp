@@ -577,9 +577,12 @@ TEST_F(EditCheck, AChordsMarksAreLookedForOnlyWhereTheyBelong) {
 // the other side of its stem once a fresh notation spells a note beside it
 // otherwise (grid 4375, rubato 2814); a rest of a beam the fresh layout's
 // spacing sets a step lower (detached 876); a triplet's rest read from the
-// whole tick before its start (detached 2801).
+// whole tick before its start (detached 2801); a chord's stems turned up
+// for D sharp 5, which a drag put on that staff place, where a fresh
+// notation spells E flat 5 and turns them down (played 44678).
 TEST_F(EditCheck, HeadsAndRestsStandAsTheirOwnLayoutPutsThem) {
     drawsAddMeasures = true;
+    RunSeeds(44678, 44678, Timing::PLAYED);
     RunSeeds(4375, 4375, Timing::ON_THE_GRID);
     RunSeeds(2814, 2814, Timing::RUBATO);
     RunSeeds(876, 876, Timing::DETACHED);
@@ -592,6 +595,7 @@ TEST_F(EditCheck, HeadsAndRestsStandAsTheirOwnLayoutPutsThem) {
 // chord room for its longest note, C sharp 5, and B4 is shown as long as
 // its chord, longer than it sounds by itself.
 TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
+    drawsAddMeasures = true;
     RunSeeds(509, 509, Timing::RUBATO);
 }
 
@@ -603,6 +607,17 @@ TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
 TEST_F(EditCheck, AHeadsFrameIsTheSameWhateverDeviceDrewItLast) {
     drawsAddMeasures = true;
     RunSeeds(382, 382, Timing::ON_THE_GRID);
+}
+
+// A detached sequence past the suite's seeds (41766): Remove Measures cuts
+// a crescendo to end on bar 2's bar line, then a paste into bar 1 widens it
+// and the refit moves bar 2 along: the crescendo, placed over the edit
+// before bar 2's staff measure was, read that measure's old height, took
+// its end for one in another system and ended at bar 1's edge, short of
+// bar 2's line.
+TEST_F(EditCheck, ASpanEndsWhereItsEndsMeasureNowStands) {
+    drawsAddMeasures = true;
+    RunSeeds(41766, 41766, Timing::DETACHED);
 }
 
 // A legato sequence (83) that removes the first bar, the note that opens

@@ -429,9 +429,9 @@ void NotesShownAt(ECBase* measure, const MCTime& at, int voice, MCEventList& now
 // once measures added before it moved it on sounds at the place it had: it
 // kept its time and length, and its tied part stands where it stood. A
 // chain the page ends before the place, though it sounds on, stands there
-// by its last part shown. `struck` gathers the listed notes that stand for themselves,
-// `startingThere` the notes standing for chain heads that start where the
-// chord stood.
+// by its last part shown. `struck` gathers the listed notes that stand for
+// themselves, `startingThere` the notes standing for chain heads that start
+// where the chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
                       const MCTime& continuedAt, const MCTime& measureWas, int continuedVoice, MCEventList& now,
                       MCEventList& struck, MCEventList& startingThere) {

@@ -186,10 +186,8 @@ bool DCctDynamic::PositionRange(ECConductor* conductor, ECStaff* staff, int n, c
     // The measure the end falls in may start the next system (an end on its
     // barline) or not exist (an end past the piece): the range then ends at
     // the right edge of the last system it covers, not in another system.
-    // Read where it stands now: an edit that moves it to another system
-    // leaves it to be placed after the marks over the edit.
-    ECMeasure* endAt = conductor->GetMeasure(n, end, 0, 1);
-    DCctBase* endMeasure = endAt ? PlacedFirst(endAt, conductor, staff, nullptr) : nullptr;
+    // Read where it stands now (PlacedMeasureAt).
+    DCctBase* endMeasure = PlacedMeasureAt(conductor, staff, n, end);
     const CPoint p = GetDynamicPosition(conductor, staff, n, start);
     CPoint q = GetDynamicPosition(conductor, staff, n, end);
     DCctBase* lastMeasure = measures.IsEmpty() ? nullptr : NotationDisplayOf(measures.GetTail());

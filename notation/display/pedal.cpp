@@ -8,7 +8,6 @@
 #include "model/findactions.h"
 #include "model/lists.h"
 #include "model/markings.h"
-#include "model/measure.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/conductor.h"
@@ -130,11 +129,8 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
         return 0;
     DCctMeasure* startMeasure = nullptr;
     DCctMeasure* endMeasure = nullptr;
-    // The measure the end falls in, read where it stands now: an edit that
-    // moves it to another system leaves it to be placed after the marks
-    // over the edit, and the pedal would end in the wrong system.
-    if (ECMeasure* endAt = range.conductor->GetMeasure(range.track, range.end, 0, 1))
-        PlacedFirst(endAt, range.conductor, range.staff, nullptr);
+    // The measure the end falls in, read where it stands now (PlacedMeasureAt).
+    PlacedMeasureAt(range.conductor, range.staff, range.track, range.end);
     const CPoint start = GetPedalPosition(range.conductor, range.staff, range.track, range.start, &startMeasure);
     const CPoint end = GetPedalPosition(range.conductor, range.staff, range.track, range.end, &endMeasure);
     if (!startMeasure)
@@ -323,8 +319,7 @@ int DCctTranspose::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* /
     DCctMeasure* startMeasure = nullptr;
     DCctMeasure* endMeasure = nullptr;
     // As a pedal's (above).
-    if (ECMeasure* endAt = range.conductor->GetMeasure(range.track, range.end, 0, 1))
-        PlacedFirst(endAt, range.conductor, range.staff, nullptr);
+    PlacedMeasureAt(range.conductor, range.staff, range.track, range.end);
     const CPoint start = GetTransposePosition(range.conductor, range.staff, range.track, range.start, &startMeasure)
                          + CSize(0, a);
     const CPoint end =

@@ -235,6 +235,11 @@ DCctBase* DCctSplit::PlacedFirst(ECBase* event, ECConductor* conductor, ECStaff*
     return NotationDisplayOf(event);
 }
 
+DCctBase* DCctSplit::PlacedMeasureAt(ECConductor* conductor, ECStaff* staff, int track, const MCTime& time) {
+    ECBase* measure = conductor ? conductor->GetMeasure(track, time, 0, 1) : nullptr;
+    return measure ? PlacedFirst(measure, conductor, staff, nullptr) : nullptr;
+}
+
 ECStaff* DCctSplit::FindStaffParent() {
     ECBase* owner = GetOwner();
     if (!owner)

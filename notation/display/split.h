@@ -173,6 +173,12 @@ protected:
     // another voice widened, stands elsewhere than the ruler's point for
     // its time).
     static DCctBase* PlacedFirst(ECBase* event, ECConductor* conductor, ECStaff* staff, ECMeasure* measure);
+    // The staff measure of track `track` that `time` falls in, placed when
+    // it waits to be, and its display object (null without either): a span
+    // over an edit reads the measure its end falls in for the system it
+    // stands in, and the edit's refit may have moved it to another one
+    // without placing it yet.
+    static DCctBase* PlacedMeasureAt(ECConductor* conductor, ECStaff* staff, int track, const MCTime& time);
     // The owner's first staff parent, else its nearest staff ancestor.
     ECStaff* FindStaffParent();
     // The event's first chord parent, or null.

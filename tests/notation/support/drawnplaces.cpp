@@ -359,10 +359,6 @@ void EachStaff(ECPerformance* performance,
             visit(conductor, n, staff, BarsOf(conductor, n));
 }
 
-}  // namespace
-
-namespace {
-
 // Where the page shows an element, in ticks, with a tuplet's fraction: a
 // triplet's second quarter starts a third of a tick past ShownStart, and
 // read from the whole tick it stood apart by as much as the bar's columns
@@ -412,11 +408,11 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                 d.degree = note->GetSpelling().GetStaffDegree();
                 d.step = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
             }
-            if (d.type == ET_REST)
-                d.beamGap = BeamGapOf(element);
-            if (d.type == ET_REST)
+            if (d.type == ET_REST) {
                 d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
                                                : NotateTickDuration(GetNotateData(element), DCctTuplet::TICKS_NORMAL);
+                d.beamGap = BeamGapOf(element);
+            }
             const CRect frame = HeadOrRest(element);
             d.drawn = !frame.IsRectEmpty();
             if (const BarFrame* bar = d.drawn ? BarOver(bars, frame.CenterPoint()) : nullptr) {

@@ -14,12 +14,11 @@
 // User-interface thread (the test's).
 #pragma once
 
-#include <climits>
-
 #include "platform/ui/geometry.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>

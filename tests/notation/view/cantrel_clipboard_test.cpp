@@ -8,6 +8,7 @@
 #include "model/basiccommands.h"
 #include "model/frame.h"
 #include "model/markings.h"
+#include "model/measurereach.h"
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
@@ -1061,6 +1062,33 @@ TEST_F(CopiedBarTest, ANoteOfNoLengthIsLeftOutAndTheRestKeepTheirPlaces) {
         for (ECNote* note : Notes(3))
             EXPECT_EQ(*note->GetDuration(), MCTime(1.0f));
         EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), bars);
+        EXPECT_TRUE(document->IsModified());
+        ClosePiece();
+    }
+}
+
+// A copy whose last note sounds past the piece's end gets the measures that
+// hold it, as far as the longest paste the reader takes reaches: the reader
+// and the measures added agree, so a note the reader lets through is never
+// left sounding past the last bar line.
+TEST_F(CopiedBarTest, ALongPasteGetsTheMeasuresThatHoldIt) {
+    const struct {
+        const char* what;
+        float length;   // C5's, the copy's last note (at 3 quarters)
+        int bars;       // the piece's, pasted at measure 3 (8 quarters)
+    } cases[] = {
+        {"into measure 5", 6.0f, 5},
+        {"to the longest paste", kLongestPaste - 5.0f, static_cast<int>((8.0f + kLongestPaste) / 4.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile()));
+        CopyMeasureOne(false, ET_NOTE, kC5, LastingFor(MCTime(c.length)));
+        PasteAtMeasureThree();
+        const std::vector<std::pair<float, int>> pasted = {
+            {8.0f, kC4}, {9.0f, tool_test::kE4}, {10.0f, kG4}, {11.0f, kC5}};
+        EXPECT_EQ(Placed(3), pasted);
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), c.bars);
         EXPECT_TRUE(document->IsModified());
         ClosePiece();
     }

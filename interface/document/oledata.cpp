@@ -138,10 +138,11 @@ bool EndsPastLongestPaste(const MCTime& start, const MCTime& length) {
 // (IsHoldableTime) or ends past the longest paste: a copy holding one is
 // refused whole, so the rest never lands shifted or stretched by it. The
 // null time is an element's way of having no time of its own (a title
-// text, a note's marks), and is read as it is. A length too short for any reader to tell from none (a
-// float's remnant of a zero, or no bar, pulse or tick) becomes the zero it
-// sounds and shows as: a note of none is a tied part, whose sound its head
-// holds, and the notation makes it again from the head.
+// text, a note's marks), and is read as it is. A length too short for any
+// reader to tell from none (a float's remnant of a zero, or no bar, pulse
+// or tick) becomes the zero it sounds and shows as: a note of none is a
+// tied part, whose sound its head holds, and the notation makes it again
+// from the head.
 void RefuseImpossibleTimes(MCEventList& events) {
     ACFindEvents find;   // every type
     for (POSITION pos = events.GetHeadPosition(); pos;)

@@ -34,10 +34,9 @@
 // may keep one: not a finite number, negative, past the longest paste
 // (model/measurereach.h) in the form the time is stored in, ending past it,
 // or in a form the program does not know (the null time is no time of its
-// own, and is read as it is). A length too short for any
-// reader to tell from none is read as none. A read that fails leaves
-// nothing behind (the events it made are freed) and adds nothing to the
-// caller's list or block.
+// own, and is read as it is). A length too short for any reader to tell
+// from none is read as none. A read that fails leaves nothing behind (the
+// events it made are freed) and adds nothing to the caller's list or block.
 //
 // User-interface thread only (the clipboard is that thread's).
 #pragma once

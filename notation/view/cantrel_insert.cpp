@@ -393,8 +393,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     if (auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument()); document && (flags & DOPASTE_REPLACE))
         replaced.AddTail(&document->GetSelection(0).GetEvents(1));
     // The group starts where what was copied starts: the elements the
-    // notation makes again leave the list (a tuplet of rests alone, beams,
-    // ties), and the rest keep their distances from that start.
+    // notation makes again leave the list (a tied part, which has no length
+    // of its own, a tuplet of rests alone, beams, ties), and the rest keep
+    // their distances from that start.
     CSelectionOrigin copied;
     copied.AddList(list);
     m_autoNote.PrepareEventList(list);

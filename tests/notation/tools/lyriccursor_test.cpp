@@ -8,10 +8,10 @@
 
 #include "model/editstates.h"
 #include "model/textmarks.h"
+#include "notation/display/lyric.h"
 #include "notation/tools/lyricedit.h"
 #include "notation/tools/notecursor.h"
 #include "platform/ui/uiresources.h"
-#include "notation/display/lyric.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"

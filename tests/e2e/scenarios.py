@@ -1733,6 +1733,59 @@ class Scenarios(unittest.TestCase):
         counts = self.lyric_ink(image, heads, top, space)
         self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under notes 1 to 3: {counts}")
 
+    def test_syllables_typed_under_played_chords_stand_one_under_each_chord(self):
+        # Bar 1 played: two chords whose notes are struck a few ticks apart
+        # (the second's lowest last), an A4 and a B4; bar 2 four chords on
+        # the grid.
+        midi = self.path("chords.mid")
+        notes = [(60, 0, 470), (64, 3, 466), (67, 6, 462),
+                 (64, 486, 460), (67, 480, 466), (72, 483, 463),
+                 (69, 964, 460), (71, 1440, 470)]
+        notes += [(key, 1920 + beat * 480, 470) for beat in range(4) for key in (60, 64, 67)]
+        played_file(midi, notes)
+        self.start()
+        image, top, space = self.score_of(midi)
+
+        def columns(now):
+            """The x of each column of heads of bar 1 (a chord's heads a
+            third apart read as one or two), left to right."""
+            found = []
+            for x, _ in noteheads(now, top, space):
+                if not found or x - found[-1] > space:
+                    found.append(x)
+            return found[-8:-4]   # past the clef and meter; bar 2's four last
+
+        heads = columns(image)
+        self.assertEqual(len(heads), 4, f"bar 1's two chords, A4 and B4: {heads}")
+        self.assertEqual(self.lyric_ink(image, [(x, 0) for x in heads], top, space), [0, 0, 0, 0], "no lyrics yet")
+
+        palette = self.palette_page(3)
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 2 * 32, y0 + 32)   # Lyric
+        self.display.focus(self.main)
+        area = self.client_area()
+        before = self.settled("the score before the click", area)
+        self.display.click(heads[0], area.y + int(top + 7 * space))
+        self.settled("box", area, unlike=before)
+        for syllable in ("la", "li"):
+            self.display.type(syllable)
+            self.settled("typing", area)
+            self.display.key("space")
+        self.display.type("lo")
+        self.display.key("Return")
+
+        # The notes make room for their syllables: the heads are found again.
+        def under_columns(now):
+            return self.lyric_ink(now, [(x, 0) for x in columns(now)], top, space)
+        shown = desktop.wait_until("a syllable under each chord and the A4", lambda: (
+            lambda now: all(under_columns(now)[:3]) and now)(self.screen().crop(self.client_area())), 10)
+        self.screen("typed")
+        self.assertEqual(under_columns(shown)[3], 0, "nothing under the B4: one syllable a stop")
+
+        image, top, space = self.reopened_as_saved("chords.mmm")
+        counts = self.lyric_ink(image, [(x, 0) for x in columns(image)], top, space)
+        self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under the chords and the A4: {counts}")
+
     def test_a_forte_under_a_low_note_stands_clear_of_its_head_and_of_the_syllable_below(self):
         midi = self.path("scale.mid")
         midi_file(midi)   # C4 on its ledger line first

@@ -119,9 +119,7 @@ public:
             // An element stands in the measure of its time, or in a later one
             // that holds it: a note played a hair before its bar line stands
             // in the measure after it, and so does a mark the staff holds at
-            // such a note's time (a slur from it, a dynamic under it). (A
-            // tie's end note, visited under the tie, stands in its own
-            // measure, not the tie's.)
+            // such a note's time (a slur from it, a dynamic under it).
             if (const MCTime* time = element->GetTime()) {
                 const MeasureStart* byTime = MeasureFor(measure ? *time : ShownTimeOn(m_conductor, m_track, *time));
                 if (!measure || (byTime && measure->time < byTime->time))

@@ -9,7 +9,6 @@
 #include "notation/display/base.h"
 #include "notation/display/note.h"
 #include "notation/display/split.h"
-#include "notation/layout/musicfont.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,10 +35,6 @@ bool IsGrouping(ECBase* event) {
 }
 
 }  // namespace
-
-int CInkReach::Clearance() {
-    return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
-}
 
 bool CInkReach::Walk(ECMeasure* measure, int prologEnd) {
     auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
@@ -81,74 +76,23 @@ bool CInkReach::WalkSpans(ECMeasure* measure) {
                 *last->GetTime() < time || !m_seen.insert(child).second)
                 continue;
             auto* span = dynamic_cast<DCctSplit*>(child->GetData(DK_NOTATION, 0));
-            if (span && !span->IsHidden())
-                TakeNearestPiece(span, display->GetPosition().y);
-        }
-    }
-    return true;
-}
-
-bool CInkReach::WalkMarks(ECMeasure* measure) {
-    auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
-    if (!display || !measure->GetTime())
-        return false;
-    const CPoint at = display->GetVirtualPosition();
-    m_pageOrigin = CPoint(at.x - display->GetPosition().x, at.y - display->GetPosition().y);
-    const MCTime start = *measure->GetTime();
-    MCEventList* parents = measure->GetParents();
-    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
-        ECBase* staff = parents->GetNext(pos);
-        MCEventList* children = staff && staff->GetClassType() == ET_STAFF ? staff->GetChildren() : nullptr;
-        // The measure ends where the staff's next one begins: a mark of a
-        // later measure may stand at the same columns in another system.
-        MCTime end = MCTime::TimeMax();
-        for (POSITION next = children ? children->GetHeadPosition() : nullptr; next;) {
-            ECBase* child = children->GetNext(next);
-            if (child && child->GetClassType() == ET_MEASURE && child->GetTime() && start < *child->GetTime() &&
-                *child->GetTime() < end)
-                end = *child->GetTime();
-        }
-        for (POSITION next = children ? children->GetHeadPosition() : nullptr; next;) {
-            ECBase* child = children->GetNext(next);
-            if (!child || child->GetClassType() != ET_DYNAMIC || !child->GetTime())
+            if (!span || span->IsHidden() || span->GetSplitCount() == 0)
                 continue;
-            MCTime last = *child->GetTime();
-            if (const MCTime* length = child->GetDuration())
-                last += *length;
-            if (!(*child->GetTime() < end) || last < start || !m_seen.insert(child).second)
-                continue;
-            auto* mark = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
-            if (!mark || mark->IsHidden() || mark->PositionDirty())
-                continue;
-            auto* span = dynamic_cast<DCctSplit*>(mark);
-            if (span && span->GetSplitCount() > 0) {
-                TakeNearestPiece(span, display->GetPosition().y);
-                continue;
+            // Its piece in this measure's system: the one nearest its staff.
+            int nearest = 0;
+            for (int i = 1; i < span->GetSplitCount(); ++i) {
+                CPoint left, right, bestLeft, bestRight;
+                span->GetEndPoints(left, right, i);
+                span->GetEndPoints(bestLeft, bestRight, nearest);
+                if (std::abs(left.y - display->GetPosition().y) < std::abs(bestLeft.y - display->GetPosition().y))
+                    nearest = i;
             }
-            // One glyph, placed at a page point.
-            CRect frame;
-            mark->GetVirtualFrame(&frame, 0);
+            CRect frame = span->GetPieceFrame(nearest);
+            frame.OffsetRect(m_pageOrigin);
             Take(frame);
         }
     }
     return true;
-}
-
-void CInkReach::TakeNearestPiece(DCctBase* display, int staffY) {
-    auto* span = dynamic_cast<DCctSplit*>(display);
-    if (!span || span->GetSplitCount() == 0)
-        return;
-    int nearest = 0;
-    for (int i = 1; i < span->GetSplitCount(); ++i) {
-        CPoint left, right, bestLeft, bestRight;
-        span->GetEndPoints(left, right, i);
-        span->GetEndPoints(bestLeft, bestRight, nearest);
-        if (std::abs(left.y - staffY) < std::abs(bestLeft.y - staffY))
-            nearest = i;
-    }
-    CRect frame = span->GetPieceFrame(nearest);
-    frame.OffsetRect(m_pageOrigin);
-    Take(frame);
 }
 
 void CInkReach::TakePieces(DCctBase* display) {

@@ -9,8 +9,7 @@
 // staff, not from a measure, and are taken by WalkSpans. A mirror (the clef and key repeated at a
 // system's start) is taken in the measure's prologue, `prologEnd` wide, at
 // the height its element has in its own measure. Syllables are left out:
-// they stand on the lyric line below everything else. Marks under the
-// staff (dynamics, hairpins) count only when asked for (WalkMarks). UI thread, under the
+// they stand on the lyric line below everything else. UI thread, under the
 // performance's lock like the rest of the tree.
 #pragma once
 
@@ -32,13 +31,6 @@ public:
     // Takes the ties and slurs that the measure's staff holds (those from
     // one measure into another); false when the measure has no display.
     bool WalkSpans(ECMeasure* measure);
-    // Takes the dynamics and hairpins that the measure's staff holds over
-    // the measure's time (those placed; a range by its piece in the
-    // measure's system), for a mark that stands under them; false when the
-    // measure has no display.
-    bool WalkMarks(ECMeasure* measure);
-    // How far a mark keeps from the ink it clears: a quarter notehead.
-    static int Clearance();
     // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
@@ -56,9 +48,6 @@ private:
     void Take(const CRect& frame);
     // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
     void TakePieces(DCctBase* display);
-    // The piece of a span that stands in the system of the staff measure
-    // at page height `staffY` (the one whose left end lies nearest it).
-    void TakeNearestPiece(DCctBase* display, int staffY);
 
     int m_left;
     int m_right;

@@ -8,12 +8,10 @@
 #include "model/findactions.h"
 #include "model/lists.h"
 #include "model/markings.h"
-#include "model/measure.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/conductor.h"
 #include "notation/display/drawsteps.h"
-#include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/noteorder.h"
@@ -24,9 +22,6 @@
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 
-#include <algorithm>
-#include <climits>
-#include <memory>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctPedal, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -140,77 +135,11 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     const CPoint end = GetPedalPosition(range.conductor, range.staff, range.track, range.end, &endMeasure);
     if (!startMeasure)
         return 0;
-    const int level = GetPedalYAdjust(range.conductor, range.staff, measure);
-    AddPiecesOverSystems(range.measures, start, end, endMeasure, level);
+    AddPiecesOverSystems(range.measures, start, end, endMeasure,
+                         GetPedalYAdjust(range.conductor, range.staff, measure));
     SetFrameDirty(1);
     SetSize(nullptr);
-    PlaceDynamicsFirst(range.conductor, range.staff, range.start, range.end);
-    ClearInkAbove(range.measures, level);
     return 1;
-}
-
-void DCctPedal::PlaceDynamicsFirst(ECConductor* conductor, ECStaff* staff, const MCTime& start, const MCTime& end) {
-    // The dynamics and hairpins over the range are read where they stand:
-    // those an edit left to be placed are placed now.
-    MCEventList* children = staff->GetChildren();
-    MCEventList dynamics;
-    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-        ECBase* child = children->GetNext(pos);
-        if (!child || child->GetClassType() != ET_DYNAMIC || !child->GetTime() || end < *child->GetTime())
-            continue;
-        MCTime last = *child->GetTime();
-        if (const MCTime* length = child->GetDuration())
-            last += *length;
-        if (!(last < start))
-            dynamics.AddEvent(child, UNSORTED);
-    }
-    PositionChildren(dynamics, conductor, staff, nullptr);
-}
-
-void DCctPedal::ClearInkAbove(MCEventList& measures, int level) {
-    const UINT glyph = GetFontFromType();
-    if (glyph == 0)
-        return;
-    const int release =
-        GetType() == PEDAL_BRACKET
-            ? 0
-            : static_cast<int>(MCMusicFont::GetMusicFont()
-                                   .GetMusicMetrics(GetType() == PEDAL_RELEASE_CODA ? GLYPH_RELEASE_CODA : GLYPH_RELEASE,
-                                                    FONT_CURRENT)
-                                   .GetWidth());
-    const int count = GetSplitCount();
-    for (int i = 0; i < count; ++i) {
-        CRect frame = GetPieceFrame(i);   // top is the larger y
-        // The release sign stands past the last piece's end.
-        if (i == count - 1)
-            frame.right += release;
-        // Each piece is cleared of the ink of its own system's measures, those
-        // whose top line it hangs its level from.
-        const int staffY = Splits()[static_cast<size_t>(i)].left.y - level;
-        std::unique_ptr<CInkReach> ink;
-        for (POSITION pos = measures.GetHeadPosition(); pos;) {
-            ECMeasure* staffMeasure = static_cast<ECMeasure*>(measures.GetNext(pos));
-            DCctBase* display = NotationDisplayOf(staffMeasure);
-            if (!display || display->GetY() != staffY)
-                continue;
-            if (!ink) {
-                // Ink in the pieces' coordinates: those of the measures' parent.
-                const CPoint at = display->GetVirtualPosition();
-                ink = std::make_unique<CInkReach>(frame.left, frame.right,
-                                                  CSize(display->GetPosition().x - at.x, display->GetPosition().y - at.y));
-            }
-            ink->Walk(staffMeasure, 0);
-            ink->WalkSpans(staffMeasure);
-            ink->WalkMarks(staffMeasure);
-        }
-        if (!ink || ink->GetBottom() == INT_MAX)
-            continue;
-        const int lower = frame.top - (ink->GetBottom() - CInkReach::Clearance());
-        if (lower <= 0)
-            continue;
-        Splits()[static_cast<size_t>(i)].left.y -= lower;
-        Splits()[static_cast<size_t>(i)].right.y -= lower;
-    }
 }
 
 void DCctPedal::SetSize(CDC* /*dc*/) {

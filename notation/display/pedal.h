@@ -4,8 +4,7 @@
 // duration.
 //
 // A pedal runs under the staff, on the level the conductor staff's ruler
-// keeps below it, or lower where the ink of its notes and of the dynamics
-// under them reaches lower (each system's piece on a level of its own): types 0 and 1 show the sign "Ped." at the start and a
+// keeps below it: types 0 and 1 show the sign "Ped." at the start and a
 // release sign at the end (42, or 222 for type 1); type 2 is a bracket line
 // with a hook at each end that opens where the line crosses a system end.
 // Types above 2 have no glyph: they draw nothing, their frame stays
@@ -87,17 +86,6 @@ public:
     // The two drawing forms; the music font selected.
     void DrawSymbol(CDC* dc, CPoint origin, CRect* clip);
     void DrawGraphic(CDC* dc, CPoint origin, CRect* clip);
-
-private:
-    // Places the staff's dynamics and hairpins over [start, end] that wait
-    // to be placed: the pedal is read off where they stand.
-    void PlaceDynamicsFirst(ECConductor* conductor, ECStaff* staff, const MCTime& start, const MCTime& end);
-    // Lowers each piece, where needed, under the lowest ink of its system's
-    // measures (of `measures`) over its columns: heads, ledger lines, stems,
-    // beams, ties, dynamics and hairpins, a quarter notehead clear, as a
-    // dynamic stands under its notes. `level` is the pieces' offset from
-    // their staff's top line.
-    void ClearInkAbove(MCEventList& measures, int level);
 };
 
 class DCctTranspose : public DCctSplit {

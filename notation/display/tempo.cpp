@@ -50,7 +50,7 @@ int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int righ
     if (!ink.Walk(column.GetMeasureForTrack(1), column.GetRuler().GetPrologX(MCRuler::PROLOG_END)) ||
         ink.GetTop() == INT_MIN)
         return foot;
-    const int clearance = CInkReach::Clearance();
+    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     const int ceiling = column.GetPosition().y - clearance - height;
     crowded = ink.GetTop() + clearance > std::max(foot, ceiling);
     return std::max(foot, std::min(ink.GetTop() + clearance, ceiling));

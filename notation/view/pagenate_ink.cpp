@@ -15,7 +15,6 @@
 #include "notation/display/dirtyrect.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
-#include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/display/staff.h"
@@ -418,30 +417,6 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             if (dynamic->Position(conductor, staff, nullptr, nullptr))
                 dynamic->SetPositionDirty(0);
             dynamic->GetFrame(&frame, 1);
-            m_pDirtyRect->AddRect(frame);
-        }
-        // Then the pedal marks over those stretches, which stand under the
-        // ink of their notes and of the dynamics there as it now stands.
-        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-            ECBase* child = children->GetNext(pos);
-            auto* pedal = child->GetClassType() == ET_PEDAL ? dynamic_cast<DCctPedal*>(NotationDisplayOf(child)) : nullptr;
-            if (!pedal || pedal->IsHidden() || !child->GetTime())
-                continue;
-            const MCTime shown = ShownTimeOn(conductor, n, *child->GetTime());
-            MCTime end = *child->GetTime();
-            if (const MCTime* length = child->GetDuration())
-                end += *length;
-            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
-                    return shown < stretch.second && !(end < stretch.first);
-                }))
-                continue;
-            CRect frame;
-            pedal->GetFrame(&frame, 1);
-            m_pDirtyRect->AddRect(frame);
-            pedal->SetPositionDirty(1);
-            if (pedal->Position(conductor, staff, nullptr, nullptr))
-                pedal->SetPositionDirty(0);
-            pedal->GetFrame(&frame, 1);
             m_pDirtyRect->AddRect(frame);
         }
     }

@@ -122,8 +122,7 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
 
 // The pieces of a drawn mark, each from where it is read, and for a
 // dynamic at one time the lowest ink over its columns (markplaces.h).
-std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display, int* inkBelow,
-                            std::vector<int>* piecesInk) {
+std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBase& display, int* inkBelow) {
     const MCTime start = *mark->GetTime();
     auto* span = dynamic_cast<DCctSplit*>(&display);
     const MCTime* duration = mark->GetDuration();
@@ -160,29 +159,11 @@ std::vector<CRect> PiecesOf(ECConductor* conductor, int n, ECBase* mark, DCctBas
     CPoint to;
     const bool endShown = PlaceOfTime(conductor, n, end, &to);
     std::vector<CRect> pieces;
-    MCEventList measures;
-    if (mark->GetClassType() == ET_PEDAL)
-        conductor->GetMeasures(n, at, end, measures);
     for (int i = 0; i < span->GetSplitCount(); ++i) {
         CRect frame = span->GetPieceFrame(i);
         frame.NormalizeRect();
         const size_t k = static_cast<size_t>(i);
         const SystemRun system = k < systems.size() ? systems[k] : SystemRun{};
-        if (mark->GetClassType() == ET_PEDAL) {
-            // The ink of its system's measures over its columns, as the
-            // page's frames stand now.
-            CInkReach ink(frame.left, frame.right, CSize(0, 0));
-            for (POSITION pos = measures.GetHeadPosition(); pos;) {
-                auto* measure = static_cast<ECMeasure*>(measures.GetNext(pos));
-                DCctBase* lines = NotationDisplayOf(measure);
-                if (!lines || lines->GetVirtualPosition().y != system.y)
-                    continue;
-                ink.Walk(measure, 0);
-                ink.WalkSpans(measure);
-                ink.WalkMarks(measure);
-            }
-            piecesInk->push_back(ink.GetBottom() == INT_MAX ? INT_MAX : ink.GetBottom() - system.y);
-        }
         const bool last = i + 1 == span->GetSplitCount();
         frame.left -= i == 0 ? from.x : system.left;
         frame.right -= last && endShown && to.y == system.y ? to.x : system.right;
@@ -219,41 +200,6 @@ bool LoweredUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tole
                lowerGap <= MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2 + tolerance;
     const int higherGap = higher.inkBelow - higher.pieces.front().bottom;
     return lowerGap >= -tolerance && higherGap >= -tolerance && lowerGap <= higherGap + tolerance;
-}
-
-// Whether two placings of a pedal mark differ only in heights each
-// layout's own ink accounts for: piece by piece, at the same columns, a
-// piece lower than the other stands just clear under the ink of its
-// columns (a quarter notehead, as it is placed), and the higher clears its
-// own ink (the two layouts space the columns otherwise, so other ink may
-// reach under the mark's glyphs).
-bool PedalUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tolerance) {
-    if (shown.type != ET_PEDAL || shown.pieces.size() != fresh.pieces.size() ||
-        shown.piecesInk.size() != shown.pieces.size() || fresh.piecesInk.size() != fresh.pieces.size())
-        return false;
-    const int clearance = CInkReach::Clearance();
-    for (size_t i = 0; i < shown.pieces.size(); ++i) {
-        const CRect& a = shown.pieces[i];
-        const CRect& b = fresh.pieces[i];
-        if (std::abs(a.left - b.left) > tolerance || std::abs(a.right - b.right) > tolerance ||
-            std::abs(a.Height() - b.Height()) > tolerance)
-            return false;
-        if (std::abs(a.bottom - b.bottom) <= tolerance)
-            continue;
-        const bool shownLower = a.bottom < b.bottom;
-        const int lowerInk = shownLower ? shown.piecesInk[i] : fresh.piecesInk[i];
-        const int higherInk = shownLower ? fresh.piecesInk[i] : shown.piecesInk[i];
-        const CRect& lower = shownLower ? a : b;
-        const CRect& higher = shownLower ? b : a;
-        if (lowerInk == INT_MAX)
-            return false;
-        const int lowerGap = lowerInk - lower.bottom;
-        if (lowerGap < -tolerance || lowerGap > clearance + tolerance)
-            return false;
-        if (higherInk != INT_MAX && higherInk - higher.bottom < -tolerance)
-            return false;
-    }
-    return true;
 }
 
 // How far a dynamic at one time stands below the ink of its columns, to
@@ -309,7 +255,7 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
             if (display && !display->IsHidden()) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
-                place.pieces = PiecesOf(conductor, n, mark, *display, &place.inkBelow, &place.piecesInk);
+                place.pieces = PiecesOf(conductor, n, mark, *display, &place.inkBelow);
                 const MCTime from = ShownTimeOn(conductor, n, *time);
                 MCTime end = *time;
                 if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
@@ -347,7 +293,7 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
         } else {
             if (BrokenAlike(shown[i].measures, fresh[j].measures) &&
                 !Near(shown[i].pieces, fresh[j].pieces, tolerance) &&
-                !LoweredUnderItsInk(shown[i], fresh[j], tolerance) && !PedalUnderItsInk(shown[i], fresh[j], tolerance))
+                !LoweredUnderItsInk(shown[i], fresh[j], tolerance))
                 differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
                             << InkGap(shown[i]) << " from its notes and staff, in a fresh notation at "
                             << Edges(fresh[j].pieces) << InkGap(fresh[j]);

@@ -49,11 +49,6 @@ struct MarkPlace {
     // over its width): the y of that ink's lowest reach, from where its
     // piece is read; INT_MAX where nothing is drawn over its columns.
     int inkBelow = INT_MAX;
-    // For a pedal mark, which stands under the ink of its columns (its
-    // notes, the dynamics and hairpins there): for each piece, the y of the
-    // lowest ink of its system's measures over its columns, from where the
-    // piece is read; INT_MAX where nothing is drawn there.
-    std::vector<int> piecesInk;
 };
 
 // Whether two layouts break the measures into systems alike, each given as
@@ -79,8 +74,6 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 // otherwise (an accidental of the next note inside its width or just
 // beside it): it may stand lower in one of them where it stands no
 // further from its ink there than in the other, and clear of it in both;
-// so may a pedal mark's piece stand at another height in each, where the
-// lower stands just clear under its own ink and the higher clears its own;
 // else a failure naming every mark that differs, with both frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
                                       int tolerance);

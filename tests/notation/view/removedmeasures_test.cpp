@@ -18,7 +18,6 @@
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
-#include "tests/notation/support/melody.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
@@ -1074,44 +1073,6 @@ TEST_F(RemovedMeasuresTest, ATrillOnALoneNotesTiedPartGoesWithItsChain) {
         ASSERT_NE(reopened, nullptr);
         EXPECT_NE(trillOnTiedPart(reopened->GetBaseEvent()->GetConductor(), 2), nullptr) << "saved and read again";
     }
-}
-
-// 3/4, played, 256 ticks a quarter: D6 struck 10 ticks after bar 2's third
-// beat and held over the bar line, a trill on its tied part in bar 3, B
-// flat 5 after it; bar 1 removed. The trill stands over the tied head (and
-// clear of its ledger lines) where the piece opened again draws it.
-TEST_F(RemovedMeasuresTest, ATrillOnATiedPartStaysOverItsHeadWhenAMeasureBeforeGoes) {
-    constexpr int kD6 = 86;
-    const std::vector<notation_test::PlayedNote> notes = {
-        {kC5, 0, 700}, {76, 768, 250}, {77, 1024, 250}, {kD6, 1290, 363}, {82, 1664, 120}, {79, 1792, 250}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, 256, notation_test::Meter{3, 2})));
-    ECBase* tied = nullptr;
-    for (ECNote* note : Notes(3))
-        if (GetPlayedKey(note) < 0 && !note->GetAncestor(ET_CHORD, 1))
-            tied = note;
-    ASSERT_NE(tied, nullptr) << "bar 3 shows D6's tied part";
-    MarkChord(tied, new ECTrill);
-    ASSERT_NE(tool_test::TrillOnTiedPart(Conductor(), 3, 0.0f, kD6), nullptr);
-
-    // The trill's frame from its note's (y upward: a frame's bottom is its
-    // upper edge); empty without either.
-    const auto overItsNote = [this](int number) {
-        ECBase* trill = tool_test::TrillOnTiedPart(Conductor(), number, 0.0f, kD6);
-        ECBase* note = trill ? trill->GetAncestor(ET_NOTE, 1) : nullptr;
-        if (!note)
-            return CRect();
-        const CRect head = FrameOf(note);
-        CRect frame = FrameOf(trill);
-        frame.OffsetRect(-head.left, -head.bottom);
-        return frame;
-    };
-    RemoveMeasure(1);
-    const CRect shown = overItsNote(2);
-    ASSERT_FALSE(shown.IsRectEmpty()) << "the trill on the tied part, now in bar 2";
-    EXPECT_GE(shown.top, 0) << "over the head and its ledger lines";
-    file_test::TempFolder folder;
-    ASSERT_TRUE(SaveAndReopen(folder.File("trill.mmm")));
-    EXPECT_EQ(shown, overItsNote(2)) << "where the piece opened again draws it";
 }
 
 }  // namespace

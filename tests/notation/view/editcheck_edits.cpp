@@ -184,7 +184,9 @@ std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
         return "skip tuplet: nothing to click on";
     }
     ECBase* on = onRest ? rests[edit.pick % rests.size()] : notes[edit.pick % notes.size()];
-    for (ECNote* note : notes)
+    // Clicked on a note, the Triplet turns it into the triplet's first
+    // note: no key is struck more often after it (on a rest it places one).
+    for (ECNote* note : onRest ? std::vector<ECNote*>{} : notes)
         if (Ticks(note->GetDuration()) > 0)
             ++aim.struckBefore[GetPlayedKey(note)];
     std::string text = std::string("palette triplet on the ") + (onRest ? "rest" : "note") + " at " +

@@ -106,10 +106,11 @@ constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 constexpr CheckSwitch kMarksClear{"marks clear of notes", false,
                                    "pedal marks, tempo marks, syllables and trills placed clear of the ink of the "
                                    "notes under them, and hairpins clear of the heads"};
-// (l): after the palette's Triplet no key is struck more often than before.
+// (l): after the palette's Triplet on a note no key is struck more often
+// than before.
 constexpr CheckSwitch kStruckOnce{"struck once", false,
-                                  "the palette's Triplet turning a note struck off the beat, or a rest beside a held "
-                                  "note, into the triplet's notes with no key struck again"};
+                                  "the palette's Triplet turning the note it is clicked on into the triplet's first "
+                                  "note, struck once where it was, nothing else sounding"};
 // (p): a chord dragged whole takes its marks to where its notes now stand.
 constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
                                     "a dragged chord's trill or arpeggio found on its notes where they land (grid "
@@ -237,8 +238,8 @@ struct Aim {
     // A drag: the notes it took along go with their chord's marks, which
     // are looked for where the notes now stand.
     bool dragged = false;
-    // (l): after the palette's Triplet, how often each key was struck
-    // before it (empty: no Triplet).
+    // (l): after the palette's Triplet clicked on a note, how often each
+    // key was struck before it (empty: no such Triplet).
     std::map<int, int> struckBefore;
     // (m): syllables typed with the lyric tool, in the order typed, each
     // stepped to the next with Space.

@@ -98,8 +98,8 @@
 //   (k) in the drawing (the piece printed as the view prints it), no pedal
 //       mark, tempo mark, syllable or trill covers the ink of a head, stem,
 //       beam or ledger line of its staff, and no dynamic a head;
-//   (l) after the palette's Triplet no key is struck more often than
-//       before;
+//   (l) after the palette's Triplet clicked on a note no key is struck
+//       more often than before;
 //   (m) the syllables typed stand each on the stop after the one before,
 //       as the page shows the stops: a played chord whose notes are struck
 //       a tick or two apart is one stop;

@@ -170,27 +170,24 @@ void ShowPaneText(CMainStatusBar& bar, int pane, const std::string& text) {
 }  // namespace
 
 void CMainStatusBar::TellWhenSilent() {
-    CPortavel* devices = CPortavel::GetPortavel();
-    if (devices && AnyOutputHeard(*devices)) {
-        m_bToldSilent = false;
-        return;
-    }
-    if (m_bToldSilent)
-        return;
-    m_bToldSilent = true;
-    ShowPaneText(*this, PANE_MESSAGE, devices ? WhyNothingSounds(*devices) : LoadString(513));
+    TellOnce(m_bToldSilent, &AnyOutputHeard, &WhyNothingSounds, 513);
 }
 
 void CMainStatusBar::TellWhenDeaf() {
+    TellOnce(m_bToldDeaf, &AnyInputOpen, &WhyNothingIsRecorded, 516);
+}
+
+void CMainStatusBar::TellOnce(bool& told, bool (*working)(CPortavel&), std::string (*why)(CPortavel&),
+                              UINT noDevices) {
     CPortavel* devices = CPortavel::GetPortavel();
-    if (devices && AnyInputOpen(*devices)) {
-        m_bToldDeaf = false;
+    if (devices && working(*devices)) {
+        told = false;
         return;
     }
-    if (m_bToldDeaf)
+    if (told)
         return;
-    m_bToldDeaf = true;
-    ShowPaneText(*this, PANE_MESSAGE, devices ? WhyNothingIsRecorded(*devices) : LoadString(516));
+    told = true;
+    ShowPaneText(*this, PANE_MESSAGE, devices ? why(*devices) : LoadString(noDevices));
 }
 
 void CMainStatusBar::SetStatusText(const std::string& text) { ShowPaneText(*this, PANE_STATUS, text); }

@@ -11,6 +11,7 @@
 
 class CFrameWnd;
 class CObject;
+class CPortavel;
 class CProgressCtrl;
 
 inline constexpr UINT ID_MAIN_STATUSBAR = 59393;
@@ -51,6 +52,10 @@ private:
     // Record with no MIDI input open takes in nothing: the same, once, naming
     // the input that could not be opened.
     void TellWhenDeaf();
+    // What both share: the message pane tells `why` once while `working`
+    // finds nothing (`noDevices`' text when there is no device library), and
+    // may tell again once it finds something.
+    void TellOnce(bool& told, bool (*working)(CPortavel&), std::string (*why)(CPortavel&), UINT noDevices);
 
     std::unique_ptr<CProgressCtrl> m_pProgress;
     bool m_bToldSilent = false;

@@ -211,8 +211,9 @@ void ANTimeCorrect::TimeCorrectTuplet(ECTuplet* tuplet) {
     MCEventList* children = tuplet->GetChildren();
     ECBase* first = children->IsEmpty() ? nullptr : children->GetHead();
     const MCVoiceTrack* word = tuplet->GetVoiceTrack();
-    const bool standing = word->GetTrack() != NO_TRACK && word->GetVoice() != NO_VOICE && tuplet->GetTime();
-    if (first && !standing) {
+    const bool placedBefore = word->GetTrack() != NO_TRACK && word->GetVoice() != NO_VOICE;
+    const bool standing = placedBefore && tuplet->GetTime();
+    if (first && !placedBefore) {
         // A new tuplet is where its first note is.
         tuplet->SetVoiceTrack(first->GetVoiceTrack());
         SetTupletTime(tuplet, *first->GetTime());

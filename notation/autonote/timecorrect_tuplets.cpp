@@ -17,6 +17,7 @@
 #include "notation/layout/ruler.h"
 #include "notation/display/dirtyrect.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -210,7 +211,9 @@ void ANTimeCorrect::TimeCorrectTuplet(ECTuplet* tuplet) {
     MCEventList* children = tuplet->GetChildren();
     ECBase* first = children->IsEmpty() ? nullptr : children->GetHead();
     const MCVoiceTrack* word = tuplet->GetVoiceTrack();
-    if (first && (word->GetTrack() == NO_TRACK || word->GetVoice() == NO_VOICE)) {
+    const bool placedBefore = word->GetTrack() != NO_TRACK && word->GetVoice() != NO_VOICE;
+    const bool standing = placedBefore && tuplet->GetTime();
+    if (first && !placedBefore) {
         // A new tuplet is where its first note is.
         tuplet->SetVoiceTrack(first->GetVoiceTrack());
         SetTupletTime(tuplet, *first->GetTime());
@@ -233,6 +236,22 @@ void ANTimeCorrect::TimeCorrectTuplet(ECTuplet* tuplet) {
             if (firstStart < 0)
                 firstStart = notate->GetTickStart(OWN_SCALE);
         });
+    // A standing tuplet keeps its span for a note that joined it struck less
+    // than one of its units before it: the page showed that note on the
+    // tuplet's beat, and its own finer grid must not pull the group back a
+    // beat, out from under the notes it holds.
+    if (standing && firstStart >= 0 && first->GetTime() && *first->GetTime() < *tuplet->GetTime() &&
+        tuplet->GetIrregular() > 0) {
+        const int early = tuplet->GetTime()->GetTicks(kNormalScale) - first->GetTime()->GetTicks(kNormalScale);
+        const int unit = display->GetTickDuration(NORMAL_SCALE) / tuplet->GetIrregular();
+        if (early < unit) {
+            firstStart = std::max(firstStart, GetTupletTickStart(tuplet, pulse, groupPulse));
+            ForEachNoteOf(first, [&](ECNote*, DCctNotate* notate) {
+                if (notate->GetTickStart(OWN_SCALE) < firstStart)
+                    notate->SetTickStart(static_cast<WORD>(firstStart));
+            });
+        }
+    }
     ECMeter borrowed;
     if (firstStart >= 0 && pulse != 0 && display->GetBorrowedMeter(m_pMeter, &borrowed)) {
         int stressStart = 0;
@@ -263,6 +282,7 @@ void ANTimeCorrect::TimeCorrectTupletChildren(ECTuplet* tuplet) {
     if (scale <= 0)
         return;
     // Inside a tuplet no bar-line cut: the tuplet's own span bounds its notes.
+    const int groupStart = tuplet->GetTime() ? GetTupletTickStart(tuplet, pulse, groupPulse) : 0;
     for (ECBase* child : ChildrenOf(tuplet)) {
         ForEachNoteOf(child, [&](ECNote* note, DCctNotate* notate) {
             if (!notate->TimeDirty())
@@ -270,8 +290,10 @@ void ANTimeCorrect::TimeCorrectTupletChildren(ECTuplet* tuplet) {
             Length length;
             if (!QuantizeLength(note, notate, scale, pulse, groupPulse, length))
                 return;
-            notate->SetTickStart(
-                static_cast<WORD>(RoundToResolution(OffsetTicks(note, m_pMeasure, scale), m_resolution, nullptr)));
+            // No member starts before its group (one struck a little before
+            // the group's beat stands on it).
+            const int start = RoundToResolution(OffsetTicks(note, m_pMeasure, scale), m_resolution, nullptr);
+            notate->SetTickStart(static_cast<WORD>(std::max(start, groupStart)));
             notate->SetTickDuration(static_cast<WORD>(length.ticks));
             notate->SetBase(pulse, groupPulse);
             if (!length.negative)

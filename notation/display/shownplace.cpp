@@ -17,11 +17,16 @@ bool IsStruck(ECBase* event) {
 }
 
 // The note or chord of `measure` struck at `time`, or the note of a chord
-// struck then; null when there is none.
+// struck then, also inside a tuplet; null when there is none.
 ECBase* StruckAt(ECBase* measure, const MCTime& time) {
     MCEventList* children = measure->GetChildren();
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
+        if (child->GetClassType() == ET_TUPLET) {
+            if (ECBase* struck = StruckAt(child, time))
+                return struck;
+            continue;
+        }
         if (!IsStruck(child))
             continue;
         if (child->GetTime() && *child->GetTime() == time)

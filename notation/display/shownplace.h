@@ -27,7 +27,8 @@ MCTime ShownTime(ECBase* note);
 
 // The time a note struck at `time` on staff `track` (from 1) is drawn at:
 // the next measure's start when that measure holds a note or chord of the
-// staff struck at `time`, before its bar line; else `time` itself.
+// staff struck at `time` (a tuplet's too), before its bar line; else `time`
+// itself.
 MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time);
 
 // Where the notation of staff measure `measure` put the note or chord

@@ -6,6 +6,7 @@
 // beat; also where the bar starts a system, and in the piece saved and
 // opened again. A trill on a chord struck a little before its beat stands
 // over it on the beat, and an ornament by its note. Their times stay the notes' played times.
+#include "interface/glyphbox/glyphbox.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
@@ -16,6 +17,7 @@
 #include "notation/tools/spancursor.h"
 #include "platform/ui/uiresources.h"
 #include "model/tempo.h"
+#include "tests/notation/support/dump.h"
 #include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <cstdlib>
@@ -301,6 +304,52 @@ TEST_F(EarlyStruckMarksTest, AForteUnderAChordStruckBeforeItsBarStandsUnderTheCh
     ASSERT_EQ(All(ET_DYNAMIC).size(), 3u);
     for (int number : {2, head})
         ExpectForteUnderItsChord(number, "opened again");
+}
+
+// D5 alone struck 14 ticks before bar 2's line, a forte clicked under it,
+// then the palette's Triplet on it, which makes D5 the triplet's first
+// note: the forte still stands under D5 in bar 2. (Once D5 stood in the
+// triplet, the forte was drawn over bar 1.)
+TEST_F(EarlyStruckMarksTest, AForteUnderANoteStruckBeforeItsBarStaysThereWhenTheNoteStartsATriplet) {
+    constexpr int q = kDivision, kD5 = 74;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int beat = 0; beat < 4; ++beat)
+        notes.push_back({72, beat * q, q - 20});
+    notes.push_back({kD5, 4 * q - kFourteenTicks, q - 20 + kFourteenTicks});
+    for (int beat = 5; beat < 8; ++beat)
+        notes.push_back({72, beat * q, q - 20});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kDivision, notation_test::Meter{4, 2})));
+    const auto d5 = [&]() -> ECNote* {
+        for (ECNote* note : Notes(2))
+            if (GetPlayedKey(note) == kD5)
+                return note;
+        return nullptr;
+    };
+    ASSERT_NE(d5(), nullptr) << "shown in bar 2";
+    ASSERT_LT(*d5()->GetTime(), *Measure(2)->GetTime()) << "struck before the bar line";
+
+    palette.Choose(main, document, kForteButton);
+    const CRect band = ColumnBand(2);
+    const CPoint under(DeviceFrame(d5()).CenterPoint().x, band.bottom + band.Height() / 2);
+    Move(under);
+    Click(under);
+    Settle();
+    ASSERT_EQ(All(ET_DYNAMIC).size(), 1u);
+    ECBase* forte = All(ET_DYNAMIC).front();
+    ASSERT_EQ(*forte->GetTime(), *d5()->GetTime());
+
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    const CPoint head = PitchPoint(2, 0, kD5);
+    Move(head);
+    Click(head);
+    Settle();
+    ASSERT_NE(d5(), nullptr);
+    ASSERT_NE(d5()->GetAncestor(ET_TUPLET, -1), nullptr) << "D5 starts the triplet\n" << notation_dump::DumpPiece(Conductor());
+    Repaint();
+    const CRect f = FrameOf(forte), note = FrameOf(d5()), bar = FrameOf(Measure(2));
+    EXPECT_GE(f.left, bar.left) << "in D5's bar";
+    EXPECT_NEAR((f.left + f.right) / 2, (note.left + note.right) / 2, std::max(f.Width(), note.Width()))
+        << "under D5";
 }
 
 // Slur Notes over a bar's chord, eighths and chord, the first chord struck

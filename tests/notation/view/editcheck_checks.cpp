@@ -198,12 +198,13 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
     // copied, transposed or lengthened is held to no less than a fresh
     // notation of the played notes showed it, or the notes it aimed at,
     // before the edit: what the page shows of a played length depends on
-    // the notes struck with it and after it, as a loaded file shows it.
+    // the notes struck with it and after it, as a loaded file shows it. A
+    // note the Triplet turned into its first holds the triplet to nothing.
     int shownBefore = INT_MAX;
     for (const Sounding& note : before.shown) {
         Sounding sound = note;
         sound.value = 0;
-        if (std::find(aim.notes.begin(), aim.notes.end(), sound) != aim.notes.end())
+        if (sound != aim.turned && std::find(aim.notes.begin(), aim.notes.end(), sound) != aim.notes.end())
             shownBefore = std::min(shownBefore, note.value);
     }
     for (const Sounding& note : after.shown) {

@@ -184,21 +184,91 @@ std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
         return "skip tuplet: nothing to click on";
     }
     ECBase* on = onRest ? rests[edit.pick % rests.size()] : notes[edit.pick % notes.size()];
-    // Clicked on a note, the Triplet turns it into the triplet's first
-    // note: no key is struck more often after it (on a rest it places one).
-    for (ECNote* note : onRest ? std::vector<ECNote*>{} : notes)
-        if (Ticks(note->GetDuration()) > 0)
-            ++aim.struckBefore[GetPlayedKey(note)];
     std::string text = std::string("palette triplet on the ") + (onRest ? "rest" : "note") + " at " +
                        std::to_string(Ticks(on->GetTime()));
     if (!onRest)
         text += " (" + Describe(static_cast<ECNote*>(on)) + ")";
     const CPoint point = HeadPoint(on);
     palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    // The note it turns into its first: of the key the tool strikes, shown
+    // where the tool places the triplet, in no triplet; of two, the one in
+    // the tool's voice, else the lowest voice's.
+    int at = -1, key = -1;
+    std::vector<ECNote*> turnable;
+    std::set<Sounding> tripletsThere;   // the notes of the key in triplets already
+    Move(point);
+    Settle();
+    if (auto* tool = dynamic_cast<CInsertCursor*>(view->GetMusicCursor()); !onRest && tool && tool->GetParent()) {
+        at = Ticks(&tool->GetTime());
+        key = tool->GetPitch();
+        int chosen = -1;
+        for (ECNote* note : notes) {
+            if (GetPlayedKey(note) != key || notation_dump::ParentOfType(note, ET_TUPLET) ||
+                ShownSpan(note).first != at)
+                continue;
+            const int voice = note->GetVoiceTrack() ? note->GetVoiceTrack()->GetVoice() : 0;
+            const bool better = chosen < 0 || (voice == tool->GetVoice() && chosen != voice) ||
+                                (chosen != tool->GetVoice() && voice < chosen);
+            if (better) {
+                turnable.clear();
+                chosen = voice;
+            }
+            if (voice == chosen)
+                turnable.push_back(note);
+        }
+        for (ECNote* member : TripletNotes(key))
+            tripletsThere.insert(SoundOf(member));
+    }
+    std::vector<std::pair<Sounding, int>> candidates;   // each with its velocity
+    for (ECNote* note : turnable)
+        candidates.emplace_back(SoundOf(note), VelocityOf(note));
+    // Clicked on a note it turns into its first, no key is struck more
+    // often after it (elsewhere it places a triplet of its own, as on a
+    // rest).
+    if (!turnable.empty())
+        for (ECNote* note : notes)
+            if (Ticks(note->GetDuration()) > 0)
+                ++aim.struckBefore[GetPlayedKey(note)];
     Click(point);
     Settle();
     BackToSelect();
-    return text;
+    if (candidates.empty())
+        return text;
+    // The first note of the triplet the click placed: the earliest of the
+    // key's notes in a triplet that were not there. Where none went in,
+    // nothing changed.
+    std::optional<Sounding> first;
+    for (ECNote* member : TripletNotes(key))
+        if (const Sounding sound = SoundOf(member); !tripletsThere.count(sound) && (!first || sound.start < first->start))
+            first = sound;
+    if (!first)
+        return text;
+    const int length = first->length;
+    // Of two alike, the one that went.
+    const std::vector<ECNote*> now = PlayedNotes();
+    auto turned = candidates.front();
+    for (const auto& candidate : candidates) {
+        const auto stands = [&](ECNote* note) { return SoundOf(note) == candidate.first; };
+        const auto before = std::count_if(candidates.begin(), candidates.end(),
+                                          [&](const auto& c) { return c.first == candidate.first; });
+        if (std::count_if(now.begin(), now.end(), stands) < before) {
+            turned = candidate;
+            break;
+        }
+    }
+    aim.notes.push_back(turned.first);
+    aim.turned = turned.first;
+    aim.turnedVelocity = turned.second;
+    aim.turnedLength = length;
+    return text + ", its first note";
+}
+
+std::vector<ECNote*> EditCheck::TripletNotes(int key) {
+    std::vector<ECNote*> members;
+    for (ECNote* note : PlayedNotes())
+        if (GetPlayedKey(note) == key && notation_dump::ParentOfType(note, ET_TUPLET))
+            members.push_back(note);
+    return members;
 }
 
 std::string EditCheck::Dot(const Edit& edit, Aim& aim) {

@@ -26,11 +26,13 @@
 #include "notation/display/notatelinks.h"
 #include "notation/display/tiechains.h"
 #include "notation/display/tuplet.h"
+#include "notation/tools/insertcursor.h"
 #include "notation/tools/lyriccursor.h"
 #include "notation/tools/lyricedit.h"
 #include "notation/tools/musiccursor.h"
 #include "notation/view/viewids.h"
 #include "platform/ui/dialog_script.h"
+#include "sequencer/performers.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
@@ -106,11 +108,9 @@ constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 constexpr CheckSwitch kMarksClear{"marks clear of notes", false,
                                    "pedal marks, tempo marks, syllables and trills placed clear of the ink of the "
                                    "notes under them, and hairpins clear of the heads"};
-// (l): after the palette's Triplet on a note no key is struck more often
-// than before.
-constexpr CheckSwitch kStruckOnce{"struck once", false,
-                                  "the palette's Triplet turning the note it is clicked on into the triplet's first "
-                                  "note, struck once where it was, nothing else sounding"};
+// (l): after the palette's Triplet on a note of its key shown where it
+// starts, no key is struck more often than before.
+constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};
 // (p): a chord dragged whole takes its marks to where its notes now stand.
 constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
                                     "a dragged chord's trill or arpeggio found on its notes where they land (grid "
@@ -238,9 +238,17 @@ struct Aim {
     // A drag: the notes it took along go with their chord's marks, which
     // are looked for where the notes now stand.
     bool dragged = false;
-    // (l): after the palette's Triplet clicked on a note, how often each
-    // key was struck before it (empty: no such Triplet).
+    // (l): after the palette's Triplet clicked on a note it turns into its
+    // first, how often each key was struck before it (empty: no such
+    // Triplet).
     std::map<int, int> struckBefore;
+    // The palette's Triplet clicked on a note: the played note of the
+    // triplet's key shown where the triplet starts, in no triplet yet,
+    // which becomes the triplet's first note, struck where it was at its
+    // velocity, at the length of the triplet's first note (kind 0: none).
+    Sounding turned;
+    int turnedVelocity = 0;
+    int turnedLength = 0;
     // (m): syllables typed with the lyric tool, in the order typed, each
     // stepped to the next with Space.
     std::vector<std::string> typed;
@@ -397,6 +405,10 @@ private:
         MCEventList* parents = mark->GetParents();
         return parents && !parents->IsEmpty() ? parents->GetHead()->GetTime() : nullptr;
     }
+    static int VelocityOf(ECNote* note) {
+        auto* performer = dynamic_cast<DCsqMidi*>(note->GetData(DK_SEQUENCER, 0));
+        return performer ? performer->GetMidiData().GetDataByte2() : -1;
+    }
     static Sounding SoundOf(ECNote* note) {
         return {GetPlayedKey(note), Ticks(note->GetTime()), Ticks(note->GetDuration()), 0};
     }
@@ -415,6 +427,8 @@ private:
     std::string PlaceTempo(const Edit& edit, Aim& aim);
     std::string RemoveMeasures(const Edit& edit, Aim& aim);
     std::string Tuplet(const Edit& edit, Aim& aim);
+    // The played notes of `key` the page shows in a triplet.
+    std::vector<ECNote*> TripletNotes(int key);
     std::string Dot(const Edit& edit, Aim& aim);
     // The note the Dot aims at: now and then (a group edit) one the page
     // shows as an eighth with a note struck where it ends, else any.

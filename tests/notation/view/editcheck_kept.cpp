@@ -162,6 +162,19 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             left.erase(same);
         }
     }
+    // The palette's Triplet turned a note into its first: struck where it
+    // was, on its key, at its velocity, as long as the triplet's first note.
+    if (aim.turned.kind) {
+        const Sounding first{aim.turned.kind, aim.turned.start, aim.turnedLength, 0};
+        EXPECT_TRUE(Holds(left, first)) << "the note " << Show(aim.turned)
+                                        << " the palette's Triplet was clicked on is not its first note "
+                                        << Show(first) << "; " << Listed(after.notes, first.kind);
+        const std::vector<ECNote*> played = PlayedNotes();
+        EXPECT_TRUE(std::any_of(played.begin(), played.end(), [&](ECNote* note) {
+            return SoundOf(note) == first && VelocityOf(note) == aim.turnedVelocity;
+        })) << "the triplet's first note " << Show(first) << " is not struck at the note's velocity "
+            << aim.turnedVelocity;
+    }
     if (aim.noTravel) {
         EXPECT_TRUE(left.empty()) << "a drag with no travel added " << (left.empty() ? "" : Show(left.front()));
         // Nor on the page: the notes stay in their chords and voices.

@@ -98,8 +98,11 @@
 //   (k) in the drawing (the piece printed as the view prints it), no pedal
 //       mark, tempo mark, syllable or trill covers the ink of a head, stem,
 //       beam or ledger line of its staff, and no dynamic a head;
-//   (l) after the palette's Triplet clicked on a note no key is struck
-//       more often than before;
+//   (l) after the palette's Triplet clicked on a note of its key shown
+//       where it starts, that note is the triplet's first, struck where it
+//       was at its velocity, as long as the triplet's first note, and no
+//       key is struck more often than before (clicked elsewhere on a note,
+//       it places a triplet of its own, as on a rest);
 //   (m) the syllables typed stand each on the stop after the one before,
 //       as the page shows the stops: a played chord whose notes are struck
 //       a tick or two apart is one stop;
@@ -128,8 +131,8 @@
 // (a kind switched on may change the sequences: the kinds drawn from are
 // others). Switched off until the faults they find are mended: the kinds
 // slur both staves, type lyrics, record edits and tie notes, and the
-// checks marks clear of notes, struck once and dragged marks (each names
-// what it waits for).
+// checks marks clear of notes and dragged marks (each names what it waits
+// for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played

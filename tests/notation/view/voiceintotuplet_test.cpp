@@ -226,6 +226,37 @@ TEST_F(IntoTupletTest, ANoteSentIntoATripletItSoundsPastGoesOnInATripletAfterIt)
     ClosePiece();
 }
 
+// Played legato: E4 and a chord of D4, F#4 and A4 struck about 30 ticks
+// before beat 4, shown on it. The palette's Triplet clicked on F#4 makes a
+// triplet of F4 in the second voice from beat 4; the Inspector then sends
+// A4 there. A4 joins the triplet on beat 4, where the page showed it, in a
+// chord with F4: its own finer grid pulled the triplet back to beat 3,
+// where the bracket held a quarter rest, a sixteenth rest, A4 and F4, more
+// than its beat.
+TEST_F(IntoTupletTest, ANoteStruckEarlySentIntoATripletJoinsItWhereThePageShowedIt) {
+    constexpr int kD4 = 62, kFSharp4 = 66, kE4 = 64;
+    ASSERT_TRUE(Open({{kE4, 0, 730}, {kA4, 737, 280}, {kD4, 739, 285}, {kFSharp4, 740, 284}}));
+    TripletOn(NoteOfKey(kFSharp4));
+    ASSERT_EQ(KeysInTuplets(), std::vector<int>{kF4}) << notation_dump::DumpPiece(Conductor());
+    ECNote* a4 = NoteOfKey(kA4);
+    ASSERT_NE(a4, nullptr);
+    ASSERT_TRUE(IntoSecondVoice(a4));
+
+    const std::string dump = notation_dump::DumpPiece(Conductor());
+    ECBase* tuplet = a4->GetAncestor(ET_TUPLET, -1);
+    ASSERT_NE(tuplet, nullptr) << dump;
+    EXPECT_EQ(tuplet->GetTime()->GetTicks(kTicks), 768) << "the triplet keeps beat 4\n" << dump;
+    ECBase* chord = a4->GetAncestor(ET_CHORD, -1);
+    ASSERT_NE(chord, nullptr) << "A4 in a chord with F4\n" << dump;
+    EXPECT_NE(NoteOfKey(kF4)->GetAncestor(ET_CHORD, -1), nullptr);
+    EXPECT_EQ(NoteOfKey(kF4)->GetAncestor(ET_CHORD, -1), chord) << dump;
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(notation_check::NotesAreNotated(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    inspector.Forget();
+    ClosePiece();
+}
+
 // F4-A4-C5 on the second half of beat 2. The palette's
 // Triplet on A4 makes a triplet of the second voice over beat 2, and the
 // Inspector sends F4 into it. The chord, F4 with it, dragged two steps

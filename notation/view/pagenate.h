@@ -168,6 +168,11 @@ public:
     void LoadPreferences();
 
 protected:
+    // The squeeze levels a measure may be fitted with, in a new layout and
+    // in a repair alike: a minimum width measured with fewer is wider than
+    // the one the layout shared the system's width by.
+    static constexpr BYTE ALL_LEVELS = 4;
+
     // ---- driver (pagenate_driver.cpp) ----
     // The range laid out: the notate info's, or the whole score again once
     // an edit's ink outgrew the rooms its systems give it (the notate info

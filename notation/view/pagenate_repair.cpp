@@ -21,8 +21,6 @@
 
 namespace {
 
-// The squeeze levels a measure refitted in place may use.
-constexpr BYTE REPAIR_LEVELS = 3;
 constexpr BYTE SHOW_MEASURES = 0;
 
 }  // namespace
@@ -85,15 +83,18 @@ int CPagenate::UpdateMeasureFixed(ECConductorMeasure* measure) {
         ruler.DeletePostlog();
     };
     reset();
-    display->CalculateMinimumWidth(*staffRuler, REPAIR_LEVELS);
+    display->CalculateMinimumWidth(*staffRuler, ALL_LEVELS);
     const int newMinimum = ruler.GetMinimumWidth();
     reset();
     display->SetMediateRulers(1);
-    display->MediateRulers(*staffRuler, REPAIR_LEVELS);
-    if (newMinimum < oldMinimum)
+    display->MediateRulers(*staffRuler, ALL_LEVELS);
+    // A layout shares a system's width out by its measures' minimums: once
+    // this one's changed, the share it was given is no longer the one a new
+    // layout gives it, and its system is fitted again.
+    if (newMinimum != oldMinimum)
         return 0;
     if (width >= newMinimum) {
-        const int result = SetWidth(display, ruler, *staffRuler, width, REPAIR_LEVELS, 0);
+        const int result = SetWidth(display, ruler, *staffRuler, width, ALL_LEVELS, 0);
         if (result)
             AddMeasureToList(measure);
         return result;

@@ -37,8 +37,6 @@ namespace {
 // the room their ink needs: the run's progress has been shown.
 constexpr int BUSY_LAYING_OUT_AGAIN = 2;
 
-// Squeeze levels: a new system is mediated with all of them available.
-constexpr BYTE ALL_LEVELS = 4;
 // Postlogue slots of a courtesy key and meter.
 constexpr int POSTLOG_KEY = 0;
 constexpr int POSTLOG_METER = 1;

@@ -1443,9 +1443,13 @@ TEST_F(DragTest, AVoicesEighthRestShownOnceWithAnotherVoicesKeepsItsBeam) {
     ECNote* second = struckAt(64, 1898);
     ASSERT_NE(pressed, nullptr);
     ASSERT_NE(second, nullptr);
+    // Dropped on the last eighth's place in bar 4, a step higher: the drop
+    // is read at the nearest mark, and half a head to the right of that
+    // place the next sixteenth's may be as near where bar 4 stands tight.
+    const CPoint head = HeadPoint(pressed);
+    const CSize travel = PitchPoint(4, 896, 74) - PitchPoint(2, 384, 70);
     CDragScript drag;
-    DragSelected(drag, {pressed, second}, pressed, view,
-                 HeadPoint(pressed) + (PitchPoint(4, 896, 74) - PitchPoint(2, 384, 70)), 0);
+    DragSelected(drag, {pressed, second}, pressed, view, CPoint(PitchPoint(4, 896, 74).x, head.y + travel.cy), 0);
     EXPECT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
     ASSERT_NE(struckAt(73, 3956), nullptr) << "on bar 4's last eighth";
     ASSERT_NE(struckAt(67, 4458), nullptr) << "on bar 5's second beat";

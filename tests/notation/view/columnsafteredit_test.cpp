@@ -88,6 +88,29 @@ protected:
         CtrlKey('V');
         Settle();
     }
+    // The widths of the first system's three bars, on the page and in a
+    // fresh notation of the piece read back.
+    static std::vector<int> FirstSystemWidths(ECConductor* conductor) {
+        std::vector<int> out;
+        for (int number = 1; number <= 3; ++number) {
+            ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, number);
+            auto* display = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
+            out.push_back(display ? display->GetWidth() : -1);
+        }
+        return out;
+    }
+    std::vector<int> FreshFirstSystemWidths() {
+        std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+        if (!renotation_check::ReadBack(*document, *copy))
+            return {};
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        std::vector<int> fresh;
+        renotation_check::NotateAfresh(
+            *copy, &dc, [&](CCantrel&, ECPerformance& piece) { fresh = FirstSystemWidths(piece.GetConductor()); });
+        copy->DeleteContents();
+        return fresh;
+    }
     // The palette's Triplet clicked on `note`'s head, then back to selecting.
     void TripletOn(ECBase* note) {
         palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
@@ -374,28 +397,37 @@ TEST_F(ColumnsAfterEditTest, ASystemFittedAgainSpacesItsMeasuresAsAfresh) {
     notes.push_back({72, 3072, 1024});
     Open(notes);
     ASSERT_TRUE(DrawnAsAfresh());
-    // The widths of the bars of the first system.
-    auto widths = [](ECConductor* conductor) {
-        std::vector<int> out;
-        for (int number = 1; number <= 3; ++number) {
-            ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, number);
-            auto* display = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
-            out.push_back(display ? display->GetWidth() : -1);
-        }
-        return out;
-    };
     Select({NoteOf(kCs6)});
     CtrlKey(VK_DOWN);
     ASSERT_NE(NoteOf(kCs6 - 1), nullptr) << "C sharp 6 lowered";
-    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
-    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
-    CClientDC dc(view);
-    view->OnPrepareDC(&dc);
-    std::vector<int> fresh;
-    renotation_check::NotateAfresh(*copy, &dc,
-                                   [&](CCantrel&, ECPerformance& piece) { fresh = widths(piece.GetConductor()); });
-    copy->DeleteContents();
-    EXPECT_EQ(widths(Conductor()), fresh);
+    EXPECT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
+// A grand staff in 3/4, played detached. D sharp 5, struck with B4 and F
+// sharp 5 at the start, given voice 2 in the Inspector; then F sharp 5
+// pasted near bar 1's end, held into bar 2. Bars 1 and 2 then need more
+// room than before at the tightest, though each still fits the width it
+// has. A new layout shares the line out by what each bar needs: refitted
+// in the width it had, bar 2 stood 199 units narrower than on the page
+// opened again, its rest nearer the marks over it (a forte there stepped
+// down under the rest and took the staff's syllables with it).
+TEST_F(ColumnsAfterEditTest, ABarThatNeedsMoreRoomAfterAnEditTakesTheShareOfTheLineItIsGivenAfresh) {
+    constexpr int kFs5 = 78;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {71, 49, 80},    {75, 48, 58},    {kFs5, 47, 98},  {67, 288, 134},  {71, 288, 64},   {74, 287, 126},
+        {73, 407, 314},  {77, 405, 180},  {80, 407, 441},  {73, 401, 407},  {63, 736, 588},  {67, 735, 465},
+        {70, 730, 491},  {62, 1276, 174}, {66, 1278, 102}, {69, 1278, 202}, {66, 1513, 373}, {70, 1514, 312},
+        {73, 1512, 296}, {66, 1513, 568}, {60, 2118, 215}, {66, 2639, 289}, {60, 2938, 414}, {64, 2933, 542},
+        {67, 2935, 568}, {63, 3447, 226}, {67, 3448, 376}, {70, 3445, 422}};
+    gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(
+        OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}), GrandStaff));
+    ASSERT_TRUE(DrawnAsAfresh());
+    ChooseSecondVoice(NoteOf(75));
+    ASSERT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    PasteAtBar(kFs5, 1, 704);
+    EXPECT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
     EXPECT_TRUE(DrawnAsAfresh());
 }
 

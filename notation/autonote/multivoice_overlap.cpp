@@ -207,7 +207,9 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
             continue;
         auto* note = static_cast<ECNote*>(element);
         CTie ties;
-        if (!ties.FindTieParent(note, TIE_BACKWARD) || ties.FindTieParent(note, TIE_FORWARD))
+        ECTie* into = ties.FindTieParent(note, TIE_BACKWARD);
+        // A note the user tied to stays, as the user joined it.
+        if (!into || into->IsPlaced() || ties.FindTieParent(note, TIE_FORWARD))
             continue;
         const Span span = SpanOf(note);
         const bool facesPlayed = std::any_of(voice.begin(), voice.end(), [&](ECBase* other) {

@@ -18,6 +18,7 @@
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -361,6 +362,30 @@ TEST_F(AddedMeasuresTest, ATieMadeByTieNotesGoesWithItsNotesOverAddedMeasures) {
     EXPECT_EQ(ShownNotes(Measure(3)), tied) << "saved and opened again";
     ASSERT_NE(PlayedG4(Measure(3)), nullptr);
     EXPECT_EQ(*PlayedG4(Measure(3))->GetDuration(), sounds);
+}
+
+// On the grid, two tied quarters G4 G4 with nothing struck between them
+// stay two tied quarters in the bar they move to (the bar came back a half
+// tied to a quarter: five beats in a 4/4 bar).
+TEST_F(AddedMeasuresTest, TwoTiedQuartersStayTwoTiedQuartersOverAddedMeasures) {
+    std::vector<notation_test::PlayedNote> pairs;
+    for (int bar = 0; bar < 2; ++bar)
+        for (int beat = 0; beat < 4; ++beat)
+            pairs.push_back({beat < 2 ? kG4 : 69 + 2 * (beat - 2), (4 * bar + beat) * 256, 240});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(pairs, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 4u);
+    Select({notes[0], notes[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(notes[0], TIE_FORWARD), notes[1]) << "tied";
+    const std::vector<ShownNote> tied = ShownNotes(Measure(2));
+
+    AddMeasuresBefore(1, 2);
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "measure 3 shows what measure 2 showed";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    ASSERT_TRUE(SaveAndReopen(folder.File("pairs.mmm")));
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "saved and opened again";
 }
 
 }  // namespace

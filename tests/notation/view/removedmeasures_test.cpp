@@ -21,6 +21,7 @@
 #include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
+#include "tests/support/smf_read.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,8 @@ using tool_test::kDivision;
 constexpr int kC3 = 48, kE3 = 52, kG3 = 55, kG4 = 67, kC5 = 72;
 
 // A note by staff, key, start and length, in quarters.
-struct HeldNote {
-    int staff = 0;
-    int key = 0;
-    double start = 0, length = 0;
-    auto operator<=>(const HeldNote&) const = default;
-};
-
-void PrintTo(const HeldNote& note, std::ostream* out) {
-    *out << "{staff " << note.staff << ", key " << note.key << ", at " << note.start << ", for " << note.length
-         << "}";
-}
+using smf_support::HeldNote;
+using smf_support::NotesOfFile;
 
 // Two staves in 4/4, five measures (quarters from 0; measure 3 is 8 to 12).
 // Upper: C5 on beat 1 of measure 1, G4 held nine quarters from measure 2
@@ -110,67 +102,6 @@ std::vector<uint8_t> TiedFromMeasureFourFile() {
     staff.NoteOn(2 * q, 0, kC5, 90).NoteOff(4 * q, 0, kC5);
     staff.End();
     return InFourFour(staff);
-}
-
-// ---- reading a MIDI file's notes back ---------------------------------------------------
-
-uint32_t ReadVarLen(const std::vector<uint8_t>& bytes, size_t& at) {
-    uint32_t value = 0;
-    while (at < bytes.size()) {
-        const uint8_t byte = bytes[at++];
-        value = (value << 7) | (byte & 0x7F);
-        if (!(byte & 0x80))
-            break;
-    }
-    return value;
-}
-
-uint32_t Read32(const std::vector<uint8_t>& bytes, size_t at) {
-    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
-           bytes[at + 3];
-}
-
-// Every note of a type 1 file: its track chunk after the first is its staff.
-std::vector<HeldNote> NotesOfFile(const std::vector<uint8_t>& file) {
-    std::vector<HeldNote> notes;
-    if (file.size() < 14)
-        return notes;
-    const double division = (file[12] << 8) | file[13];
-    size_t chunk = 14;
-    for (int track = 0; chunk + 8 <= file.size(); ++track) {
-        const size_t end = std::min(file.size(), chunk + 8 + Read32(file, chunk + 4));
-        size_t at = chunk + 8;
-        uint32_t now = 0;
-        uint8_t status = 0;
-        std::map<int, uint32_t> sounding;   // key -> start
-        while (at < end) {
-            now += ReadVarLen(file, at);
-            if (file[at] & 0x80)
-                status = file[at++];
-            if (status == 0xFF) {
-                ++at;   // the meta type
-                at += ReadVarLen(file, at);
-                status = 0;
-            } else if (status == 0xF0 || status == 0xF7) {
-                at += ReadVarLen(file, at);
-                status = 0;
-            } else {
-                const int kind = status & 0xF0;
-                const int key = file[at];
-                const int velocity = kind == 0xC0 || kind == 0xD0 ? 0 : file[at + 1];
-                at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-                if (kind == 0x90 && velocity > 0) {
-                    sounding[key] = now;
-                } else if ((kind == 0x80 || kind == 0x90) && sounding.count(key)) {
-                    notes.push_back({track, key, sounding[key] / division, (now - sounding[key]) / division});
-                    sounding.erase(key);
-                }
-            }
-        }
-        chunk = end;
-    }
-    std::sort(notes.begin(), notes.end());
-    return notes;
 }
 
 class RemovedMeasuresTest : public tool_test::ToolView {

@@ -8,7 +8,6 @@
 #include "model/conductorstaff.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
-#include "model/findactions.h"
 #include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/meter.h"
@@ -19,7 +18,6 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
-#include "notation/autonote/tupletspan.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
@@ -39,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 STRING_TABLE({CNoteCursor::IDS_TUPLET_TOO_LONG, "The tuplet spans more beats than are in the measure"},
@@ -461,10 +458,9 @@ unsigned CNoteCursor::CheckTuplet(ECBase* element) {
     return failure;
 }
 
-int CNoteCursor::LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing,
-                                 const std::unordered_set<ECBase*>& leaving) {
+int CNoteCursor::LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing) {
     AddLandingNotes(element, TrackOf(m_pParent), m_time, m_nVoice, landing, m_nPitch);
-    const int shift = EditShift(m_pPerformance, landing, leaving, m_pHost->GetAutoNote().GetResolution());
+    const int shift = EditShift(m_pPerformance, landing, {}, m_pHost->GetAutoNote().GetResolution());
     if (shift == NO_FREE_VOICE)
         return 0;
     m_nVoice += shift;
@@ -479,10 +475,6 @@ int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
             ShowPrompt(failure, MB_OK);
             return 0;
         }
-        // On a note it would strike again, the note becomes its first.
-        if (!command)
-            if (ECNote* struck = StruckAgainBy(element))
-                return TurnIntoTuplet(element, struck);
         // The tool's own tuplet; a paste's or a drag's lands through the
         // view, which weighs all it brings together.
         std::vector<LandingNote> landing;
@@ -494,63 +486,4 @@ int CNoteCursor::Insert(ECBase* element, CCAdd* command) {
     }
     // The group's notes keep their places in it, from the tool's time.
     return CInsertCursor::Insert(element, command);
-}
-
-ECNote* CNoteCursor::StruckAgainBy(ECBase* tuplet) {
-    FCMidi midi;
-    ECBase* measure = m_pParent ? (m_pParent->GetClassType() == ET_MEASURE ? m_pParent
-                                                                           : m_pParent->GetAncestor(ET_MEASURE, -1))
-                                : nullptr;
-    if (!measure || !m_pPerformance || !NoteOf(tuplet) || !GetMidiData(tuplet, midi))
-        return nullptr;
-    const int key = midi.GetDataByte1();
-    std::lock_guard lock(m_pPerformance->GetLock());
-    ACFindEvents notes;
-    notes.AddEvtType(ET_NOTE);
-    notes.Apply(measure);
-    ECNote* struck = nullptr;
-    for (POSITION pos = notes.GetEvents().GetHeadPosition(); pos;) {
-        auto* note = static_cast<ECNote*>(notes.GetEvents().GetNext(pos));
-        DCsqMidi* performer = PerformerOf(note);
-        if (!performer || performer->GetMidiData().GetDataByte1() != key || note->GetAncestor(ET_TUPLET, -1) ||
-            ShownStart(note, measure) != m_time)
-            continue;
-        // Of two, the one in the tool's voice, else the lowest voice's.
-        const int voice = note->GetVoiceTrack() ? note->GetVoiceTrack()->GetVoice() : 0;
-        const int chosen = struck ? struck->GetVoiceTrack()->GetVoice() : 0;
-        if (!struck || voice == m_nVoice || (chosen != m_nVoice && voice < chosen))
-            struck = note;
-    }
-    return struck;
-}
-
-int CNoteCursor::TurnIntoTuplet(ECBase* tuplet, ECNote* struck) {
-    const MCTime strikes = *struck->GetTime();
-    const int velocity = PerformerOf(struck) ? PerformerOf(struck)->GetMidiData().GetDataByte2() : kDefaultVelocity;
-    m_nVoice = struck->GetVoiceTrack() ? struck->GetVoiceTrack()->GetVoice() : 0;
-    std::vector<LandingNote> landing;
-    if (!LandInFreeVoice(tuplet, landing, {struck}))
-        return 0;
-    // The user's music: a notation made again from the notes keeps it.
-    static_cast<ECTuplet*>(tuplet)->SetPlaced(true);
-    auto add = std::make_unique<CCAdd>();
-    if (!CInsertCursor::Insert(tuplet, add.get()))
-        return 0;
-    ECNote* first = NoteOf(tuplet);
-    first->SetTime(&strikes);
-    // Struck as the note was: its key at its velocity.
-    MCAddItemList* items = add->GetAddList();
-    for (POSITION pos = items->GetHeadPosition(); pos;) {
-        CCAddItem* item = items->GetNext(pos);
-        FCMidi midi(item->GetMidiData());
-        if (item->GetChild() == tuplet && midi.IsNoteOn()) {
-            midi.SetDataByte2(static_cast<unsigned char>(velocity));
-            item->SetMidiData(midi);
-        }
-    }
-    // Posted like the add that follows, and so applied before it.
-    (new CCRemove(struck))->Apply(m_pPerformance);
-    add.release()->Apply(m_pPerformance);   // the command manager's from here
-    MarkModified();
-    return 1;
 }

@@ -26,9 +26,7 @@
 // first voice up from the pointer's in which its notes are struck with or
 // held over no note of another length and no note sounds in its span but
 // its own (autonote/freevoice.h), as a paste does; where no voice is free
-// it is refused so. Clicked on a played note shown where it starts, of the
-// key its first note takes, it turns that note into its first note: the
-// note is struck once, where it was struck, now as the tuplet's.
+// it is refused so.
 //
 // The tool sounds through the process's device library; without one, or
 // without a staff performer (no sequence attached), it sounds nothing and
@@ -38,10 +36,8 @@
 #include "notation/tools/insertcursor.h"
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
-class ECNote;
 class ECStaff;
 struct LandingNote;
 
@@ -141,17 +137,7 @@ private:
     // tuplet, placed at the tool's time, sounds with no note of another
     // length (autonote/freevoice.h); its notes where they land into
     // `landing`. 0, told in a message, where no voice has room.
-    int LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing,
-                        const std::unordered_set<ECBase*>& leaving = {});
-    // The played note of the measure under the point that the tool's
-    // tuplet would strike again: of the key its first note takes, shown
-    // where the tuplet starts, in no tuplet yet; null when none is.
-    ECNote* StruckAgainBy(ECBase* tuplet);
-    // The tuplet in place of `struck`, which becomes its first note: the
-    // note goes and the tuplet's first note is struck where it was struck,
-    // on its key, in its voice or the first up from there with room. 1
-    // when the tuplet went in; 0, told in a message, where no voice has room.
-    int TurnIntoTuplet(ECBase* tuplet, ECNote* struck);
+    int LandInFreeVoice(ECBase* element, std::vector<LandingNote>& landing);
 
     int m_bPlayNotes = 0;
     int m_nLastVoice = 0;

@@ -1,14 +1,11 @@
-// The palette's Triplet clicked where music stands: on a note of the key it
-// takes, shown where it starts, it turns that note into its first note,
-// struck once where it was; on another note it goes into the first voice
-// up that is free there, so every note stays shown as long as it sounds
-// and every voice fills its bar; on a rest it takes the rest's place;
-// where no voice is free it is refused with a message, the score as it
-// was. A click a little past a beat places it on the beat, as a note; one
-// anywhere in a beat, on that beat, in a voice free over all of it.
+// The palette's Triplet clicked where music stands: on a note it goes into
+// the first voice up that is free there, so every note stays shown as long
+// as it sounds and every voice fills its bar; on a rest it takes the rest's
+// place; where no voice is free it is refused with a message, the score as
+// it was. A click a little past a beat places it on the beat, as a note;
+// one anywhere in a beat, on that beat, in a voice free over all of it.
 #include "notation/tools/notecursor.h"
 
-#include "interface/document/midiwrite.h"
 #include "interface/glyphbox/glyphbox.h"
 #include "model/basiccommands.h"
 #include "model/groupmarks.h"
@@ -23,7 +20,6 @@
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
-#include "tests/support/smf_read.h"
 
 #include <gtest/gtest.h>
 
@@ -189,24 +185,14 @@ protected:
         }
     }
 
-    // The notes of a measure that strike `key` (played ones, with a performer).
-    std::vector<ECNote*> Struck(int number, int key) {
-        std::vector<ECNote*> struck;
-        for (ECNote* note : Notes(number))
-            if (GetPlayedKey(note) == key)
-                struck.push_back(note);
-        return struck;
-    }
-
     std::unique_ptr<notation_test::DurationGate> gate;
     tool_test::PaletteBeside palette;
 };
 
-// Clicked on the A4 of three quarters, the triplet takes the A4 as its
-// first note, in the voice of the quarters, where it and its rests fill the
-// beat; clicked above the A4, on C5, it sounds with it and goes into the
-// next voice up, the A4 shown a quarter, as it sounds. Clicked on a rest,
-// it takes the rest's place in the voice standing there.
+// Clicked on the A4 of three quarters, the triplet sounds with it and goes
+// into the next voice up, where it and its rests fill the beat; the A4 is
+// shown a quarter, as it sounds. Clicked on a rest, it takes the rest's
+// place in the voice standing there.
 TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheRestsPlace) {
     const struct {
         const char* name;
@@ -214,8 +200,7 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
         int key;
         bool ownVoice;   // in the voice of the notes there
     } cases[] = {
-        {"on the A4 of three quarters", 1, kA4, true},
-        {"on C5, over the A4 of three quarters", 1, 72, false},
+        {"on the A4 of three quarters", 1, kA4, false},
         {"on a rest between two quarters", 2, kA4, true},
     };
     for (const auto& c : cases) {
@@ -227,8 +212,7 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
         log.Clear();
         ClickAfterMoving(c.measure, PitchPoint(c.measure, kQuarter, c.key));
         EXPECT_EQ(prompts.GetCount(), promptsBefore) << prompts.GetLast().text;
-        // Turned into the triplet, the note goes by a command of its own.
-        EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), c.key == kA4 && c.measure == 1 ? 2 : 1);
+        EXPECT_EQ(log.Count(STATE_COMMANDS_DONE), 1);
 
         const std::vector<ECTuplet*> tuplets = Tuplets(c.measure);
         ASSERT_EQ(tuplets.size(), 1u);
@@ -242,59 +226,9 @@ TEST_F(TupletPlacingTest, ThePalettesTripletOnANoteTakesAFreeVoiceAndOnARestTheR
         for (ECNote* note : Notes(c.measure))
             if (note != members[0])
                 EXPECT_EQ(note->GetVoiceTrack()->GetVoice() == voice, c.ownVoice) << GetPlayedKey(note);
-        EXPECT_EQ(Struck(c.measure, c.key).size(), 1u) << "the key is struck once";
         ExpectNotesShownAsTheySound(c.measure);
         ExpectFullBars();
     }
-}
-
-// A played waltz, 256 ticks a quarter: F5 struck 16 ticks before beat 3 of
-// measure 3 and held 214, shown on the beat a quarter. The Triplet clicked
-// on it turns it into the triplet's first note, struck once where it was:
-// one F5 head, the triplet's, in the voice of the bar's other notes, which
-// adds up; the piece and the MIDI file saved from it strike F5 once there.
-// (It went into the next voice up as a second F5 drawn on the first's head,
-// both struck.)
-TEST_F(TupletPlacingTest, ATripletOnANoteStruckEarlyTurnsItIntoTheTripletsFirstNote) {
-    constexpr int kF5 = 77;
-    const std::vector<notation_test::PlayedNote> waltz = {
-        {72, 0, 240},   {76, 256, 240},  {79, 512, 240},  {77, 768, 480},  {76, 1280, 240},
-        {74, 1536, 240}, {76, 1792, 230}, {kF5, 2032, 214}, {76, 2304, 700}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(waltz, 256, notation_test::Meter{3, 2})));
-    ASSERT_EQ(Struck(3, kF5).size(), 1u);
-    const int voice = Struck(3, kF5)[0]->GetVoiceTrack()->GetVoice();
-    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
-    ClickAfterMoving(3, PitchPoint(3, 2 * kQuarter, kF5));
-
-    const std::vector<ECTuplet*> tuplets = Tuplets(3);
-    ASSERT_EQ(tuplets.size(), 1u);
-    EXPECT_EQ(tuplets[0]->GetTime()->GetTicks(kQuarter), 2048) << "on beat 3";
-    const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
-    ASSERT_EQ(members.size(), 1u);
-    const std::vector<ECNote*> struck = Struck(3, kF5);
-    ASSERT_EQ(struck.size(), 1u) << "F5 is struck once";
-    EXPECT_EQ(struck[0], members[0]) << "as the triplet's first note";
-    EXPECT_EQ(struck[0]->GetTime()->GetTicks(kQuarter), 2032) << "where it was struck";
-    EXPECT_EQ(struck[0]->GetVoiceTrack()->GetVoice(), voice);
-    int heads = 0;
-    for (ECNote* note : Notes(3))
-        heads += GetNoteKey(note) == kF5;
-    EXPECT_EQ(heads, 1) << "one F5 head";
-    ExpectFullBars();
-    ExpectAFreshPage();
-
-    // The MIDI file saved from the piece strikes F5 once in measure 3.
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    MCMidiWrite writer;
-    ASSERT_EQ(writer.SaveMidiFile(ar, document, 1, kQuarter), 1);
-    ar.Close();
-    const std::vector<uint8_t> bytes = file.Detach();
-    std::vector<double> strikes;   // quarters
-    for (const smf_support::HeldNote& note : smf_support::NotesOfFile(bytes))
-        if (note.key == kF5 && note.start >= 6.0 && note.start < 9.0)
-            strikes.push_back(note.start);
-    EXPECT_EQ(strikes, std::vector<double>{2032.0 / kQuarter});
 }
 
 // A triplet starts on the beat under the pointer, as the notation starts
@@ -455,8 +389,7 @@ TEST_F(TupletPlacingTest, WhereNoVoiceIsFreeTheTupletIsRefusedWithAMessage) {
     const std::string before = notation_dump::DumpPiece(Conductor());
     const size_t promptsBefore = prompts.GetCount();
     log.Clear();
-    // On C5, which no voice strikes there.
-    ClickAfterMoving(1, PitchPoint(1, kQuarter, 72));
+    ClickAfterMoving(1, PitchPoint(1, kQuarter, kA4));
     ASSERT_EQ(prompts.GetCount(), promptsBefore + 1);
     EXPECT_EQ(prompts.GetLast().text,
               "The notes cannot be placed there: every voice of the staff holds notes of other lengths "

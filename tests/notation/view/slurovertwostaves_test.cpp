@@ -8,6 +8,7 @@
 #include "model/markings.h"
 #include "model/staff.h"
 #include "notation/display/note.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/slur.h"
 #include "notation/display/staff.h"
 #include "platform/ui/uiresources.h"
@@ -78,21 +79,6 @@ int Degree(int key) {
     return (key / 12 - 1) * 7 + kLetter[key % 12];
 }
 
-// The measure a note stands in: through its chord or tuplet, never through
-// a slur, tie or beam drawn over it (which may hang under another staff).
-ECBase* HoldingMeasure(ECBase* event) {
-    MCEventList* parents = event ? event->GetParents() : nullptr;
-    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
-        ECBase* parent = parents->GetNext(pos);
-        if (parent->GetClassType() == ET_MEASURE)
-            return parent;
-        if (!IsDrawnGroup(parent->GetClassType()))
-            if (ECBase* measure = HoldingMeasure(parent))
-                return measure;
-    }
-    return nullptr;
-}
-
 // The staff degree of the top line of the staff holding `measure` at its
 // time: the clef's (treble F5, bass A3); -1 for another clef.
 int TopLineDegree(ECBase* measure) {
@@ -150,7 +136,7 @@ protected:
         view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
         std::ostringstream off;
         for (ECBase* note : AllNotes()) {
-            ECBase* measure = HoldingMeasure(note);
+            ECBase* measure = StandingMeasure(note);
             auto* head = dynamic_cast<DCctNote*>(static_cast<DCctBase*>(NotationDisplayOf(note)));
             auto* lines = measure ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure)) : nullptr;
             if (!head || !lines || TopLineDegree(measure) < 0)
@@ -190,7 +176,7 @@ protected:
             if (ink.kind != page_check::InkKind::Notehead || !head)
                 continue;
             ECBase* note = const_cast<DCctNote*>(head)->GetOwner();
-            ECBase* measure = HoldingMeasure(note);
+            ECBase* measure = StandingMeasure(note);
             const auto lines = measure ? staffLines.find({ink.mark.page, NotationDisplayOf(measure)}) : staffLines.end();
             if (lines == staffLines.end() || TopLineDegree(measure) < 0)
                 return ::testing::AssertionFailure() << "key " << GetNoteKey(note) << " printed off its measure's page";
@@ -289,7 +275,7 @@ TEST_F(SlurOverTwoStavesTest, EveryNoteStaysOnItsOwnStaff) {
         ASSERT_NE(slur, nullptr);
         int upper = 0, lower = 0;
         for (POSITION pos = slur->GetChildren()->GetHeadPosition(); pos;)
-            (StaffNumber(HoldingMeasure(slur->GetChildren()->GetNext(pos))) == 1 ? upper : lower) += 1;
+            (StaffNumber(StandingMeasure(slur->GetChildren()->GetNext(pos))) == 1 ? upper : lower) += 1;
         ASSERT_EQ(upper, 5) << "bar 2's right hand";
         ASSERT_EQ(lower, 4) << "bar 2's left hand";
         EXPECT_TRUE(SlurFromFirstToLast(1, apart));
@@ -324,8 +310,8 @@ TEST_F(SlurOverTwoStavesTest, ASlurFromTheLeftHandToTheRightHandOfTheNextSystem)
     Settle();
     ECBase* slur = TheSlur();
     ASSERT_NE(slur, nullptr);
-    ECBase* first = HoldingMeasure(slur->GetChildren()->GetHead());
-    ECBase* last = HoldingMeasure(slur->GetChildren()->GetTail());
+    ECBase* first = StandingMeasure(slur->GetChildren()->GetHead());
+    ECBase* last = StandingMeasure(slur->GetChildren()->GetTail());
     ASSERT_EQ(first, MeasureOf(2, 1)) << "from the left hand's bar 1";
     ASSERT_EQ(last, MeasureOf(1, 5)) << "to the right hand's bar 5";
 

@@ -6,7 +6,7 @@
 #include "platform/core/archive.h"
 
 IMPLEMENT_SERIAL(ECBeam, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_SERIAL(ECTie, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(ECTie, ECWithTimeChild, VERSIONABLE_SCHEMA | 3)
 IMPLEMENT_SERIAL(ECSlur, ECWithTimeChild, VERSIONABLE_SCHEMA | 2)
 IMPLEMENT_SERIAL(ECTuplet, ECWithTimeChild, VERSIONABLE_SCHEMA | 3)
 
@@ -16,6 +16,7 @@ namespace {
 // telling whether the user placed them.
 constexpr unsigned TUPLET_UNIT_SCHEMA = 2;
 constexpr unsigned TUPLET_PLACED_SCHEMA = 3;
+constexpr unsigned TIE_PLACED_SCHEMA = 3;
 constexpr unsigned char DEFAULT_UNITS = 3;
 constexpr int UNIT_COUNT = 8;
 
@@ -54,6 +55,22 @@ int ECBeam::GetClassType() const {
 
 int ECTie::GetClassType() const {
     return ET_TIE;
+}
+
+void ECTie::Serialize(CArchive& ar) {
+    // Read before the base part: reading the members resets it.
+    const unsigned schema = ar.IsLoading() ? ar.GetObjectSchema() : TIE_PLACED_SCHEMA;
+    ECWithTimeChild::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<BYTE>(m_placed ? 1 : 0);
+        return;
+    }
+    // A tie serialized directly, outside an object tag, has no stored
+    // schema (-1) and is in the current form.
+    BYTE placed = 0;
+    if (schema >= TIE_PLACED_SCHEMA)
+        ar >> placed;
+    m_placed = placed != 0;
 }
 
 int ECSlur::GetClassType() const {

@@ -3,7 +3,9 @@
 //
 //   ECBeam    7  ECWithTimeChild  nothing beyond the base
 //   ECSlur   38  ECWithTimeChild  nothing beyond the base
-//   ECTie    43  ECWithTimeChild  nothing beyond the base
+//   ECTie    43  ECWithTimeChild  whether the user tied the notes (a byte;
+//                                 objects archived before schema 3 have
+//                                 none and load as ties the notation made)
 //   ECTuplet 47  ECWithTimeChild  irregular count, normal count (a byte
 //                                 each), then the unit (a byte; objects
 //                                 archived before schema 2 have none and
@@ -55,9 +57,22 @@ class ECTie : public ECGrouping {
     DECLARE_SERIAL(ECTie)
 public:
     ECTie() = default;
-    ECTie(const ECTie& other) = default;
+    ECTie(const ECTie& other) = default;   // time, word and whether placed; no members
 
+    // The ECWithTimeChild part, then whether the user placed it unless the
+    // object was archived with a schema below 3.
+    void Serialize(CArchive& ar) override;
     int GetClassType() const override;
+
+    // Placed by the user (Tie Notes, the tie tool) over two notes played
+    // apart, not made by the notation in cutting one played note: it is the
+    // user's music, which an edit that notates the notes again keeps, as it
+    // keeps a slur.
+    bool IsPlaced() const { return m_placed; }
+    void SetPlaced(bool placed) { m_placed = placed; }
+
+private:
+    bool m_placed = false;
 };
 
 // A slur over notes and chords.

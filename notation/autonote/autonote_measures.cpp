@@ -163,15 +163,19 @@ MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
 // chain left standing would be tied again beside the one its head makes.
 // The window then widens to the measures the played lengths reach
 // (WidenToPlayedLengths). Each chord cleared keeps its own marks aside for
-// the chord its notes form once renotated (CarryMarksOfClearedChords). The
-// staff's measure at `start`, or null when it has none.
+// the chord its notes form once renotated (CarryMarksOfClearedChords). A
+// chain the user tied whose notes all stand on one side of the edited place
+// [from, to) stays: its notes go on together, as a slur's do. The staff's
+// measure at `start`, or null when it has none.
 ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* conductor, ACSetDirty& dirty,
-                            int track, const MCTime& start, const MCTime& end, MCTime& lo, MCTime& hi) {
+                            int track, const MCTime& start, const MCTime& end, MCTime& lo, MCTime& hi,
+                            const MCTime& from, const MCTime& to) {
     ECMeasure* first = conductor->GetMeasure(track, start, 0, 1);
     if (!first)
         return nullptr;
     MCEventList measures;
-    ClearTieChainsAcross(command, conductor, track, lo, hi, measures);
+    ClearTieChainsAcross(command, conductor, track, lo, hi, measures,
+                         [&](ECNote* head) { return IsUserChainApartFrom(head, from, to); });
     for (int type : {ET_REST, ET_CHORD, ET_BEAM})
         ClearEvents(command, measures, type, VOICE_ALL);
     dirty.Apply(measures, 1);
@@ -265,7 +269,8 @@ int CAutoNote::AddMeasure(CCAddMeasure* command) {
     MCTime hi = end;
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
     for (int track = 1; track <= staves; ++track) {
-        if (ECMeasure* measure = ClearStaffWindow(*this, command, conductor, dirty, track, start, end, lo, hi))
+        if (ECMeasure* measure =
+                ClearStaffWindow(*this, command, conductor, dirty, track, start, end, lo, hi, start, start))
             m_dirtyRect.AddEvent(measure);
     }
     // Inserted in front of everything, the opening clefs and keys move to
@@ -320,7 +325,7 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
         held < lo && MeasureSpanAt(conductor, held, heldStart, heldEnd))
         wideLo = heldStart;
     for (int track = 1; track <= staves; ++track)
-        ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
+        ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi, regionStart, regionEnd);
     const auto notateFrom = [&](const MCTime& start) {
         m_notateInfo.SetTimeStart(start);
         if (ECMeasure* opening = conductor->GetMeasure(TRACK_CONDUCTOR, start, 0, 1))
@@ -354,7 +359,7 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
     wideLo = lo;
     wideHi = std::max(hi, reach);
     for (int track = 1; track <= staves; ++track)
-        ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi);
+        ClearStaffWindow(*this, command, conductor, dirty, track, lo, hi, wideLo, wideHi, regionStart, regionEnd);
     // The clearing after the gap follows tie chains and played starts back
     // too, at times to before the gap (a note held from early on into the
     // music after it): what it cleared there is notated again with the rest.

@@ -103,15 +103,22 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
     if (!head || !other || head == other)
         return 0;
 
-    // The head sounds from its start to the end of the tie's later note.
+    // The head sounds from its start to the end of the tie's later note,
+    // with the parts that note is tied on to (a note held over a bar line is
+    // shown as tied parts, the later ones sounding as the first).
+    ECNote* last = other;
+    std::vector<ECNote*> seen{head, other};
+    while (ECNote* next = chain.GetNext(last, TIE_FORWARD)) {
+        if (std::find(seen.begin(), seen.end(), next) != seen.end())
+            break;   // a damaged chain that loops
+        seen.push_back(next);
+        last = next;
+    }
     ECBase* headMeasure = MeasureOf(head);
-    ECBase* otherMeasure = MeasureOf(other);
-    int ticks = 0;
-    if (headMeasure == otherMeasure)
-        ticks = TickStart(other) + TickDuration(other) - TickStart(head);
-    else
-        ticks = TickDuration(other) + (MeasureTicks(otherMeasure) + TickStart(other)) -
-                (MeasureTicks(headMeasure) + TickStart(head));
+    ECBase* lastMeasure = MeasureOf(last);
+    int ticks = TickStart(last) + TickDuration(last) - TickStart(head);
+    if (headMeasure != lastMeasure)
+        ticks += MeasureTicks(lastMeasure) - MeasureTicks(headMeasure);
     if (ticks > 0)
         SetPerformedTicks(head, ticks);
     const MCTime silent = MCTime::TimeZero();

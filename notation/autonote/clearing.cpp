@@ -181,7 +181,7 @@ ECBase* ChordOf(ECBase* note) {
 
 // What ClearTiesInRange does with the chains the collector gathered.
 int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& start, MCTime& end,
-                      unsigned voice) {
+                      unsigned voice, const KeepsChain& keeps) {
     MCEventList& found = collector.GetEvents();
     if (found.IsEmpty())
         return 0;
@@ -217,6 +217,8 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         if (!PassesVoiceFilter(element, voice))
             continue;
         ECNote* head = isNote ? heads.Of(static_cast<ECNote*>(element)) : heads.Of(static_cast<ECTie*>(element));
+        if (keeps && head && keeps(head))
+            continue;
         ClearOne(command, rulers, element);
         // The beam a continuation (or its chord) stood in would keep the
         // notes beside it under a beam of one: it goes, and the beam pass
@@ -401,12 +403,13 @@ int ClearSpansInRange(CCBase* command, MCEventList& measures, MCTime& start, MCT
 
 }  // namespace
 
-int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice) {
+int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice,
+                     const KeepsChain& keeps) {
     if (!command)
         return 0;
     ACFindTiesInRange collector(start, end);
     collector.Apply(measures, 0);
-    return ClearGatheredTies(command, collector, start, end, voice);
+    return ClearGatheredTies(command, collector, start, end, voice, keeps);
 }
 
 int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice) {
@@ -414,7 +417,7 @@ int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& en
         return 0;
     ACFindTiesInRange collector(start, end);
     collector.Apply(element);
-    return ClearGatheredTies(command, collector, start, end, voice);
+    return ClearGatheredTies(command, collector, start, end, voice, {});
 }
 
 // The notes under the elements of the list, chord and tuplet members
@@ -442,8 +445,35 @@ MCTime EarliestHeld(MCEventList& measures) {
     return earliest;
 }
 
+bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to) {
+    CTie ties;
+    if (!head || !ties.FindTieParent(head, TIE_FORWARD))
+        return false;
+    int before = 0;
+    int after = 0;
+    std::vector<ECNote*> met;
+    for (ECNote* note = head; note; note = ties.GetNext(note, TIE_FORWARD)) {
+        if (std::find(met.begin(), met.end(), note) != met.end())
+            break;   // a damaged chain that loops
+        met.push_back(note);
+        ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
+        const MCTime* at = measure ? measure->GetTime() : nullptr;
+        if (!at)
+            return false;
+        if (*at < from)
+            ++before;
+        else if (*at >= to)
+            ++after;
+        else
+            return false;   // in the edited run
+        if (ECTie* tie = ties.FindTieParent(note, TIE_FORWARD); tie && !tie->IsPlaced())
+            return false;   // the notation cut it: made again with the rest
+    }
+    return before == 0 || after == 0;
+}
+
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,
-                          MCEventList& measures) {
+                          MCEventList& measures, const KeepsChain& keeps) {
     for (int count = -1;;) {
         conductor->GetMeasures(track, lo, hi, measures);
         if (measures.IsEmpty() || measures.GetCount() == count)
@@ -459,7 +489,7 @@ void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MC
         const MCTime heldFrom = std::min(spanStart, EarliestHeld(measures));
         MCTime tieStart = heldFrom;
         MCTime tieEnd = spanEnd;
-        if (ClearTiesInRange(command, measures, tieStart, tieEnd, VOICE_ALL) != 1)
+        if (ClearTiesInRange(command, measures, tieStart, tieEnd, VOICE_ALL, keeps) != 1)
             return;
         // Only what the chains reach beyond the measures widens the window.
         if (tieStart < heldFrom)

@@ -29,13 +29,18 @@
 // the command batch; no locks of their own.
 #pragma once
 
+#include <functional>
+
 class CCBase;
 class ECBase;
 class ECConductor;
+class ECNote;
 class MCEventList;
 class MCTime;
 
 constexpr unsigned VOICE_ALL = 14;
+// Which tie chains a clearing leaves standing, asked with the chain's head.
+using KeepsChain = std::function<bool(ECNote* head)>;
 // The engine's default hidden threshold, in ticks at 256 per quarter note.
 constexpr int kHiddenThresholdTicks = 6;
 
@@ -77,7 +82,8 @@ int _ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsign
 // discarded too), so the note value pass splits them again. When
 // chains were found, start and end widen to cover them and the answer is 1;
 // else 0.
-int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice);
+int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice,
+                     const KeepsChain& keeps = {});
 int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice);
 
 // The notes under the elements of the list, chord and tuplet members
@@ -88,15 +94,23 @@ void NotesUnder(MCEventList& elements, MCEventList& notes);
 // before its bar line and shown in that bar.
 MCTime EarliestHeld(MCEventList& measures);
 
+// Whether every tie of the chain headed by `head` is one the user placed
+// (ECTie::IsPlaced) and each of its notes stands in a measure starting
+// before `from`, or each in one starting at or after `to` (from <= to): a
+// chain the user joined that a measure edit between those times leaves
+// whole, its notes going on together. A note tied to nothing is no chain.
+bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to);
+
 // Unmakes the tie chains reaching into staff `track`'s measures over [lo,
 // hi) (the measures whole, from the earliest note they hold), widening lo
 // and hi to each chain, until no
 // chain reaches past those measures: for callers that mark them whole for
 // every pass, whose notes are all tied again. A chain beginning exactly at
 // the last measure's end belongs to the measure there. `measures` ends as
-// the staff's measures over the window.
+// the staff's measures over the window. A chain `keeps` answers true for
+// stays as it is (its head is valued again with the measures).
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,
-                          MCEventList& measures);
+                          MCEventList& measures, const KeepsChain& keeps = {});
 
 // Discards the rests standing directly in the staff measures of the list (or
 // in the one measure) whose span, the measure's time plus the rest's notated

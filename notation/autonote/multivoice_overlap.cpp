@@ -182,6 +182,23 @@ void ANMultivoice::SingleVoiceVoice(int from, int to, const MCEventList& list) {
                 m_voiceList.push_back(element);
         }
         YieldContinuations(m_voiceList);
+        // A note the user tied on to a later note of this measure is shown
+        // up to that note, which shows the rest of it (the chain's head
+        // sounds for both, and the two are weighed as one line below).
+        for (ECBase* element : m_voiceList) {
+            CTie ties;
+            ECTie* tie = element->GetClassType() == ET_NOTE
+                             ? ties.FindTieParent(static_cast<ECNote*>(element), TIE_FORWARD)
+                             : nullptr;
+            ECNote* next = tie && tie->IsPlaced() ? ties.FindNoteChild(tie, TIE_FORWARD) : nullptr;
+            if (!next || next->GetAncestor(ET_MEASURE, -1) != m_pMeasure)
+                continue;
+            const Span span = SpanOf(element);
+            const Span after = SpanOf(next);
+            if (span.valid && after.valid && !span.borrowed && !after.borrowed && span.start < after.start &&
+                span.start + span.duration > after.start)
+                SetLength(element, after.start - span.start);
+        }
         const std::vector<ECBase*> elements = m_voiceList;
         for (ECBase* element : elements) {
             if (TimeConflict(element, COLLECT_ALL, UNTOLERANT))
@@ -207,7 +224,9 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
             continue;
         auto* note = static_cast<ECNote*>(element);
         CTie ties;
-        if (!ties.FindTieParent(note, TIE_BACKWARD) || ties.FindTieParent(note, TIE_FORWARD))
+        ECTie* into = ties.FindTieParent(note, TIE_BACKWARD);
+        // A note the user tied to stays, as the user joined it.
+        if (!into || into->IsPlaced() || ties.FindTieParent(note, TIE_FORWARD))
             continue;
         const Span span = SpanOf(note);
         const bool facesPlayed = std::any_of(voice.begin(), voice.end(), [&](ECBase* other) {

@@ -12,6 +12,7 @@
 #include "model/staff.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
 #include "notation/display/tuplet.h"
 #include "notation/layout/digits.h"
 
@@ -44,6 +45,27 @@ ECNote* ReadNote(ECBase* element) {
             return static_cast<ECNote*>(child);
     }
     return nullptr;
+}
+
+// What is left of its chain's notated length from a note the user tied on
+// to (Tie Notes gives the chain's head the length of both and this note
+// none): from the note's time to where the head's length ends, in notated
+// time as the note's time is (a performed length is read through the
+// duration function). Zero for any other note, and for one the head no
+// longer reaches.
+MCTime UserTiedRemainder(ECNote* note) {
+    const MCTime none = MCTime::TimeZero();
+    CTie ties;
+    ECTie* into = ties.FindTieParent(note, TIE_BACKWARD);
+    if (!into || !into->IsPlaced())
+        return none;
+    ECNote* head = ties.GetHeadOfTie(note);
+    if (!head || head == note || !head->GetTime() || !head->GetDuration() || !note->GetTime())
+        return none;
+    MCTime rest = *head->GetTime();
+    rest += ECNote::ScaleDuration(head->GetDuration(), 1);
+    rest -= *note->GetTime();
+    return rest > none ? rest : none;
 }
 
 DCctNotate* MakeNotate(ECBase* element) {
@@ -127,16 +149,24 @@ bool ANTimeCorrect::QuantizeLength(ECNote* note, DCctNotate* display, int scale,
     // Whether the note has a length is the note's own duration: a note that
     // sounds nothing (the later part of a tie the value pass split off) must
     // not be read through the duration function, which may give a zero
-    // length a length of its own.
+    // length a length of its own. A note the user tied on to is shown for
+    // what its chain still sounds from it.
     const MCTime own = *note->GetDuration();
-    const MCTime performed = ECNote::ScaleDuration(&own, 1);
+    MCTime performed = ECNote::ScaleDuration(&own, 1);
+    const MCTime rest = own == MCTime::TimeZero() ? UserTiedRemainder(note) : MCTime::TimeZero();
+    const bool userTied = rest > MCTime::TimeZero();
+    if (userTied)
+        performed = rest;
     length.performed = performed.GetTicks(scale);
     length.negative = own < MCTime::TimeZero();
-    length.zero = own == MCTime::TimeZero();
+    length.zero = own == MCTime::TimeZero() && !userTied;
     if (length.negative) {
         length.ticks = kNegativeLengthTicks;
     } else if (!length.zero) {
-        length.ticks = TimeCorrectTick(note, length.performed, scale, m_resolution, nullptr, ROUND_DURATION);
+        // (The rounding reads a note's own duration again, which a note tied
+        // on to has none of.)
+        length.ticks = TimeCorrectTick(userTied ? nullptr : note, length.performed, scale, m_resolution, nullptr,
+                                       ROUND_DURATION);
     } else {
         // No length of its own (an entered note, or the later part of a
         // tie): the notated one, carried into this division.

@@ -7,6 +7,7 @@
 #include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/lists.h"
 #include "model/midifields.h"
 #include "model/notes.h"
@@ -213,6 +214,12 @@ int CSlurCursor::ChooseMembers(MCEventList& members) {
 }
 
 // ---- the tie tool -------------------------------------------------------------------------
+
+int CTieCursor::Insert(ECBase* mark, CCAdd* command) {
+    if (auto* tie = dynamic_cast<ECTie*>(mark))
+        tie->SetPlaced(true);
+    return CJoinCursor::Insert(mark, command);
+}
 
 int CTieCursor::ChooseMembers(MCEventList& members) {
     if (FilterSelection(members))

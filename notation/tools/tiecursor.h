@@ -110,6 +110,10 @@ public:
     int FilterSelection(MCEventList& list);
     Refusal GetRefusal() const { return m_refusal; }
 
+    // As CJoinCursor's, the tie marked as the user's (ECTie::SetPlaced):
+    // an edit that notates its notes again keeps it.
+    int Insert(ECBase* mark, CCAdd* command) override;
+
     // Two starts closer than this to the first note's length apart (ticks at
     // 256 a quarter) still follow one another.
     static constexpr int kGapTolerance = 8;

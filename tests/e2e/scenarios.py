@@ -2138,6 +2138,65 @@ class Scenarios(unittest.TestCase):
         first, second = under_pairs(image, heads)
         self.assertGreater(first, second + 2 * space, "the first pair is still tied")
 
+    def test_a_tie_from_the_edit_menu_stays_with_its_notes_through_add_measures(self):
+        # G4 G4 A4 B4 in both measures; measure 2's two G4s tied, then a
+        # measure added before measure 2: measure 3 (the last on the first
+        # system) shows them tied, on screen, printed, saved and opened again.
+        midi = self.path("pairs.mid")
+        midi_file(midi, bars=2, scale=(67, 67, 69, 71))
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+
+        def last_bar(now):
+            """The last four heads of the first system (the last bar's), and
+            whether a tie joins its first two; the first bar's first two heads
+            are never tied."""
+            staves = now.staves()
+            heads = noteheads(now, staves[0], space) if staves else []
+            if len(heads) < 8:
+                return None
+            self.assertFalse(tie_between(now, heads[0], heads[1], space), "measure 1's pair stays untied")
+            return tie_between(now, heads[-4], heads[-3], space)
+
+        heads = noteheads(image, top, space)[-8:]
+        self.assertEqual(len(heads), 8, f"noteheads of the first system: {heads}")
+        (x0, y0), (x1, _) = heads[4], heads[5]
+        self.display.key("ctrl+1")   # Select Mode
+        self.display.drag(x0 - int(space * 1.5), y0 - int(space * 4), x1 + int(space * 1.5), y0 + int(space * 3))
+        self.menu("e", "i")   # Edit › Tie Notes
+        self.display.click(area.x + 24, area.y + area.height - 60)
+        desktop.wait_until("measure 2's G4s tied", lambda: last_bar(self.screen().crop(area)), 10)
+        self.screen("tied")
+
+        # Music › Add Measures: one, before measure 2.
+        dialog = self.choose("the Add Measures dialog", "m", "m")
+        self.display.key("ctrl+a")
+        self.display.type("1")
+        self.display.key("alt+b", "Tab", "ctrl+a")
+        self.display.type("2")
+        self.screen("add-measures", dialog)
+        self.display.key("Return")
+        self.wait_gone(dialog)
+        moved = desktop.wait_until("the tied pair in measure 3", lambda: (
+            lambda now: last_bar(now) and now)(self.settled("added", area)), 20)
+        x_moved = noteheads(moved, moved.staves()[0], space)[-4][0]
+        self.assertGreater(x_moved, x0 + 4 * space, "the pair moved on a measure")
+
+        printed = self.path("added.pdf")
+        self.print_to_pdf(printed)
+        page = first_page(printed, 150)
+        staves = page.staves()
+        self.assertTrue(staves, "a staff printed")
+        lines = [y for y in page.lines(120, 196) if staves[0] <= y <= staves[0] + 60][:5]
+        printed_space = (lines[4] - lines[0]) / 4
+        heads = noteheads(page, staves[0], printed_space)
+        self.assertGreaterEqual(len(heads), 8, f"printed noteheads: {heads}")
+        self.assertTrue(tie_between(page, heads[-4], heads[-3], printed_space), "the tie is printed")
+
+        image, top, space = self.reopened_as_saved("tied.mmm")
+        self.assertTrue(last_bar(image), "still tied after Save, Close and Open")
+
     def test_a_palette_note_tied_to_the_files_note_after_it_from_the_edit_menu(self):
         # G4 A4 B4 C5 in both measures; a C5 from the palette clicked beside
         # measure 1's B4, a beat before the file's C5.

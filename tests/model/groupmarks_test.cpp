@@ -35,7 +35,8 @@ TEST(GroupMarks, CreatedByNumberWithTheirArchiveForms) {
         uint8_t schema;
     } cases[] = {
         {ET_BEAM, "ECBeam", {}, 0x02},
-        {ET_TIE, "ECTie", {}, 0x02},
+        // Placed by the user.
+        {ET_TIE, "ECTie", {0x00}, 0x03},
         {ET_SLUR, "ECSlur", {}, 0x02},
         // Irregular, normal, unit, placed by the user.
         {ET_TUPLET, "ECTuplet", {0x03, 0x02, 0x03, 0x00}, 0x03},
@@ -119,6 +120,28 @@ TEST(ECTuplet, WhetherPlacedSavesAndAnOlderObjectReadsAsFound) {
     EXPECT_EQ(found->GetIrregular(), 5);
     EXPECT_EQ(found->GetUnits(), 2);
     EXPECT_FALSE(found->IsPlaced());
+}
+
+// So does a tie the user placed; one archived before schema 3 has no such
+// byte and reads as a tie the notation made.
+TEST(ECTie, WhetherPlacedSavesAndAnOlderObjectReadsAsMadeByTheNotation) {
+    Held hold;
+    auto* placed = hold(new ECTie);
+    Place(placed, 1.0f, 2, 1);
+    placed->SetPlaced(true);
+    const std::vector<uint8_t> bytes = Save(placed);
+    EXPECT_EQ(bytes.back(), 0x01);
+    auto* loaded = hold(DYNAMIC_DOWNCAST(ECTie, Load(bytes)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsPlaced());
+    EXPECT_TRUE(ECTie(*loaded).IsPlaced()) << "a copy is placed as its original";
+
+    std::vector<uint8_t> older = NewClassTag("ECTie") + TimedPart(1.0f, 0x0012);
+    older[2] = 0x02;   // the stored schema
+    auto* made = hold(DYNAMIC_DOWNCAST(ECTie, Load(older)));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->IsPlaced());
+    eventio::ExpectEveryCutThrows(older, "an older tie");
 }
 
 TEST(ECTuplet, AnObjectOfSchema1HasNoUnitAndLoadsTheEighth) {

@@ -22,6 +22,7 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/display/tiechains.h"
 #include "notation/view/cantrel.h"
 #include "notation/view/pagenate.h"
 #include "platform/core/archive.h"
@@ -409,14 +410,21 @@ std::vector<ChordMark> StripNotation(ECPerformance* performance) {
     }
     // Groups first: a chord or tuplet leaving hands its notes to its measure.
     // A tuplet the user placed is the user's music, kept as the document
-    // keeps it; the passes time its notes and fill it with rests again.
+    // keeps it; the passes time its notes and fill it with rests again. So
+    // is a tie the user placed, with the note it leads to.
+    const auto placed = [](ECBase* element) {
+        if (auto* tuplet = dynamic_cast<ECTuplet*>(element))
+            return tuplet->IsPlaced();
+        auto* tie = dynamic_cast<ECTie*>(element);
+        return tie && tie->IsPlaced();
+    };
     CCBase derived;
     for (int type : {ET_CHORD, ET_TUPLET, ET_BEAM, ET_TIE, ET_REST, ET_DOT})
         for (ECBase* element : Find(performance, type))
-            if (type != ET_TUPLET || !static_cast<ECTuplet*>(element)->IsPlaced())
+            if (!placed(element))
                 derived.Discard(element);
     for (ECBase* note : Find(performance, ET_NOTE))
-        if (PlayedKey(note) == 0)
+        if (PlayedKey(note) == 0 && !placed(CTie().FindTieParent(static_cast<ECNote*>(note), TIE_BACKWARD)))
             derived.Discard(note);   // a tied continuation: the value pass makes it
     derived.Process();
     // An accidental sign is the record of a note's spelling (the user's or

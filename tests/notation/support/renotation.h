@@ -10,7 +10,8 @@
 //
 // Notating afresh keeps what the user made and the file keeps: notes with
 // their played times, lengths, keys and voices, the spelling the user gave
-// an added note, the tuplets the user placed (a tool marks them so), meters,
+// an added note, the tuplets and ties the user placed (a tool or command
+// marks them so; a tie with the note it leads to), meters,
 // keys and clefs (the clef and key guessed at the first load are in the
 // file, so the fresh notation does not guess again).
 // It takes away what the passes made: rests, chords, the tuplets they found

@@ -6,16 +6,19 @@
 // wholly before them stays and one after them moves with the music.
 #include "app/addmeasuresdlg.h"
 #include "model/conductorstaff.h"
+#include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/notes.h"
 #include "model/tempo.h"
+#include "notation/display/notate.h"
 #include "notation/display/dynamic.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -26,6 +29,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -267,6 +271,121 @@ TEST_F(AddedMeasuresTest, ATrillOnTheTiedPartOfANoteHeldOverTheNewMeasuresStaysO
         SavedAndReopened(*document, folder.File("trill.mmm"), folder.File("copy.mmm"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_NE(trillOnTiedPart(reopened->GetBaseEvent()->GetConductor(), 4), nullptr) << "saved and read again";
+}
+
+// 4/4, 256 ticks a quarter: a played chorale, three measures of a right and
+// a left hand. Measure 2's right hand strikes C5 and G4 on beat 1, then B4
+// and G4 again on beat 2 (each a hair off the beat), then A4 and C5.
+std::vector<uint8_t> ChoraleFile() {
+    const std::vector<notation_test::PlayedNote> right = {
+        {76, 0, 500},    {74, 512, 500},   {72, 1031, 251},  {kG4, 1033, 246}, {71, 1276, 257},
+        {kG4, 1275, 212}, {69, 1536, 250},  {72, 1792, 240},  {72, 2048, 1000}};
+    const std::vector<notation_test::PlayedNote> left = {
+        {48, 0, 1000}, {64, 1035, 307}, {43, 1031, 277}, {62, 1275, 245},
+        {43, 1277, 244}, {55, 1536, 500}, {48, 2048, 1000}};
+    return notation_test::StavesFile({right, left}, 256, notation_test::Meter{4, 2});
+}
+
+// What a staff measure shows of its notes, in time order: each note's tick
+// in the measure and written length (256 a quarter), its key (a tied part's
+// is its head's) and whether a tie leads on from it.
+using ShownNote = std::tuple<int, int, int, bool>;
+std::vector<ShownNote> ShownNotes(ECMeasure* measure) {
+    std::vector<ShownNote> shown;
+    for (ECBase* note : doc_support::FindEvents(measure, ET_NOTE)) {
+        auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+        if (!display)
+            continue;
+        const bool tiedOn = CTie().FindTieParent(static_cast<ECNote*>(note), TIE_FORWARD) != nullptr;
+        shown.emplace_back(display->GetTickStart(0), display->GetTickDuration(0), GetNoteKey(note), tiedOn);
+    }
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+// The played G4 of a staff measure, or null.
+ECNote* PlayedG4(ECMeasure* measure) {
+    for (ECBase* note : doc_support::FindEvents(measure, ET_NOTE))
+        if (GetPlayedKey(note) == kG4)
+            return static_cast<ECNote*>(note);
+    return nullptr;
+}
+
+// The two G4s of the chorale's measure 2 tied by a band over them and Tie
+// Notes: the tie joins the G4 of beat 1 to the G4 struck with B4 on beat 2,
+// and the first sounds for both. A measure added before measure 2 moves
+// the tie with its notes: measure 3 then shows what measure 2 showed, the
+// G4 tied into B4's chord, as long as it sounds, on the page and in the
+// piece saved and opened again. (Measures added notated the bar afresh,
+// the tie unmade as one the notation had cut: G4 came back a quarter,
+// no tie, while it sounds into beat 2.)
+TEST_F(AddedMeasuresTest, ATieMadeByTieNotesGoesWithItsNotesOverAddedMeasures) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, ChoraleFile()));
+    std::vector<ECNote*> g4s;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == kG4)
+            g4s.push_back(note);
+    ASSERT_EQ(g4s.size(), 2u);
+    Band(g4s[0], g4s[1]);
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "tied";
+    ECTie* tie = CTie().FindTieParent(g4s[0], TIE_FORWARD);
+    ASSERT_NE(tie, nullptr);
+    ASSERT_NE(tie->GetData(DK_NOTATION, 0), nullptr) << "drawn";
+    const std::vector<ShownNote> tied = ShownNotes(Measure(2));
+    ASSERT_TRUE(std::count(tied.begin(), tied.end(), ShownNote{0, 256, kG4, true}) == 1)
+        << "G4 on beat 1, a quarter, tied on";
+    const MCTime sounds = *g4s[0]->GetDuration();
+
+    AddMeasuresBefore(1, 2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "measure 3 shows what measure 2 showed";
+    ECNote* head = PlayedG4(Measure(3));
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->GetTime()->GetTicks(256), 2057);
+    EXPECT_EQ(*head->GetDuration(), sounds) << "it sounds as before";
+    ECTie* moved = CTie().FindTieParent(head, TIE_FORWARD);
+    ASSERT_NE(moved, nullptr) << "the tie went with its notes";
+    EXPECT_NE(moved->GetData(DK_NOTATION, 0), nullptr) << "drawn";
+    ECNote* next = CTie().GetNext(head, TIE_FORWARD);
+    ASSERT_NE(next, nullptr);
+    ECBase* chord = next->GetAncestor(ET_CHORD, 1);
+    ASSERT_NE(chord, nullptr);
+    bool withB4 = false;
+    for (ECBase* member : doc_support::FindEvents(chord, ET_NOTE))
+        withB4 = withB4 || GetPlayedKey(member) == 71;
+    EXPECT_TRUE(withB4) << "into B4's chord on beat 2";
+    EXPECT_TRUE(DrawnAsAfresh(true)) << "heads as the piece saved and notated again draws them";
+
+    ASSERT_TRUE(SaveAndReopen(folder.File("tied.mmm")));
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "saved and opened again";
+    ASSERT_NE(PlayedG4(Measure(3)), nullptr);
+    EXPECT_EQ(*PlayedG4(Measure(3))->GetDuration(), sounds);
+}
+
+// On the grid, two tied quarters G4 G4 with nothing struck between them
+// stay two tied quarters in the bar they move to (the bar came back a half
+// tied to a quarter: five beats in a 4/4 bar).
+TEST_F(AddedMeasuresTest, TwoTiedQuartersStayTwoTiedQuartersOverAddedMeasures) {
+    std::vector<notation_test::PlayedNote> pairs;
+    for (int bar = 0; bar < 2; ++bar)
+        for (int beat = 0; beat < 4; ++beat)
+            pairs.push_back({beat < 2 ? kG4 : 69 + 2 * (beat - 2), (4 * bar + beat) * 256, 240});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(pairs, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> notes = Notes(2);
+    ASSERT_EQ(notes.size(), 4u);
+    Select({notes[0], notes[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(notes[0], TIE_FORWARD), notes[1]) << "tied";
+    const std::vector<ShownNote> tied = ShownNotes(Measure(2));
+
+    AddMeasuresBefore(1, 2);
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "measure 3 shows what measure 2 showed";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    ASSERT_TRUE(SaveAndReopen(folder.File("pairs.mmm")));
+    EXPECT_EQ(ShownNotes(Measure(3)), tied) << "saved and opened again";
 }
 
 }  // namespace

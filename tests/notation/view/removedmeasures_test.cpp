@@ -1007,3 +1007,39 @@ TEST_F(RemovedMeasuresTest, ATrillOnALoneNotesTiedPartGoesWithItsChain) {
 }
 
 }  // namespace
+
+// 4/4: E4 an eighth from beat 3½, then E4 from beat 4 held a half, over the
+// bar line. Tie Notes over the two: the first sounds to where the second
+// ended, in measure 2, and the page shows it so, tied into measure 2 as a
+// fresh notation of the piece shows it. (The first was given the second's
+// length up to the bar line only: the part in measure 2 stayed on the page
+// but no longer sounded.) Then a measure removed before it: the tie and its
+// sound go with the notes.
+TEST_F(RemovedMeasuresTest, TieNotesOntoANoteHeldOverABarLineSoundsToItsEnd) {
+    const uint32_t q = kDivision;
+    smf_support::Track staff;
+    staff.NoteOn(4 * q, 0, tool_test::kC4, 90).NoteOff(q, 0, tool_test::kC4);
+    staff.NoteOn(3 * q / 2, 0, tool_test::kE4, 90).NoteOff(q / 2, 0, tool_test::kE4);
+    staff.NoteOn(0, 0, tool_test::kE4, 90).NoteOff(2 * q, 0, tool_test::kE4);
+    staff.End(3 * q);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, InFourFour(staff)));
+    std::vector<ECNote*> e4s;
+    for (ECNote* note : Notes(2))
+        if (GetPlayedKey(note) == tool_test::kE4)
+            e4s.push_back(note);
+    ASSERT_EQ(e4s.size(), 2u);
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+    const std::vector<HeldNote> tied = {{1, tool_test::kC4, 4, 1}, {1, tool_test::kE4, 6.5, 2.5}};
+    EXPECT_EQ(Played(), tied);
+    EXPECT_EQ(Notated(), tied);
+    EXPECT_TRUE(DrawnAsAfresh(true));
+
+    RemoveMeasure(1);
+    const std::vector<HeldNote> moved = {{1, tool_test::kC4, 0, 1}, {1, tool_test::kE4, 2.5, 2.5}};
+    EXPECT_EQ(Played(), moved);
+    EXPECT_EQ(Notated(), moved);
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}

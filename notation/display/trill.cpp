@@ -138,8 +138,10 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     ResetSplitOffset();
 
     const int h = NoteheadHeight();
+    // Over the stem's end when it points up: a chord's stem is its anchor
+    // note's, which the top note's own stem (never drawn) does not follow.
     const int above =
-        (parentDisplay->GetStemDirection() == STEM_UP ? note->GetStemPosition().y : note->GetY()) + 3 * h / 2;
+        (parentDisplay->GetStemDirection() == STEM_UP ? parentDisplay->GetStemPosition().y : note->GetY()) + 3 * h / 2;
     const int lift = std::max(above, 2 * h);
     SetPosition(onNote ? note->GetVirtualPosition() : measureDisplay->GetPosition());
 

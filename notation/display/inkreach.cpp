@@ -34,6 +34,23 @@ bool IsGrouping(ECBase* event) {
     }
 }
 
+// The elements a note's ink is drawn by.
+bool IsNoteInk(int type) {
+    switch (type) {
+    case ET_NOTE:
+    case ET_CHORD:
+    case ET_BEAM:
+    case ET_REST:
+    case ET_ACCIDENTAL:
+    case ET_DOT:
+    case ET_ACCENT:
+    case ET_GRACENOTE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 bool CInkReach::Walk(ECMeasure* measure, int prologEnd) {
@@ -124,12 +141,19 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
         return;
     for (POSITION pos = children->GetHeadPosition(); pos;) {
         ECBase* child = children->GetNext(pos);
-        if (!child || child->GetClassType() == ET_LYRIC || !m_seen.insert(child).second)
+        if (!child || child->GetClassType() == ET_LYRIC || (m_notesOnly && !IsNoteInk(child->GetClassType())))
+            continue;
+        if (const MCVoiceTrack* word = m_notesOnly ? child->GetVoiceTrack() : nullptr;
+            word && word->GetVoice() < m_fromVoice)
+            continue;
+        if (!m_seen.insert(child).second)
             continue;
         auto* display = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
         if (!display || display->IsHidden())
             continue;
         if (dynamic_cast<DCctSplit*>(display)) {
+            if (m_notesOnly)
+                continue;
             // Its pieces are page points, not offsets from the measure; its
             // members are the measure's children too.
             TakePieces(display);

@@ -31,6 +31,15 @@ public:
     // Takes the ties and slurs that the measure's staff holds (those from
     // one measure into another); false when the measure has no display.
     bool WalkSpans(ECMeasure* measure);
+    // From here on the walks take the notes alone: heads, stems, flags,
+    // beams, rests, accidentals, dots and what stands on a note (an
+    // accent), not the spans and marks placed after them (ties, slurs,
+    // trills, dynamics, texts), which may be placed against this one; and
+    // of those, the voices from `fromVoice` on (a grand staff's lower hand).
+    void KeepToNotes(int fromVoice) {
+        m_notesOnly = true;
+        m_fromVoice = fromVoice;
+    }
     // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
@@ -53,6 +62,8 @@ private:
     int m_right;
     CSize m_shift;
     int m_prologEnd = 0;
+    bool m_notesOnly = false;
+    int m_fromVoice = 0;
     CPoint m_pageOrigin;   // where the page points of spans lie in the walk's frame
     int m_top = INT_MIN;
     int m_bottom = INT_MAX;

@@ -157,6 +157,11 @@ protected:
     // stands on.
     int PositionWave(ECConductor* conductor, ECStaff* staff, int track, ECNote* note, const MCTime& measureTime,
                      int lift, int headX);
+    // Each piece raised clear above the notes of `measures` under it (in
+    // its own system): a later note's stem or beam, a high note's ledger
+    // lines, reaching over the level its own note gives (a grand staff's
+    // lower-hand trill: the notes of that hand).
+    void ClearTheNotes(MCEventList& measures, ECStaff* staff);
 };
 
 class DCctOrnament : public DCctSplit {

@@ -56,6 +56,27 @@ int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int righ
     return std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
 }
 
+// The top (y grows upward) of the tempo texts and marks, not pauses, of
+// `staff` placed over columns [left, right) (page units); INT_MIN while none
+// stands there. Each is placed first: a pause over one is placed after it.
+int TempoMarksTop(ECConductorStaff& staff, DCctBase& pause, int left, int right) {
+    int top = INT_MIN;
+    MCEventList* marks = staff.GetChildren();
+    for (POSITION pos = marks ? marks->GetHeadPosition() : nullptr; pos;) {
+        ECBase* mark = marks->GetNext(pos);
+        auto* tempo = mark->GetClassType() == ET_TEMPO ? dynamic_cast<DCctTempo*>(NotationDisplayOf(mark)) : nullptr;
+        if (!tempo || tempo == &pause || tempo->IsHidden() || DCctTempo::IsPause(tempo->GetType()) ||
+            !tempo->Position(nullptr, nullptr, nullptr, &staff))
+            continue;
+        CRect frame;
+        tempo->GetFrame(&frame, 0);
+        frame.NormalizeRect();   // y grows upwards: bottom is the top of its ink
+        if (frame.right > left && frame.left < right)
+            top = std::max(top, frame.bottom);
+    }
+    return top;
+}
+
 // The note of a beat given in quarter notes, and whether it is dotted. The
 // beat is compared exactly: a tempo is entered with one of these values.
 struct BeatNote {
@@ -180,9 +201,18 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
             CRect frame;
             GetFrame(&frame, 0);
             const int foot = std::min(frame.top, frame.bottom) - y;
-            y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y + foot, static_cast<int>(m_metrics.GetHeight()),
-                            m_crowded) -
-                foot;
+            const int height = static_cast<int>(m_metrics.GetHeight());
+            int footAt = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y + foot, height, m_crowded);
+            // And over a tempo text or metronome mark at its columns (the
+            // piece's tempo over the first note), which stand as low as the
+            // notes let them.
+            const int marksTop = TempoMarksTop(*conductorStaff, *this, x, x + GetWidth());
+            if (marksTop != INT_MIN) {
+                const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+                footAt = std::max(footAt, marksTop + clearance);
+                m_crowded = m_crowded || footAt + height > columnDisplay->GetPosition().y - clearance;
+            }
+            y = footAt - foot;
         }
     }
     // A mark over the staff stands on the level above it, or clear above

@@ -13,6 +13,7 @@
 #include "model/time.h"
 #include "notation/display/chord.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
 #include "notation/display/note.h"
 #include "notation/display/shownplace.h"
@@ -20,6 +21,9 @@
 #include "platform/core/archive.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 IMPLEMENT_SERIAL(DCctTrill, DCctSplit, VERSIONABLE_SCHEMA | 2)
 
@@ -138,8 +142,10 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     ResetSplitOffset();
 
     const int h = NoteheadHeight();
+    // Over the stem's end when it points up: a chord's stem is its anchor
+    // note's, which the top note's own stem (never drawn) does not follow.
     const int above =
-        (parentDisplay->GetStemDirection() == STEM_UP ? note->GetStemPosition().y : note->GetY()) + 3 * h / 2;
+        (parentDisplay->GetStemDirection() == STEM_UP ? parentDisplay->GetStemPosition().y : note->GetY()) + 3 * h / 2;
     const int lift = std::max(above, 2 * h);
     SetPosition(onNote ? note->GetVirtualPosition() : measureDisplay->GetPosition());
 
@@ -166,6 +172,7 @@ int DCctTrill::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
         CPoint at = GetTrillPosition(conductor, staff, track, shown) + CSize(0, lift);
         at.x = headX;
         AddSplitOffset(at, at);
+        ClearTheNotes(read, staff);
     } else {
         SetBit(WAVE_BIT, 1);
         if (!PositionWave(conductor, staff, track, NoteOf(parent), *measure->GetTime(), lift, headX))
@@ -203,11 +210,52 @@ int DCctTrill::PositionWave(ECConductor* conductor, ECStaff* staff, int track, E
     const CPoint last = GetTrillPosition(conductor, staff, track, end) + up;
     if (!IsSplit(measures)) {
         AddSplitOffset(first, last);
-        return 1;
+    } else {
+        // The split bit stays as constructed: the trill draws by its pieces.
+        AddPiecesAcross(GetSystemEdges(measures), first, last, up);
     }
-    // The split bit stays as constructed: the trill draws by its pieces.
-    AddPiecesAcross(GetSystemEdges(measures), first, last, up);
+    ClearTheNotes(measures, staff);
     return 1;
+}
+
+void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
+    ECBase* owner = GetOwner();
+    MCVoiceTrack* word = owner ? owner->GetVoiceTrack() : nullptr;
+    std::vector<SplitOffset>& pieces = Splits();
+    if (pieces.empty())
+        return;
+    // A grand staff's lower-hand trill stands under the upper hand: the
+    // notes of its own hand only.
+    const int fromVoice =
+        staff && staff->GetStaffType() == GRAND_STAFF && word && word->GetVoice() >= FIRST_LOWER_VOICE
+            ? FIRST_LOWER_VOICE
+            : 0;
+    SetFrameDirty(1);
+    SetSize(nullptr);   // the pieces' widths
+    const int clearance = NoteheadHeight() / 4;
+    std::vector<int> raise(pieces.size(), 0);
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        auto* measure = static_cast<ECMeasure*>(measures.GetNext(pos));
+        DCctBase* display = NotationDisplayOf(measure);
+        if (!display)
+            continue;
+        // The piece in this measure's system: the one nearest its staff.
+        const int y = display->GetVirtualPosition().y;
+        size_t nearest = 0;
+        for (size_t i = 1; i < pieces.size(); ++i)
+            if (std::abs(pieces[i].left.y - y) < std::abs(pieces[nearest].left.y - y))
+                nearest = i;
+        CRect frame = GetPieceFrame(static_cast<int>(nearest));
+        frame.NormalizeRect();   // y grows upwards: top is the foot of its ink
+        CInkReach ink(frame.left, frame.right, CSize(0, 0));
+        ink.KeepToNotes(fromVoice);
+        if (ink.Walk(measure, 0) && ink.GetTop() != INT_MIN)
+            raise[nearest] = std::max(raise[nearest], ink.GetTop() + clearance - frame.top);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].left.y += raise[i];
+        pieces[i].right.y += raise[i];
+    }
 }
 
 // ---- size, frame, hit test ------------------------------------------------------------------

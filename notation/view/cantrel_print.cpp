@@ -16,12 +16,15 @@
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/scorepages.h"
 #include "notation/layout/textfonts.h"
+#include "notation/view/layoutactions.h"
 #include "platform/gdi/printdc.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/print.h"
 
 #include <QPageSize>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -168,6 +171,22 @@ void CCantrel::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
     m_pPrintReach.reset();
     MCMusicFont::GetMusicFont().SetExtentDirty(1, FONT_ALL);
     m_pagenate.SetPrinting(0);
+    // The job measured and placed every element on the printer: measured on
+    // the screen again and placed anew, the page after printing is the page
+    // it was (an edit after a print lays out what a fresh notation does).
+    if (m_pBaseEvent && GetSafeHwnd()) {
+        CClientDC dc(this);
+        OnPrepareDC(&dc);
+        std::lock_guard lock(m_pBaseEvent->GetLock());
+        ACSetFrameDirty frames;
+        frames.Apply(m_pBaseEvent);
+        ACSetSize size;
+        size.SetDC(&dc);
+        size.Apply(m_pBaseEvent);
+        ACSetDirty dirty(1);
+        dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+        dirty.Apply(m_pBaseEvent);
+    }
     const CRect& page = m_pagenate.GetPageLayout().GetPageRect();
     SetViewSize(page.Width(), page.Height() * std::max(m_pagenate.GetPages().GetPageCount(), 1));
     SetNeedsDraw(TRUE);

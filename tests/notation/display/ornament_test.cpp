@@ -204,7 +204,8 @@ TEST_F(OrnamentTest, TurnAccidentalsCentredAHeadAboveOrBelowTheSign) {
 
 // On a chord whose stem is up, a mordent stands over the stem's end,
 // centred on the bottom note; a trill on the chord takes its measure's place
-// as its own and lifts from the top note's stem end.
+// as its own and lifts from the chord's stem end (the top note's own stem,
+// which is not drawn, may reach elsewhere).
 TEST_F(OrnamentTest, OnAChordTheSignsReadTheNoteAtTheStem) {
     Prepare({{G4, 0, BAR}, {C4 + 4, 0, BAR}}, {1});
     ASSERT_GE(notes.size(), 2u);
@@ -214,7 +215,6 @@ TEST_F(OrnamentTest, OnAChordTheSignsReadTheNoteAtTheStem) {
     ASSERT_NE(chord, nullptr);
     ASSERT_EQ(chord->GetStemDirection(), STEM_UP);
     DCctNote* bottom = chord->GetBottomNote();
-    DCctNote* top = chord->GetTopNote();
 
     auto* mordent = Hang<DCctMordent>(chordEvent, new ECMordent(2));
     ASSERT_EQ(Place(mordent), 1);
@@ -227,7 +227,7 @@ TEST_F(OrnamentTest, OnAChordTheSignsReadTheNoteAtTheStem) {
     ASSERT_EQ(Place(trill), 1);
     DCctMeasure* measure = layout->StaffMeasure(1, 1);
     EXPECT_EQ(trill->GetPosition(), measure->GetPosition());
-    EXPECT_EQ(Left(trill, 0).y - measure->GetY(), std::max(top->GetStemPosition().y + 3 * h / 2, 2 * h));
+    EXPECT_EQ(Left(trill, 0).y - measure->GetY(), std::max(chord->GetStemPosition().y + 3 * h / 2, 2 * h));
 }
 
 // A damaged tree: a mordent, turn or trill under no note or chord, an

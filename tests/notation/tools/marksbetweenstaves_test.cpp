@@ -9,6 +9,8 @@
 #include "notation/display/base.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
+#include "notation/display/split.h"
+#include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/markplaces.h"
@@ -42,6 +44,7 @@ constexpr UINT kCrescendoButton = 31996;
 constexpr UINT kTextButton = 31999;
 constexpr UINT kPedalButton = 32001;
 constexpr UINT kOctaveButton = 32002;
+constexpr UINT kTrillButton = 31963;
 // Layout units: a pixel of the screen at its zoom spans 15.
 constexpr int kTolerance = 15;
 constexpr int kMeasures = 6;   // two systems of three
@@ -267,6 +270,39 @@ TEST_F(MarksBetweenStavesTest, TheSystemsMakeRoomForAChordsTrillAsAFreshNotation
             fresh.push_back(NotationDisplayOf(piece.GetConductor()->GetMeasure(1, number))->GetVirtualPosition().y);
     });
     EXPECT_EQ(shown, fresh) << "the measures' heights on the page and in a fresh notation";
+}
+
+// A trill clicked on a chord (D5 with F4) after a forte and a crescendo
+// between the staves grew its system: the trill stands just over the
+// chord's stem, where a fresh notation of the saved piece puts it.
+TEST_F(MarksBetweenStavesTest, ATrillClickedOnAChordAfterDynamicsStandsJustOverIt) {
+    ASSERT_TRUE(OpenPianoPiece({74, 65}, 2));
+    palette.Choose(main, document, kForteButton);
+    Click(BetweenStaves(2, 0));
+    Settle();
+    palette.Choose(main, document, kCrescendoButton);
+    Click(BetweenStaves(1, kQuarter));
+    Click(BetweenStaves(2, 2 * kQuarter));
+    Settle();
+    ECBase* chord = ChordIn(2);
+    ASSERT_NE(chord, nullptr);
+    palette.Choose(main, document, kTrillButton);
+    Click(HeadPoint(chord->GetDescendant(ET_NOTE, 1)));
+    Settle();
+    Repaint();
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    // y grows upwards: a frame's top is its lowest ink, its bottom its highest.
+    auto* drawn = dynamic_cast<DCctSplit*>(NotationDisplayOf(trills[0]));
+    ASSERT_TRUE(drawn && drawn->GetSplitCount() == 1);
+    CRect trill = drawn->GetPieceFrame(0);
+    trill.NormalizeRect();
+    const CRect under = FrameOf(chord);
+    const int space = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+    EXPECT_GE(trill.top, under.bottom) << "over the chord";
+    EXPECT_LE(trill.top, under.bottom + 2 * space) << "just over it, not " << (trill.top - under.bottom) / double(space)
+                                                    << " spaces";
+    ExpectPlacedAsAfresh(trills);
 }
 
 // A forte and a crescendo clicked between the staves of a File > New piano

@@ -395,8 +395,7 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     // (d)
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
     // (k)
-    if (On(kMarksClear))
-        CheckMarksClear();
+    CheckMarksClear();
     // (e), the exported file; (g) after a removed run or added measures,
     // its notes too.
     CheckTempoMap(after.bars, aim.removedFrom >= 0 || aim.insertedAt >= 0 ? &after.notes : nullptr);

@@ -12,13 +12,26 @@ namespace edit_check {
 void EditCheck::CheckMarksClear() {
     using page_check::InkKind;
     const std::vector<InkKind> notes = {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine};
-    static const std::vector<page_check::ClearOf> kRules = {
-        {ET_PEDAL, notes}, {ET_TEMPO, notes}, {ET_LYRIC, notes}, {ET_TRILL, notes}, {ET_DYNAMIC, {InkKind::Notehead}},
+    const struct {
+        const CheckSwitch& check;
+        page_check::ClearOf rule;
+    } kinds[] = {
+        {kPedalClear, {ET_PEDAL, notes}},
+        {kTempoClear, {ET_TEMPO, notes}},
+        {kSyllablesClear, {ET_LYRIC, notes}},
+        {kTrillsClear, {ET_TRILL, notes}},
+        {kDynamicsClear, {ET_DYNAMIC, {InkKind::Notehead}}},
     };
+    std::vector<page_check::ClearOf> rules;
+    for (const auto& kind : kinds)
+        if (On(kind.check))
+            rules.push_back(kind.rule);
+    if (rules.empty())
+        return;
     const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
     ASSERT_TRUE(recorded.printed) << "the piece did not print";
     std::string covered;
-    for (const page_check::Collision& collision : page_check::MarksOverInk(recorded.marks, kRules))
+    for (const page_check::Collision& collision : page_check::MarksOverInk(recorded.marks, rules))
         covered += "\n    " + collision.Describe();
     EXPECT_TRUE(covered.empty()) << "marks drawn over the notes of their staff (printer pixels at "
                                  << page_check::kDotsPerInch << " dpi):" << covered;

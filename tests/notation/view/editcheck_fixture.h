@@ -104,10 +104,19 @@ constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
 // dotted value of what it showed, or nothing changed.
 constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 // (k): no pedal mark, tempo mark, syllable or trill is drawn over a head,
-// stem, beam or ledger line of its staff, and no dynamic over a head.
-constexpr CheckSwitch kMarksClear{"marks clear of notes", false,
-                                   "pedal marks, tempo marks, syllables and trills placed clear of the ink of the "
-                                   "notes under them, and hairpins clear of the heads"};
+// stem, beam or ledger line of its staff, and no dynamic over a head: one
+// switch a kind of mark (a fermata is a tempo mark).
+constexpr CheckSwitch kTempoClear{"tempo marks clear of notes", true, nullptr};
+constexpr CheckSwitch kTrillsClear{"trills clear of notes", false,
+                                   "a grand staff's lower-hand trill, between the staves, clear of the upper hand's "
+                                   "low notes and stems (suite seeds 50, 168, 226)"};
+constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
+                                      "syllables between a grand staff's staves clear of the lower hand's stems "
+                                      "(detached seed 51 of the suite)"};
+constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", false,
+                                  "pedal marks placed clear of the ink of the notes under them"};
+constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", false,
+                                     "hairpins and fortes placed clear of the heads (seeds 10, 66, 78, 86 of 1-300)"};
 // (l): after the palette's Triplet on a note of its key shown where it
 // starts, no key is struck more often than before.
 constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};
@@ -119,6 +128,29 @@ constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }
+// A switched-off check switched on for a test's lifetime, as naming it in
+// STAFFWRIGHT_EDITCHECK_ENABLE does (added to what the run names).
+class ScopedEnable {
+public:
+    explicit ScopedEnable(const CheckSwitch& check) {
+        const char* named = std::getenv("STAFFWRIGHT_EDITCHECK_ENABLE");
+        if (named)
+            m_saved = named;
+        const std::string now = m_saved ? *m_saved + "," + check.name : std::string(check.name);
+        setenv("STAFFWRIGHT_EDITCHECK_ENABLE", now.c_str(), 1);
+    }
+    ~ScopedEnable() {
+        if (m_saved)
+            setenv("STAFFWRIGHT_EDITCHECK_ENABLE", m_saved->c_str(), 1);
+        else
+            unsetenv("STAFFWRIGHT_EDITCHECK_ENABLE");
+    }
+    ScopedEnable(const ScopedEnable&) = delete;
+    ScopedEnable& operator=(const ScopedEnable&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
 constexpr int kGate = 66;   // percent of a note's value a note placed with the tool plays
 constexpr unsigned char kCrescendo = 14;
 // The palette's buttons.

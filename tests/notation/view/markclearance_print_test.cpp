@@ -287,6 +287,38 @@ TEST_F(MarkClearanceTest, AFermataStandsOverTheAccentOfTheNoteUnderIt) {
     }
 }
 
+// A fermata put over bar 1's first note, where the piece's tempo mark
+// stands: the two marks' ink stays apart, the fermata over the tempo mark.
+TEST_F(MarkClearanceTest, AFermataOverTheFirstNoteStandsClearOfTheTempoMark) {
+    page_check::Piece piece{"fermata under a tempo mark", {{}}, {"Melody"}, {0}};
+    const int keys[] = {67, 69, 71, 72, 71, 69, 67, 65};
+    for (int i = 0; i < 8; ++i)
+        piece.staves[0].push_back({keys[i], i * Q, Q});
+    CCantrel* view = OpenFile(page_check::PieceFile(piece));
+    ASSERT_NE(view, nullptr);
+    ECConductor* conductor = Conductor(view);
+    auto* fermata = new ECTempo(DCctTempo::TEMPO_FERMATA, MCTime(0.0f));
+    fermata->SetTime(conductor->GetMeasure(1, 1)->GetTime());
+    ASSERT_EQ(drivers.back()->RunBatch({new CCAdd(fermata, conductor->GetDescendant(ET_CONDUCTORSTAFF, -1))}), 1);
+    ASSERT_TRUE(LayOut(view));
+    const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+    std::vector<page_check::Ink> pauses, tempo;
+    for (const page_check::Ink& mark : OfKind(page_check::ClassifyAll(recorded.marks), InkKind::TempoMark))
+        (mark.mark.element == NotationDisplayOf(fermata) ? pauses : tempo).push_back(mark);
+    ASSERT_FALSE(pauses.empty());
+    ASSERT_FALSE(tempo.empty()) << "the piece's tempo mark is printed";
+    for (const page_check::Ink& pause : pauses)
+        for (const page_check::Ink& mark : tempo)
+            if (ShareColumns(pause.mark.box, mark.mark.box))
+                EXPECT_LE(pause.mark.box.bottom(), mark.mark.box.top()) << "over the tempo mark (device y runs down)";
+    std::string covered;
+    for (const page_check::Collision& collision : page_check::FindCollisions(recorded.marks))
+        if (collision.first.mark.element == NotationDisplayOf(fermata) ||
+            collision.second.mark.element == NotationDisplayOf(fermata))
+            covered += "\n    " + collision.Describe();
+    EXPECT_TRUE(covered.empty()) << "the fermata's ink meets other ink:" << covered;
+}
+
 // Measure 2 opens with a note marked tenuto (above it) and a slur from it
 // to the next note, under the measure's number: the slur begins outside the
 // tenuto, and the number stands over both, each mark's ink apart from the

@@ -22,15 +22,18 @@
 // equal to the new one. A meter the conductor staff could never take (its
 // time is not a musical time at or after zero) is refused in Prepare, before
 // anything moves: nothing changes, the meter stays out of the tree and the
-// manager announces the command as aborted. Removing the first meter of the piece, which
+// manager announces the command as aborted. So is a meter whose time falls
+// inside a measure (made for a bar line that a command before it has since
+// moved), and the status bar says why (STATE_STATUS_TEXT). Removing the first meter of the piece, which
 // has none before it, re-bars nothing and leaves the meter in place; only
 // its mirrors go.
 //
 // The getters report the situation before the edit (Prepare fixes the
 // previous meter and both lengths); the measure insert location (the number
 // before which measures were appended) and count are filled by Process.
-// A batch prepares all its commands before it processes any, so Process
-// first takes the meters as the commands before it in the batch left them:
+// The command manager prepares a meter command only once the commands
+// before it in its batch have run (model/commandmgr.h). Process still first
+// takes the meters as they stand then, should its phases be run otherwise:
 // the previous meter (and, for a removal, the meter's time) is read again
 // and held in place of the one Prepare found when it changed. So every
 // meter of a batch (meters placed while recording arrive together) is
@@ -189,7 +192,8 @@ public:
     // The base Prepare, the conductor staff, the previous meter (the one in
     // force at the new meter's time) and the replace flag. 0 without a
     // conductor, without a meter whose time is a musical time at or after
-    // zero, or without a previous meter.
+    // zero, when that time falls inside a measure (the status bar told why),
+    // or without a previous meter.
     int Prepare() override;
     // The base Process (the discard list), the previous meter and the
     // replace flag as the batch's commands before it left them, then DoAdd.

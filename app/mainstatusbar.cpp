@@ -11,6 +11,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/scrollctrl.h"
 #include "sequencer/enginestates.h"
+#include "sequencer/midifilters.h"
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -30,15 +31,46 @@ constexpr int kProgressWidth = 200;
 
 STRING_TABLE({500, "Select Mode"}, {501, "Insert %s"}, {502, "Erase Mode"}, {510, "Playing"},
              {511, "Playing (Paused)"}, {512, "Recording"},
-             {513, "No output device is open: playing makes no sound."});
+             {513, "No MIDI output device was found: playing makes no sound."},
+             {514, "The MIDI output \"%s\" could not be opened: playing makes no sound."},
+             {515, "The MIDI output \"%s\" could not open a sound card: playing makes no sound."},
+             {516, "No MIDI input device was found: recording takes in nothing."},
+             {517, "The MIDI input \"%s\" could not be opened: recording takes in nothing."});
 
-// Whether any MIDI or wave output of the device library is open now.
-bool AnyOutputOpen(CPortavel& devices) {
+// Whether any MIDI or wave output of the device library is open and heard now.
+bool AnyOutputHeard(CPortavel& devices) {
     for (int kind : {PV_MIDI, PV_WAVE})
         for (int index = 0; index < devices.GetDeviceCount(kind, PV_OUTPUT); ++index)
-            if (devices.IsDeviceOpen(kind, PV_OUTPUT, index))
+            if (devices.IsDeviceHeard(kind, PV_OUTPUT, index))
                 return true;
     return false;
+}
+
+// Whether any MIDI input is open now.
+bool AnyInputOpen(CPortavel& devices) {
+    for (int index = 0; index < devices.GetDeviceCount(PV_MIDI, PV_INPUT); ++index)
+        if (devices.IsDeviceOpen(PV_MIDI, PV_INPUT, index))
+            return true;
+    return false;
+}
+
+// Why nothing is heard, naming the device playback sends to by default (the
+// first output when that is no device).
+std::string WhyNothingSounds(CPortavel& devices) {
+    const int outputs = devices.GetDeviceCount(PV_MIDI, PV_OUTPUT);
+    if (outputs <= 0)
+        return LoadString(513);
+    const unsigned chosen = LCMidiVoiceMap::GetDefaultDevice();
+    const int device = chosen < static_cast<unsigned>(outputs) ? static_cast<int>(chosen) : 0;
+    const std::string name = devices.GetDeviceName(PV_MIDI, PV_OUTPUT, device);
+    return Format(LoadString(devices.IsDeviceOpen(PV_MIDI, PV_OUTPUT, device) ? 515 : 514).c_str(), name.c_str());
+}
+
+// Why nothing is recorded: the first MIDI input could not be opened, or there is none.
+std::string WhyNothingIsRecorded(CPortavel& devices) {
+    if (devices.GetDeviceCount(PV_MIDI, PV_INPUT) <= 0)
+        return LoadString(516);
+    return Format(LoadString(517).c_str(), devices.GetDeviceName(PV_MIDI, PV_INPUT, 0).c_str());
 }
 
 }  // namespace
@@ -121,6 +153,7 @@ void CMainStatusBar::OnUpdate(long code, CObject* state) {
         break;
     case STATE_PERFORM_RECORD:
         SetTransportText(512u);
+        TellWhenDeaf();
         break;
     default:
         break;
@@ -138,14 +171,26 @@ void ShowPaneText(CMainStatusBar& bar, int pane, const std::string& text) {
 
 void CMainStatusBar::TellWhenSilent() {
     CPortavel* devices = CPortavel::GetPortavel();
-    if (devices && AnyOutputOpen(*devices)) {
+    if (devices && AnyOutputHeard(*devices)) {
         m_bToldSilent = false;
         return;
     }
     if (m_bToldSilent)
         return;
     m_bToldSilent = true;
-    ShowPaneText(*this, PANE_MESSAGE, LoadString(513));
+    ShowPaneText(*this, PANE_MESSAGE, devices ? WhyNothingSounds(*devices) : LoadString(513));
+}
+
+void CMainStatusBar::TellWhenDeaf() {
+    CPortavel* devices = CPortavel::GetPortavel();
+    if (devices && AnyInputOpen(*devices)) {
+        m_bToldDeaf = false;
+        return;
+    }
+    if (m_bToldDeaf)
+        return;
+    m_bToldDeaf = true;
+    ShowPaneText(*this, PANE_MESSAGE, devices ? WhyNothingIsRecorded(*devices) : LoadString(516));
 }
 
 void CMainStatusBar::SetStatusText(const std::string& text) { ShowPaneText(*this, PANE_STATUS, text); }

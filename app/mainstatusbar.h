@@ -43,10 +43,16 @@ public:
     CProgressCtrl* GetProgressCtrl() const { return m_pProgress.get(); }
 
 private:
-    // Play with no output device open sounds nothing: the message pane says
-    // so once, and again only after a play that found a device open.
+    // Play with no output device open and heard sounds nothing: the message
+    // pane says so once, naming the device that could not be opened (or
+    // could not open a sound card), and again only after a play that found
+    // one heard.
     void TellWhenSilent();
+    // Record with no MIDI input open takes in nothing: the same, once, naming
+    // the input that could not be opened.
+    void TellWhenDeaf();
 
     std::unique_ptr<CProgressCtrl> m_pProgress;
     bool m_bToldSilent = false;
+    bool m_bToldDeaf = false;
 };

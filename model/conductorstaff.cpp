@@ -535,15 +535,14 @@ ECConductorMeasure* ECConductorStaff::GetConductorMeasureAtTime(MCTime& time, in
         const int highest = std::min(m_nHighestMeasure, static_cast<int>(m_measures.size()) - 1);
         if (highest < 0)
             return nullptr;
-        m_nCurrentMeasure = std::clamp(m_nCurrentMeasure, 0, highest);
-        if (time < *m_measures[static_cast<size_t>(m_nCurrentMeasure)]->GetTime()) {
-            while (m_nCurrentMeasure > 0 && time < *m_measures[static_cast<size_t>(m_nCurrentMeasure)]->GetTime())
-                --m_nCurrentMeasure;
-        } else {
-            while (m_nCurrentMeasure <= highest && *m_measures[static_cast<size_t>(m_nCurrentMeasure)]->GetTime() <= time)
-                ++m_nCurrentMeasure;
-            --m_nCurrentMeasure;
-        }
+        // The last measure starting at or before the time (the first where
+        // none does), searched by halves: a walk from the cursor costs a
+        // step a measure, and a piece of many thousands of measures is
+        // asked about far-apart times all the time.
+        const auto first = m_measures.begin();
+        const auto after = std::upper_bound(first, first + highest + 1, time,
+                                            [](const MCTime& t, ECConductorMeasure* m) { return t < *m->GetTime(); });
+        m_nCurrentMeasure = after == first ? 0 : static_cast<int>(after - first) - 1;
         return m_measures[static_cast<size_t>(m_nCurrentMeasure)];
     }
 

@@ -7,6 +7,15 @@
 
 #include <cstdint>
 
+// The latest time, in quarter notes, that copied music reaches, and the
+// farthest past the last bar line an edit adds measures to hold it: 2^16
+// quarters (16,384 bars of 4/4, over nine hours at 120 beats a minute). Up
+// to it a time's float holds every tick at the notation's 256 a quarter;
+// past it ticks round away. Copied data reaching further is damaged (the
+// clipboard reader refuses it), and so is an edit's note sounding further
+// past the end (no measures are added for it).
+inline constexpr float kLongestPaste = 65536.0f;
+
 // The time of the last tick of a span `ticks` long (at `ppq` a quarter)
 // from `from`: the measures that hold the span reach it. The span's end is
 // where it stops, not a moment in it, so a span ending on a bar line closes

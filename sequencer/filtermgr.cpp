@@ -114,5 +114,6 @@ void CPerfFilterMgr::FilterData(ECBase* event, MCMidiMsgVector& messages)
         if (!ProcessFilters(&markings.GetFilters(), messages))
             return;
     }
-    ProcessPrefsFilters(messages);
+    if (!m_bFileMode)
+        ProcessPrefsFilters(messages);
 }

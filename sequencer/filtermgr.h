@@ -11,7 +11,7 @@
 //      volume and what transposition marks added);
 //   4. the filters of the event and of the markings below it (accents),
 //      gathered by ACGetMidiFilters, those of later-visited events first;
-//   5. the playback preference filter.
+//   5. the playback preference filter, except in file mode.
 // Every enabled filter of a list runs, in list order, even after an earlier
 // one emptied the vector; an empty vector after a list ends the chain. An
 // event whose track has no staff performer (the conductor staff's, a wave
@@ -58,6 +58,12 @@ public:
     void SetIgnoreMute(int ignore) { m_bIgnoreMute = ignore; }
     int GetIgnoreMute() const { return m_bIgnoreMute; }
 
+    // File mode, while a file is written from the chain: the playback
+    // preference filter neither blocks nor thins (it suits the output port,
+    // which a file never reaches); every other filter still runs.
+    void SetFileMode(int file) { m_bFileMode = file; }
+    int GetFileMode() const { return m_bFileMode; }
+
     // Appends the filter (once) with the global list as its owner list. The
     // manager does not own it.
     void AddGlobalFilter(LCMidiFilter* filter);
@@ -92,6 +98,7 @@ private:
     CSequence* m_pSequence = nullptr;   // borrowed: the owning sequence while attached
     MCMidiFilterList m_globalFilters{MCMidiFilterList::FILTERS_BORROWED};
     int m_bIgnoreMute = 0;
+    int m_bFileMode = 0;
 
     // The process's playback preference filter and the list that holds it
     // (defined list first, so the filter leaves it before it goes), the

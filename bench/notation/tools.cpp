@@ -27,11 +27,20 @@
 // every chord member heads a tie chain of 16 notes; from the command (the
 // press) until the window has painted the change.
 //
+// LongestPaste times Edit > Paste of a copied quarter lengthened, on the
+// clipboard, to reach the longest paste the reader takes (about 16,000 bars
+// of 4/4), at beat 3 of measure 2 of a 4-staff piece of 4 measures: the
+// measures that hold it made, the piece notated and the window painted,
+// from the command until the window has painted the change (goal: a few
+// seconds at most).
+//
 // PrintPage/N prints page N (1, 150 and 300; the "pages" counter says how
 // many it has) of the same piece alone to a PDF file, the window's layout
 // printed on its own paper: what a page costs wherever it stands in the
 // score (goal: about what page 1 costs).
 #include "bench/notation/midigen.h"
+#include "interface/document/oledata.h"
+#include "model/measurereach.h"
 #include "model/appstates.h"
 #include "model/notes.h"
 #include "notation/tools/notecursor.h"
@@ -286,6 +295,7 @@ public:
         view->UpdateWindow();
     }
     int Selected() { return document->GetSelection(0).GetEvents(0).GetCount(); }
+    int MeasureCount() { return Conductor()->GetMaxMeasureNumber(); }
     int PageCount() { return view->GetPagenate().GetPages().GetPageCount(); }
     CCantrel* View() { return view; }
     int Notes() {
@@ -300,7 +310,10 @@ public:
         return notes.empty() ? nullptr : notes.front();
     }
     using ToolView::BeatTop;
+    using ToolView::Click;
     using ToolView::HeadPoint;
+    using ToolView::Select;
+    using ToolView::StaffPoint;
     using ToolView::Press;
     using ToolView::Release;
     using ToolView::Settle;
@@ -436,6 +449,49 @@ void HeldChords(benchmark::State& state, bool drag) {
 }
 BENCHMARK_CAPTURE(HeldChords, cut, false)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(HeldChords, drag, true)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Measure 1's first note copied, lengthened on the clipboard to reach the
+// longest paste, and pasted at beat 3 of measure 2.
+void LongestPaste(benchmark::State& state) {
+    EditWindow window;
+    if (!window.Open(FourStaffPiece(4))) {
+        state.SkipWithError("the score window did not open the piece");
+        return;
+    }
+    for (auto _ : state) {
+        ECNote* first = window.FirstNote(1);
+        if (!first) {
+            state.SkipWithError("no note in the first measure");
+            return;
+        }
+        window.Select({first});
+        window.Command(ID_EDIT_COPY);
+        {
+            COleDataIn reader(DYNAMIC_DOWNCAST(MCOpusDoc, window.View()->GetDocument()));
+            MCEventList copied;
+            if (!reader.GetOurData(&copied, nullptr, OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS) ||
+                copied.GetCount() != 1) {
+                state.SkipWithError("the copy did not read back");
+                return;
+            }
+            const MCTime longest(kLongestPaste - 8.0f);
+            copied.GetHead()->SetDuration(&longest);
+            auto* source = new COleDataOut;   // the clipboard's from here
+            if (!source->SetEvents(copied) || !source->SetClipboard()) {
+                state.SkipWithError("the lengthened copy did not go on the clipboard");
+                return;
+            }
+            copied.GetHead()->RemoveChildren(1);
+        }
+        window.Click(window.StaffPoint(2, 2 * kQuarter));
+        const int before = window.MeasureCount();
+        const auto start = std::chrono::steady_clock::now();
+        window.Command(ID_EDIT_PASTE);
+        state.SetIterationTime(Seconds(start));
+        state.counters["measures added"] = window.MeasureCount() - before;
+    }
+}
+BENCHMARK(LongestPaste)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Page N of the large piece alone, printed to a PDF file.
 void PrintPage(benchmark::State& state) {

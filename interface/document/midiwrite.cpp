@@ -106,9 +106,9 @@ std::string WaveNameBytes(const std::string& utf8) {
 
 // Everything a save takes that must be given back on every way out, the
 // exceptional one included: the performance's lock (taken at once), the
-// filter manager's ignore-mute flag, the progress shown and the sequence's
-// play position. Given back in the reverse order: flag, progress, play
-// position, lock.
+// filter manager's ignore-mute flag and file mode, the progress shown and the
+// sequence's play position. Given back in the reverse order: flags, progress,
+// play position, lock.
 class MidiSaveScope {
 public:
     explicit MidiSaveScope(MCMidiWrite& writer) : m_writer(writer) { writer.m_pPerformance->Lock(); }
@@ -116,8 +116,10 @@ public:
     MidiSaveScope& operator=(const MidiSaveScope&) = delete;
 
     ~MidiSaveScope() {
-        if (m_bFileMode)
+        if (m_bFileMode) {
+            m_writer.m_pFilterMgr->SetFileMode(m_nFileModeBefore);
             m_writer.m_pFilterMgr->SetIgnoreMute(m_nIgnoreMuteBefore);
+        }
         if (m_bProgress) {
             // A status-bar failure must not replace the exception on its way.
             try {
@@ -130,10 +132,14 @@ public:
     }
 
     void ProgressShown() { m_bProgress = true; }
-    // Mute and solo silence nothing while the file is written.
+    // Mute and solo silence nothing while the file is written, and the
+    // output port's preferences (blocked types, thinning) leave the file
+    // whole; the rest of the chain makes it sound as playback does.
     void EnterFileMode() {
         m_nIgnoreMuteBefore = m_writer.m_pFilterMgr->GetIgnoreMute();
+        m_nFileModeBefore = m_writer.m_pFilterMgr->GetFileMode();
         m_writer.m_pFilterMgr->SetIgnoreMute(1);
+        m_writer.m_pFilterMgr->SetFileMode(1);
         m_bFileMode = true;
     }
 
@@ -142,6 +148,7 @@ private:
     bool m_bProgress = false;
     bool m_bFileMode = false;
     int m_nIgnoreMuteBefore = 0;
+    int m_nFileModeBefore = 0;
 };
 
 // ---- the save --------------------------------------------------------------------

@@ -6,7 +6,8 @@
 // filter chain that playback uses (CPerfFilterMgr::FilterData), so the file
 // sounds as playback would, and writes them with delta times at the PPQ it
 // is given. Muted staves are written too: the filter manager ignores mute
-// and solo while a file is written. Note-offs and whatever else lies in the
+// and solo while a file is written, and runs in its file mode, where the
+// output port's preference filter neither blocks nor thins. Note-offs and whatever else lies in the
 // future wait in a time-sorted queue.
 //
 // The file:
@@ -41,8 +42,8 @@
 //
 // One writer per save. The performance is locked for the whole write; on
 // every way out (an exception included) the lock, the filter manager's
-// ignore-mute flag and the sequence's play position are given back, and the
-// exception goes on to the caller.
+// ignore-mute flag and file mode and the sequence's play position are given
+// back, and the exception goes on to the caller.
 //
 // User-interface thread only.
 #pragma once

@@ -7,6 +7,7 @@
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/frame.h"
+#include "model/measurereach.h"
 #include "model/performance.h"
 #include "platform/core/archive.h"
 #include "platform/core/trace.h"
@@ -78,14 +79,6 @@ private:
     int m_version = 0;
 };
 
-// The longest a note of any piece can sound, in quarter notes (2^22, over
-// three weeks at 120 beats a minute): a note that long ends where a time's
-// float no longer holds a sixteenth (from 2^22 quarters on it steps by half
-// a quarter), and its ticks at the notation's 256 a quarter fill half the
-// int range. A time in seconds or on the play clock is held in the same
-// float, stepping as coarsely from 2^22 seconds on. Copied data holding a
-// longer note, or a start past it, is damaged.
-constexpr float kLongestNote = 4194304.0f;
 // A bar holds at least one pulse and at most 255 (its numerator is kept in
 // 8 bits), and the shortest pulse is a 128th note, a thirty-second of a
 // quarter: bars, pulses and ticks are at least so many quarters long.
@@ -96,19 +89,19 @@ constexpr double kShortestPulse = 1.0 / 32.0;
 // the sequencer's are coarser) every reader rounds a length to none.
 constexpr float kShortestLength = 1.0f / 65536.0f;
 
-// Whether a note of a piece can have `time` as its start or its length, in
-// the form the time is stored in: a float (quarters, seconds, the play
-// clock) finite, not negative and at most the longest note; bar, pulse and
+// Whether an element of a piece can have `time` as its start or its length,
+// in the form the time is stored in: a float (quarters, seconds, the play
+// clock) finite, not negative and at most the longest paste; bar, pulse and
 // tick not negative, the pulse inside a bar and the tick inside a pulse of
 // at least one tick, and the whole, at its shortest, within the longest
-// note. A form the program does not know is none a piece holds.
+// paste. A form the program does not know is none a piece holds.
 bool IsHoldableTime(const MCTime& time) {
     switch (time.GetMode()) {
     case TM_NORMAL:
     case TM_REAL:
     case TM_PLAY: {
         const float value = time.GetSeconds();
-        return std::isfinite(value) && value >= 0.0f && value <= kLongestNote;
+        return std::isfinite(value) && value >= 0.0f && value <= kLongestPaste;
     }
     case TM_BPT: {
         const BPTTime& bpt = time.GetBarPulseTick();
@@ -116,34 +109,59 @@ bool IsHoldableTime(const MCTime& time) {
             bpt.tick >= bpt.ppq)
             return false;
         const double pulses = static_cast<double>(bpt.bar) + bpt.pulse + static_cast<double>(bpt.tick) / bpt.ppq;
-        return pulses * kShortestPulse <= kLongestNote;
+        return pulses * kShortestPulse <= kLongestPaste;
     }
     default:
         return false;
     }
 }
 
-// Throws as damaged data does where a note or grace note of `events` (at
-// any depth) has a start or a length no piece can hold (IsHoldableTime).
-// A length too short for any reader to tell from none (kShortestLength),
-// which no edit of a piece makes but a float's remnant of a zero, becomes
-// the zero it sounds and shows as.
+// Whether a length is one no reader tells from none: a float below the
+// shortest length, or no bar, pulse or tick.
+bool IsNoLength(const MCTime& length) {
+    if (length.GetMode() != TM_BPT)
+        return length.GetSeconds() < kShortestLength;
+    const BPTTime& bpt = length.GetBarPulseTick();
+    return bpt.bar == 0 && bpt.pulse == 0 && bpt.tick == 0;
+}
+
+// Whether an element starting at `start` and lasting `length` ends past the
+// longest paste, where both are quarters and so add up.
+bool EndsPastLongestPaste(const MCTime& start, const MCTime& length) {
+    if (start.GetMode() != TM_NORMAL || length.GetMode() != TM_NORMAL)
+        return false;
+    return static_cast<double>(start.GetSeconds()) + length.GetSeconds() > kLongestPaste;
+}
+
+// Throws as damaged data does where an element of `events` (at any depth:
+// notes, rests, marks, spans) has a start or a length no piece can hold
+// (IsHoldableTime) or ends past the longest paste: a copy holding one is
+// refused whole, so the rest never lands shifted or stretched by it. The
+// null time is an element's way of having no time of its own (a title
+// text, a note's marks), and is read as it is. A length too short for any
+// reader to tell from none (a float's remnant of a zero, or no bar, pulse
+// or tick) becomes the zero it sounds and shows as: a note of none is a
+// tied part, whose sound its head holds, and the notation makes it again
+// from the head.
 void RefuseImpossibleTimes(MCEventList& events) {
-    ACFindEvents find;
-    find.AddEvtTypes({ET_NOTE, ET_GRACENOTE});
+    ACFindEvents find;   // every type
     for (POSITION pos = events.GetHeadPosition(); pos;)
         find.Apply(events.GetNext(pos));
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
-        ECBase* note = find.GetEvents().GetNext(pos);
-        const MCTime* start = note->GetTime();
-        MCTime* length = note->GetDuration();
-        if ((start && !IsHoldableTime(*start)) || (length && !IsHoldableTime(*length)))
+        ECBase* element = find.GetEvents().GetNext(pos);
+        const MCTime* start = element->GetTime();
+        MCTime* length = element->GetDuration();
+        if (start && !IsHoldableTime(*start) && *start != MCTime::TimeNull())
             throw CArchiveException(CArchiveException::generic);
-        if (length && length->GetMode() != TM_BPT && length->GetSeconds() < kShortestLength) {
-            MCTime none = *length;
-            none.SetSeconds(0.0f);   // in its own form
-            note->SetDuration(&none);
-        }
+        if (!length)
+            continue;
+        if (!IsHoldableTime(*length) || (start && EndsPastLongestPaste(*start, *length)))
+            throw CArchiveException(CArchiveException::generic);
+        if (!IsNoLength(*length))
+            continue;
+        MCTime none = *length;
+        none.SetSeconds(0.0f);   // in its own float form; no bar, pulse or tick is none in quarters
+        element->SetDuration(&none);
     }
 }
 

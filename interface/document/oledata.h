@@ -29,13 +29,14 @@
 // Data read here may come from another process and is trusted in nothing:
 // every count, size and class name is checked against the bytes left and
 // the classes known (an object that is not an event, in the event list,
-// fails the read), and so does a note whose start or length no piece can
-// hold, though a document file may keep one: not a finite number, negative,
-// past the longest note (2^22 quarters) in the form the time is stored in, or
-// in a form the program does not know. A length too short for any reader to
-// tell from none is read as none. A read that fails leaves nothing behind
-// (the events it made are freed) and adds nothing to the caller's list or
-// block.
+// fails the read), and so does an element (a note, a rest, a mark, at any
+// depth) whose start or length no piece can hold, though a document file
+// may keep one: not a finite number, negative, past the longest paste
+// (model/measurereach.h) in the form the time is stored in, ending past it,
+// or in a form the program does not know (the null time is no time of its
+// own, and is read as it is). A length too short for any reader to tell
+// from none is read as none. A read that fails leaves nothing behind (the
+// events it made are freed) and adds nothing to the caller's list or block.
 //
 // User-interface thread only (the clipboard is that thread's).
 #pragma once

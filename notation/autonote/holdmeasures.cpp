@@ -11,12 +11,11 @@
 #include "notation/autonote/playedpast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace {
 
-// More than any edit's note reaches: a larger count is a damaged length.
-constexpr int kMostMeasuresAdded = 1000;
 // ECConductor::GetMeasure: measures made up to the time, one at a time.
 constexpr int kCreate = 1;
 constexpr int kOneAtATime = 1;
@@ -31,8 +30,17 @@ int MeasuresToHold(ECConductor* conductor, const MCTime& last) {
     const float length = meter ? meter->GetMeasureLength() : 0.0f;
     if (!(length > 0.0f))
         return 0;
+    // No edit places music further past the end than the longest paste:
+    // a note sounding further has a damaged length, and gets no measures.
+    MCTime farthest = reached;
+    farthest += MCTime(kLongestPaste);
+    if (farthest < last)
+        return 0;
+    // Bars added one by one, as AddMeasuresToHold makes them; a time too
+    // large for its float to step by a bar ends the count.
+    const double most = std::ceil(static_cast<double>(kLongestPaste) / length) + 1.0;
     int count = 0;
-    while (reached <= last && count < kMostMeasuresAdded) {
+    while (reached <= last && count <= most) {
         reached += MCTime(length);
         ++count;
     }

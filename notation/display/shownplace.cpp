@@ -4,6 +4,7 @@
 #include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/lists.h"
 #include "model/measure.h"
 #include "notation/display/notate.h"
@@ -36,6 +37,19 @@ ECBase* StruckAt(ECBase* measure, const MCTime& time) {
 }
 
 }  // namespace
+
+ECBase* StandingMeasure(ECBase* note) {
+    MCEventList* parents = note ? note->GetParents() : nullptr;
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        ECBase* parent = parents->GetNext(pos);
+        if (parent->GetClassType() == ET_MEASURE)
+            return parent;
+        if (!IsDrawnGroup(parent->GetClassType()))
+            if (ECBase* measure = StandingMeasure(parent))
+                return measure;
+    }
+    return nullptr;
+}
 
 MCTime ShownTime(ECBase* note) {
     MCTime time = *note->GetTime();

@@ -15,6 +15,12 @@
 class ECBase;
 class ECConductor;
 
+// The staff measure a note, chord or grace note stands in: through its
+// chord, tuplet or a grace note's main note, never through a slur, tie or
+// beam drawn over it (a slur over both staves hangs under its first note's
+// staff). Null for one no measure holds.
+ECBase* StandingMeasure(ECBase* note);
+
 // The time the note (or chord) is drawn at: its own, or its measure's start
 // when that is later.
 MCTime ShownTime(ECBase* note);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 IMPLEMENT_SERIAL(DCctSlur, DCctSplit, VERSIONABLE_SCHEMA | 2)
 
@@ -43,6 +44,13 @@ bool IsGraceEvent(ECBase* event) {
 
 int NoteheadHeight() {
     return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+}
+
+// The place of the staff measure a member stands in: its head and stem
+// count from there.
+CPoint MemberOrigin(ECBase* member) {
+    DCctBase* measure = NotationDisplayOf(StandingMeasure(member));
+    return measure ? measure->GetPosition() : CPoint(0, 0);
 }
 
 }  // namespace
@@ -176,15 +184,35 @@ ECBase* DCctSlur::FindLastSlurChild() {
 
 void DCctSlur::FindSlurChildrenInSystem(MCEventList& run, MCEventList& children, MCEventList& found) {
     for (POSITION m = run.GetHeadPosition(); m;) {
-        ECBase* measure = run.GetNext(m);
+        const MCTime* column = run.GetNext(m)->GetTime();
         for (POSITION c = children.GetHeadPosition(); c;) {
             ECBase* child = children.GetNext(c);
-            // Every measure above a note is its own (through a chord, or a
-            // grace note's main note).
-            if (child->GetAncestor(ET_MEASURE, -1) == measure && !found.Find(child))
+            // The measure of its own staff at the run's measure's time: the
+            // other staff's notes stand in the system too.
+            ECBase* measure = StandingMeasure(child);
+            const MCTime* time = measure ? measure->GetTime() : nullptr;
+            if (column && time && *time == *column && !found.Find(child))
                 found.AddEvent(child, UNSORTED);
         }
     }
+}
+
+bool DCctSlur::PlaceMembers(MCEventList& children, ECConductor* conductor) {
+    for (POSITION pos = children.GetHeadPosition(); pos;) {
+        ECBase* child = children.GetNext(pos);
+        auto* measure = static_cast<ECMeasure*>(StandingMeasure(child));
+        auto* staff = measure ? static_cast<ECStaff*>(measure->GetAncestor(ET_STAFF, -1)) : nullptr;
+        if (!staff || !NotationDisplayOf(measure))
+            return false;
+        // Each on its own staff, with its clef, from its own measure.
+        MCEventList one;
+        one.AddEvent(measure, UNSORTED);
+        PositionChildren(one, conductor, staff, nullptr);
+        DCctBase* display = NotationDisplayOf(child);
+        if (display->PositionDirty() && display->Position(conductor, staff, measure, nullptr))
+            display->SetPositionDirty(0);
+    }
+    return true;
 }
 
 // ---- positioning ----------------------------------------------------------------------
@@ -215,14 +243,15 @@ int DCctSlur::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBas
         return 0;
 
     PositionChildren(measures, conductor, staff, nullptr);
-    PositionChildren(children, conductor, staff, nullptr);
+    if (!PlaceMembers(children, conductor))
+        return 0;
     CalculateSlurDirection(children, staff, measures);
     if (grace)
         PositionGrace(children, measures);
     else if (IsSplit(measures))
         PositionSplit(children, measures, conductor);
     else
-        PositionSingle(children, measures, conductor, staff);
+        PositionSingle(children);
     FinishPosition();
     return 1;
 }
@@ -269,22 +298,45 @@ int DCctSlur::GetYAdjust(MCEventList& children) {
     DCctNotate* first = NotateOf(children.GetHead());
     DCctNotate* last = NotateOf(children.GetTail());
     const bool below = GetSlurDirection() == CURVE_BELOW;
-    ECBase* extremeEvent = MCNoteOrder().GetExtreme(children, BY_POSITION, below ? LOWEST : HIGHEST);
-    DCctNotate* extreme = NotateOf(extremeEvent);
-    if (!first || !last || !extreme)
+    if (!first || !last)
         return 0;
-    // The stem end on the slur's side, else the head; a grace note stands
-    // relative to its main note (the last child).
-    const auto edge = [&](DCctNotate* note, bool grace) {
+    // The stem end on the slur's side, else the head, on the page: from the
+    // measure the note stands in; a grace note stands relative to its main
+    // note (the last child).
+    const auto edge = [&](ECBase* event) {
+        DCctNotate* note = NotateOf(event);
         const bool stemOnSide = below ? note->GetStemDirection() != STEM_UP : note->GetStemDirection() == STEM_UP;
         int y = stemOnSide ? note->GetStemPosition().y : note->GetY();
-        if (grace)
+        if (IsGraceEvent(event))
             y += last->GetY();
-        return y;
+        return y + MemberOrigin(event).y;
     };
-    const int e = edge(extreme, IsGraceEvent(extremeEvent));
-    const int f = edge(first, IsGraceEvent(children.GetHead()));
-    const int l = edge(last, false);
+    // The notes of one staff in the system are compared by their drawn
+    // height; the extremes of two staves by where they stand on the page.
+    std::vector<int> staves;
+    for (POSITION pos = children.GetHeadPosition(); pos;)
+        if (const int origin = MemberOrigin(children.GetNext(pos)).y;
+            std::find(staves.begin(), staves.end(), origin) == staves.end())
+            staves.push_back(origin);
+    int e = 0;
+    bool found = false;
+    for (const int origin : staves) {
+        MCEventList staff;
+        for (POSITION pos = children.GetHeadPosition(); pos;)
+            if (ECBase* child = children.GetNext(pos); MemberOrigin(child).y == origin)
+                staff.AddEvent(child, UNSORTED);
+        ECBase* extreme = MCNoteOrder().GetExtreme(staff, BY_POSITION, below ? LOWEST : HIGHEST);
+        if (!NotateOf(extreme))
+            continue;
+        const int y = edge(extreme);
+        if (!found || (below ? y < e : y > e))
+            e = y;
+        found = true;
+    }
+    if (!found)
+        return 0;
+    const int f = edge(children.GetHead());
+    const int l = edge(children.GetTail());
     return static_cast<int16_t>(below ? e - std::min(f, l) : e - std::max(f, l));
 }
 
@@ -363,19 +415,12 @@ int DCctSlur::AccentReach(DCctNotate* note, bool above) {
     return reach;
 }
 
-void DCctSlur::PositionSingle(MCEventList& children, MCEventList& measures, ECConductor* conductor, ECStaff* staff) {
+void DCctSlur::PositionSingle(MCEventList& children) {
     const int adjust = GetYAdjust(children);
-    ECBase* firstMeasure = measures.GetHead();
-    ECBase* lastMeasure = measures.GetTail();
-    DCctNotate* first = NotateOf(children.GetHead());
-    DCctNotate* last = NotateOf(children.GetTail());
-    if (first->PositionDirty() && first->Position(conductor, staff, static_cast<ECMeasure*>(firstMeasure), nullptr) == 1)
-        first->SetPositionDirty(0);
-    if (last->PositionDirty() && last->Position(conductor, staff, static_cast<ECMeasure*>(lastMeasure), nullptr))
-        last->SetPositionDirty(0);
-    CPoint left = NotationDisplayOf(firstMeasure)->GetPosition();
-    CPoint right = NotationDisplayOf(lastMeasure)->GetPosition();
-    PositionSlurEnds(left, right, first, last, adjust);
+    // Each end from the measure its note stands in, on whichever staff.
+    CPoint left = MemberOrigin(children.GetHead());
+    CPoint right = MemberOrigin(children.GetTail());
+    PositionSlurEnds(left, right, NotateOf(children.GetHead()), NotateOf(children.GetTail()), adjust);
     AddSplitOffset(left, right);
 }
 
@@ -394,8 +439,8 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         CPoint rightEdge;
         GetSystemEndPoints(run, leftEdge, rightEdge);
         const int adjust = GetYAdjust(inSystem);
-        CPoint left = NotationDisplayOf(run.GetHead())->GetPosition();
-        CPoint right = NotationDisplayOf(run.GetTail())->GetPosition();
+        CPoint left = MemberOrigin(inSystem.GetHead());
+        CPoint right = MemberOrigin(inSystem.GetTail());
         PositionSlurEnds(left, right, NotateOf(inSystem.GetHead()), NotateOf(inSystem.GetTail()), adjust);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.

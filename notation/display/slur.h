@@ -7,8 +7,11 @@
 // puts its ends beside the first and last note's heads or stem ends (grace
 // size for a grace note), lifts or lowers both ends so that the curve clears
 // the highest or lowest note between them, and makes one piece per system
-// that holds its notes. A slur from a grace note is one piece, placed
-// against the grace note's main note. Each piece is drawn as a filled
+// that holds its notes. Its notes may stand on two staves (a slur from one
+// hand to the other): each is placed on its own staff, each end stands by
+// its own note, and a system holding only the other staff's notes still
+// gets its piece. A slur from a grace note is one piece, placed against the
+// grace note's main note. Each piece is drawn as a filled
 // crescent (a dashed slur: one dotted curve) through DrawCurve.
 //
 // A slur or tie whose measures or notes have no display object yet is not
@@ -141,11 +144,18 @@ public:
 protected:
     // The children that are notes, chords or grace notes, in order.
     void FindSlurChildren(MCEventList& children);
-    // The children found below the run's measures, in the order of the
+    // The children standing in the run's measures or in the other staves'
+    // measures of their times (the same system), in the order of the
     // measures, each once.
     static void FindSlurChildrenInSystem(MCEventList& run, MCEventList& children, MCEventList& found);
+    // Each child placed on its own staff, from the measure it stands in (that
+    // measure placed first): a slur over both staves holds notes of a staff
+    // not its own, whose clef is not the slur's staff's. False when a child
+    // stands in no displayed measure of a staff.
+    static bool PlaceMembers(MCEventList& children, ECConductor* conductor);
     void CalculateSlurDirection(MCEventList& children, ECStaff* staff, MCEventList& measures);
-    // What both ends move by so that the curve clears the notes between them.
+    // What both ends move by so that the curve clears the notes between them
+    // (on the page: the notes may stand on two staves).
     int GetYAdjust(MCEventList& children);
     // Moves `left` and `right` (the places F and L are relative to) to the
     // slur's ends at F and L, then both by `adjust`.
@@ -157,7 +167,7 @@ protected:
     static int AccentReach(DCctNotate* note, bool above);
 
 private:
-    void PositionSingle(MCEventList& children, MCEventList& measures, ECConductor* conductor, ECStaff* staff);
+    void PositionSingle(MCEventList& children);
     void PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor);
     void PositionGrace(MCEventList& children, MCEventList& measures);
 

@@ -15,6 +15,8 @@
 #include "model/textmarks.h"
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/lyric.h"
+#include "notation/display/notate.h"
 #include "notation/layout/textfonts.h"
 #include "notation/tools/lyricedit.h"
 #include "notation/tools/toolhost.h"
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -37,6 +40,19 @@ constexpr int kTypingRoom = 50;
 constexpr int kEditAnything = -1;
 // The lyric tool looks for measures only.
 constexpr int kSnapOn = 1;
+// Tick numbers read in the plain division of the meter.
+constexpr int kPlainTicks = 0;
+
+// Where the page shows a stop in its measure: the tick the notation placed
+// it at (256 a quarter). A played chord's notes are struck a tick or two
+// apart, each at its own time, and the notation puts them all at one tick.
+// A stop not notated yet counts from its time.
+int ShownTick(ECBase* stop, ECBase* measure) {
+    auto* display = dynamic_cast<DCctNotate*>(NotationDisplayOf(stop));
+    if (display && !display->TimeDirty())
+        return display->GetTickStart(kPlainTicks);
+    return stop->GetTime()->GetTicks(256) - measure->GetTime()->GetTicks(256);
+}
 }  // namespace
 
 CLyricCursor::CLyricCursor(CToolHost* view, const std::vector<int>* parentTypes)
@@ -142,9 +158,19 @@ void CLyricCursor::OnMouseDragBegin(UINT /*flags*/, CPoint& /*point*/) {
 
 void CLyricCursor::FindEvents(ECBase* measure, MCEventList& list) {
     FindStops(measure, {ET_NOTE, ET_REST, ET_CHORD}, list);
+    if (!measure || !measure->GetTime())
+        return;
+    // One stop for each place the page shows, the first struck there: the
+    // notes of a played chord, or two voices striking together, are one.
+    std::set<int> shown;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        if (!shown.insert(ShownTick(list.GetNext(pos), measure)).second)
+            list.RemoveAt(at);
+    }
 }
 
-ECLyric* CLyricCursor::FindLyric(ECBase* measure, const MCTime& time) {
+ECLyric* CLyricCursor::FindLyric(ECBase* measure, ECBase* stop, const MCTime& time) {
     if (!measure)
         return nullptr;
     ACFindEvents find;
@@ -153,6 +179,17 @@ ECLyric* CLyricCursor::FindLyric(ECBase* measure, const MCTime& time) {
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
         ECBase* lyric = find.GetEvents().GetNext(pos);
         if (lyric->GetTime() && *lyric->GetTime() == time)
+            return dynamic_cast<ECLyric*>(lyric);
+    }
+    // A syllable kept at the time of another note of the stop's chord is
+    // drawn under the stop too.
+    if (!stop || !measure->GetTime())
+        return nullptr;
+    const int tick = ShownTick(stop, measure);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* lyric = find.GetEvents().GetNext(pos);
+        auto* display = dynamic_cast<DCctLyric*>(NotationDisplayOf(lyric));
+        if (lyric->GetTime() && display && display->GetTickStart(kPlainTicks) == tick)
             return dynamic_cast<ECLyric*>(lyric);
     }
     return nullptr;
@@ -234,7 +271,7 @@ void CLyricCursor::BeginEditing() {
     GetLyricBox(m_pEditedNote, rect);
     m_pHost->ScrollRectToVisible(rect);
     GetEditBox(rect);
-    const ECLyric* lyric = FindLyric(m_pEditedMeasure, m_editedTime);
+    const ECLyric* lyric = FindLyric(m_pEditedMeasure, m_pEditedNote, m_editedTime);
     const std::string text = lyric ? lyric->GetText() : std::string();
 
     const int width = rect.Width();
@@ -308,7 +345,7 @@ void CLyricCursor::EndEditing(int mode) {
 void CLyricCursor::StoreText(const std::string& text) {
     if (!m_pPerformance || !m_pEditedNote)
         return;
-    ECLyric* lyric = FindLyric(m_pEditedMeasure, m_editedTime);
+    ECLyric* lyric = FindLyric(m_pEditedMeasure, m_pEditedNote, m_editedTime);
     if (lyric && lyric->GetText() == text)
         return;   // as it was: nothing to store
     if (lyric && !text.empty()) {

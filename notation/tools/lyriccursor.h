@@ -8,13 +8,15 @@
 //
 // A syllable is an ECLyric under the note's measure at the note's time (not
 // under the note: renotation may replace the note, the time stays). A note's
-// lyric is the first lyric in its measure at its time. Storing: a new text
+// lyric is the first lyric in its measure at its time, else the first drawn
+// where the note is shown. Storing: a new text
 // goes in by a synchronous add command, a changed one is edited in place
 // (one edit state 1200), an emptied one is removed by a synchronous remove
 // command; the document is marked modified.
 //
 // The stops of a measure are its notes, rests and chords in time order, one
-// for each time. The lists hold a reference on each stop; after anything is
+// for each place the page shows them at: the notes of a played chord, struck
+// a tick or two apart, are one stop. The lists hold a reference on each stop; after anything is
 // stored the lists are read again (renotation may replace rests and chords)
 // and the note being edited is found again by its time.
 //
@@ -94,10 +96,12 @@ protected:
     // on the right for typing.
     void GetEditBox(CRect& box);
     // The stops of the measure: its notes, rests and chords, sorted by time,
-    // one for each time (the first of the sorted ones), none without a time.
+    // one for each tick the notation shows them at (the first struck there),
+    // none without a time.
     static void FindEvents(ECBase* measure, MCEventList& list);
-    // The first lyric under the measure at the time; null when none.
-    static ECLyric* FindLyric(ECBase* measure, const MCTime& time);
+    // The first lyric under the measure at the time; else the first drawn
+    // at the tick the stop is shown at (a stop may be null); null when none.
+    static ECLyric* FindLyric(ECBase* measure, ECBase* stop, const MCTime& time);
     // Opens the box on the edited note with its syllable; with none, closes.
     void BeginEditing();
     // Deletes the box and forgets the edited note and measure.

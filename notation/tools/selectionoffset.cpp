@@ -40,7 +40,9 @@ CSelectionOrigin::CSelectionOrigin() : m_time(MCTime::TimeNull()) {}
 void CSelectionOrigin::Add(ECBase* element) {
     if (!element)
         return;
-    if (const MCTime* time = element->GetTime())
+    // An element of no time of its own (the null time) says nothing of
+    // where the group starts.
+    if (const MCTime* time = element->GetTime(); time && *time != MCTime::TimeNull())
         if (m_time == MCTime::TimeNull() || *time < m_time)
             m_time = *time;
     if (IsNote(element) && m_nPitch == -1) {

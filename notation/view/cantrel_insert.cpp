@@ -392,9 +392,17 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     MCEventList replaced;
     if (auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument()); document && (flags & DOPASTE_REPLACE))
         replaced.AddTail(&document->GetSelection(0).GetEvents(1));
+    // The group starts where what was copied starts: the elements the
+    // notation makes again leave the list (a tied part, which has no length
+    // of its own, a tuplet of rests alone, beams, ties), and the rest keep
+    // their distances from that start.
+    CSelectionOrigin copied;
+    copied.AddList(list);
     m_autoNote.PrepareEventList(list);
     CSelectionOrigin origin;
     origin.AddList(list);
+    if (copied.GetTime() != MCTime::TimeNull())
+        origin.MoveTo(copied.GetTime(), -1);
     // A paste puts its start where the tool stands. A drag of ours moves by
     // the pointer's travel (ReadDragTravel); dropped in another document,
     // the element it was pressed on lands under the pointer.

@@ -7,6 +7,7 @@
 #include "model/conductor.h"
 #include "model/conductorstaff.h"
 #include "model/eventtypes.h"
+#include "model/groupmarks.h"
 #include "model/measure.h"
 #include "model/performance.h"
 #include "model/staff.h"
@@ -93,6 +94,11 @@ public:
         : m_measures(std::move(measures)), m_ink(ink), m_conductor(conductor), m_track(track) {}
 
     void Visit(ECBase* element, const MeasureStart* measure, ECBase* parent = nullptr) {
+        // The members of a slur, tie or beam stand in their own measures,
+        // where the walk of their own staff measures them: a slur over both
+        // staves holds notes the lines of this staff say nothing of.
+        if (parent && IsDrawnGroup(parent->GetClassType()))
+            return;
         if (!element || !m_seen.insert(element).second)
             return;
         const int type = element->GetClassType();
@@ -113,16 +119,14 @@ public:
             // An element stands in the measure of its time, or in a later one
             // that holds it: a note played a hair before its bar line stands
             // in the measure after it, and so does a mark the staff holds at
-            // such a note's time (a slur from it, a dynamic under it). (A
-            // tie's end note, visited under the tie, stands in its own
-            // measure, not the tie's.)
+            // such a note's time (a slur from it, a dynamic under it).
             if (const MCTime* time = element->GetTime()) {
                 const MeasureStart* byTime = MeasureFor(measure ? *time : ShownTimeOn(m_conductor, m_track, *time));
                 if (!measure || (byTime && measure->time < byTime->time))
                     measure = byTime;
             }
             if (display && measure)
-                Measure(*display, *measure, DrawnFrom(parent));
+                Measure(*display, *measure, DrawnFrom(parent), OtherStaves(element, *measure));
         }
         if (MCEventList* children = element->GetChildren())
             for (POSITION pos = children->GetHeadPosition(); pos;)
@@ -136,10 +140,37 @@ private:
         return after == m_measures.begin() ? nullptr : &*std::prev(after);
     }
 
-    void Measure(DCctBase& display, const MeasureStart& measure, CPoint drawnFrom) {
+    // Where a slur or tie joins notes of other staves: whether any stands
+    // above this staff (y grows upward), and whether any stands below.
+    struct Sides {
+        bool above = false;
+        bool below = false;
+    };
+    static Sides OtherStaves(ECBase* element, const MeasureStart& measure) {
+        Sides sides;
+        MCEventList* members = IsDrawnGroup(element->GetClassType()) ? element->GetChildren() : nullptr;
+        const int own = measure.display->GetY();
+        for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+            DCctBase* standing = NotationDisplayOf(StandingMeasure(members->GetNext(pos)));
+            if (standing && standing->GetY() > own)
+                sides.above = true;
+            else if (standing && standing->GetY() < own)
+                sides.below = true;
+        }
+        return sides;
+    }
+
+    // A span toward another staff stands between the two: its ink there is
+    // neither staff's, only what reaches past its own staff on the far side
+    // makes room.
+    void Measure(DCctBase& display, const MeasureStart& measure, CPoint drawnFrom, Sides others) {
         CPagenate::StaffInk reach;
         if (measure.column >= m_ink.size() || !ReachOf(display, *measure.display, drawnFrom, reach))
             return;
+        if (others.above)
+            reach.above = 0;
+        if (others.below)
+            reach.below = 0;
         CPagenate::StaffInk& ink = m_ink[measure.column];
         ink.above = std::max(ink.above, reach.above);
         ink.below = std::max(ink.below, reach.below);

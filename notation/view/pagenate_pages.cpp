@@ -12,9 +12,11 @@
 #include "model/eventtypes.h"
 #include "model/group.h"
 #include "model/staff.h"
+#include "model/textmarks.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/measure.h"
 #include "notation/display/staff.h"
+#include "notation/display/text.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/staffruler.h"
@@ -54,6 +56,28 @@ DCctMeasure* StaffMeasureDisplay(ECConductorMeasure* column, int index) {
 
 int NoteheadHeight() {
     return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
+}
+
+// Where page 1's first system starts below the printable area's top (`top`):
+// the set indent, or lower, so that the heading texts stacked at the top of
+// the page (dedication, titles, subtitles) stand clear above the system.
+int FirstPageIndentY(ECConductorStaff* conductorStaff, int indent, int top) {
+    MCEventList* children = conductorStaff ? conductorStaff->GetChildren() : nullptr;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (child->GetClassType() != ET_TEXT)
+            continue;
+        const BYTE type = static_cast<ECText*>(child)->GetTextType();
+        if (type != DCctText::TEXT_DEDICATION && type != DCctText::TEXT_TITLE && type != DCctText::TEXT_SUBTITLE)
+            continue;
+        auto* text = dynamic_cast<DCctText*>(NotationDisplayOf(child));
+        if (!text || text->IsHidden() || !text->Position(nullptr, nullptr, nullptr, nullptr))
+            continue;
+        // Its stacked line's foot, a notehead's height clear of the system.
+        const int foot = text->GetPosition().y - text->GetHeight();
+        indent = std::min(indent, foot - NoteheadHeight() - top);
+    }
+    return indent;
 }
 
 // Sets the staves' offsets of `system` from its rooms, each widened by
@@ -180,12 +204,13 @@ void CPagenate::LayOutPages() {
     m_nCurrentPage = 1;
     m_nSystemIndex = 0;
     m_pages.SetPageCount(1);
+    const int firstIndent = FirstPageIndentY(m_pConductorStaff, m_nIndentY, PrintableRect(1).top);
     m_nCurrentX = m_nIndentX;
-    m_nCurrentY = m_nIndentY;
+    m_nCurrentY = firstIndent;
     m_posNextSystem = GetStartPosition();
     SetStaffSpacing();
     const CRect printable = PrintableRect(1);
-    const CPoint start(printable.left + m_nIndentX, printable.top + m_nIndentY);
+    const CPoint start(printable.left + m_nIndentX, printable.top + firstIndent);
     SetStartMeasureXY(start);
     if (MCStaffRuler* ruler = GetStaffRuler())
         ruler->GetSystem(0).y = start.y;
@@ -377,14 +402,15 @@ void CPagenate::StackSystems(std::vector<LaidSystem> systems) {
     int page = 1;
     size_t index = 0;   // the system the staff ruler records next
     // The page's room from its top (page 1: below the indent) to its foot.
+    const int firstIndent = FirstPageIndentY(m_pConductorStaff, m_nIndentY, PrintableRect(1).top);
     const auto roomOf = [&](int p) {
         const CRect q = PrintableRect(p);
-        return q.top - q.bottom + (p == 1 ? m_nIndentY : 0);
+        return q.top - q.bottom + (p == 1 ? firstIndent : 0);
     };
     // Puts systems [from, to) on `page`, each room widened by `extra`.
     const auto place = [&](size_t from, size_t to, int extra) {
         const CRect q = PrintableRect(page);
-        int y = q.top + (page == 1 ? m_nIndentY : 0);
+        int y = q.top + (page == 1 ? firstIndent : 0);
         for (size_t k = from; k < to; ++k) {
             LaidSystem& system = systems[k];
             if (system.staves && system.staves->extra != extra) {

@@ -39,15 +39,17 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// The leading decimal number of a text (blanks, optional sign, digits); 0 when
-// there is none, clamped to the range of int.
-int ParseInt(const std::string& text) {
+// The leading decimal number of a text (blanks, optional sign, digits),
+// clamped to the range of int; `fallback` when there is none (a hand-edited
+// or damaged value), so the reader gets its own default, never a 0 that may
+// mean something else to it.
+int ParseInt(const std::string& text, int fallback) {
     const char* p = text.c_str();
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(p, &end, 10);
     if (end == p)
-        return 0;
+        return fallback;
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
@@ -227,7 +229,7 @@ void CProfile::FlushCache() {
 int CProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
     return m_file->Read([&](const CIniFile& ini) {
         std::string text;
-        return ini.GetValue(section, key, text) ? ParseInt(text) : defaultValue;
+        return ini.GetValue(section, key, text) ? ParseInt(text, defaultValue) : defaultValue;
     });
 }
 

@@ -11,8 +11,8 @@
 // sections and keys stay in file order, new ones appended.
 //
 // Values. Integers are written in decimal; reading takes the leading decimal number
-// of the text (optional blanks and sign), 0 when there is none, the caller's default
-// when the key is absent. Binary values are written as hexadecimal digit pairs
+// of the text (optional blanks and sign), clamped to the range of int; the caller's
+// default when the key is absent or its text starts with no number ("abc", ""). Binary values are written as hexadecimal digit pairs
 // ("0A1BFF"); a text that is not whole pairs of hex digits reads as absent.
 //
 // Files. Each profile file is read when first used and kept in memory; every call

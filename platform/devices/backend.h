@@ -132,6 +132,11 @@ public:
     // the backend has closed it.
     virtual PVFormatResult SetFormat(int kind, int direction, int index, const WAVEFORMATEX& format) = 0;
 
+    // Whether an open output is heard: one that takes every message but reaches no
+    // sound device (a soft synthesizer on a machine without sound) is not. Inputs
+    // and the outputs of most backends are.
+    virtual bool IsHeard(int /*kind*/, int /*direction*/, int /*index*/) const { return true; }
+
     // How many milliseconds before its time the backend wants a performed event (0: when due).
     virtual DWORD GetScheduleAhead() const { return 0; }
 

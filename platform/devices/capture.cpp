@@ -100,7 +100,7 @@ void CCaptureBackend::RecordDevice(const char* what, int kind, int direction, in
 bool CCaptureBackend::Open(int kind, int direction, int index, const WAVEFORMATEX* format) {
     std::lock_guard lock(m_mutex);
     DeviceState* device = FindLocked(kind, direction, index);
-    if (!device || device->open)
+    if (!device || device->open || device->refused)
         return false;
     device->open = true;
     if (format)
@@ -127,6 +127,24 @@ void CCaptureBackend::Close(int kind, int direction, int index) {
     device->open = false;
     device->started = false;
     RecordDevice("close", kind, direction, index);
+}
+
+void CCaptureBackend::SetRefused(int kind, int direction, int index, bool refused) {
+    std::lock_guard lock(m_mutex);
+    if (DeviceState* device = FindLocked(kind, direction, index))
+        device->refused = refused;
+}
+
+void CCaptureBackend::SetUnheard(int kind, int direction, int index, bool unheard) {
+    std::lock_guard lock(m_mutex);
+    if (DeviceState* device = FindLocked(kind, direction, index))
+        device->unheard = unheard;
+}
+
+bool CCaptureBackend::IsHeard(int kind, int direction, int index) const {
+    std::lock_guard lock(m_mutex);
+    const DeviceState* device = FindLocked(kind, direction, index);
+    return device && !device->unheard;
 }
 
 PVFormatResult CCaptureBackend::SetFormat(int kind, int direction, int index, const WAVEFORMATEX& format) {

@@ -74,6 +74,13 @@ public:
     // LOST.
     void LoseOnNextFormat(int kind, int direction, int index);
 
+    // A device that cannot be opened from now on (gone, or held by another program)
+    // while `refused`; one open now stays open until closed.
+    void SetRefused(int kind, int direction, int index, bool refused);
+    // An output that opens and takes every message but is heard by nothing while
+    // `unheard`, as a soft synthesizer on a machine without a sound card.
+    void SetUnheard(int kind, int direction, int index, bool unheard);
+
     // Whether a device is open and started now.
     bool IsOpen(int kind, int direction, int index) const;
     bool IsStarted(int kind, int direction, int index) const;
@@ -92,6 +99,7 @@ public:
     bool Open(int kind, int direction, int index, const WAVEFORMATEX* format) override;
     bool Start(int kind, int direction, int index) override;
     void Close(int kind, int direction, int index) override;
+    bool IsHeard(int kind, int direction, int index) const override;
     PVFormatResult SetFormat(int kind, int direction, int index, const WAVEFORMATEX& format) override;
     void SendMidi(int index, const CPVMidiOut& message) override;
     void PlayWave(int index, std::uint64_t time, const PV_WaveParams& params) override;
@@ -103,6 +111,8 @@ private:
         bool open = false;
         bool started = false;
         bool loseOnFormat = false;
+        bool refused = false;
+        bool unheard = false;
         WAVEFORMATEX format;
     };
 

@@ -264,6 +264,19 @@ int CPortavel::IsDeviceOpen(int kind, int direction, int index) {
     return device && device->m_open ? 1 : 0;
 }
 
+int CPortavel::IsDeviceHeard(int kind, int direction, int index) {
+    std::lock_guard devices(m_deviceLock);
+    const CPVDevice* device = m_table.Find(kind, direction, index);
+    return device && device->m_open && device->GetBackend().IsHeard(kind, direction, device->GetLocalIndex()) ? 1
+                                                                                                             : 0;
+}
+
+std::string CPortavel::GetDeviceName(int kind, int direction, int index) {
+    std::lock_guard devices(m_deviceLock);
+    const CPVDevice* device = m_table.Find(kind, direction, index);
+    return device ? device->GetInfo().name : std::string();
+}
+
 int CPortavel::SetDeviceFormat(int kind, int direction, int index, int formatNumber) {
     WAVEFORMATEX format;
     if (!CPVDevice::FillFormat(&format, formatNumber))

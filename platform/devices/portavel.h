@@ -92,6 +92,11 @@ public:
     int SyncStart(int kind, int direction, int index);
     // Whether a device is open now (a wave device lost in a format change is not).
     int IsDeviceOpen(int kind, int direction, int index);
+    // Whether a device is open and heard: an open output that reaches no sound device
+    // (the soft synthesizer without a sound card) is not (CPVBackend::IsHeard).
+    int IsDeviceHeard(int kind, int direction, int index);
+    // The device's name as the pickers show it (UTF-8); empty when there is no such device.
+    std::string GetDeviceName(int kind, int direction, int index);
 
     int GetDeviceCount(int kind, int direction);
     // The device's capabilities, or null when there is no such device. The record stays

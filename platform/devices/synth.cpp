@@ -381,6 +381,10 @@ void CSynthBackend::Close(int kind, int direction, int index) {
         m_output.Close();
 }
 
+bool CSynthBackend::IsHeard(int kind, int direction, int index) const {
+    return IsOurs(kind, direction, index) && m_output.IsHeard();
+}
+
 void CSynthBackend::SendMidi(int index, const CPVMidiOut& message) {
     if (index == 0)
         m_output.SendBytes(message.bytes, message.length);

@@ -183,6 +183,8 @@ public:
     bool Open(int kind, int direction, int index, const WAVEFORMATEX* format) override;
     bool Start(int kind, int direction, int index) override;
     void Close(int kind, int direction, int index) override;
+    // Heard only while an audio driver plays it.
+    bool IsHeard(int kind, int direction, int index) const override;
     void SendMidi(int index, const CPVMidiOut& message) override;
     void StopWaves(int) override {}
 

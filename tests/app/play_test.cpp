@@ -198,7 +198,7 @@ TEST_F(PlayFromTheTransportBar, PlayWithNoOutputDeviceSaysSoOnceUntilOneOpens) {
     doc = dynamic_cast<MCOpusDoc*>(app.OpenDocumentFile(path.c_str()));
     ASSERT_NE(doc, nullptr);
     Deliver();
-    const std::string silent = "No output device is open: playing makes no sound.";
+    const std::string silent = "The MIDI output \"Capture Synth\" could not be opened: playing makes no sound.";
     CMainStatusBar& status = frame->GetStatusBar();
     auto playAndStop = [&] {
         status.SetPaneText(0, "");
@@ -217,6 +217,55 @@ TEST_F(PlayFromTheTransportBar, PlayWithNoOutputDeviceSaysSoOnceUntilOneOpens) {
     EXPECT_EQ(playAndStop(), "");
     portavel->CloseDevices();
     EXPECT_EQ(playAndStop(), silent);   // lost again after one had opened
+}
+
+// A machine where nothing sounds or records: the outputs open but reach no
+// sound card, or do not open at all, and no input opens. Play and Record
+// each say once which device they could not open; a second press says
+// nothing more until a device is found working.
+TEST_F(PlayFromTheTransportBar, PlayAndRecordSayOnceWhichDeviceTheyCouldNotOpen) {
+    const std::string path = folder.Path("three.mid");
+    WriteTypeOne(path);
+    doc = dynamic_cast<MCOpusDoc*>(app.OpenDocumentFile(path.c_str()));
+    ASSERT_NE(doc, nullptr);
+    Deliver();
+    CMainStatusBar& status = frame->GetStatusBar();
+    auto pressAndStop = [&](UINT id) {
+        status.SetPaneText(0, "");
+        Click(id);
+        const std::string shown = status.GetPaneText(0);
+        Click(ID_TRANSPORT_STOP);
+        Run(50);
+        return shown;
+    };
+    // The program comes to the front again: the devices as the machine has them.
+    auto devices = [&](bool outputsOpen, bool outputsHeard) {
+        for (int index = 0; index < 2; ++index) {
+            capture->SetRefused(PV_MIDI, PV_OUTPUT, index, !outputsOpen);
+            capture->SetUnheard(PV_MIDI, PV_OUTPUT, index, !outputsHeard);
+            capture->SetRefused(PV_MIDI, PV_INPUT, index, true);
+        }
+        frame->SendMessage(WM_ACTIVATEAPP, FALSE, 0);
+        frame->SendMessage(WM_ACTIVATEAPP, TRUE, 0);
+    };
+    const std::string noSoundCard =
+        "The MIDI output \"Capture Synth\" could not open a sound card: playing makes no sound.";
+    const std::string notOpened = "The MIDI output \"Capture Synth\" could not be opened: playing makes no sound.";
+    const std::string noInput = "The MIDI input \"Capture In 1\" could not be opened: recording takes in nothing.";
+
+    devices(true, false);
+    ASSERT_TRUE(capture->IsOpen(PV_MIDI, PV_OUTPUT, 0));
+    ASSERT_FALSE(capture->IsOpen(PV_MIDI, PV_INPUT, 0));
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_PLAY), noSoundCard);
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_PLAY), "");
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_RECORD), noInput);
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_RECORD), "");
+
+    devices(true, true);   // heard: nothing to say, and the next loss is told again
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_PLAY), "");
+    devices(false, true);
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_PLAY), notOpened);
+    EXPECT_EQ(pressAndStop(ID_TRANSPORT_RECORD), "");   // told already, and no input opened since
 }
 
 }  // namespace

@@ -15,8 +15,12 @@
 #include "tests/app/prefsheet_support.h"
 #include "tests/support/smf_support.h"
 
+#include <QProcess>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -107,6 +111,63 @@ protected:
         capture->Clear();
         return sent;
     }
+    // A type 1 file, 96 ticks a quarter at 240 a minute, as a mix a user
+    // tunes: program 41 and an opening volume of 60 on channel 1 under a bar
+    // of quarter notes whose pan sweeps; channel 2's volume moving from 90 to
+    // 30 by eighths under a held note. It all plays within a second.
+    std::string WriteMixFile() {
+        smf_support::Track conductor;
+        conductor.TimeSignature(0, 4, 2).Tempo(0, 250000).End();
+        smf_support::Track lead;
+        lead.Program(0, 0, kProgram).Controller(0, 0, 7, 60);
+        for (int beat = 0; beat < 4; ++beat)
+            lead.Controller(0, 0, 10, 20 + beat * 25).NoteOn(0, 0, 60 + beat, 100).NoteOff(96, 0, 60 + beat);
+        lead.End();
+        smf_support::Track bass;
+        bass.Controller(0, 1, 7, 90).NoteOn(0, 1, 36, 100);
+        for (int step = 1; step <= 6; ++step)
+            bass.Controller(48, 1, 7, 90 - step * 10);
+        bass.NoteOff(0, 1, 36).End();
+        const smf_support::Bytes bytes = smf_support::File(1, 96).Add(conductor).Add(lead).Add(bass).GetBytes();
+        const std::string path = folder.Path("mix.mid");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    // The controller and program changes of a MIDI file as another reader
+    // (midicsv) lists them: (quarter, status, data 1, data 2) in time order,
+    // the quarter in 96ths whatever the file's division.
+    static std::vector<std::tuple<long, int, int, int>> ReadMixMessages(const std::string& path) {
+        QProcess reader;
+        reader.start("midicsv", {QString::fromStdString(path)});
+        EXPECT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(reader.exitCode(), 0) << "midicsv could not read " << path;
+        long division = 0;
+        std::vector<std::tuple<long, int, int, int>> found;
+        for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n')) {
+            const QStringList f = line.split(',');
+            if (f.size() < 3)
+                continue;
+            const QString type = f[2].trimmed();
+            if (type == "Header" && f.size() >= 6)
+                division = f[5].trimmed().toLong();
+            else if (type == "Control_c" && f.size() >= 6 && division > 0)
+                found.emplace_back(f[1].trimmed().toLong() * 96 / division, 0xB0 | f[3].trimmed().toInt(),
+                                   f[4].trimmed().toInt(), f[5].trimmed().toInt());
+            else if (type == "Program_c" && f.size() >= 5 && division > 0)
+                found.emplace_back(f[1].trimmed().toLong() * 96 / division, 0xC0 | f[3].trimmed().toInt(),
+                                   f[4].trimmed().toInt(), 0);
+        }
+        std::stable_sort(found.begin(), found.end());
+        return found;
+    }
+    static int CountControllers(const std::vector<Bytes>& messages) {
+        int count = 0;
+        for (const Bytes& message : messages)
+            count += message.size() == 3 && (message[0] & 0xF0) == 0xB0 && message[1] < 120;
+        return count;
+    }
+
     static MCCheckList& CheckList(PrefsSheet& sheet, int id) { return *dynamic_cast<MCCheckList*>(sheet.Control(id)); }
 
     CPortavel* portavel = nullptr;
@@ -131,6 +192,41 @@ TEST_F(MidiPrefs, ProgramChangeOffIsStoredAndAFilesProgramChangeNoLongerReachesT
     const std::vector<Bytes> performed = PlayASecond();
     EXPECT_FALSE(HasProgramChange(performed));
     EXPECT_FALSE(performed.empty()) << "the notes still play";
+}
+
+// The output port's settings suit the port, not a file: with controllers
+// thinned and program changes off, playback sends fewer controllers and no
+// program change, while the piece saved as a MIDI file keeps every one.
+TEST_F(MidiPrefs, ThinnedAndBlockedTypesReachNoSavedMidiFile) {
+    const std::string source = WriteMixFile();
+    const auto written = ReadMixMessages(source);
+    ASSERT_EQ(written.size(), 13u) << "the fixture as written";
+    doc = OpenFile(source);
+    ASSERT_NE(doc, nullptr);
+    const int played = CountControllers(PlayASecond());
+    ASSERT_GE(played, 12) << "the file's twelve controllers played";
+
+    ASSERT_TRUE(RunSheet(PREFS_DEVICES, [](PrefsSheet& sheet) {
+        ASSERT_NE(sheet.Show("Midi Out"), nullptr);
+        sheet.SetCheck(IDC_MIDIPLAY_THIN_CONTROLLERS, true);
+        CheckList(sheet, IDC_MIDIPLAY_FILTER).ToggleCheck(1);   // Program Change off
+        sheet.OK();
+    }));
+    ASSERT_EQ(IniValue("Sequencer\\Midi\\Play", "Thin Controllers"), "1");
+    const std::vector<Bytes> thinned = PlayASecond();
+    EXPECT_LT(CountControllers(thinned), played);
+    EXPECT_FALSE(HasProgramChange(thinned));
+
+    const std::string saved = folder.Path("saved.mid");
+    prompts.Answer(IDNO);   // stay a MIDI file
+    ASSERT_TRUE(doc->DoSave(saved.c_str()));
+    // Every one of them, at its time (the staves' own bank and program come
+    // along at the start).
+    const auto kept = ReadMixMessages(saved);
+    EXPECT_TRUE(std::includes(kept.begin(), kept.end(), written.begin(), written.end()))
+        << testing::PrintToString(kept);
+    // The port's settings are back for playback.
+    EXPECT_LT(CountControllers(PlayASecond()), played);
 }
 
 TEST_F(MidiPrefs, MidiInListsNineKindsKeepsTheStoredSysExAndWritesQuantizationAndSplit) {

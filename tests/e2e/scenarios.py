@@ -52,13 +52,18 @@ def melody_file(path, notes, beats=4, staves=1):
     a quarter) and `staves` tracks, each on a channel of its own, of `notes`,
     (key, length in ticks) one after the other, 480 ticks a quarter; a tuple
     of keys in place of a key is a chord."""
+    staves_file(path, [notes] * staves, beats)
+
+
+def staves_file(path, staves, beats=4):
+    """As melody_file, a track of its own for each list of notes in `staves`."""
     def track(events):
         body = b"".join(events) + b"\x00\xff\x2f\x00"
         return b"MTrk" + struct.pack(">I", len(body)) + body
 
     conductor = track([b"\x00\xff\x58\x04" + bytes([beats]) + b"\x02\x18\x08", b"\x00\xff\x51\x03\x07\xa1\x20"])
     tracks = []
-    for channel in range(staves):
+    for channel, notes in enumerate(staves):
         events = []
         for key, length in notes:
             keys = key if isinstance(key, tuple) else (key,)
@@ -67,7 +72,7 @@ def melody_file(path, notes, beats=4, staves=1):
             events.extend(bytes([0, 0x80 | channel, k, 0]) for k in keys[1:])
         tracks.append(track(events))
     with open(path, "wb") as out:
-        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + staves, 480) + conductor + b"".join(tracks))
+        out.write(b"MThd" + struct.pack(">IHHH", 6, 1, 1 + len(staves), 480) + conductor + b"".join(tracks))
 
 
 def played_file(path, notes, beats=4):
@@ -1733,6 +1738,59 @@ class Scenarios(unittest.TestCase):
         counts = self.lyric_ink(image, heads, top, space)
         self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under notes 1 to 3: {counts}")
 
+    def test_syllables_typed_under_played_chords_stand_one_under_each_chord(self):
+        # Bar 1 played: two chords whose notes are struck a few ticks apart
+        # (the second's lowest last), an A4 and a B4; bar 2 four chords on
+        # the grid.
+        midi = self.path("chords.mid")
+        notes = [(60, 0, 470), (64, 3, 466), (67, 6, 462),
+                 (64, 486, 460), (67, 480, 466), (72, 483, 463),
+                 (69, 964, 460), (71, 1440, 470)]
+        notes += [(key, 1920 + beat * 480, 470) for beat in range(4) for key in (60, 64, 67)]
+        played_file(midi, notes)
+        self.start()
+        image, top, space = self.score_of(midi)
+
+        def columns(now):
+            """The x of each column of heads of bar 1 (a chord's heads a
+            third apart read as one or two), left to right."""
+            found = []
+            for x, _ in noteheads(now, top, space):
+                if not found or x - found[-1] > space:
+                    found.append(x)
+            return found[-8:-4]   # past the clef and meter; bar 2's four last
+
+        heads = columns(image)
+        self.assertEqual(len(heads), 4, f"bar 1's two chords, A4 and B4: {heads}")
+        self.assertEqual(self.lyric_ink(image, [(x, 0) for x in heads], top, space), [0, 0, 0, 0], "no lyrics yet")
+
+        palette = self.palette_page(3)
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 2 * 32, y0 + 32)   # Lyric
+        self.display.focus(self.main)
+        area = self.client_area()
+        before = self.settled("the score before the click", area)
+        self.display.click(heads[0], area.y + int(top + 7 * space))
+        self.settled("box", area, unlike=before)
+        for syllable in ("la", "li"):
+            self.display.type(syllable)
+            self.settled("typing", area)
+            self.display.key("space")
+        self.display.type("lo")
+        self.display.key("Return")
+
+        # The notes make room for their syllables: the heads are found again.
+        def under_columns(now):
+            return self.lyric_ink(now, [(x, 0) for x in columns(now)], top, space)
+        shown = desktop.wait_until("a syllable under each chord and the A4", lambda: (
+            lambda now: all(under_columns(now)[:3]) and now)(self.screen().crop(self.client_area())), 10)
+        self.screen("typed")
+        self.assertEqual(under_columns(shown)[3], 0, "nothing under the B4: one syllable a stop")
+
+        image, top, space = self.reopened_as_saved("chords.mmm")
+        counts = self.lyric_ink(image, [(x, 0) for x in columns(image)], top, space)
+        self.assertTrue(all(counts[:3]) and counts[3] == 0, f"the syllables again, under the chords and the A4: {counts}")
+
     def test_a_forte_under_a_low_note_stands_clear_of_its_head_and_of_the_syllable_below(self):
         midi = self.path("scale.mid")
         midi_file(midi)   # C4 on its ledger line first
@@ -2134,9 +2192,10 @@ class Scenarios(unittest.TestCase):
     def test_a_slur_over_two_staves_keeps_the_staff_that_stays_when_the_other_is_removed(self):
         """Two staves of C4 D4 E4 F4 and a whole G4; Select All and Edit ›
         Slur Notes join all ten under a slur, which hangs under the upper
-        staff; Music › Remove Staff takes the lower staff. The upper staff's
-        slur lets the removed notes go: saved and printed, it still arches
-        under the notes that stay."""
+        staff and runs from its C4 to the lower staff's G4, its last note;
+        Music › Remove Staff takes the lower staff. The upper staff's slur
+        lets the removed notes go: saved and printed, it arches under the
+        notes that stay."""
         midi = self.path("two.mid")
         melody_file(midi, [(60, 480), (62, 480), (64, 480), (65, 480), (67, 1920)], staves=2)
         self.start()
@@ -2145,11 +2204,19 @@ class Scenarios(unittest.TestCase):
         bottom = image.top + top + 4 * space
         c4, f4 = self.first_and_last_quarter(image, top, space)
         self.assertFalse(arc_under(image, c4, f4, bottom, space), "no slur yet")
+        lower = image.top + image.staves()[1]
+
+        def between_staves_after_c4(now):
+            """The ink between the staves, from just past the upper C4's ledger line two spaces on."""
+            return now.crop(desktop.Rect(round(c4 + 1.5 * space), round(bottom + 2 * space), round(2 * space),
+                                         round(lower - bottom - 3 * space))).ink(128)
+
+        self.assertEqual(between_staves_after_c4(image), 0, "nothing between the staves yet")
         self.display.click(area.x + area.width - 60, area.y + area.height // 2)   # the grey beside the page
         self.display.key("ctrl+a")
         self.menu("e", "l")
-        desktop.wait_until("a slur under the upper staff's quarters", lambda: arc_under(
-            self.screen().crop(area), c4, f4, bottom, space), 10)
+        desktop.wait_until("a slur from under the upper staff's C4", lambda: between_staves_after_c4(
+            self.screen().crop(area)) > 0, 10)
 
         dialog = self.choose("the Remove Staff dialog", "m", "t")
         self.display.key("Down", "space")   # Track 2 ticked
@@ -2173,6 +2240,74 @@ class Scenarios(unittest.TestCase):
         c4, f4 = self.first_and_last_quarter(page, staves[0], printed_space)
         self.assertTrue(arc_under(page, c4, f4, lines[4], printed_space),
                         "the slur arches under the notes in the saved file")
+
+    def heads_by_staff(self, image, space):
+        """The filled heads about each staff of the image (each staff by its
+        top line), left to right, each as its x (screen) and the staff step
+        under the top line it stands on (half spaces, downward)."""
+        return [[(x, round((y - image.top - top) / (space / 2))) for x, y in noteheads(image, top, space)]
+                for top in image.staves()]
+
+    def assert_heads_as_before(self, before, after, what):
+        """Each staff's heads of `before` stand in `after` where they stood:
+        at the same x within two pixels, on the same step (the slur's own ink
+        may read as more)."""
+        self.assertEqual(len(after), len(before), f"{what}: the staves")
+        for staff, (was, now) in enumerate(zip(before, after)):
+            gone = [head for head in was if not any(abs(head[0] - x) <= 2 and head[1] == step for x, step in now)]
+            self.assertFalse(gone, f"{what}: staff {staff + 1}'s heads {gone} are not where they stood; now {now}")
+
+    def test_a_slur_dragged_over_both_staves_leaves_every_head_on_its_staff_reopened_and_printed(self):
+        """A two-hand piece on the grid, three bars of quarters, the right
+        hand on the treble staff and the left on the bass. The palette's Slur
+        dragged as a rectangle over bar 2 of both staves slurs its notes;
+        saved, closed and opened again, every head stands where it stood,
+        on its own staff and step, the left hand's slurred ones too; and so
+        in the PDF printed from the saved file."""
+        right = [72, 76, 79, 76, 65, 69, 72, 77, 67, 71, 74, 79]
+        left = [48, 52, 55, 48, 41, 45, 48, 53, 43, 47, 50, 55]
+        midi = self.path("hands.mid")
+        staves_file(midi, [[(key, 480) for key in right], [(key, 480) for key in left]])
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+        heads = self.heads_by_staff(image, space)
+        self.assertEqual(len(heads), 2, f"the two staves: {image.staves()}")
+        self.assertTrue(all(len(staff) >= 12 for staff in heads), f"each staff's twelve heads: {heads}")
+        start = self.staff_ends(image, image.staves()[0])[0]   # the line that joins the staves stands there
+        bars = [image.left + x for x in self.barlines(image, image.staves()[0], space) if image.left + x > start + space]
+        self.assertGreaterEqual(len(bars), 2, f"the bar lines after bars 1 and 2: {bars}")
+        printer = desktop.Program(self.binary, self.display, ["--print-to", midi, self.path("hands.pdf")],
+                                  home=self.path("print-home"))
+        self.addCleanup(printer.close)
+        printer.wait_exit(60)
+
+        palette = self.palette_page(0)   # Notes: the Slur is the seventh of the second row
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 6 * 32, y0 + 32)
+        self.display.focus(self.main)
+        before = self.settled("the score before the slur", area)
+        upper, lower = image.staves()
+        self.display.drag(bars[0] + round(space), image.top + round(upper - 4 * space),
+                          bars[1] - round(space), image.top + round(lower + 7 * space))
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the pointer off the staves
+        self.settled("the slur drawn", area, unlike=before)
+        self.screen("slurred")
+
+        image, top, space = self.reopened_as_saved("hands.mmm")
+        self.assert_heads_as_before(heads, self.heads_by_staff(image, space), "opened again")
+
+        def printed_heads(pdf):
+            page = first_page(pdf, 100)
+            lines = [y for y in page.lines(120, 196) if page.staves()[0] <= y <= page.staves()[0] + 60][:5]
+            return self.heads_by_staff(page, (lines[4] - lines[0]) / 4)
+
+        saved = self.path("hands-printed.pdf")
+        printer = desktop.Program(self.binary, self.display, ["--print-to", self.path("hands.mmm"), saved],
+                                  home=self.path("print-home"))
+        self.addCleanup(printer.close)
+        printer.wait_exit(60)
+        self.assert_heads_as_before(printed_heads(self.path("hands.pdf")), printed_heads(saved), "printed")
 
     def first_and_last_quarter(self, image, top, space):
         """The screen x of the C4 (a space under the staff whose top line is

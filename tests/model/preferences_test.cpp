@@ -62,8 +62,8 @@ TEST_F(PreferencesTest, RangedValuesOutOfRangeReadAsTheDefault) {
     const struct {
         const char* stored;
         uint32_t expected;
-    } colors[] = {{"", 0}, {"0", 0}, {"16777215", 0xFFFFFF}, {"16777216", 0x808000},
-                  {"-1", 0x808000}, {"4294967295", 0x808000}, {"red", 0}};
+    } colors[] = {{"", 0x808000}, {"0", 0}, {"16777215", 0xFFFFFF}, {"16777216", 0x808000},
+                  {"-1", 0x808000}, {"4294967295", 0x808000}, {"red", 0x808000}};
     for (const auto& c : colors) {
         WriteProfileString(kSection, "Color", c.stored);
         EXPECT_EQ(LoadColorPreference(kSection, "Color", 0x808000), c.expected) << c.stored;

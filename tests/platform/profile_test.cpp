@@ -175,7 +175,7 @@ TEST(Profile, TypedValuesAndDefaults) {
     EXPECT_EQ(profile.GetInt("Settings\\Notation", "Negative", 0), -17);
 
     const struct { const char* text; int expected; } numbers[] = {
-        {"12abc", 12}, {"  +7", 7}, {"abc", 0}, {"", 0}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
+        {"12abc", 12}, {"  +7", 7}, {"0", 0}, {"abc", 5}, {"", 5}, {" -", 5}, {"x12", 5}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
     };
     for (const auto& n : numbers) {
         profile.WriteString("Numbers", "Value", n.text);

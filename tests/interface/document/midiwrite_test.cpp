@@ -213,6 +213,7 @@ protected:
     void ExpectReleased() {
         EXPECT_TRUE(LockIsFree(performance->GetLock()));
         EXPECT_EQ(Sequence()->GetPerfFilterMgr()->GetIgnoreMute(), 0);
+        EXPECT_EQ(Sequence()->GetPerfFilterMgr()->GetFileMode(), 0);
         EXPECT_EQ(Sequence()->GetPlayPosition(), Sequence()->GetHead());
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.front().code, unsigned{STATE_PROGRESS_BEGIN});
@@ -537,17 +538,29 @@ TEST_F(MidiWriteTest, AnIndependentReaderFindsEveryEvent) {
 TEST_F(MidiWriteTest, MutedStavesAreWrittenThroughThePlaybackFilters) {
     Note(1, 0.0f, 1.0f, 60, 100, 0);
     Note(2, 0.0f, 1.0f, 48, 100, 1);
+    for (int step = 0; step < 8; ++step)
+        Midi(2, step * 0.25f, 0xB1, 10, static_cast<uint8_t>(20 + step * 10));
     Opened();
     Staff(1)->UpdateMuteState(1, 1, Sequence());
     ASSERT_FALSE(Staff(1)->IsActive());
     Staff(2)->SetTransposition(2);   // a filter of the staff: the file sounds as playback
+    // The output port's preferences: notes blocked, controllers thinned. They
+    // suit the port; the file takes neither.
+    LCMidiPrefs* port = CPerfFilterMgr::GetPrefsFilter();
+    port->BlockMessageType(LCMidiPrefs::MT_NOTES, 1);
+    port->ThinMessageType(LCMidiPrefs::MT_CONTROLLERS, 1);
 
     const std::vector<Bytes> chunks = TrackChunks(Save(1, 480));
+    port->BlockMessageType(LCMidiPrefs::MT_NOTES, 0);
+    port->ThinMessageType(LCMidiPrefs::MT_CONTROLLERS, 0);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_TRUE(Contains(chunks[1], {0x90, 60, 100}));
     EXPECT_TRUE(Contains(chunks[2], {0x91, 50, 100}));
     EXPECT_FALSE(Contains(chunks[2], {48, 100}));
+    for (int step = 0; step < 8; ++step)
+        EXPECT_TRUE(Contains(chunks[2], {10, static_cast<uint8_t>(20 + step * 10)})) << "pan step " << step;
     EXPECT_EQ(Sequence()->GetPerfFilterMgr()->GetIgnoreMute(), 0);
+    EXPECT_EQ(Sequence()->GetPerfFilterMgr()->GetFileMode(), 0);
     EXPECT_FALSE(Staff(1)->IsActive());
 }
 

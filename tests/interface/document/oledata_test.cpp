@@ -12,6 +12,8 @@
 #include "interface/document/itemstorage.h"
 #include "interface/document/oledatainfo.h"
 #include "model/frame.h"
+#include "model/markings.h"
+#include "model/measurereach.h"
 #include "model/appstates.h"
 #include "model/eventtypes.h"
 #include "model/notes.h"
@@ -495,40 +497,53 @@ MCTime BarPulseTick(int bar, int pulse, int tick, int ppq) {
     return MCTime(bar, pulse, tick, ppq);
 }
 
-// A copied note or grace note whose start or length no piece can hold (no
-// finite number, negative, past the longest note in the form the time is
-// stored in, a form the program does not know) is refused as damaged data
-// is: the read fails, adds nothing, and the clipboard still offers its
-// data. A length too short for any reader to tell from none comes as none,
-// in its own form; every time a piece can hold comes as it went.
-TEST_F(OleDataClipboard, ANoteWhoseStartOrLengthNoPieceHoldsIsRefused) {
-    constexpr float kLongest = 4194304.0f;   // 2^22 quarters
+// A copied note, grace note or mark whose start or length no piece can hold
+// (no finite number, negative, past the longest paste in the form the time
+// is stored in, ending past it, a form the program does not know) is
+// refused as damaged data is: the read fails, adds nothing, and the
+// clipboard still offers its data. The null time is no time of its own,
+// read as it is. A length too short for any reader to
+// tell from none comes as none, in its own float form (no bar, pulse or
+// tick as no quarters); every time a piece can hold comes as it went.
+TEST_F(OleDataClipboard, AnElementWhoseStartOrLengthNoPieceHoldsIsRefused) {
+    constexpr float kLongest = kLongestPaste;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    enum Kind { NOTE, GRACE, PEDAL };
     const struct {
         const char* what;
         MCTime start;
         MCTime length;
         bool read;
         float readLength;   // the float read back, where read
-        bool grace;
+        Kind kind = NOTE;
+        int readMode = -1;   // the length's form read back, where not as written
     } cases[] = {
         {"a quarter", MCTime(4.0f), MCTime(1.0f), true, 1.0f},
-        {"no length", MCTime(4.0f), MCTime(0.0f), true, 0.0f},
-        {"the longest note, at the last start", MCTime(kLongest), MCTime(kLongest), true, kLongest},
+        {"the longest paste", MCTime(0.0f), MCTime(kLongest), true, kLongest},
+        {"a quarter ending at the longest paste", MCTime(kLongest - 1), MCTime(1.0f), true, 1.0f},
         {"a tick at the finest division", MCTime(4.0f), MCTime(1.0f / 32767), true, 1.0f / 32767},
         {"two seconds", MCTime(4.0f), InMode(2.0f, TM_REAL), true, 2.0f},
         {"on the play clock", InMode(3.0f, TM_PLAY), InMode(0.5f, TM_PLAY), true, 0.5f},
         {"a bar, two pulses and a half", MCTime(4.0f), BarPulseTick(1, 2, 240, 480), true, 0.0f},
+        {"no length", MCTime(4.0f), MCTime(0.0f), true, 0.0f},
         {"10^-30 quarters", MCTime(4.0f), MCTime(1.0e-30f), true, 0.0f},
-        {"10^-44 quarters", MCTime(4.0f), MCTime(1.0e-44f), true, 0.0f},
         {"10^-30 seconds", MCTime(4.0f), InMode(1.0e-30f, TM_REAL), true, 0.0f},
+        {"no bar, pulse or tick", MCTime(4.0f), BarPulseTick(0, 0, 0, 480), true, 0.0f, NOTE, TM_NORMAL},
+        {"a grace note of no length", MCTime(4.0f), MCTime(0.0f), true, 0.0f, GRACE},
+        {"a grace note 10^-30 quarters long", MCTime(4.0f), MCTime(1.0e-30f), true, 0.0f, GRACE},
+        {"a grace note 10^-44 quarters long", MCTime(4.0f), MCTime(1.0e-44f), true, 0.0f, GRACE},
+        {"a grace note 10^-30 seconds long", MCTime(4.0f), InMode(1.0e-30f, TM_REAL), true, 0.0f, GRACE},
+        {"a pedal 10^-30 quarters long", MCTime(4.0f), MCTime(1.0e-30f), true, 0.0f, PEDAL},
+        {"a pedal over a bar", MCTime(4.0f), MCTime(4.0f), true, 4.0f, PEDAL},
+        {"no time of its own (the null time)", MCTime::TimeNull(), MCTime(1.0f), true, 1.0f},
 
         {"a quarter less than none", MCTime(4.0f), MCTime(-1.0f), false, 0},
-        {"a grace note a quarter less than none", MCTime(4.0f), MCTime(-1.0f), false, 0, true},
+        {"a grace note a quarter less than none", MCTime(4.0f), MCTime(-1.0f), false, 0, GRACE},
         {"no number", MCTime(4.0f), MCTime(nan), false, 0},
         {"no end", MCTime(4.0f), MCTime(inf), false, 0},
-        {"past the longest note", MCTime(4.0f), MCTime(kLongest + 0.5f), false, 0},
+        {"past the longest paste", MCTime(4.0f), MCTime(kLongest + 0.5f), false, 0},
+        {"ending a tick past the longest paste", MCTime(kLongest - 1), MCTime(1.0f + 1.0f / 256), false, 0},
         {"a second less than none", MCTime(4.0f), InMode(-1.0f, TM_REAL), false, 0},
         {"10^7 seconds", MCTime(4.0f), InMode(1.0e7f, TM_REAL), false, 0},
         {"no form the program knows", MCTime(4.0f), InMode(1.0f, 2), false, 0},
@@ -537,18 +552,27 @@ TEST_F(OleDataClipboard, ANoteWhoseStartOrLengthNoPieceHoldsIsRefused) {
         {"no ticks to a pulse", MCTime(4.0f), BarPulseTick(1, 0, 0, 0), false, 0},
         {"a bar less than none", MCTime(4.0f), BarPulseTick(-1, 0, 0, 480), false, 0},
         {"more pulses than a bar holds", MCTime(4.0f), BarPulseTick(0, 300, 0, 480), false, 0},
-        {"a start before the piece", MCTime(-1.0f), MCTime(1.0f), false, 0},
+        {"a start before the piece", MCTime(-0.5f), MCTime(1.0f), false, 0},
         {"a start that is no number", MCTime(nan), MCTime(1.0f), false, 0},
-        {"a start past the longest note", MCTime(kLongest * 2), MCTime(1.0f), false, 0},
-        {"a grace note starting past the longest note", MCTime(kLongest * 2), MCTime(0.0f), false, 0, true},
+        {"a start past the longest paste", MCTime(kLongest * 2), MCTime(1.0f), false, 0},
+        {"a grace note starting past the longest paste", MCTime(kLongest * 2), MCTime(0.0f), false, 0, GRACE},
         {"a start with no ticks to a pulse", BarPulseTick(2, 0, 0, 0), MCTime(1.0f), false, 0},
+        {"a pedal of no number's length", MCTime(4.0f), MCTime(nan), false, 0, PEDAL},
+        {"a pedal 4 quarters less than none", MCTime(4.0f), MCTime(-4.0f), false, 0, PEDAL},
+        {"a pedal starting 100 quarters before the piece", MCTime(-100.0f), MCTime(4.0f), false, 0, PEDAL},
+        {"a pedal starting at no number", MCTime(nan), MCTime(4.0f), false, 0, PEDAL},
+        {"a pedal starting at 10^9 quarters", MCTime(1.0e9f), MCTime(4.0f), false, 0, PEDAL},
     };
     COleDataIn in(doc.get());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         {
             MCEventList copied;
-            copied.AddEvent(c.grace ? new ECGraceNote(c.start, c.length) : new ECNote(c.start, c.length), UNSORTED);
+            ECBase* element = c.kind == GRACE   ? new ECGraceNote(c.start, c.length)
+                              : c.kind == PEDAL ? static_cast<ECBase*>(new ECPedal(0, c.length))
+                                                : new ECNote(c.start, c.length);
+            element->SetTime(&c.start);
+            copied.AddEvent(element, UNSORTED);
             PutOnClipboard(&copied, nullptr);
         }
         MCEventList read;
@@ -558,14 +582,14 @@ TEST_F(OleDataClipboard, ANoteWhoseStartOrLengthNoPieceHoldsIsRefused) {
         EXPECT_EQ(read.GetCount(), c.read ? 2 : 1) << "nothing added when refused";
         if (!c.read || read.GetCount() != 2)
             continue;
-        ECBase* note = read.GetTail();
-        EXPECT_EQ(note->GetClassType(), c.grace ? ET_GRACENOTE : ET_NOTE);
-        EXPECT_EQ(*note->GetTime(), c.start);
-        EXPECT_EQ(note->GetDuration()->GetMode(), c.length.GetMode());
-        if (c.length.GetMode() == TM_BPT)
-            EXPECT_EQ(*note->GetDuration(), c.length);
+        ECBase* element = read.GetTail();
+        EXPECT_EQ(element->GetClassType(), c.kind == GRACE ? ET_GRACENOTE : c.kind == PEDAL ? ET_PEDAL : ET_NOTE);
+        EXPECT_EQ(*element->GetTime(), c.start);
+        EXPECT_EQ(element->GetDuration()->GetMode(), c.readMode >= 0 ? c.readMode : c.length.GetMode());
+        if (element->GetDuration()->GetMode() == TM_BPT)
+            EXPECT_EQ(*element->GetDuration(), c.length);
         else
-            EXPECT_EQ(note->GetDuration()->GetSeconds(), c.readLength);
+            EXPECT_EQ(element->GetDuration()->GetSeconds(), c.readLength);
     }
 }
 

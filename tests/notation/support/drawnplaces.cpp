@@ -36,6 +36,7 @@ namespace drawn_places {
 namespace {
 
 constexpr int kTicks = 256;
+constexpr int kLowerVoices = 4;   // a grand staff's lower staff's first voice
 
 // A staff measure as drawn: its bar, its frame, its left x.
 struct BarFrame {
@@ -407,6 +408,7 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
             {
                 d.degree = note->GetSpelling().GetStaffDegree();
                 d.step = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+                d.hand = word && word->GetVoice() >= kLowerVoices ? 2 : 1;
             }
             if (d.type == ET_REST) {
                 d.value = FillsItsBar(element) ? BarEnd(conductor, d.ticks) - d.ticks
@@ -430,6 +432,47 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
     });
     std::sort(drawn.begin(), drawn.end(), DrawnBefore);
     return drawn;
+}
+
+::testing::AssertionResult HeadsOnTheirStaves(const std::vector<Drawn>& drawn,
+                                              const std::vector<std::pair<int, int>>& systems) {
+    std::map<int, int> systemOf;   // bar -> its system's y
+    for (const auto& [bar, y] : systems)
+        systemOf[bar] = y;
+    // Each head's height less its degree's: one place for a staff's heads
+    // in a system (its lines'), whatever their pitch.
+    struct Placed {
+        const Drawn* head;
+        int base;
+    };
+    std::map<std::tuple<int, int, int>, std::vector<Placed>> staves;   // staff, system, hand
+    for (const Drawn& d : drawn) {
+        if (d.type != ET_NOTE || !d.drawn || !d.bar || d.step <= 0 || !systemOf.count(d.bar))
+            continue;
+        const int middle = (d.frame.top + d.frame.bottom) / 2;
+        staves[{d.staff, systemOf[d.bar], d.hand}].push_back({&d, middle - d.degree * d.step});
+    }
+    std::ostringstream failures;
+    for (const auto& [staff, heads] : staves) {
+        // The place most heads agree on, to a step; those off it named.
+        std::map<int, int> votes;
+        for (const Placed& p : heads)
+            for (const Placed& q : heads)
+                votes[p.base] += std::abs(p.base - q.base) <= p.head->step;
+        const int common =
+            std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        for (const Placed& p : heads)
+            if (std::abs(p.base - common) > p.head->step)
+                failures << "\n  the head of key " << p.head->key << " shown at " << p.head->ticks << " on staff "
+                         << std::get<0>(staff) << (std::get<2>(staff) == 2 ? " (lower)" : "") << " over bar "
+                         << p.head->bar << " stands " << (p.base - common)
+                         << " view units off the place of the other heads of its staff in its system ("
+                         << p.head->step << " a step)";
+    }
+    if (failures.str().empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "heads drawn off their own staff:" << failures.str();
 }
 
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,

@@ -50,6 +50,7 @@ struct Drawn {
     // A rest in a placed beam: how far it stands from the beam's line at its
     // time, toward the beam (negative past it); INT_MIN for any other.
     int beamGap = INT_MIN;
+    int hand = 0;   // a head's staff of a grand staff's two: 1 the upper (voices 1-4), 2 the lower; 0 for a rest
 };
 
 // The heads and rests of every staff, in staff, time, type and key order.
@@ -77,6 +78,15 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              std::vector<Drawn> fresh,
                                              const std::vector<std::pair<int, int>>& freshSystems, int tolerance);
+
+// Success when every head stands on its own staff: in each system, the
+// heads of one staff of a grand staff's two (of a lone staff) stand each
+// at the height of its degree from one and the same place, within a staff
+// step (`systems` as Systems gives them for the layout `drawn` is of); else
+// a failure naming each system's heads that stand apart from the others
+// of their staff, with how far.
+::testing::AssertionResult HeadsOnTheirStaves(const std::vector<Drawn>& drawn,
+                                              const std::vector<std::pair<int, int>>& systems);
 
 // Success when every mark that stands on notes is drawn over the bar and
 // system of its notes and in their column: a dynamic's or a syllable's

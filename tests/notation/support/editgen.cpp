@@ -70,11 +70,26 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::SLUR_NOTES, "slur notes", 6, true, nullptr, true},
         {EditKind::SECOND_VOICE, "second voice", 6, true, nullptr, true},
         {EditKind::ADD_MEASURES, "add measures", 6, true, nullptr, true},
+        {EditKind::SLUR_STAVES, "slur both staves", 6, false,
+         "a slur over both staves leaving each note drawn on its own staff, and drawn into the system of its last note",
+         false, true},
+        {EditKind::TYPE_LYRICS, "type lyrics", 6, false,
+         "the lyric tool stepping with Space to the next note, chord or rest the page shows (a played chord one stop)",
+         false, true},
+        {EditKind::RECORD_EDITS, "record edits", 5, false,
+         "measure and meter commands made while recording leaving the piece as they leave it run one by one",
+         false, true},
+        {EditKind::TIE_NOTES, "tie notes", 6, false,
+         "a tie made with Tie Notes going with its notes through measure edits and drags, and its page the page "
+         "reopening draws",
+         false, true},
     };
     return table;
 }
 
 const char* KindName(EditKind kind) {
+    if (kind == EditKind::AFTER_TIE)
+        return "after tie";
     for (const EditKindRow& row : EditKinds())
         if (row.kind == kind)
             return row.name;
@@ -102,6 +117,8 @@ Generator::Generator(uint32_t seed) : m_random(seed) {
     m_touch.seed(touch);
     std::seed_seq kinds{seed, 0x6b696e64u};
     m_kinds.seed(kinds);
+    std::seed_seq later{seed, 0x6c617465u};
+    m_later.seed(later);
 }
 
 int Generator::Below(int n) {
@@ -287,10 +304,10 @@ bool Generator::On(const EditKindRow& row) const {
 }
 
 Edit Generator::NextEdit() {
-    int total = 0, own = 0;
+    int total = 0, own = 0, later = 0;
     for (const EditKindRow& row : EditKinds()) {
         const int weight = On(row) ? row.weight : 0;
-        (row.ownSource ? own : total) += weight;
+        (row.laterSource ? later : row.ownSource ? own : total) += weight;
     }
     // Every number is drawn whatever the kind, so that switching a kind
     // on or off changes which edits come, not what the others are made of.
@@ -315,6 +332,26 @@ Edit Generator::NextEdit() {
         }
         ownRoll -= row.weight;
     }
+    // The third source's kinds, and the edit after a tie: drawn from a
+    // source of their own, so the numbers above stay what they were.
+    const int laterRoll = static_cast<int>(m_later() % static_cast<uint32_t>(total + own + later));
+    const int afterTie = static_cast<int>(m_later() % 6);
+    if (m_tied && afterTie < 3) {
+        edit.kind = EditKind::AFTER_TIE;
+        edit.after = afterTie;
+    } else if (laterRoll < later) {
+        int roll = laterRoll;
+        for (const EditKindRow& row : EditKinds()) {
+            if (!On(row) || !row.laterSource)
+                continue;
+            if (roll < row.weight) {
+                edit.kind = row.kind;
+                break;
+            }
+            roll -= row.weight;
+        }
+    }
+    m_tied = edit.kind == EditKind::TIE_NOTES;
     edit.pick = static_cast<unsigned>(m_random());
     edit.target = static_cast<unsigned>(m_random());
     edit.press = static_cast<unsigned>(m_random());

@@ -99,6 +99,13 @@ enum class EditKind {
     SLUR_NOTES,          // Edit > Slur Notes over the notes of two to four times the page shows in a row
     SECOND_VOICE,        // the Inspector's voice 2 chosen for a note of a chord, applied
     ADD_MEASURES,        // Music > Add Measures, one or two, before or after a bar, at the end, or inside a span
+    SLUR_STAVES,         // a slur over notes of both staves: the palette's Slur by a rectangle, or Slur Notes
+    TYPE_LYRICS,         // the lyric tool under a note or chord: three syllables typed, stepping with Space
+    RECORD_EDITS,        // Record, one to three measure or meter commands, Stop
+    TIE_NOTES,           // Edit > Tie Notes over two notes of one key, the second struck where the page ends the first
+    // A measure edit or a drag aimed at the notes the Tie Notes before it
+    // joined (drawn only right after one).
+    AFTER_TIE,
 };
 
 struct EditKindRow {
@@ -108,6 +115,7 @@ struct EditKindRow {
     bool enabled;
     const char* waitsFor;     // when switched off: what must hold before it is switched on
     bool ownSource = false;   // drawn from a source of its own (see Generator::NextEdit)
+    bool laterSource = false; // drawn from a third source (see Generator::NextEdit)
 };
 
 // The table of kinds (see the top).
@@ -132,6 +140,7 @@ struct Edit {
     int key = 72;           // a note added to a chord
     int count = 1;          // measures removed
     int value = 1;          // a note added to a chord: 0 a half, 1 a quarter, 2 an eighth
+    int after = 0;          // AFTER_TIE: 0 measures added inside or before the tie, 1 a bar removed before it, 2 a drag
 };
 
 // How a piece's notes are struck and held (see the top).
@@ -149,7 +158,9 @@ public:
     // The next edit among the kinds switched on. The kinds of a source of
     // their own (the later kinds) take a step's place by a draw from that
     // source, so the other kinds' sequence, and every number an edit is
-    // made of, stays what it was before they came.
+    // made of, stays what it was before they came; the kinds of the third
+    // source take a step's place so in turn, over both. Right after Tie
+    // Notes comes, now and then, an edit aimed at the tie (AFTER_TIE).
     Edit NextEdit();
     // `kind` left out of the edits as though switched off: a sequence
     // written down before the kind came is made as it was then.
@@ -172,7 +183,9 @@ private:
     std::mt19937 m_random;
     std::mt19937 m_touch;   // the played timing's own
     std::mt19937 m_kinds;   // the kinds of their own source's
+    std::mt19937 m_later;   // the kinds of the third source's, and what an edit after a tie does
     std::vector<EditKind> m_leftOut;
+    bool m_tied = false;    // the last edit drawn was Tie Notes
     bool On(const EditKindRow& row) const;
 };
 

@@ -533,6 +533,39 @@ std::vector<Collision> FindCollisions(const std::vector<InkMark>& marks) {
     return found;
 }
 
+std::vector<Collision> MarksOverInk(const std::vector<InkMark>& marks, const std::vector<ClearOf>& rules) {
+    const std::vector<Ink> inks = ClassifyAll(marks);
+    StaffFinder finder;
+    std::vector<Collision> found;
+    std::set<std::tuple<const CObject*, const CObject*, InkKind>> seen;
+    for (const Ink& mark : inks) {
+        const auto* display = dynamic_cast<const DCctBase*>(mark.mark.element);
+        ECBase* owner = display ? display->GetOwner() : nullptr;
+        if (!owner)
+            continue;
+        const auto rule = std::find_if(rules.begin(), rules.end(),
+                                       [&](const ClearOf& r) { return r.type == owner->GetClassType(); });
+        if (rule == rules.end())
+            continue;
+        const ECBase* staff = finder.StaffOf(mark.mark.element);
+        for (const Ink& other : inks) {
+            if (other.mark.page != mark.mark.page || other.mark.element == mark.mark.element ||
+                std::find(rule->kinds.begin(), rule->kinds.end(), other.kind) == rule->kinds.end())
+                continue;
+            const QSizeF overlap = Overlap(mark.mark.box, other.mark.box);
+            if (overlap.width() <= kTouch || overlap.height() <= kTouch)
+                continue;
+            if (staff && finder.StaffOf(other.mark.element) != staff)
+                continue;
+            if (!InkMeets(mark.mark, other.mark) ||
+                !seen.insert({mark.mark.element, other.mark.element, other.kind}).second)
+                continue;
+            found.push_back({mark.mark.page, mark, other});
+        }
+    }
+    return found;
+}
+
 std::map<std::string, int> CountByPair(const std::vector<Collision>& collisions) {
     std::map<std::string, int> counts;
     for (const Collision& collision : collisions)

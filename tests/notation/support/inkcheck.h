@@ -113,6 +113,18 @@ struct Collision {
 // one collision), and one for each pair of marks drawn outside the walk.
 std::vector<Collision> FindCollisions(const std::vector<InkMark>& marks);
 
+// What a mark drawn for an event of `type` (the element's owner's class
+// type) must stand clear of: the ink of these kinds drawn for its own
+// staff, or for any staff where the event is on none (a tempo mark).
+struct ClearOf {
+    int type = 0;
+    std::vector<InkKind> kinds;
+};
+// The marks `rules` name whose ink meets the ink they must stand clear of,
+// beyond a touch (outlines where kept): one collision a pair of elements
+// and kinds, the mark first.
+std::vector<Collision> MarksOverInk(const std::vector<InkMark>& marks, const std::vector<ClearOf>& rules);
+
 // The collisions counted by pair of kinds.
 std::map<std::string, int> CountByPair(const std::vector<Collision>& collisions);
 

@@ -8,9 +8,11 @@
 
 #include "model/editstates.h"
 #include "model/textmarks.h"
+#include "notation/display/lyric.h"
 #include "notation/tools/lyricedit.h"
 #include "notation/tools/notecursor.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/melody.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -50,6 +52,19 @@ std::vector<uint8_t> ScalePiece() {
     file.Add(conductor);
     file.Add(staff);
     return file.GetBytes();
+}
+
+// One measure played: two chords whose notes are struck a few ticks apart
+// (the second's lowest note last), then a lone note struck late, then a
+// beat's rest.
+std::vector<uint8_t> PlayedChordsPiece() {
+    constexpr int kBeat = tool_test::kDivision;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {60, 0, kBeat - 10},        {64, 2, kBeat - 12},        {67, 4, kBeat - 14},
+        {62, kBeat + 5, kBeat - 15}, {65, kBeat, kBeat - 10},   {69, kBeat + 3, kBeat - 13},
+        {64, 2 * kBeat + 3, kBeat - 13},
+    };
+    return notation_test::MelodyFile(notes, tool_test::kDivision, notation_test::Meter{4, 2});
 }
 
 // The edit states' items, as (event, kind).
@@ -257,6 +272,49 @@ TEST_F(LyricToolTest, SyllablesTypedUnderTheNotesGoInShowUnderThemAndAreSaved) {
         ++count;
     }
     EXPECT_EQ(found[0].size() + found[1].size(), count);
+}
+
+// Under a played chord, whose notes each keep the time they were struck at,
+// Space goes to the next chord, note or rest the page shows: one syllable
+// under each, drawn under its heads, none stacked under the first chord.
+TEST_F(LyricToolTest, SpaceStepsByWhatThePageShowsUnderPlayedChords) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, PlayedChordsPiece()));
+    ASSERT_EQ(CountOf(1, ET_CHORD), 2) << "the two chords are shown as chords";
+    const int y = Column(1)->GetLyricPosition(0, 1);
+    const CPoint under = ToDevice(CPoint(BeatTop(1, 0).x, y));
+    Click(CPoint(under.x, under.y + 4));
+    ASSERT_TRUE(BoxShown());
+    Type("la");
+    Press(Qt::Key_Space);
+    Type("li");
+    Press(Qt::Key_Space);
+    Type("lo");
+    Press(Qt::Key_Space);
+    Type("lu");
+    Press(Qt::Key_Return);
+
+    const struct {
+        const char* text;
+        int tick;   // where the page shows its stop
+    } expected[] = {{"la", 0}, {"li", kQuarter}, {"lo", 2 * kQuarter}, {"lu", 3 * kQuarter}};
+    const std::vector<ECLyric*> lyrics = Lyrics(1);
+    ASSERT_EQ(lyrics.size(), std::size(expected));
+    for (size_t i = 0; i < lyrics.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(lyrics[i]->GetText(), expected[i].text);
+        auto* display = dynamic_cast<DCctLyric*>(lyrics[i]->GetData(DK_NOTATION, 0));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->GetTickStart(0), expected[i].tick) << "the syllable's stop";
+        EXPECT_GT(InkIn(DeviceFrame(lyrics[i])), 10) << "drawn";
+    }
+    // Drawn under the chords' heads, the note's and the rest.
+    const std::vector<ECNote*> notes = Notes(1);
+    ASSERT_EQ(notes.size(), 7u);
+    for (const auto& [note, syllable] : {std::pair{0, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 2}})
+        EXPECT_NEAR(DeviceFrame(lyrics[syllable]).CenterPoint().x, HeadPoint(notes[note]).x, 4) << note;
+    const std::vector<ECBase*> rests = doc_support::FindEvents(Measure(1), ET_REST);
+    ASSERT_FALSE(rests.empty());
+    EXPECT_NEAR(DeviceFrame(lyrics[3]).CenterPoint().x, DeviceFrame(rests.back()).CenterPoint().x, 4);
 }
 
 TEST_F(LyricToolTest, AnExistingSyllableIsChangedInPlaceAndAnEmptiedOneRemoved) {

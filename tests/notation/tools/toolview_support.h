@@ -345,8 +345,9 @@ protected:
         }
         return drawn_places::SameHeadsAndRests(shown, drawn_places::Systems(Conductor()), fresh, freshSystems, slack);
     }
-    // Music > Remove Measures, from measure `from`, `count` measures.
-    void RemoveMeasure(int from, int count = 1) {
+    // Music > Remove Measures, from measure `from`, `count` measures (on
+    // the document `on` when given).
+    void RemoveMeasure(int from, int count = 1, MCOpusDoc* on = nullptr) {
         CDialogScript script;
         script.Queue(IDD_REMOVE_MEASURES, [from, count](CWnd& dlg) {
             dlg.GetDlgItem(IDC_REMMEAS_FROM)->SetFocus();
@@ -357,12 +358,13 @@ protected:
             CDialogScript::Click(dlg, IDOK);
         });
         CRemoveMeasuresDlg dialog;
-        ASSERT_EQ(dialog.Run(document), IDOK);
+        ASSERT_EQ(dialog.Run(on ? on : document), IDOK);
         Settle();
     }
     // Music > Add Measures, `count` measures before or after measure
-    // `measure`, or at the end (CAddMeasuresDlg's positions).
-    void AddMeasures(int count, int position, int measure) {
+    // `measure`, or at the end (CAddMeasuresDlg's positions; on the
+    // document `on` when given).
+    void AddMeasures(int count, int position, int measure, MCOpusDoc* on = nullptr) {
         CDialogScript script;
         script.Queue(IDD_ADD_MEASURES, [count, position, measure](CWnd& dlg) {
             dlg.GetDlgItem(IDC_ADDMEAS_COUNT)->SetFocus();
@@ -376,7 +378,7 @@ protected:
             CDialogScript::Click(dlg, IDOK);
         });
         CAddMeasuresDlg dialog;
-        ASSERT_EQ(dialog.Run(document), IDOK);
+        ASSERT_EQ(dialog.Run(on ? on : document), IDOK);
         Settle();
     }
     // `mark` put on the first chord of a measure as the note-modifier tool

@@ -7,6 +7,8 @@
 #include "interface/document/oledatainfo.h"
 #include "model/basiccommands.h"
 #include "model/frame.h"
+#include "model/markings.h"
+#include "model/measurereach.h"
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
@@ -33,9 +35,11 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -860,6 +864,234 @@ TEST_F(ClipboardTest, ANoteLongerThanAnyPieceIsRefusedAsDamagedData) {
     }
     ASSERT_EQ(Notes(3).size(), 1u);
     EXPECT_EQ(*Notes(3)[0]->GetDuration(), MCTime(2.0f));
+}
+
+// One treble staff in 4/4, four measures: measure 1 holds C4 E4 G4 C5 in
+// quarters.
+constexpr int kG4 = 67, kC5 = 72;
+std::vector<uint8_t> FourQuartersFile() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    smf_support::Track staff;
+    for (int key : {kC4, tool_test::kE4, kG4, kC5})
+        staff.NoteOn(0, 0, key, 90).NoteOff(tool_test::kDivision, 0, key);
+    staff.End(12 * tool_test::kDivision);
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(staff);
+    return file.GetBytes();
+}
+
+constexpr unsigned char kForte = 6;
+constexpr unsigned char kCrescendo = 14;   // the wedge opening to the right
+constexpr unsigned char kPedalDown = 0;
+
+// Measure 1's marks, as the palette places them: a forte on beat 1, the
+// pedal held through the bar and a crescendo over beats 2 and 3.
+void AddMarksToMeasureOne(MCOpusDoc* read) {
+    ECBase* staff = read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1);
+    ASSERT_NE(staff, nullptr);
+    const std::pair<ECBase*, float> marks[] = {
+        {new ECDynamic(kForte, MCTime()), 0.0f},
+        {new ECPedal(kPedalDown, MCTime(4.0f)), 0.0f},
+        {new ECDynamic(kCrescendo, MCTime(2.0f)), 1.0f},
+    };
+    for (const auto& [mark, at] : marks) {
+        const MCTime time(at);
+        mark->SetTime(&time);
+        *mark->GetVoiceTrack() = MCVoiceTrack(1, 1);
+        staff->AddChild(mark, SORTED);
+    }
+}
+
+// Each element of the piece as {type, start, length, key}: what a paste
+// changes, and where.
+using Placing = std::tuple<int, float, float, int>;
+std::vector<Placing> PlacingsOf(ECBase* conductor) {
+    std::vector<Placing> placings;
+    for (int type : {ET_NOTE, ET_DYNAMIC, ET_PEDAL})
+        for (ECBase* element : doc_support::FindEvents(conductor, type))
+            placings.emplace_back(type, element->GetTime()->GetSeconds(), element->GetDuration()->GetSeconds(),
+                                  type == ET_NOTE ? GetPlayedKey(element) : element->GetClassType() == ET_DYNAMIC
+                                      ? static_cast<ECDynamic*>(element)->GetDynamicType() : -1);
+    std::sort(placings.begin(), placings.end());
+    return placings;
+}
+
+class CopiedBarTest : public ClipboardTest {
+protected:
+    // Measure 1's notes, and its marks where asked, selected and copied;
+    // then, where asked, the copied element of `type` (a note: of that key;
+    // a dynamic: of that type) changed by `change` and the copy put back on
+    // the clipboard, as bytes changed on the way would bring it.
+    void CopyMeasureOne(bool marks, int type = 0, int which = 0, const std::function<void(ECBase*)>& change = {}) {
+        const std::vector<ECNote*> notes = Notes(1);
+        std::vector<ECBase*> elements(notes.begin(), notes.end());
+        for (int mark : {ET_DYNAMIC, ET_PEDAL})
+            for (ECBase* found : doc_support::FindEvents(Conductor(), mark))
+                if (marks && *found->GetTime() < MCTime(4.0f))
+                    elements.push_back(found);
+        ASSERT_EQ(elements.size(), marks ? 7u : 4u);
+        SelectAndCopy(elements, 'C');
+        if (!change)
+            return;
+        COleDataIn reader(document);
+        MCEventList copied;
+        ASSERT_TRUE(reader.GetOurData(&copied, nullptr, OLEDATA_ATTACH_CLIPBOARD | OLEDATA_EVENTS));
+        ECBase* changed = nullptr;
+        for (POSITION pos = copied.GetHeadPosition(); pos;) {
+            ECBase* element = copied.GetNext(pos);
+            if (element->GetClassType() != type)
+                continue;
+            const int of = type == ET_NOTE      ? GetPlayedKey(element)
+                           : type == ET_DYNAMIC ? static_cast<ECDynamic*>(element)->GetDynamicType()
+                                                : 0;
+            if (of == which)
+                changed = element;
+        }
+        ASSERT_NE(changed, nullptr);
+        change(changed);
+        auto* source = new COleDataOut(document);
+        ASSERT_TRUE(source->SetEvents(copied));
+        ASSERT_TRUE(source->SetClipboard());
+        for (POSITION pos = copied.GetHeadPosition(); pos;)
+            copied.GetNext(pos)->RemoveChildren(1);   // ours: children and parents hold each other
+    }
+    // Edit > Paste at the start of measure 3.
+    void PasteAtMeasureThree() {
+        Click(StaffPoint(3, 0));
+        CtrlKey('V');
+        Settle();
+    }
+};
+
+std::function<void(ECBase*)> StartAt(const MCTime& start) {
+    return [start](ECBase* element) { element->SetTime(&start); };
+}
+std::function<void(ECBase*)> LastingFor(const MCTime& length) {
+    return [length](ECBase* element) { element->SetDuration(&length); };
+}
+
+// A copy of a bar whose bytes changed on the way: a start or a length no
+// piece holds, on a note or on a mark. The copy is refused whole: nothing is pasted, no measure is added, the piece and its
+// marks stay as they were and the document is not marked modified. The
+// copy as it was made pastes whole, each element where it was in the bar.
+TEST_F(CopiedBarTest, ACopyHoldingATimeNoPieceHoldsIsRefusedWhole) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile(), AddMarksToMeasureOne));
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    ASSERT_EQ(bars, 4);
+    const std::vector<Placing> before = PlacingsOf(Conductor());
+    ASSERT_EQ(before.size(), 7u);
+    ClosePiece();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float past = 4194304.0f;   // 2^22 quarters
+    const struct {
+        const char* what;
+        int type;
+        int which;
+        std::function<void(ECBase*)> change;
+    } cases[] = {
+        {"E4 starting at 2^22 quarters", ET_NOTE, tool_test::kE4, StartAt(MCTime(past))},
+        {"E4 starting at 10^5 quarters", ET_NOTE, tool_test::kE4, StartAt(MCTime(1.0e5f))},
+        {"E4 10^6 quarters long", ET_NOTE, tool_test::kE4, LastingFor(MCTime(1.0e6f))},
+        {"E4 2^22 quarters long", ET_NOTE, tool_test::kE4, LastingFor(MCTime(past))},
+        {"the crescendo of no number's length", ET_DYNAMIC, kCrescendo, LastingFor(MCTime(nan))},
+        {"the crescendo 4 quarters less than none", ET_DYNAMIC, kCrescendo, LastingFor(MCTime(-4.0f))},
+        {"the crescendo with no end", ET_DYNAMIC, kCrescendo, LastingFor(MCTime(inf))},
+        {"the crescendo 10^9 quarters long", ET_DYNAMIC, kCrescendo, LastingFor(MCTime(1.0e9f))},
+        {"the crescendo 2^31 - 1 quarters long", ET_DYNAMIC, kCrescendo, LastingFor(MCTime(2147483647.0f))},
+        {"the pedal of no number's length", ET_PEDAL, 0, LastingFor(MCTime(nan))},
+        {"the pedal 4 quarters less than none", ET_PEDAL, 0, LastingFor(MCTime(-4.0f))},
+        {"the pedal with no end", ET_PEDAL, 0, LastingFor(MCTime(inf))},
+        {"the pedal 10^9 quarters long", ET_PEDAL, 0, LastingFor(MCTime(1.0e9f))},
+        {"the pedal 2^31 - 1 quarters long", ET_PEDAL, 0, LastingFor(MCTime(2147483647.0f))},
+        {"the crescendo at 10^9 quarters", ET_DYNAMIC, kCrescendo, StartAt(MCTime(1.0e9f))},
+        {"the forte at 10^9 quarters", ET_DYNAMIC, kForte, StartAt(MCTime(1.0e9f))},
+        {"the crescendo 100 quarters before the piece", ET_DYNAMIC, kCrescendo, StartAt(MCTime(-100.0f))},
+        {"the crescendo at no number", ET_DYNAMIC, kCrescendo, StartAt(MCTime(nan))},
+        {"the forte at no number", ET_DYNAMIC, kForte, StartAt(MCTime(nan))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile(), AddMarksToMeasureOne));
+        CopyMeasureOne(true, c.type, c.which, c.change);
+        PasteAtMeasureThree();
+        EXPECT_TRUE(Notes(3).empty()) << "nothing pasted";
+        EXPECT_EQ(PlacingsOf(Conductor()), before) << "every note and mark as it was";
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), bars) << "no measure added";
+        EXPECT_FALSE(document->IsModified());
+        ClosePiece();
+    }
+
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile(), AddMarksToMeasureOne));
+    CopyMeasureOne(true);
+    PasteAtMeasureThree();
+    std::vector<Placing> expected = before;
+    for (const auto& [type, start, length, key] : before)
+        expected.emplace_back(type, start + 8.0f, length, key);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(PlacingsOf(Conductor()), expected) << "the copy as made lands whole, at measure 3";
+    EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), bars);
+    EXPECT_TRUE(document->IsModified());
+}
+
+// A copied note of no length is a tied part, whose sound the head holds
+// (a cut of a held note carries its parts so): the notation makes it again
+// from the head, and a paste places nothing for it. Whether its length came
+// as none, as a float's remnant of none or as no bar, pulse or tick, the
+// rest of the copy keeps its distances from where the copy began, though
+// that was the part's time.
+TEST_F(CopiedBarTest, ANoteOfNoLengthIsLeftOutAndTheRestKeepTheirPlaces) {
+    const struct {
+        const char* what;
+        MCTime length;
+    } cases[] = {
+        {"none", MCTime(0.0f)},
+        {"10^-30 quarters", MCTime(1.0e-30f)},
+        {"no bar, pulse or tick", MCTime(0, 0, 0, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile()));
+        const int bars = Conductor()->GetMaxMeasureNumber();
+        CopyMeasureOne(false, ET_NOTE, kC4, LastingFor(c.length));
+        PasteAtMeasureThree();
+        const std::vector<std::pair<float, int>> rest = {{9.0f, tool_test::kE4}, {10.0f, kG4}, {11.0f, kC5}};
+        EXPECT_EQ(Placed(3), rest);
+        for (ECNote* note : Notes(3))
+            EXPECT_EQ(*note->GetDuration(), MCTime(1.0f));
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), bars);
+        EXPECT_TRUE(document->IsModified());
+        ClosePiece();
+    }
+}
+
+// A copy whose last note sounds past the piece's end gets the measures that
+// hold it, as far as the longest paste the reader takes reaches: the reader
+// and the measures added agree, so a note the reader lets through is never
+// left sounding past the last bar line.
+TEST_F(CopiedBarTest, ALongPasteGetsTheMeasuresThatHoldIt) {
+    const struct {
+        const char* what;
+        float length;   // C5's, the copy's last note (at 3 quarters)
+        int bars;       // the piece's, pasted at measure 3 (8 quarters)
+    } cases[] = {
+        {"into measure 5", 6.0f, 5},
+        {"to the longest paste", kLongestPaste - 5.0f, static_cast<int>((8.0f + kLongestPaste) / 4.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, FourQuartersFile()));
+        CopyMeasureOne(false, ET_NOTE, kC5, LastingFor(MCTime(c.length)));
+        PasteAtMeasureThree();
+        const std::vector<std::pair<float, int>> pasted = {
+            {8.0f, kC4}, {9.0f, tool_test::kE4}, {10.0f, kG4}, {11.0f, kC5}};
+        EXPECT_EQ(Placed(3), pasted);
+        EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), c.bars);
+        EXPECT_TRUE(document->IsModified());
+        ClosePiece();
+    }
 }
 
 }  // namespace

@@ -57,12 +57,18 @@ std::string EditCheck::AddMeasures(const Edit& edit, Aim& aim) {
         if (first <= last)
             before = first + static_cast<int>(edit.press % static_cast<unsigned>(last - first + 1));
     }
+    return AddMeasuresBefore(before, edit.count, edit.up, aim);
+}
+
+std::string EditCheck::AddMeasuresBefore(int before, int count, bool up, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    const int bar = BarTicks();
+    const Snapshot now = Take();
     // As the dialog says it: before the bar, after the one before it, or
     // at the end.
     const bool atEnd = before > bars;
-    const bool after = !atEnd && before > 1 && edit.up;
-    const int count = edit.count;
-    const int position = atEnd && edit.up ? CAddMeasuresDlg::POSITION_AT_END
+    const bool after = !atEnd && before > 1 && up;
+    const int position = atEnd && up ? CAddMeasuresDlg::POSITION_AT_END
                          : after || atEnd  ? CAddMeasuresDlg::POSITION_AFTER
                                            : CAddMeasuresDlg::POSITION_BEFORE;
     const int measure = position == CAddMeasuresDlg::POSITION_BEFORE ? before : before - 1;

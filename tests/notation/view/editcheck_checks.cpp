@@ -333,7 +333,7 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         // the fresh notation draws it.
         CClientDC dc(view);
         view->OnPrepareDC(&dc);
-        const bool drawing = On(kDrawnAsAfresh) || On(kMarksAsAfresh) || aim.placedMark;
+        const bool drawing = On(kDrawnAsAfresh) || On(kMarksAsAfresh) || On(kHeadsOnStaves) || aim.placedMark;
         if (drawing)
             view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
         std::string fresh;
@@ -353,6 +353,13 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         EXPECT_TRUE(same);
         if (aim.placedMark || (same && On(kMarksAsAfresh))) {
             EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack));
+        }
+        // (n) every head on its own staff, on the page and reopened.
+        if (On(kHeadsOnStaves)) {
+            EXPECT_TRUE(drawn_places::HeadsOnTheirStaves(drawn_places::HeadsAndRests(performance),
+                                                         drawn_places::Systems(Conductor())))
+                << "on the page after the edit";
+            EXPECT_TRUE(drawn_places::HeadsOnTheirStaves(freshDrawn, freshSystems)) << "on the page reopened";
         }
         // Where the notation is the same, the drawing is (else the
         // comparison above says what differs).
@@ -374,6 +381,8 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         CheckShown(before, after, aim);
         if (On(kDottedValue))
             CheckDotted(before, after, aim);
+        CheckStrikes(aim);
+        CheckTyped(aim);
     }
     // (a), the notes a paste landed on shown as they sound.
     for (const Sounding& wanted : aim.shownAsPlayed)
@@ -384,6 +393,9 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
             }
     // (d)
     EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    // (k)
+    if (On(kMarksClear))
+        CheckMarksClear();
     // (e), the exported file; (g) after a removed run or added measures,
     // its notes too.
     CheckTempoMap(after.bars, aim.removedFrom >= 0 || aim.insertedAt >= 0 ? &after.notes : nullptr);

@@ -29,6 +29,11 @@ std::string EditCheck::Apply(const Edit& edit, Aim& aim) {
     case EditKind::PLACE_MARK: done = PlaceMark(edit, aim); break;
     case EditKind::SLUR_NOTES: done = Slur(edit, aim); break;
     case EditKind::SECOND_VOICE: done = SecondVoice(edit, aim); break;
+    case EditKind::SLUR_STAVES: done = SlurBothStaves(edit, aim); break;
+    case EditKind::TYPE_LYRICS: done = TypeLyrics(edit, aim); break;
+    case EditKind::RECORD_EDITS: done = RecordEdits(edit, aim); break;
+    case EditKind::TIE_NOTES: done = TieNotes(edit, aim); break;
+    case EditKind::AFTER_TIE: done = AfterTie(edit, aim); break;
     }
     Redraw();
     return done;
@@ -132,6 +137,7 @@ std::string EditCheck::Drag(const Edit& edit, Aim& aim) {
         aim.marks.push_back({-1, NotatedStart(chord ? chord : pressed), 0, 0});
     }
     LoneNotesTakeTheirMarks(group, aim);
+    aim.dragged = true;
     text << " pressed on " << Describe(pressed) << " at (" << press.x - HeadPoint(pressed).x << ","
          << press.y - HeadPoint(pressed).y << ") from its middle, travel (" << travel.cx << "," << travel.cy
          << "), drift " << edit.drift << onto;

@@ -159,10 +159,14 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
         const int start = now.slurs[edit.target % now.slurs.size()].front().start;
         from = std::clamp(BarAndTick(start).first - edit.count + 1, 1, bars - edit.count + 1);
     }
+    return RemoveMeasuresFrom(from, edit.count, aim);
+}
+
+std::string EditCheck::RemoveMeasuresFrom(int from, int count, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
     aim.removedFrom = (from - 1) * BarTicks();
-    aim.removedTo = aim.removedFrom + edit.count * BarTicks();
-    aim.removedToTheEnd = from + edit.count > bars;
-    const int count = edit.count;
+    aim.removedTo = aim.removedFrom + count * BarTicks();
+    aim.removedToTheEnd = from + count > bars;
     RemoveMeasure(from, count);
     return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);
 }
@@ -180,6 +184,11 @@ std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
         return "skip tuplet: nothing to click on";
     }
     ECBase* on = onRest ? rests[edit.pick % rests.size()] : notes[edit.pick % notes.size()];
+    // Clicked on a note, the Triplet turns it into the triplet's first
+    // note: no key is struck more often after it (on a rest it places one).
+    for (ECNote* note : onRest ? std::vector<ECNote*>{} : notes)
+        if (Ticks(note->GetDuration()) > 0)
+            ++aim.struckBefore[GetPlayedKey(note)];
     std::string text = std::string("palette triplet on the ") + (onRest ? "rest" : "note") + " at " +
                        std::to_string(Ticks(on->GetTime()));
     if (!onRest)

@@ -91,6 +91,9 @@ constexpr CheckSwitch kDrawnAsAfresh{"drawn as afresh", true, nullptr};
 // (h): every staff mark is drawn where a fresh notation draws it, not only
 // one placed from the palette.
 constexpr CheckSwitch kMarksAsAfresh{"marks as afresh", true, nullptr};
+// (n): every head stands on its own staff (whatever mark joins it to the
+// other staff's notes), on the page and reopened.
+constexpr CheckSwitch kHeadsOnStaves{"heads on their staves", true, nullptr};
 // (h): every mark that stands on notes is drawn in their bar and column.
 constexpr CheckSwitch kMarksOnNotes{"marks on their notes", true, nullptr};
 // (i): the page has the bars its notes opened from its MIDI file make.
@@ -98,6 +101,21 @@ constexpr CheckSwitch kBarsAsAFile{"bars as a file", true, nullptr};
 // (j): after the palette's Dot the page shows what it lengthens at the
 // dotted value of what it showed, or nothing changed.
 constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
+// (k): no pedal mark, tempo mark, syllable or trill is drawn over a head,
+// stem, beam or ledger line of its staff, and no dynamic over a head.
+constexpr CheckSwitch kMarksClear{"marks clear of notes", false,
+                                   "pedal marks, tempo marks, syllables and trills placed clear of the ink of the "
+                                   "notes under them, and hairpins clear of the heads"};
+// (l): after the palette's Triplet on a note no key is struck more often
+// than before.
+constexpr CheckSwitch kStruckOnce{"struck once", false,
+                                  "the palette's Triplet turning the note it is clicked on into the triplet's first "
+                                  "note, struck once where it was, nothing else sounding"};
+// (p): a chord dragged whole takes its marks to where its notes now stand.
+constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
+                                    "a dragged chord's trill or arpeggio found on its notes where they land (grid "
+                                    "seeds of the suite find it elsewhere today; not yet told apart from a "
+                                    "misjudgement of the checker's)"};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }
@@ -112,6 +130,7 @@ constexpr UINT kForteButton = 31994;
 constexpr UINT kLyricButton = 32000;
 constexpr UINT kTextButton = 31999;
 constexpr UINT kPedalButton = 32001;
+constexpr UINT kSlurButton = 31944;
 constexpr int kResolution = 64;   // the notation's finest division, in ticks
 constexpr int kLowestTreble = 60;   // a grand staff's treble takes C4 and up
 // How far, in view units, a placed mark may stand from where a fresh
@@ -216,6 +235,15 @@ struct Aim {
     std::vector<Sounding> dotted;           // (j): the struck notes the Dot lengthens, as they stood
     int dottedFrom = -1;                    // (j): ticks, where the page showed them
     int dottedValue = 0;                    // (j): the value it showed them at, dotted (0: none asked)
+    // A drag: the notes it took along go with their chord's marks, which
+    // are looked for where the notes now stand.
+    bool dragged = false;
+    // (l): after the palette's Triplet clicked on a note, how often each
+    // key was struck before it (empty: no such Triplet).
+    std::map<int, int> struckBefore;
+    // (m): syllables typed with the lyric tool, in the order typed, each
+    // stepped to the next with Space.
+    std::vector<std::string> typed;
 };
 
 class EditCheck : public tool_test::InsertView {
@@ -226,11 +254,13 @@ protected:
         InsertView::SetUp();
         gate = std::make_unique<notation_test::DurationGate>(kGate);
         copy = MakeDocument();
+        unrecorded = MakeDocument();
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->clear();
     }
     void TearDown() override {
         copy.reset();
+        unrecorded.reset();
         inspector.Close();
         InsertView::TearDown();
         gate.reset();
@@ -248,6 +278,10 @@ protected:
     // only the suite's seeded runs (and the seeds the environment names)
     // draw it.
     bool drawsAddMeasures = false;
+    // Slurs over both staves, typed syllables, edits while recording and
+    // Tie Notes came after those too: only the suite's seeded runs (and the
+    // seeds the environment names) draw them.
+    bool drawsLaterKinds = false;
     // One edit on `piece`, opened, aimed at its played note of `key` (the
     // first): what it did in words, and after it the played notes (key,
     // start, length; ticks); none when the piece did not open, the key is
@@ -390,8 +424,43 @@ private:
     void AimDot(ECBase* parent, Aim& aim);
     std::string PlaceMark(const Edit& edit, Aim& aim);
     std::string Slur(const Edit& edit, Aim& aim);
+    // A slur over notes of both staves of a grand staff: the palette's Slur
+    // dragged as a rectangle over both, or Slur Notes over a selection of
+    // both (editcheck_marks.cpp).
+    std::string SlurBothStaves(const Edit& edit, Aim& aim);
+    // The lyric tool clicked under a note (a chord the page shows where
+    // there is one), three syllables typed, Space after each but the last,
+    // Return (editcheck_lyrics.cpp).
+    std::string TypeLyrics(const Edit& edit, Aim& aim);
+    int syllablesTyped = 0;   // in the sequence, to tell each edit's syllables apart
+    // Record, one to three measure or meter commands, Stop; then the same
+    // commands run one by one, not recording, on the piece as it stood
+    // read back and notated afresh, and the played notes of the two
+    // compared (editcheck_recording.cpp).
+    std::string RecordEdits(const Edit& edit, Aim& aim);
+    struct MeasureCommand {
+        enum Kind { REMOVE, ADD, METER } kind = REMOVE;
+        int bar = 1;        // from, before, or where the meter goes
+        int count = 1;      // bars removed or added
+        int numerator = 3;  // a meter's, over quarters or eighths
+        int denominator = 4;
+    };
+    std::string RunCommand(const MeasureCommand& command, MCOpusDoc* on);
+    std::unique_ptr<MCOpusDoc> unrecorded;   // the piece before a recording, run one by one
     std::string SecondVoice(const Edit& edit, Aim& aim);
     std::string AddMeasures(const Edit& edit, Aim& aim);   // editcheck_added.cpp
+    // Add Measures through the dialog, `count` of them before bar `before`
+    // (bars + 1: at the end); `up` says it as "after the bar before".
+    std::string AddMeasuresBefore(int before, int count, bool up, Aim& aim);
+    // Remove Measures of `count` bars from bar `from`.
+    std::string RemoveMeasuresFrom(int from, int count, Aim& aim);
+    // Edit > Tie Notes over two notes of one key the tie tool joins, and an
+    // edit aimed at the tie after it (editcheck_ties.cpp).
+    std::string TieNotes(const Edit& edit, Aim& aim);
+    std::string AfterTie(const Edit& edit, Aim& aim);
+    // The played note the last Tie Notes made the head of a tie, as it
+    // sounded then; none when that edit joined nothing.
+    std::optional<Sounding> lastTie;
     // A dragged note standing alone in its voice takes its own marks with
     // it, even where another voice sounds at its time (two voices strike
     // no chord), as a deleted one does.
@@ -484,6 +553,18 @@ private:
     void CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim);
     int ToTheLastBarLine(const Sounding& sound, const Snapshot& after);
     void CheckDotted(const Snapshot& before, const Snapshot& after, const Aim& aim);
+    // (l) after the palette's Triplet no key is struck more often than
+    // before (editcheck_ties.cpp).
+    void CheckStrikes(const Aim& aim);
+    // (k) marks stand clear of the notes in the drawing (editcheck_clear.cpp).
+    void CheckMarksClear();
+    // (m) each syllable typed stands on the stop after the one before it,
+    // as the page shows the stops (editcheck_lyrics.cpp).
+    void CheckTyped(const Aim& aim);
+    // A dragged chord's (or lone note's) marks, looked for where its notes
+    // now stand, found among `marks` and taken from them (editcheck_kept.cpp).
+    bool WentWithItsNotes(const Snapshot& before, const Snapshot& after, const Aim& aim, const Sounding& stood,
+                          std::vector<std::pair<Sounding, std::vector<Sounding>>>& marks);
     // (e), and after a removed run (g): the exported file's notes are those
     // that sound (`notes`, when given).
     void CheckTempoMap(int bars, const std::vector<Sounding>* notes);

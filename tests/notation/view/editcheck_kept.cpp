@@ -250,6 +250,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
         std::vector<Sounding> heads;   // the heads of the chains it stood on
     };
     std::vector<Unmatched> unmatched;
+    std::vector<Unmatched> went;   // marks a drag took along with their notes
     for (const auto& [stood, heads] : before.chordMarkChains) {
         Sounding mark = stood;
         // A lone note's mark goes where the note goes: the edit aimed at it.
@@ -262,10 +263,13 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
         });
         const bool takesMarks =
             std::any_of(aim.marks.begin(), aim.marks.end(), [](const Sounding& m) { return m.kind == -1; });
-        const bool moved = (allAimed && (stoodOn.size() == 1 || takesMarks)) ||
-                           std::any_of(aim.marks.begin(), aim.marks.end(), [&](const Sounding& m) {
+        const bool carried = allAimed && (stoodOn.size() == 1 || takesMarks);
+        const bool moved = carried || std::any_of(aim.marks.begin(), aim.marks.end(), [&](const Sounding& m) {
                                return m.kind == -1 && m.start == mark.start;
                            });
+        // A drag takes them along: they stand where its notes now stand.
+        if (moved && aim.dragged && (carried || takesMarks) && On(kDraggedMarks))
+            went.push_back({stood, mark, heads});
         // On tied parts, an arpeggio stays while two of its chains stand
         // in one voice there, as a struck one does.
         int inOneVoice = 0;
@@ -292,6 +296,18 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                               [&](const Placed& note) { return note.from == mark.start; });
         if ((struck || onTiedPart) && !holdsMark(mark))
             unmatched.push_back({stood, mark, heads});
+    }
+    for (const Unmatched& carried : went) {
+        if (WentWithItsNotes(before, after, aim, carried.stood, marks))
+            continue;
+        std::string on;
+        for (const Sounding& head : carried.heads)
+            on += " " + Show(head);
+        ADD_FAILURE() << "the " << (carried.stood.kind == ET_ARPEGGIO ? "arpeggio" : "trill") << " of the chord at "
+                      << carried.stood.start << " (on the chains of" << on
+                      << ") did not go with its notes where the drag took them; "
+                      << Listed(after.chordMarks, carried.stood.kind) << " (before the edit, "
+                      << Listed(before.chordMarks, carried.stood.kind) << ")";
     }
     // Or it went with its chord's tie chains: notated anew, a chain's parts
     // start elsewhere, and the mark stands on the part the page now shows.
@@ -330,6 +346,33 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                       << Listed(after.chordMarks, lost.mark.kind) << " (before the edit, "
                       << Listed(before.chordMarks, lost.mark.kind) << ")";
     }
+}
+
+// Where a drag took a chord's notes: each note it aimed at that still
+// stands as it stood (a drag that moved it by nothing), or one that stands
+// now and did not before (where a dragged note landed). The mark stands on
+// a chain of one of them, or on the chord the page shows them in, and
+// nowhere else: one that stood on other chains before the drag counts
+// only where the dragged notes joined its chord (that chord carries it
+// once).
+bool EditCheck::WentWithItsNotes(const Snapshot& before, const Snapshot& after, const Aim& aim,
+                                 const Sounding& stood, std::vector<std::pair<Sounding, std::vector<Sounding>>>& marks) {
+    std::vector<Sounding> landed = after.notes;
+    for (const Sounding& was : before.notes)
+        if (std::find(aim.notes.begin(), aim.notes.end(), was) == aim.notes.end())
+            Holds(landed, was);
+    const auto isLanded = [&](const Sounding& head) {
+        return std::find(landed.begin(), landed.end(), head) != landed.end();
+    };
+    const auto onLanded = [&](const std::pair<Sounding, std::vector<Sounding>>& there) {
+        return there.first.kind == stood.kind && std::any_of(there.second.begin(), there.second.end(), isLanded);
+    };
+    const auto found = std::find_if(marks.begin(), marks.end(), onLanded);
+    if (found != marks.end()) {
+        marks.erase(found);
+        return true;
+    }
+    return std::any_of(after.chordMarkChains.begin(), after.chordMarkChains.end(), onLanded);
 }
 
 // (f): no note the edit did not aim at is shown shorter than before (on

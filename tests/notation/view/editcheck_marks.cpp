@@ -101,6 +101,70 @@ std::string EditCheck::Slur(const Edit& edit, Aim& aim) {
     return text.str();
 }
 
+std::string EditCheck::SlurBothStaves(const Edit& edit, Aim& aim) {
+    const std::vector<ECNote*> notes = PlayedNotes();
+    const auto lower = [](ECNote* note) {
+        const MCVoiceTrack* word = note->GetVoiceTrack();
+        constexpr int kLowerStaffVoice = 4;   // a grand staff's lower staff's first voice
+        return word && word->GetVoice() >= kLowerStaffVoice;
+    };
+    if (notes.empty() || std::none_of(notes.begin(), notes.end(), lower) || std::all_of(notes.begin(), notes.end(), lower)) {
+        aim.skipped = true;
+        return "skip slur both staves: the piece has one staff";
+    }
+    // The notes of both hands at a time the page shows and at the next one
+    // to three times it shows.
+    ECNote* from = notes[edit.pick % notes.size()];
+    std::set<int> times;
+    for (ECNote* note : notes)
+        if (NotatedStart(note) >= NotatedStart(from))
+            times.insert(NotatedStart(note));
+    const size_t count = 2 + static_cast<size_t>(edit.value);
+    while (times.size() > count)
+        times.erase(std::prev(times.end()));
+    std::vector<ECNote*> slurred;
+    for (ECNote* note : notes)
+        if (times.count(NotatedStart(note)))
+            slurred.push_back(note);
+    if (times.size() < 2 || std::none_of(slurred.begin(), slurred.end(), lower) ||
+        std::all_of(slurred.begin(), slurred.end(), lower)) {
+        aim.skipped = true;
+        return "skip slur both staves: from " + Describe(from) + " no two times hold notes of both hands";
+    }
+    std::ostringstream text;
+    for (ECNote* note : slurred)
+        text << " " << Describe(note);
+    // By the palette's Slur, a rectangle from before the first heads over
+    // both staves to past the last, where the notes stand in one system.
+    ECBase* firstMeasure = slurred.front()->GetAncestor(ET_MEASURE, -1);
+    ECBase* lastMeasure = slurred.back()->GetAncestor(ET_MEASURE, -1);
+    const bool oneSystem = firstMeasure && lastMeasure &&
+                           PositionOf(firstMeasure).y == PositionOf(lastMeasure).y;
+    if (!edit.up || !oneSystem) {
+        SlurNotes(slurred);
+        return "slur notes over both staves:" + text.str();
+    }
+    struct ScrolledBack {
+        EditCheck& check;
+        CSize by;
+        ~ScrolledBack() { check.ScrollBack(by); }
+    } back{*this, ScrollToShow(slurred.front())};
+    CRect heads = FrameOf(slurred.front());
+    for (ECNote* note : slurred)
+        heads |= FrameOf(note);
+    constexpr int kClear = 400;   // view units past the heads, clear of any
+    const CPoint corner = ToDevice(CPoint(heads.left - 20, heads.top - kClear));
+    const CPoint opposite = ToDevice(CPoint(heads.right + 20, heads.bottom + kClear));
+    palette.Choose(main, document, kSlurButton);
+    Move(corner);
+    Press(corner);
+    Move(opposite, MK_LBUTTON);
+    Release(opposite);
+    Settle();
+    BackToSelect();
+    return "palette slur by a rectangle over both staves around" + text.str();
+}
+
 std::string EditCheck::SecondVoice(const Edit& edit, Aim& aim) {
     // A treble note of the first voice the page shows in a chord.
     std::vector<ECNote*> inChords;

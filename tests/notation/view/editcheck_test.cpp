@@ -27,7 +27,16 @@
 // Add Measures, one or two, before or after a bar, at the end, now and then
 // at a bar line inside the pedal or the hairpin;
 // Edit > Slur Notes over the notes of two to four times in a row; the
-// Inspector's voice 2 chosen for a note of a chord.
+// Inspector's voice 2 chosen for a note of a chord; on a grand staff, a
+// slur over the notes of both staves at two to four times, by the
+// palette's Slur dragged as a rectangle over both or by Slur Notes; the
+// lyric tool clicked under a chord (a note where there is none) and three
+// syllables typed, stepping on with Space; Edit > Tie Notes over two notes
+// of one key the page shows one after the other, now and then followed by
+// Add Measures at a bar line the tie is held over (or before it), Remove
+// Measures of a bar before it (or after), or a drag of its first note;
+// Record, one to three measure or meter commands (Remove Measures, Add
+// Measures, a meter on a bar line), Stop.
 //
 // After each edit:
 //   (a) the page is what a fresh notation of the piece, saved and read
@@ -85,7 +94,26 @@
 //       where it showed it, at the dotted value of what it showed, every
 //       note of a chord alike and none sounding shorter; or nothing
 //       changed, in the sound or on the page (no voice had room for it, or
-//       the dotted value is finer than the notation's grid).
+//       the dotted value is finer than the notation's grid);
+//   (k) in the drawing (the piece printed as the view prints it), no pedal
+//       mark, tempo mark, syllable or trill covers the ink of a head, stem,
+//       beam or ledger line of its staff, and no dynamic a head;
+//   (l) after the palette's Triplet clicked on a note no key is struck
+//       more often than before;
+//   (m) the syllables typed stand each on the stop after the one before,
+//       as the page shows the stops: a played chord whose notes are struck
+//       a tick or two apart is one stop;
+//   (n) every head is drawn on its own staff, whatever mark joins it to
+//       notes of the other (a slur over both staves), on the page and
+//       opened again;
+//   (o) after a recording, the piece plays what the same measure and
+//       meter commands, run one by one without recording on the piece as
+//       it stood, leave, with as many bars;
+//   (p) a chord dragged whole takes its arpeggio or trill along: the mark
+//       stands on its notes where they now stand (a lone note's mark too);
+//   (q) Tie Notes shows the first note tied on to where the second ended,
+//       and a tie goes on with its notes through later edits as a note
+//       held over a bar line does ((b), (f)).
 // Played notes are judged against what a fresh notation of the same
 // played notes shows, as a loaded file shows them: notes struck together
 // with other lengths shown at the shorter, a chord whose notes are struck
@@ -98,7 +126,10 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Every kind and every check is on.
+// others). Switched off until the faults they find are mended: the kinds
+// slur both staves, type lyrics, record edits and tie notes, and the
+// checks marks clear of notes, struck once and dragged marks (each names
+// what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -155,6 +186,12 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, std::optional<Timing> t
         generator.LeaveOut(kind);
     if (!drawsAddMeasures)
         generator.LeaveOut(EditKind::ADD_MEASURES);
+    if (!drawsLaterKinds)
+        for (const EditKind kind :
+             {EditKind::SLUR_STAVES, EditKind::TYPE_LYRICS, EditKind::RECORD_EDITS, EditKind::TIE_NOTES})
+            generator.LeaveOut(kind);
+    lastTie.reset();
+    syllablesTyped = 0;
     edit_check::Piece piece = generator.MakePiece();
     generator.Play(piece, timing.value_or(TimingOf(seed)));
     playedTiming = piece.played;
@@ -225,6 +262,7 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> ti
 
 TEST_F(EditCheck, SeededSequencesThroughTheView) {
     drawsAddMeasures = true;
+    drawsLaterKinds = true;
     RunSeeds(1, SEEDS_PER_TEST);
 }
 
@@ -232,6 +270,7 @@ class EditCheckSeeds : public EditCheck, public ::testing::WithParamInterface<ui
 
 TEST_P(EditCheckSeeds, SeededSequencesThroughTheView) {
     drawsAddMeasures = true;
+    drawsLaterKinds = true;
     RunSeeds(GetParam(), GetParam() + SEEDS_PER_TEST - 1);
 }
 

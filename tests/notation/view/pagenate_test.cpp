@@ -434,6 +434,25 @@ TEST_F(PagenateTest, UnusableLimitsReadAsTheNearestUsableOnes) {
     EXPECT_EQ(Systems().size(), static_cast<size_t>(MeasureCount()));
 }
 
+// A hand-edited or damaged limit that is no number reads as not stored: the
+// page is the one of the default limits, not of a limit of 0.
+TEST_F(PagenateTest, ALimitThatIsNoNumberReadsAsItsDefault) {
+    ASSERT_NO_FATAL_FAILURE(Load({2, 12}));
+    ASSERT_EQ(Run(PAGENATE_ALL), 1);
+    const auto defaults = Columns();
+    const int pages = Pages().GetPageCount();
+    for (const char* text : {"abc", "", " ", "-x", "three"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        for (const char* key : {"MeasuresPerLine", "SystemsPerPage"})
+            ASSERT_TRUE(CProfile::Application().WriteString(NOTATION, key, text));
+        ASSERT_EQ(Run(PAGENATE_ALL), 1);
+        EXPECT_EQ(Pagenate().GetMeasuresPerSystem(), CPagenate::DEFAULT_MEASURES_PER_LINE);
+        EXPECT_EQ(Pagenate().GetSystemsPerPage(), CPagenate::DEFAULT_SYSTEMS_PER_PAGE);
+        EXPECT_EQ(Columns(), defaults);
+        EXPECT_EQ(Pages().GetPageCount(), pages);
+    }
+}
+
 // Staves taller than the printable area at their set size (below the first
 // page's indent): the score is laid out in more units to the inch, so drawn
 // smaller, until its system fits a page (14 staves), down to 60 % of the set

@@ -10,12 +10,14 @@
 #include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/view/pdf_support.h"
 #include "tests/notation/view/printprogram_support.h"
+#include "tests/support/smf_support.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +118,44 @@ TEST_F(TextSlotsPrintTest, StackedTextsCollideWithNothing) {
     for (const page_check::InkMark& mark : recorded.marks)
         texts += page_check::Classify(mark) == page_check::InkKind::Text;
     EXPECT_EQ(texts, 4);
+    for (const page_check::Collision& c : page_check::FindCollisions(recorded.marks))
+        EXPECT_TRUE(c.first.kind != page_check::InkKind::Text && c.second.kind != page_check::InkKind::Text)
+            << c.Describe();
+}
+
+// A type 0 file naming its one track five times: the reader makes each name
+// a title (the conductor's), and the five lines stack under one another. The
+// title block takes the room it needs above the first system: no title is
+// printed over the tempo mark, the ruler or the staff, and every title stands
+// above the music.
+TEST_F(TextSlotsPrintTest, FiveTitlesOfATypeZeroFileStandAboveTheFirstSystem) {
+    const std::vector<std::string> names = {"Overture", "Piano", "Strings", "Bass", "Drums"};
+    smf_support::Track track;
+    for (const std::string& name : names)
+        track.Text(0, 3, name);
+    track.Tempo(0, 500000).TimeSignature(0, 4, 2);
+    for (int beat = 0; beat < 16; ++beat)
+        track.NoteOn(0, 0, 72 + beat % 5, 90).NoteOff(256, 0, 72 + beat % 5);
+    track.End();
+    CCantrel* view = OpenFile(smf_support::File(0, 256).Add(track).GetBytes());
+    ASSERT_NE(view, nullptr);
+    const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+    ASSERT_TRUE(recorded.printed);
+    std::set<std::string> printed;
+    double lowestTitle = 0;            // device pixels, y down
+    double highestOther = 1e9;
+    for (const page_check::InkMark& mark : recorded.marks) {
+        if (mark.page != 1)
+            continue;
+        if (std::find(names.begin(), names.end(), mark.text) != names.end()) {
+            printed.insert(mark.text);
+            lowestTitle = std::max(lowestTitle, mark.box.bottom());
+        } else {
+            highestOther = std::min(highestOther, mark.box.top());
+        }
+    }
+    EXPECT_EQ(printed.size(), names.size()) << "every name printed";
+    EXPECT_LT(lowestTitle, highestOther) << "every title above the tempo mark and the music";
     for (const page_check::Collision& c : page_check::FindCollisions(recorded.marks))
         EXPECT_TRUE(c.first.kind != page_check::InkKind::Text && c.second.kind != page_check::InkKind::Text)
             << c.Describe();

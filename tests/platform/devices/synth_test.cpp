@@ -249,6 +249,8 @@ TEST_F(SynthTest, TheDeviceIsAnInternalSynthesizerThatPlaysWhatItIsSent) {
 
     CSynthOutput& output = backend.GetOutput();
     ASSERT_NE(output.GetSynth(), nullptr);
+    // The library tells a silent synthesizer from one heard (Play says so).
+    EXPECT_EQ(backend.IsHeard(PV_MIDI, PV_OUTPUT, 0), output.IsHeard());
     if (output.IsHeard())
         GTEST_SKIP() << "an audio driver renders this synthesizer; its frames are not ours to take";
     const std::uint8_t note[] = {0x90, 69, 120};

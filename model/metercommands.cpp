@@ -440,7 +440,7 @@ MCTime CCMeterEdit::GetMeterDuration(int n) const {
 
 CCAddMeter::CCAddMeter() = default;
 
-CCAddMeter::CCAddMeter(ECMeter* meter) {
+CCAddMeter::CCAddMeter(ECMeter* meter, Placing placing) : m_placing(placing) {
     AddMeter(meter);
 }
 
@@ -480,12 +480,12 @@ int CCAddMeter::Prepare() {
     ECConductor* conductor = PrepareEdit(*this);
     if (!conductor || !IsMeterTime(m_meterTime))
         return 0;
-    // Re-barring starts at the meter's time, so a meter inside a measure
-    // would leave that measure cut by no bar line. A meter made for a bar
-    // line that an earlier command has since moved (meters placed one after
-    // the other while recording, before the first ran) no longer stands on
-    // one: nothing changes, and the status bar says why.
-    if (!OnBarLine(conductor, m_meterTime)) {
+    // A meter made for a bar line that an earlier command has since moved
+    // (meters placed one after the other while recording, before the first
+    // ran) no longer stands on one: re-barring from its time would cut the
+    // measure it falls in where the user put no meter. Nothing changes, and
+    // the status bar says why. A file's meter goes where the file puts it.
+    if (m_placing == AT_BAR_LINE && !OnBarLine(conductor, m_meterTime)) {
         TellOffTheBarLines(*this, *m_pMeter);
         return 0;
     }

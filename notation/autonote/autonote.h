@@ -637,7 +637,7 @@ private:
     // Set when a run met a measure without display data: its staff walks
     // then go on to the piece's end (cleared when a run starts and ends).
     int m_walkToPieceEnd = 0;
-    // Set while a batch that adds or removes measures is notated:
+    // Set while a batch that adds or removes measures or a meter is notated:
     // every pass runs, recording or not. While recording, a measure otherwise
     // only gets what the player reads along (moved notes, corrected times,
     // spelling), and the command after this one would read the ties and

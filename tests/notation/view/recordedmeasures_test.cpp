@@ -1,13 +1,18 @@
-// Measure commands made in a score window while the piece records: Music >
-// Remove Measures and Add Measures from their dialogs, each run by the
-// recording's command queue.
+// Measure and meter commands made in a score window while the piece
+// records: Music > Remove Measures and Add Measures from their dialogs and
+// meters from the palette, each run by the recording's command queue.
 // Every command leaves the piece as it leaves it run alone, one after the
 // other without recording: a held note's part kept after a removed measure
-// stays for the next command, which reads the ties the page shows.
+// stays for the next command, which reads the ties the page shows. After
+// Stop the page is the page the piece shows when it is opened again: no
+// held note gets a second tied head, no bar keeps the room of what stood in
+// it before.
 #include "model/commandmgr.h"
+#include "model/meter.h"
 #include "platform/ui/uiresources.h"
 #include "sequencer/enginestates.h"
 #include "tests/notation/tools/markview_support.h"
+#include "tests/notation/view/afreshpage_support.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +71,10 @@ void PrintTo(const Sounding& note, std::ostream* out) {
 
 // One command as the user gives it.
 struct Step {
-    enum Kind { REMOVE, ADD_BEFORE } kind;
+    enum Kind { REMOVE, ADD_BEFORE, METER } kind;
     int bar;
-    int count;   // measures
+    int count;        // measures; a meter's numerator
+    int denominator;  // a meter's
 };
 
 struct Sequence {
@@ -100,6 +106,10 @@ protected:
             break;
         case Step::ADD_BEFORE:
             AddMeasures(step.count, CAddMeasuresDlg::POSITION_BEFORE, step.bar);
+            break;
+        case Step::METER:
+            m_meter = step;
+            Click(NearDivision(step.bar, kQuarter));
             break;
         }
         Settle();
@@ -146,22 +156,37 @@ protected:
             Transport(STATE_PERFORM_RECORD);
         for (const Step& step : sequence.steps)
             Give(step);
-        if (recording)
+        if (recording) {
             Transport(STATE_PERFORM_STOP);
+            // The pointer off the staves: the meter tool shows no measure
+            // under it selected.
+            Move(CPoint(1, 1));
+            EXPECT_TRUE(view_test::ShowsWhatAFreshNotationShows(*view, *document, true));
+        }
         std::vector<Sounding> sounded = Sounded();
         ClosePiece();
         return sounded;
     }
+
+    Step m_meter{};
 };
 
 TEST_F(RecordedMeasuresTest, CommandsWhileRecordingLeaveThePieceAsRunOneByOne) {
+    UsePrototype([this] {
+        return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
+                           2);
+    });
     const Sequence sequences[] = {
-        {"Remove bar 2", {{Step::REMOVE, 2, 1}}},
-        {"Remove bar 2 twice", {{Step::REMOVE, 2, 1}, {Step::REMOVE, 2, 1}}},
-        {"Remove bar 1 three times", {{Step::REMOVE, 1, 1}, {Step::REMOVE, 1, 1}, {Step::REMOVE, 1, 1}}},
+        {"Remove bar 2", {{Step::REMOVE, 2, 1, 0}}},
+        {"Remove bar 2 twice", {{Step::REMOVE, 2, 1, 0}, {Step::REMOVE, 2, 1, 0}}},
+        {"Remove bar 1 three times", {{Step::REMOVE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}}},
         {"Add 1 at the start, remove bar 1, add 2 before bar 5, remove bars 5-7",
-         {{Step::ADD_BEFORE, 1, 1}, {Step::REMOVE, 1, 1}, {Step::ADD_BEFORE, 5, 2}, {Step::REMOVE, 5, 3}}},
-        {"Add 1 before bar 3", {{Step::ADD_BEFORE, 3, 1}}},
+         {{Step::ADD_BEFORE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}, {Step::ADD_BEFORE, 5, 2, 0}, {Step::REMOVE, 5, 3, 0}}},
+        {"Add 1 before bar 3", {{Step::ADD_BEFORE, 3, 1, 0}}},
+        {"3/4 at bar 6", {{Step::METER, 6, 3, 4}}},
+        {"3/4 at bar 2, then remove bar 2", {{Step::METER, 2, 3, 4}, {Step::REMOVE, 2, 1, 0}}},
+        {"3/4 at bar 3 and 6/8 at bar 5, then remove bars 2-4",
+         {{Step::METER, 3, 3, 4}, {Step::METER, 5, 6, 8}, {Step::REMOVE, 2, 3, 0}}},
     };
     for (const Sequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);

@@ -129,11 +129,11 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
     ECPerformance* performance = GetBaseEvent();
     if (!conductor || !performance)
         return;
-    ACSetDirty action(7);
+    ACSetDirty action(8);
     action.SetDepth(kMeasuresAndContents);
     for (uint8_t kind : {DCctBase::DIRTY_TIME, DCctBase::DIRTY_MULTIVOICE, DCctBase::DIRTY_VALUE,
                          DCctBase::DIRTY_SPELLING, DCctBase::DIRTY_STEM, DCctBase::DIRTY_BEAM,
-                         DCctBase::DIRTY_CHORD})
+                         DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
         action.AddDirtyKind(kind);
     // A meter, key or clef placed, or measures added or removed, while
     // recording re-barred every staff, and only the record tracks were
@@ -147,17 +147,22 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
             if (entry.track != -1)
                 tracks.push_back(entry.track);
     }
-    // Every note of these staves is valued again, so the tie chains the
-    // notation made before (before the recording, or for a command made
-    // while it ran) go first: the value pass would otherwise split a held
-    // note again beside the parts it has, and the page would draw each
-    // tied head twice. Outside any command: the chains leave the tree here.
+    // Every note of these staves is valued, chorded, beamed and rested
+    // again, so the tie chains, rests, chords and beams the notation made
+    // before (before the recording, or for a command made while it ran) go
+    // first, as for a re-barred measure: the value pass would otherwise
+    // split a held note again beside the parts it has (the page drawing
+    // each tied head twice), a rest left standing would be rested again,
+    // and a chord kept would keep the length it was shown with before.
+    // Outside any command: they leave the tree here.
     CCBase scratch;
     for (int track : tracks) {
         MCTime from = MCTime::TimeZero();
         MCTime to = MCTime::TimeMax();
         MCEventList measures;
         ClearTieChainsAcross(&scratch, conductor, track, from, to, measures);
+        for (int type : {ET_REST, ET_CHORD, ET_BEAM})
+            ClearEvents(&scratch, measures, type, VOICE_ALL);
     }
     if (const MCEventList* discarded = scratch.GetDiscardList(); !discarded->IsEmpty()) {
         std::lock_guard lock(performance->GetLock());

@@ -12,6 +12,7 @@
 #include "platform/ui/uiresources.h"
 #include "sequencer/enginestates.h"
 #include "tests/notation/tools/markview_support.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/view/afreshpage_support.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,7 @@ protected:
             // under it selected.
             Move(CPoint(1, 1));
             EXPECT_TRUE(view_test::ShowsWhatAFreshNotationShows(*view, *document, true));
+            EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
         }
         std::vector<Sounding> sounded = Sounded();
         ClosePiece();

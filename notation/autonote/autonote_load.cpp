@@ -154,7 +154,9 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
     // split a held note again beside the parts it has (the page drawing
     // each tied head twice), a rest left standing would be rested again,
     // and a chord kept would keep the length it was shown with before.
-    // Outside any command: they leave the tree here.
+    // Each cleared chord keeps its marks aside for the chord its notes form
+    // again (SettleCarriedMarks, once renotated). Outside any command: they
+    // leave the tree here.
     CCBase scratch;
     for (int track : tracks) {
         MCTime from = MCTime::TimeZero();
@@ -164,6 +166,7 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
         for (int type : {ET_REST, ET_CHORD, ET_BEAM})
             ClearEvents(&scratch, measures, type, VOICE_ALL);
     }
+    CarryMarksOfClearedChords(&scratch);
     if (const MCEventList* discarded = scratch.GetDiscardList(); !discarded->IsEmpty()) {
         std::lock_guard lock(performance->GetLock());
         for (POSITION pos = discarded->GetHeadPosition(); pos;)

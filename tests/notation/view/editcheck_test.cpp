@@ -127,9 +127,8 @@
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
 // others). Switched off until the faults they find are mended: the kinds
-// slur both staves, type lyrics, record edits and tie notes, and the
-// checks marks clear of notes, struck once and dragged marks (each names
-// what it waits for).
+// slur both staves, type lyrics and tie notes, and the checks marks clear
+// of notes, struck once and dragged marks (each names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -167,7 +166,10 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 0> kWaitingSeeds{};
+constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
+    {158, "a meter placed while recording over a grand staff's played chords keeping the chords' marks, and a "
+          "Remove Measures after it leaving the notes as run alone"},
+}};
 
 const char* WaitsFor(uint32_t seed) {
     for (const auto& waiting : kWaitingSeeds)

@@ -167,8 +167,7 @@ struct WaitingSeed {
     const char* waitsFor;
 };
 constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
-    {158, "a meter placed while recording over a grand staff's played chords keeping the chords' marks, and a "
-          "Remove Measures after it leaving the notes as run alone"},
+    {158, "a Remove Measures after a meter placed while recording leaving the notes the run leaves alone"},
 }};
 
 const char* WaitsFor(uint32_t seed) {

@@ -18,8 +18,8 @@ std::atomic<int> MCCommandMgr::s_bInitialized{0};
 std::atomic<HWND> MCCommandMgr::s_hWnd{nullptr};
 
 struct MCCommandMgr::CBatch {
-    MCCommandList& list;
-    std::vector<CCBase*> open;
+    MCCommandList* list;          // the part running now: what the handlers see
+    std::vector<CCBase*> open;    // of the whole batch
 
     // A state, or deletion, takes the command over: the batch no longer may.
     void Settle(CCBase* command) {
@@ -237,16 +237,32 @@ int MCCommandMgr::OnCommand(MCCommandList& list) {
     if (list.IsEmpty())
         return 0;
     ECPerformance* performance = list.GetHead()->GetTarget();
-    CBatch batch{list, {}};
-    for (POSITION pos = list.GetHeadPosition(); pos;)
-        batch.open.push_back(list.GetNext(pos));
+    CBatch batch{nullptr, {}};
+    MCCommandList waiting(10);
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CCBase* command = list.GetNext(pos);
+        batch.open.push_back(command);
+        waiting.AddTail(command);
+    }
     // One reference per command the batch held when it started; taken now, as
     // Finish may already delete the commands.
     const int references = static_cast<int>(batch.open.size());
-    int finished = 0;
+    int finished = 1;
     try {
         std::lock_guard lock(performance->GetLock());
-        finished = Prepare(batch) && Process(batch) && Finish(batch);
+        // A command that changes the grid or the meters runs through its
+        // phases on its own, after the commands before it have run: each
+        // command's Prepare reads the piece as those left it (a second
+        // removal of measures prepared beside the first would take measures
+        // by their old places, and free some the grid still holds). The
+        // parts run in order; one that does not finish ends the batch.
+        while (finished && !waiting.IsEmpty()) {
+            MCCommandList part(10);
+            MCCommandTimer::TakeBatch(waiting, part);
+            batch.list = &part;
+            finished = Prepare(batch) && Process(batch) && Finish(batch);
+            batch.list = nullptr;
+        }
     } catch (...) {
         ReleaseBatch(batch, performance, references);
         throw;
@@ -265,8 +281,9 @@ void MCCommandMgr::ReleaseBatch(CBatch& batch, ECPerformance* performance, int r
 }
 
 int MCCommandMgr::Prepare(CBatch& batch) {
-    for (POSITION pos = batch.list.GetHeadPosition(); pos;) {
-        CCBase* command = batch.list.GetNext(pos);
+    MCCommandList& list = *batch.list;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CCBase* command = list.GetNext(pos);
         command->SetCommandPhase(CMD_PHASE_PREPARE);
         if (!command->Prepare()) {
             Abort(batch, command);
@@ -277,7 +294,7 @@ int MCCommandMgr::Prepare(CBatch& batch) {
     // so they are asked again until all are content; a set of handlers that is
     // never content would hang the program, hence the bound.
     for (int pass = 1;; ++pass) {
-        const int answer = CallHandlers(CMD_PHASE_PREPARE, batch.list);
+        const int answer = CallHandlers(CMD_PHASE_PREPARE, list);
         if (answer < 0)
             return 0;
         if (answer > 0)
@@ -290,24 +307,26 @@ int MCCommandMgr::Prepare(CBatch& batch) {
 }
 
 int MCCommandMgr::Process(CBatch& batch) {
-    for (POSITION pos = batch.list.GetHeadPosition(); pos;) {
-        CCBase* command = batch.list.GetNext(pos);
+    MCCommandList& list = *batch.list;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CCBase* command = list.GetNext(pos);
         command->SetCommandPhase(CMD_PHASE_PROCESS);
         if (!command->Process()) {
             Abort(batch, command);
             return 0;
         }
     }
-    return CallHandlers(CMD_PHASE_PROCESS, batch.list) > 0;
+    return CallHandlers(CMD_PHASE_PROCESS, list) > 0;
 }
 
 int MCCommandMgr::Finish(CBatch& batch) {
     // Taken first: a finished command may be deleted at once.
-    ECPerformance* target = batch.list.GetHead()->GetTarget();
+    MCCommandList& list = *batch.list;
+    ECPerformance* target = list.GetHead()->GetTarget();
     // Released with the commands it carries if a later command refuses.
     std::unique_ptr<SCCommand> done;
-    for (POSITION pos = batch.list.GetHeadPosition(); pos;) {
-        CCBase* command = batch.list.GetNext(pos);
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CCBase* command = list.GetNext(pos);
         command->SetCommandPhase(CMD_PHASE_FINISH);
         if (!command->Finish()) {
             Abort(batch, command);
@@ -420,14 +439,24 @@ void MCCommandTimer::SendCommands() {
     m_pManager->OnCommand(batch);
 }
 
+bool MCCommandTimer::RunsAlone(const CCBase* command) {
+    switch (command->GetCommandId()) {
+    case CMD_ADDMEASURE:
+    case CMD_REMOVEMEASURE:
+    case CMD_ADDMETER:
+    case CMD_REMOVEMETER:
+    case CMD_ADDTRACK:
+    case CMD_REMOVETRACK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void MCCommandTimer::TakeBatch(MCCommandList& from, MCCommandList& into) {
-    const auto alone = [](const CCBase* command) {
-        const int id = command->GetCommandId();
-        return id == CMD_ADDMEASURE || id == CMD_REMOVEMEASURE || id == CMD_ADDTRACK || id == CMD_REMOVETRACK;
-    };
     bool taken = false;
     while (!from.IsEmpty()) {
-        const bool runsAlone = alone(from.GetHead());
+        const bool runsAlone = RunsAlone(from.GetHead());
         if (runsAlone && taken)
             return;
         into.AddTail(from.RemoveHead());

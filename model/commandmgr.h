@@ -10,15 +10,20 @@
 // window's thread, the user-interface thread, the target's manager either
 // queues the command in its timer (not synchronous, and a rate is set; decided
 // when the message arrives, not when it was applied) or runs it at once as a
-// batch of one. A batch runs with the performance locked:
+// batch of one. A batch runs with the performance locked, in parts: a
+// command that adds or removes measures, meters or tracks is a part of its
+// own, and the commands between such ones form one part (TakeBatch); each
+// part runs through the three phases before the next is prepared, so every
+// command's Prepare reads the piece as the commands before it left it. A
+// part that does not finish ends the batch. A part's phases:
 //   Prepare  each command's Prepare, head first; then the handler passes: every
 //            handler is called (owner, 0, batch, user) in list order, pass
 //            after pass, while any of them answers 0 ("call me again");
 //   Process  each command's Process; then one pass (owner, 1, batch, user);
 //   Finish   each command's Finish; each finished command goes, by its flags,
-//            to the batch's STATE_COMMANDS_DONE, is deleted, or stays with its
+//            to the part's STATE_COMMANDS_DONE, is deleted, or stays with its
 //            creator; the done-state is then sent, so it has been delivered
-//            (and has deleted what it owns) before the batch returns.
+//            (and has deleted what it owns) before the next part runs.
 // A command refusing a phase is aborted: its Abort runs and it is posted with
 // a STATE_COMMAND_ABORTED. A handler answering -1 (any phase), or 0 after
 // Process, cancels the batch without any state. Handler passes after Prepare
@@ -176,13 +181,14 @@ public:
     // of the queue first; what stays queued runs after the next delay. The
     // manager (and this timer) may be gone on return.
     void SendCommands();
+    // Whether the command changes what the Prepare of the commands after it
+    // reads (the grid, the meters or the tracks): it adds or removes
+    // measures, a meter or a track.
+    static bool RunsAlone(const CCBase* command);
     // Moves the next batch from the head of `from` to the end of `into`: the
-    // commands up to the first that adds or removes measures or tracks, or
-    // that one alone. Each command of a batch is prepared against the piece
-    // as it stood before the batch ran, and such a command changes the grid
-    // the others' Prepare reads (a second removal of measures prepared with
-    // the first would take measures by their old places, and free some the
-    // grid still holds). Nothing moves when `from` is empty.
+    // commands up to the first that runs alone, or that one alone. The
+    // commands of such a part are prepared against the piece as it stood
+    // before the part ran. Nothing moves when `from` is empty.
     static void TakeBatch(MCCommandList& from, MCCommandList& into);
     // Takes the queued commands out, oldest first, leaving the queue empty.
     void TakeCommands(MCCommandList& into);

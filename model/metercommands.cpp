@@ -2,6 +2,7 @@
 // of the scope it governs (see metercommands.h).
 #include "model/metercommands.h"
 
+#include "model/appstates.h"
 #include "model/conductor.h"
 #include "model/conductorcache.h"
 #include "model/conductorstaff.h"
@@ -12,10 +13,12 @@
 #include "model/measure.h"
 #include "model/meter.h"
 #include "model/performance.h"
+#include "platform/core/trace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +40,26 @@ ECMeter* AsMeter(ECBase* event) {
 // after zero.
 bool IsMeterTime(const MCTime& time) {
     return time.GetMode() == TM_NORMAL && std::isfinite(time.GetSeconds()) && time >= MCTime::TimeZero();
+}
+
+// Whether `time` begins a measure of the grid, or lies at or past its end
+// (where measures are made as they are needed).
+bool OnBarLine(ECConductor* conductor, const MCTime& time) {
+    if (!(time < conductor->GetMaxMeasureEndTime()))
+        return true;
+    ECMeasure* measure = conductor->GetMeasure(TRACK_CONDUCTOR, conductor->GetMeasureNumberAtTime(time));
+    return !measure || !measure->GetTime() || *measure->GetTime() == time;
+}
+
+// The status bar told that `meter` was not placed, and why.
+void TellOffTheBarLines(const CCBase& command, const ECMeter& meter) {
+    const std::string text = "The " + std::to_string(meter.GetNumerator()) + "/" +
+                             std::to_string(meter.GetDenominator()) +
+                             " meter was not placed: the bar lines have moved, and no measure begins at its time "
+                             "any more.";
+    Trace("CCAddMeter -- %s\n", text.c_str());
+    if (ECPerformance* performance = command.GetTarget())
+        (new SCStatus(STATE_STATUS_TEXT, text))->Apply(performance);
 }
 
 // Puts the children of the conductor staff, the staves and the wave tracks
@@ -417,7 +440,7 @@ MCTime CCMeterEdit::GetMeterDuration(int n) const {
 
 CCAddMeter::CCAddMeter() = default;
 
-CCAddMeter::CCAddMeter(ECMeter* meter) {
+CCAddMeter::CCAddMeter(ECMeter* meter, Placing placing) : m_placing(placing) {
     AddMeter(meter);
 }
 
@@ -457,6 +480,15 @@ int CCAddMeter::Prepare() {
     ECConductor* conductor = PrepareEdit(*this);
     if (!conductor || !IsMeterTime(m_meterTime))
         return 0;
+    // A meter made for a bar line that an earlier command has since moved
+    // (meters placed one after the other while recording, before the first
+    // ran) no longer stands on one: re-barring from its time would cut the
+    // measure it falls in where the user put no meter. Nothing changes, and
+    // the status bar says why. A file's meter goes where the file puts it.
+    if (m_placing == AT_BAR_LINE && !OnBarLine(conductor, m_meterTime)) {
+        TellOffTheBarLines(*this, *m_pMeter);
+        return 0;
+    }
     // The new meter is not in the tree yet: this is the one in force there.
     ECMeter* previous = conductor->GetMeterAtTime(m_meterTime);
     if (!previous)

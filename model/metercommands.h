@@ -22,15 +22,20 @@
 // equal to the new one. A meter the conductor staff could never take (its
 // time is not a musical time at or after zero) is refused in Prepare, before
 // anything moves: nothing changes, the meter stays out of the tree and the
-// manager announces the command as aborted. Removing the first meter of the piece, which
-// has none before it, re-bars nothing and leaves the meter in place; only
-// its mirrors go.
+// manager announces the command as aborted. So is a meter made for a bar
+// line (the meter tool's, the measure commands') whose time falls inside a
+// measure, a bar line that a command before it has since moved, and the
+// status bar says why (STATE_STATUS_TEXT). A file's meter stands at the time
+// the file gives it, inside a measure or not (AT_ITS_TIME). Removing the
+// first meter of the piece, which has none before it, re-bars nothing and
+// leaves the meter in place; only its mirrors go.
 //
 // The getters report the situation before the edit (Prepare fixes the
 // previous meter and both lengths); the measure insert location (the number
 // before which measures were appended) and count are filled by Process.
-// A batch prepares all its commands before it processes any, so Process
-// first takes the meters as the commands before it in the batch left them:
+// The command manager prepares a meter command only once the commands
+// before it in its batch have run (model/commandmgr.h). Process still first
+// takes the meters as they stand then, should its phases be run otherwise:
 // the previous meter (and, for a removal, the meter's time) is read again
 // and held in place of the one Prepare found when it changed. So every
 // meter of a batch (meters placed while recording arrive together) is
@@ -171,9 +176,13 @@ protected:
 // Puts a meter on the conductor staff and re-bars the scope it changes.
 class CCAddMeter : public CCAdd, public CCMeterEdit {
 public:
+    // Where the meter is meant to stand: at the bar line its time was taken
+    // from, or at its time wherever that falls (a file's meter).
+    enum Placing { AT_BAR_LINE, AT_ITS_TIME };
+
     CCAddMeter();
-    // AddMeter(meter).
-    explicit CCAddMeter(ECMeter* meter);
+    // AddMeter(meter), placed as `placing` says.
+    explicit CCAddMeter(ECMeter* meter, Placing placing = AT_BAR_LINE);
     // Releases the meter and, with the replace flag set, the replaced one.
     ~CCAddMeter() override;
 
@@ -189,7 +198,8 @@ public:
     // The base Prepare, the conductor staff, the previous meter (the one in
     // force at the new meter's time) and the replace flag. 0 without a
     // conductor, without a meter whose time is a musical time at or after
-    // zero, or without a previous meter.
+    // zero, when a meter made for a bar line falls inside a measure (the
+    // status bar told why), or without a previous meter.
     int Prepare() override;
     // The base Process (the discard list), the previous meter and the
     // replace flag as the batch's commands before it left them, then DoAdd.
@@ -215,6 +225,7 @@ private:
     ECMeter* FindNextMeter();
 
     int m_nReplace = 0;
+    Placing m_placing = AT_BAR_LINE;
 };
 
 // Takes a meter off the conductor staff, with its mirrors, and re-bars its

@@ -406,7 +406,9 @@ int CMidiScoreMgr::DoAddLocked(ECBase* event, const FCMidi* word, int measureCou
     const bool meter = !word && event->GetClassType() == ET_METER;
     if (parent) {
         if (meter) {
-            command = new CCAddMeter(static_cast<ECMeter*>(event));
+            // A file's meter may stand inside a measure: it goes where the
+            // file puts it.
+            command = new CCAddMeter(static_cast<ECMeter*>(event), CCAddMeter::AT_ITS_TIME);
         } else {
             auto* add = new CCAdd;
             if (add->Add(event, parent, carried))

@@ -637,6 +637,13 @@ private:
     // Set when a run met a measure without display data: its staff walks
     // then go on to the piece's end (cleared when a run starts and ends).
     int m_walkToPieceEnd = 0;
+    // Set while a batch that adds or removes measures or a meter is notated:
+    // every pass runs, recording or not. While recording, a measure otherwise
+    // only gets what the player reads along (moved notes, corrected times,
+    // spelling), and the command after this one would read the ties and
+    // notes this one cleared as gone (a held note's part after a removed
+    // measure among them).
+    int m_notateWhole = 0;
     CNotateHost* m_pView = nullptr;   // borrowed, may be null
     DirtyRect m_dirtyRect;
     CNotateInfo m_notateInfo;

@@ -285,7 +285,7 @@ ECMeasure* CAutoNote::AutoNotateMeasure(ECConductor* conductor, ECBase* staff, E
             UpdateResolution(measure, meter, ruler);
         auto* onStaff = dynamic_cast<ECStaff*>(staff);
         auto* staffMeasure = static_cast<ECMeasure*>(measure);
-        if (m_notateInfo.IsRealTimeRecording()) {
+        if (m_notateInfo.IsRealTimeRecording() && !m_notateWhole) {
             // While recording only what the player needs to read along runs:
             // note moving, time correction without the tuplet search, and
             // spelling.

@@ -2,12 +2,14 @@
 // attaches it, and preparing a renotation after a recording.
 #include "notation/autonote/autonote.h"
 
+#include "model/command.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/performance.h"
 #include "model/staff.h"
 #include "model/states.h"
+#include "notation/autonote/clearing.h"
 #include "notation/autonote/displaydata.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
@@ -16,6 +18,7 @@
 
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -123,22 +126,52 @@ void CAutoNote::PrepareForLoad() {
 void CAutoNote::PrepareAfterRecord(int everyStaff) {
     SetWholePiece(m_notateInfo);
     ECConductor* conductor = GetConductor();
-    if (!conductor)
+    ECPerformance* performance = GetBaseEvent();
+    if (!conductor || !performance)
         return;
-    ACSetDirty action(7);
+    ACSetDirty action(8);
     action.SetDepth(kMeasuresAndContents);
     for (uint8_t kind : {DCctBase::DIRTY_TIME, DCctBase::DIRTY_MULTIVOICE, DCctBase::DIRTY_VALUE,
                          DCctBase::DIRTY_SPELLING, DCctBase::DIRTY_STEM, DCctBase::DIRTY_BEAM,
-                         DCctBase::DIRTY_CHORD})
+                         DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
         action.AddDirtyKind(kind);
-    // A meter, key or clef placed while recording re-barred every staff,
-    // and only the record tracks were notated again meanwhile.
+    // A meter, key or clef placed, or measures added or removed, while
+    // recording re-barred every staff, and only the record tracks were
+    // notated again meanwhile.
+    std::vector<int> tracks;
     if (everyStaff) {
         for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track)
-            MarkStaffMeasures(conductor, track, action);
-        return;
+            tracks.push_back(track);
+    } else {
+        for (const CNotateInfo::StaffInfo& entry : m_notateInfo.GetRecordTracks())
+            if (entry.track != -1)
+                tracks.push_back(entry.track);
     }
-    for (const CNotateInfo::StaffInfo& entry : m_notateInfo.GetRecordTracks())
-        if (entry.track != -1)
-            MarkStaffMeasures(conductor, entry.track, action);
+    // Every note of these staves is valued, chorded, beamed and rested
+    // again, so the tie chains, rests, chords and beams the notation made
+    // before (before the recording, or for a command made while it ran) go
+    // first, as for a re-barred measure: the value pass would otherwise
+    // split a held note again beside the parts it has (the page drawing
+    // each tied head twice), a rest left standing would be rested again,
+    // and a chord kept would keep the length it was shown with before.
+    // Each cleared chord keeps its marks aside for the chord its notes form
+    // again (SettleCarriedMarks, once renotated). Outside any command: they
+    // leave the tree here.
+    CCBase scratch;
+    for (int track : tracks) {
+        MCTime from = MCTime::TimeZero();
+        MCTime to = MCTime::TimeMax();
+        MCEventList measures;
+        ClearTieChainsAcross(&scratch, conductor, track, from, to, measures);
+        for (int type : {ET_REST, ET_CHORD, ET_BEAM})
+            ClearEvents(&scratch, measures, type, VOICE_ALL);
+    }
+    CarryMarksOfClearedChords(&scratch);
+    if (const MCEventList* discarded = scratch.GetDiscardList(); !discarded->IsEmpty()) {
+        std::lock_guard lock(performance->GetLock());
+        for (POSITION pos = discarded->GetHeadPosition(); pos;)
+            discarded->GetNext(pos)->RemoveFromParents();
+    }
+    for (int track : tracks)
+        MarkStaffMeasures(conductor, track, action);
 }

@@ -186,6 +186,9 @@ int CAutoNote::_PrepareMeter(CCBase* command, ECConductor* conductor, MCTime& st
         ClearTieChainsAcross(command, conductor, track, start, end, measures);
         for (int type : {ET_REST, ET_CHORD, ET_TUPLET, ET_BEAM})
             ClearEvents(command, measures, type, VOICE_ALL);
+        // Each cleared chord keeps its marks aside for the chord its notes
+        // form once re-barred, as the measure commands' chords do.
+        CarryMarksOfClearedChords(command);
         dirty.Apply(measures, 1);
         dirty.Reset();
         // What the scope's notes sound into after it (the next meter's

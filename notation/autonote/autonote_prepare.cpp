@@ -306,6 +306,16 @@ int CAutoNote::BatchProcess(MCCommandList& batch) {
                 process(command);
         }
     };
+    // Measures and meters are notated whole while recording too: the piece
+    // is left as the command leaves it alone, for the commands after it,
+    // which read the ties the page shows.
+    struct WholeScope {
+        int& flag;
+        int was;
+        WholeScope(int& f, bool on) : flag(f), was(f) { flag = was || on; }
+        ~WholeScope() { flag = was; }
+    } whole(m_notateWhole, counts[BUCKET_ADD_MEASURE] + counts[BUCKET_REMOVE_MEASURE] + counts[BUCKET_ADD_METER] +
+                               counts[BUCKET_REMOVE_METER] > 0);
     for (int bucket = 0; bucket < BUCKET_COUNT; ++bucket) {
         if (counts[bucket] == 0)
             continue;

@@ -380,6 +380,8 @@ void CCantrel::OnPerformStop() {
             ShowSelectionAfresh();
         m_autoNote.PrepareAfterRecord(rebarred);
         m_autoNote.Process(nullptr);
+        // The chords formed again take the marks their notes kept aside.
+        m_autoNote.SettleCarriedMarks();
         m_pagenate.LayOutAfterRecord();
         Repaginate();
         if (rebarred)

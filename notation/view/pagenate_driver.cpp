@@ -440,6 +440,19 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
         }
         ACGroupElements group;
         group.Apply(conductor);
+        if (range == PAGENATE_ALL && m_bLayoutWaitsForRecording) {
+            // The layout re-barred measures waited for at Stop: each staff
+            // measure keeps the rooms of the music that stood in it before
+            // the re-barring, which a piece opened again does not have.
+            for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
+                CNotateInfo::StaffInfo whole;
+                whole.track = track;
+                whole.timeStart = MCTime::TimeZero();
+                whole.timeEnd = MCTime::TimeMax();
+                MCEventList measures;
+                ResetNotatedRulers(*conductor, whole, measures);
+            }
+        }
         if (range == PAGENATE_FROM) {
             for (const CNotateInfo::StaffInfo& window : m_pNotateInfo->GetStaffWindows()) {
                 if (window.track == END_OF_TRACKS)

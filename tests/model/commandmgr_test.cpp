@@ -276,6 +276,45 @@ TEST_F(CommandMgrTest, ClearingTheRateRunsTheQueueInTheBatchesTheDelaysWould) {
     EXPECT_EQ(CCTestCommand::s_alive, 0);
 }
 
+// A batch handed to the manager whole (not through its queue) runs in the
+// same parts: a command that changes measures, meters or tracks is prepared
+// only once the commands before it have finished, and what comes after it
+// only once it has. A part that is refused ends the batch: the commands
+// after it go unrun.
+TEST_F(CommandMgrTest, ABatchHandedOverWholeRunsEachCommandThatChangesTheGridAfterTheOnesBeforeIt) {
+    const struct {
+        const char* name;
+        int refused;          // the command refusing its Prepare, 0 for none
+        const char* journal;  // before the aborted state arrives
+    } cases[] = {
+        {"all run", 0,
+         "P1 P2 a0 R1 R2 a1 F1 F2 500:1,2 ~1 ~2 P3 a0 R3 a1 F3 500:3 ~3 P4 a0 R4 a1 F4 500:4 ~4 "
+         "P5 a0 R5 a1 F5 500:5 ~5 P6 a0 R6 a1 F6 500:6 ~6"},
+        {"the meter refused", 4, "P1 P2 a0 R1 R2 a1 F1 F2 500:1,2 ~1 ~2 P3 a0 R3 a1 F3 500:3 ~3 P4 A4 ~5 ~6"},
+    };
+    AddHandler("a");
+    const int ids[] = {CMD_BASE, CMD_BASE, CMD_REMOVEMEASURE, CMD_ADDMETER, CMD_REMOVEMEASURE, CMD_BASE};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_journal.Clear();
+        const int references = m_performance->GetRefCount();
+        m_performance->SetCommandRate(1000000);
+        for (int i = 0; i < 6; ++i) {
+            CCTestCommand* command = Make(std::to_string(i + 1), i + 1 == c.refused ? CMD_PHASE_PREPARE : -1);
+            command->m_id = ids[i];
+            Post(command);
+        }
+        PumpPending();
+        MCCommandList batch(10);
+        Timer()->TakeCommands(batch);
+        m_performance->SetCommandRate(0);
+        EXPECT_EQ(m_performance->GetCommandMgr()->OnCommand(batch), c.refused ? 0 : 1);
+        EXPECT_EQ(m_journal.Text(), c.journal);
+        ASSERT_TRUE(PumpUntil([] { return CCTestCommand::s_alive == 0; }));
+        EXPECT_EQ(m_performance->GetRefCount(), references);
+    }
+}
+
 // Three commands posted within one rate: each Prepare before any Process, the
 // handlers' passes once per batch, one done-state carrying all three.
 TEST_F(CommandMgrTest, CommandsPostedWithinTheRateRunAsOneBatch) {

@@ -902,10 +902,11 @@ TEST_F(MeasureCommands, DeletingEveryMeasureKeepsTheTracks) {
 // Measure commands gathered while the piece records run when the recording
 // stops, each on the piece as the commands before it left it: two runs
 // removed and a measure added after them, queued and then run all at once,
-// leave the piece as when run one by one (the second removal takes the
-// measure that is second once the first has gone, and no measure it takes
-// out stays in the grid).
-class MeasureCommandsInTurn : public RebarTest, public ::testing::WithParamInterface<bool> {};
+// or handed to the manager as one batch, leave the piece as when run one by
+// one (the second removal takes the measure that is second once the first
+// has gone, and no measure it takes out stays in the grid).
+enum class InTurn { OneByOne, QueuedWhileRecording, HandedOverAsOneBatch };
+class MeasureCommandsInTurn : public RebarTest, public ::testing::WithParamInterface<InTurn> {};
 
 TEST_P(MeasureCommandsInTurn, EndAsWhenRunOneByOne) {
     MakeStaves(2);
@@ -915,16 +916,21 @@ TEST_P(MeasureCommandsInTurn, EndAsWhenRunOneByOne) {
         notes[bar] = Note(1 + bar % 2, 4.0f * bar + 1.0f);
     const std::vector<CCBase*> commands = {new CCRemoveMeasure(1, 0), new CCRemoveMeasure(1, 1),
                                            new CCAddMeasure(1, 1)};
-    if (GetParam()) {
+    if (GetParam() == InTurn::OneByOne) {
+        for (CCBase* command : commands)
+            Run(command);
+    } else {
         m_performance->SetCommandRate(1000000);   // the queue waits until the rate goes
         for (CCBase* command : commands)
             ASSERT_EQ(MCCommandMgr::ApplyCommand(command, m_performance), 1);
         messaging_test::PumpPending();
+        MCCommandList batch(10);
+        if (GetParam() == InTurn::HandedOverAsOneBatch)
+            m_performance->GetCommandMgr()->GetCommandTimer()->TakeCommands(batch);
         m_performance->SetCommandRate(0);   // the recording stops: the queue runs
+        if (!batch.IsEmpty())
+            m_performance->GetCommandMgr()->OnCommand(batch);
         messaging_test::PumpPending();
-    } else {
-        for (CCBase* command : commands)
-            Run(command);
     }
     EXPECT_EQ(Grid(), (Times{0, 4, 8, 12, 16, 20}));
     const struct { ECBase* note; bool kept; float time; int measure; } cases[] = {
@@ -949,9 +955,15 @@ TEST_P(MeasureCommandsInTurn, EndAsWhenRunOneByOne) {
     EXPECT_EQ(Check(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Measures, MeasureCommandsInTurn, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "QueuedWhileRecording" : "OneByOne");
+INSTANTIATE_TEST_SUITE_P(Measures, MeasureCommandsInTurn,
+                         ::testing::Values(InTurn::OneByOne, InTurn::QueuedWhileRecording,
+                                           InTurn::HandedOverAsOneBatch),
+                         [](const ::testing::TestParamInfo<InTurn>& info) {
+                             switch (info.param) {
+                             case InTurn::OneByOne: return std::string("OneByOne");
+                             case InTurn::QueuedWhileRecording: return std::string("QueuedWhileRecording");
+                             default: return std::string("HandedOverAsOneBatch");
+                             }
                          });
 
 }  // namespace

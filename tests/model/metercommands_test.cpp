@@ -9,6 +9,7 @@
 // with the piece checked whole (rebar_support.h).
 #include "model/metercommands.h"
 
+#include "model/appstates.h"
 #include "model/commandmgr.h"
 #include "model/eventtypes.h"
 #include "tests/model/rebar_support.h"
@@ -328,6 +329,60 @@ TEST_P(MeterCommandsInTurn, EndAsWhenRunOneByOne) {
 INSTANTIATE_TEST_SUITE_P(Meters, MeterCommandsInTurn, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "OneBatch" : "OneByOne");
+                         });
+
+// A meter made for a bar line that a meter before it has since moved (both
+// placed while recording, before the first ran): the 3/4 at bar 3 re-bars
+// what follows, and the 6/8 made for bar 5's old time now falls inside a
+// measure. Run one by one, queued or handed over as one batch, it changes
+// nothing, and the status bar says why.
+class MeterOffTheMovedBarLines : public RebarTest, public ::testing::WithParamInterface<int> {
+protected:
+    static int OnState(ECBase*, int, void* data, void* user) {
+        auto* status = dynamic_cast<SCStatus*>(static_cast<SCBase*>(data));
+        if (status && status->GetCode() == STATE_STATUS_TEXT)
+            static_cast<std::vector<std::string>*>(user)->push_back(status->GetMessage());
+        return 0;
+    }
+};
+
+TEST_P(MeterOffTheMovedBarLines, ChangesNothingAndSaysWhy) {
+    MakeStaves(1);
+    MakeMeasures(8);
+    ECNote* note = Note(1, 17.0f);
+    std::vector<std::string> said;
+    m_performance->AddStateHandler(&MeterOffTheMovedBarLines::OnState, &said);
+    const std::vector<CCBase*> commands = {new CCAddMeter(NewMeter(3, 4, 8.0f)), new CCAddMeter(NewMeter(6, 8, 16.0f))};
+    if (GetParam() == 0) {
+        for (CCBase* command : commands)
+            Run(command);
+    } else {
+        m_performance->SetCommandRate(3600000);
+        for (CCBase* command : commands)
+            ASSERT_EQ(MCCommandMgr::ApplyCommand(command, m_performance), 1);
+        messaging_test::PumpPending();
+        MCCommandList batch(10);
+        if (GetParam() == 2)
+            m_performance->GetCommandMgr()->GetCommandTimer()->TakeCommands(batch);
+        m_performance->SetCommandRate(0);
+        if (!batch.IsEmpty())
+            m_performance->GetCommandMgr()->OnCommand(batch);
+    }
+    messaging_test::PumpPending();
+    m_performance->RemoveStateHandler(&MeterOffTheMovedBarLines::OnState, &said);
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 11, 14, 17, 20, 23, 26, 29, 32}));
+    EXPECT_EQ(Meters(), (Names{"4/4@0", "3/4@8"}));
+    EXPECT_EQ(Seconds(note), 17.0f);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said.front().find("6/8 meter was not placed"), std::string::npos) << said.front();
+    EXPECT_EQ(Check(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, MeterOffTheMovedBarLines, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0   ? "OneByOne"
+                                                : info.param == 1 ? "Queued"
+                                                                  : "HandedOverAsOneBatch");
                          });
 
 }  // namespace

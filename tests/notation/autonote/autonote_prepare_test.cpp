@@ -58,24 +58,46 @@ TEST_F(BatchTest, ARemovedClefLeavesItsMeasuresRuler) {
 }
 
 // An add, then two insert-measure commands (one measure before measure 2,
-// two before measure 4): the edits are renotated once, then each insert in
-// batch order, each run widening the end by the measures it inserted.
+// two before measure 4), handed over as one batch. The add is renotated
+// once, then each insert in batch order; each insert is prepared only once
+// the commands before it have run (it reads the piece they left: the second
+// finds the first one's measure in), and its run widens the end it was
+// prepared with by the measures it inserted.
 TEST_F(BatchTest, EditsRenotateOnceThenEachInsertInBatchOrder) {
     MakePiece(2, 4);
     Attach();
     auto* note = new ECNote;
     piece::Place(note, 0.0f, 0, 1);
+    const auto quarters = [](const MCTime& time) { return time.GetTicks(256) / 256.0f; };
+    struct Part {
+        int measures;     // in the piece when the part was prepared
+        float preparedEnd;
+    };
+    std::vector<Part> parts;
+    afterPrepare = [&] { parts.push_back({m_conductor->GetMaxMeasureNumber(), quarters(info().GetTimeEnd())}); };
     RunBatch({new CCAdd(note, Measure(1, 1)), new CCAddMeasure(1, 1), new CCAddMeasure(2, 3)});
-    EXPECT_EQ(ProgressCodes(false), (std::vector<unsigned>{STATE_PROGRESS_BEGIN, STATE_PROGRESS_END,
-                                                           STATE_PROGRESS_BEGIN, STATE_PROGRESS_END,
-                                                           STATE_PROGRESS_BEGIN, STATE_PROGRESS_END}));
+
+    // The time end at each outermost progress begin: one renotation a part,
+    // each ended (a staff walk inside one reports progress of its own).
     std::vector<float> endsAtBegin;
-    for (const auto& seen : progress)
-        if (seen.code == STATE_PROGRESS_BEGIN)
-            endsAtBegin.push_back(seen.timeEnd.GetTicks(256) / 256.0f);
-    // Prepared up to the end of old measure 4 (16); then + 1 measure; then + 2.
-    EXPECT_EQ(endsAtBegin, (std::vector<float>{16.0f, 20.0f, 28.0f}));
-    EXPECT_EQ(answers, (std::vector<int>{1}));
+    int depth = 0;
+    for (const auto& seen : progress) {
+        if (seen.code == STATE_PROGRESS_BEGIN && depth++ == 0)
+            endsAtBegin.push_back(quarters(seen.timeEnd));
+        else if (seen.code == STATE_PROGRESS_END)
+            --depth;
+    }
+    EXPECT_EQ(depth, 0);
+    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(endsAtBegin.size(), 3u);
+    EXPECT_EQ(parts[0].measures, 4);
+    EXPECT_EQ(parts[1].measures, 4);
+    EXPECT_EQ(parts[2].measures, 5);
+    // The add's renotation stays in the old piece's first measure.
+    EXPECT_LE(endsAtBegin[0], 4.0f);
+    EXPECT_EQ(endsAtBegin[1] - parts[1].preparedEnd, 4.0f);
+    EXPECT_EQ(endsAtBegin[2] - parts[2].preparedEnd, 8.0f);
+    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(m_conductor->GetMaxMeasureNumber(), 7);
 }
 

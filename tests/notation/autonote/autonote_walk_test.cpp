@@ -341,8 +341,9 @@ void ClearAllKinds(ECConductor* conductor, std::initializer_list<ECBase*> events
 constexpr const char* kClean = "00000000";
 // Time, stem, beam, value, spelling and voices.
 constexpr const char* kLoadKinds = "10111110";
-// The same and chords.
-constexpr const char* kRecordKinds = "11111110";
+// The same, chords and rests: the rests the notation made before go at
+// Stop, and every gap is rested again.
+constexpr const char* kRecordKinds = "11111111";
 
 TEST_F(WalkTest, ALoadMarksTheMeasuresOfAModifiedPieceOnly) {
     ECNote* note = PutNote(Measure(2, 2), 5.0f);

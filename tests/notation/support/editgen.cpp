@@ -76,9 +76,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TYPE_LYRICS, "type lyrics", 6, false,
          "the lyric tool stepping with Space to the next note, chord or rest the page shows (a played chord one stop)",
          false, true},
-        {EditKind::RECORD_EDITS, "record edits", 5, false,
-         "measure and meter commands made while recording leaving the piece as they leave it run one by one",
-         false, true},
+        {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
          "a tie made with Tie Notes going with its notes through measure edits and drags, and its page the page "
          "reopening draws",

@@ -71,12 +71,13 @@ TEST_F(NotationFixtureTest, AttachingNotatesTheFileAndKeepsItsStates) {
     ExpectReset();
 }
 
-// Two commands posted together run as one batch: one done-state, after which
-// the appended measures of every staff are notated and the info is reset.
+// Two measure commands handed over as one batch: each runs on the piece the
+// one before it left, with a done-state of its own, after which the
+// appended measures of every staff are notated and the info is reset.
 TEST_F(NotationFixtureTest, ABatchIsPreparedProcessedAndFinished) {
     ClearStates();
     RunBatch({new CCAddMeasure(1, -1), new CCAddMeasure(1, -1)});
-    EXPECT_EQ(Count(States(), STATE_COMMANDS_DONE), 1);
+    EXPECT_EQ(Count(States(), STATE_COMMANDS_DONE), 2);
     ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), BAR_COUNT + 2);
     for (int staff = 1; staff <= STAFF_COUNT; ++staff)
         for (int bar = BAR_COUNT + 1; bar <= BAR_COUNT + 2; ++bar) {

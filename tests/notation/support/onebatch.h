@@ -1,7 +1,7 @@
-// Commands run through the command manager as one batch, whatever they are.
-// The manager's own queue runs a command that adds or removes measures or
-// tracks alone; the notation must still take any batch it is given, several
-// such commands in one among them, so its tests hand the batch over whole.
+// Commands run through the command manager as one batch, whatever they are,
+// as a caller hands one over. The manager still runs a command that adds or
+// removes measures, a meter or a track in a part of its own, after the
+// commands before it (model/commandmgr.h).
 //
 // User-interface thread.
 #pragma once

@@ -1,0 +1,201 @@
+// Measure and meter commands made in a score window while the piece
+// records: Music > Remove Measures and Add Measures from their dialogs and
+// meters from the palette, each run by the recording's command queue.
+// Every command leaves the piece as it leaves it run alone, one after the
+// other without recording: a held note's part kept after a removed measure
+// stays for the next command, which reads the ties the page shows. After
+// Stop the page is the page the piece shows when it is opened again: no
+// held note gets a second tied head, no bar keeps the room of what stood in
+// it before.
+#include "model/commandmgr.h"
+#include "model/meter.h"
+#include "platform/ui/uiresources.h"
+#include "sequencer/enginestates.h"
+#include "tests/notation/tools/markview_support.h"
+#include "tests/notation/support/voicecheck.h"
+#include "tests/notation/view/afreshpage_support.h"
+
+#include <gtest/gtest.h>
+
+#include <compare>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_RECORDED_MEASURES_MAIN = 29851;
+constexpr UINT IDR_RECORDED_MEASURES_DOC = 29852;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_RECORDED_MEASURES_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_RECORDED_MEASURES_DOC, kDocMenu);
+
+constexpr int kQuarter = 256;   // display ticks
+
+// Two staves, eight bars of 4/4 on the grid. Staff 1: each bar a quarter, a
+// quarter a third above and a half on beat 3 a fifth above the first; bar
+// 3's half (B4) held a whole note into bar 4, which holds only a half on
+// its beat 3. Staff 2: a whole note a bar, bar 5's held over bar 6.
+std::vector<uint8_t> HeldOverBarsFile() {
+    constexpr int q = tool_test::kDivision;
+    constexpr int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
+    std::vector<notation_test::PlayedNote> upper;
+    std::vector<notation_test::PlayedNote> lower;
+    for (int bar = 0; bar < 8; ++bar) {
+        const int start = bar * 4 * q;
+        if (bar == 3) {
+            upper.push_back({scale[bar + 4], start + 2 * q, 2 * q});
+        } else {
+            upper.push_back({scale[bar], start, q});
+            upper.push_back({scale[bar + 2], start + q, q});
+            upper.push_back({scale[bar + 4], start + 2 * q, bar == 2 ? 4 * q : 2 * q});
+        }
+        if (bar != 5)
+            lower.push_back({scale[bar] - 12, start, bar == 4 ? 8 * q : 4 * q});
+    }
+    return notation_test::StavesFile({upper, lower}, q, notation_test::Meter{4, 2});
+}
+
+// A note of the piece as it sounds: staff, key, start and length in ticks.
+struct Sounding {
+    int staff = 0;
+    int key = 0;
+    int start = 0;
+    int length = 0;
+    auto operator<=>(const Sounding&) const = default;
+};
+
+void PrintTo(const Sounding& note, std::ostream* out) {
+    *out << "{staff " << note.staff << ", key " << note.key << ", " << note.start << "/" << note.length << "}";
+}
+
+// One command as the user gives it.
+struct Step {
+    enum Kind { REMOVE, ADD_BEFORE, METER } kind;
+    int bar;
+    int count;        // measures; a meter's numerator
+    int denominator;  // a meter's
+};
+
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class RecordedMeasuresTest : public tool_test::MarkView {
+protected:
+    RecordedMeasuresTest() : MarkView(IDR_RECORDED_MEASURES_MAIN, IDR_RECORDED_MEASURES_DOC) {}
+
+    // The transport's state as the document hands it to its views, then the
+    // command rate it sets (SCPerform): commands given while recording wait
+    // in the queue, and Stop runs what is left. No device records here.
+    void Transport(unsigned code) {
+        SCPerform state(code);
+        document->UpdateAllViews(nullptr, code, &state);
+        performance->SetCommandRate(code == STATE_PERFORM_RECORD ? PERFORM_RECORD_COMMAND_RATE : 0);
+        Settle();
+        view->UpdateWindow();
+    }
+
+    // Runs a step, then waits for the recording's queue to run it, as the
+    // page shows it run before the user gives the next.
+    void Give(const Step& step) {
+        switch (step.kind) {
+        case Step::REMOVE:
+            RemoveMeasure(step.bar, step.count);
+            break;
+        case Step::ADD_BEFORE:
+            AddMeasures(step.count, CAddMeasuresDlg::POSITION_BEFORE, step.bar);
+            break;
+        case Step::METER:
+            m_meter = step;
+            Click(NearDivision(step.bar, kQuarter));
+            break;
+        }
+        Settle();
+        // The queue's delay runs on the process clock, which stands still
+        // here: what it gathered runs as the delay would run it, and the
+        // recording's rate stays.
+        if (const unsigned rate = performance->GetCommandMgr()->GetCommandRate()) {
+            performance->SetCommandRate(0);
+            performance->SetCommandRate(rate);
+        }
+        Settle();
+        view->UpdateWindow();
+    }
+
+    // Every struck note of the two staves, in order.
+    std::vector<Sounding> Sounded() {
+        std::vector<Sounding> notes;
+        for (int staff = 1; staff <= 2; ++staff) {
+            ECBase* track = Conductor()->GetTrack(TRACK_STAFF, staff, 0);
+            if (!track)
+                continue;
+            ACFindEvents find;
+            find.AddEvtType(ET_NOTE);
+            find.Apply(track);
+            for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+                auto* note = static_cast<ECNote*>(find.GetEvents().GetNext(pos));
+                const int key = GetPlayedKey(note);
+                if (key >= 0)
+                    notes.push_back({staff, key, note->GetTime()->GetTicks(kQuarter),
+                                     note->GetDuration()->GetTicks(kQuarter)});
+            }
+        }
+        std::sort(notes.begin(), notes.end());
+        return notes;
+    }
+
+    // The piece after the steps, recording around them or not.
+    std::vector<Sounding> Run(const Sequence& sequence, bool recording) {
+        if (!OpenPiece(STATE_MODE_INSERT, HeldOverBarsFile())) {
+            ADD_FAILURE() << "the piece did not open";
+            return {};
+        }
+        if (recording)
+            Transport(STATE_PERFORM_RECORD);
+        for (const Step& step : sequence.steps)
+            Give(step);
+        if (recording) {
+            Transport(STATE_PERFORM_STOP);
+            // The pointer off the staves: the meter tool shows no measure
+            // under it selected.
+            Move(CPoint(1, 1));
+            EXPECT_TRUE(view_test::ShowsWhatAFreshNotationShows(*view, *document, true));
+            EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        }
+        std::vector<Sounding> sounded = Sounded();
+        ClosePiece();
+        return sounded;
+    }
+
+    Step m_meter{};
+};
+
+TEST_F(RecordedMeasuresTest, CommandsWhileRecordingLeaveThePieceAsRunOneByOne) {
+    UsePrototype([this] {
+        return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
+                           2);
+    });
+    const Sequence sequences[] = {
+        {"Remove bar 2", {{Step::REMOVE, 2, 1, 0}}},
+        {"Remove bar 2 twice", {{Step::REMOVE, 2, 1, 0}, {Step::REMOVE, 2, 1, 0}}},
+        {"Remove bar 1 three times", {{Step::REMOVE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}}},
+        {"Add 1 at the start, remove bar 1, add 2 before bar 5, remove bars 5-7",
+         {{Step::ADD_BEFORE, 1, 1, 0}, {Step::REMOVE, 1, 1, 0}, {Step::ADD_BEFORE, 5, 2, 0}, {Step::REMOVE, 5, 3, 0}}},
+        {"Add 1 before bar 3", {{Step::ADD_BEFORE, 3, 1, 0}}},
+        {"3/4 at bar 6", {{Step::METER, 6, 3, 4}}},
+        {"3/4 at bar 2, then remove bar 2", {{Step::METER, 2, 3, 4}, {Step::REMOVE, 2, 1, 0}}},
+        {"3/4 at bar 3 and 6/8 at bar 5, then remove bars 2-4",
+         {{Step::METER, 3, 3, 4}, {Step::METER, 5, 6, 8}, {Step::REMOVE, 2, 3, 0}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        const std::vector<Sounding> alone = Run(sequence, false);
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(Run(sequence, true), alone);
+    }
+}
+
+}  // namespace

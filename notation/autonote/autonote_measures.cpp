@@ -127,14 +127,6 @@ void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor,
             command->SetShownEndingInRun(note);
 }
 
-// Every pass runs again on a measure next to inserted or removed ones.
-void MarkForEveryPass(ACSetDirty& dirty) {
-    for (uint8_t kind : {DCctBase::DIRTY_TIME, DCctBase::DIRTY_MULTIVOICE, DCctBase::DIRTY_VALUE,
-                         DCctBase::DIRTY_SPELLING, DCctBase::DIRTY_STEM, DCctBase::DIRTY_BEAM,
-                         DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
-        dirty.AddDirtyKind(kind);
-}
-
 // The span of the conductor measure holding `time`; false when there is none.
 bool MeasureSpanAt(ECConductor* conductor, const MCTime& time, MCTime& start, MCTime& end) {
     ECMeasure* measure = conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1);
@@ -258,7 +250,7 @@ int CAutoNote::AddMeasure(CCAddMeasure* command) {
         return 0;
 
     ACSetDirty dirty(8);
-    MarkForEveryPass(dirty);
+    dirty.AddEveryPass();
     ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, first);
     if (!column)
         return 0;
@@ -306,7 +298,7 @@ int CAutoNote::RemoveMeasure(CCRemoveMeasure* command) {
     const int index = command->GetRemoveIndex();
     const int count = command->GetRemoveCount();
     ACSetDirty dirty(8);
-    MarkForEveryPass(dirty);
+    dirty.AddEveryPass();
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);
 
     // Before the gap: the measure where the run starts.

@@ -30,14 +30,6 @@
 
 namespace {
 
-// Every pass runs again on a re-barred measure.
-void MarkForEveryPass(ACSetDirty& dirty) {
-    for (uint8_t kind : {DCctBase::DIRTY_TIME, DCctBase::DIRTY_BEAM, DCctBase::DIRTY_MULTIVOICE,
-                         DCctBase::DIRTY_STEM, DCctBase::DIRTY_VALUE, DCctBase::DIRTY_SPELLING,
-                         DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
-        dirty.AddDirtyKind(kind);
-}
-
 bool IsMusicalTime(const MCTime& time) {
     return time != MCTime::TimeNull() && time >= MCTime::TimeZero();
 }
@@ -173,7 +165,7 @@ int CAutoNote::_PrepareMeter(CCBase* command, ECConductor* conductor, MCTime& st
     if (!conductor)
         return 0;
     ACSetDirty dirty(8);
-    MarkForEveryPass(dirty);
+    dirty.AddEveryPass();
     MCTime measureStart = start;
     MCTime measureEnd = end;
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);

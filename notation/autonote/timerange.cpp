@@ -94,6 +94,13 @@ void ACSetDirty::AddDirtyKind(uint8_t kind) {
     m_kinds[m_count++] = kind;
 }
 
+void ACSetDirty::AddEveryPass() {
+    for (uint8_t kind : {DCctBase::DIRTY_TIME, DCctBase::DIRTY_MULTIVOICE, DCctBase::DIRTY_VALUE,
+                         DCctBase::DIRTY_SPELLING, DCctBase::DIRTY_STEM, DCctBase::DIRTY_BEAM,
+                         DCctBase::DIRTY_CHORD, DCctBase::DIRTY_REST})
+        AddDirtyKind(kind);
+}
+
 bool ACSetDirty::ShownInWindow(ECBase* timed) const {
     const MCTime shown = ShownTime(timed);
     return WindowTest(&shown) < 0;

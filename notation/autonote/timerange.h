@@ -75,6 +75,9 @@ public:
     // Appends a kind (0-11; any other sets nothing when applied). A full
     // list grows to the count in use + 5.
     void AddDirtyKind(uint8_t kind);
+    // Appends every pass's kind: the notation of a measure made again
+    // whole (re-barred, or beside measures inserted or removed).
+    void AddEveryPass();
     int GetDirtyKindCount() const { return m_count; }
 
     // The window, as ACTimeRange's.

@@ -2488,10 +2488,14 @@ class Scenarios(unittest.TestCase):
             found = pasted_notes(now, top, space)
             return len(found) == 2 and found
         found = desktop.wait_until("two noteheads in measure 2", pasted, 10)
-        self.screen("deselected")
+        now = self.screen("deselected").crop(area)
         (px0, py0), (px1, py1) = found
-        self.assertGreater(px0, barline, "in measure 2")
-        self.assertLess(px1, rests[1][0] - (rests[1][0] - rests[0][0]) // 2, "before measure 3")
+        # The line is shared out again for the notes measure 2 now holds:
+        # its barlines are read from the page as it stands.
+        lines = [now.left + x for x in self.barlines(now, top, space)]
+        self.assertGreaterEqual(len(lines), 2, f"the barlines after measures 1 and 2: {lines}")
+        self.assertGreater(px0, lines[0], "in measure 2")
+        self.assertLess(px1, lines[1], "before measure 3")
         self.assertAlmostEqual(py0 - py1, space / 2, delta=space / 4, msg="C4 then D4, a step apart")
         self.assertAlmostEqual(py0, staff_top + 5 * space, delta=space / 4, msg="C4 on the ledger line below")
 

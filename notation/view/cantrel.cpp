@@ -348,19 +348,8 @@ void CCantrel::OnZoomSet() {
     OnPrepareDC(&dc);
     MCPageLayout::SetZoom(dc.GetDeviceCaps(LOGPIXELSX));
     MCMusicFont::GetMusicFont().SetExtentDirty(1, FONT_ALL);
-    if (m_pBaseEvent) {
-        // Glyph extents and every frame are measured again at the new zoom,
-        // then everything is placed again.
-        std::lock_guard lock(m_pBaseEvent->GetLock());
-        ACSetFrameDirty frames;
-        frames.Apply(m_pBaseEvent);
-        ACSetSize size;
-        size.SetDC(&dc);
-        size.Apply(m_pBaseEvent);
-        ACSetDirty dirty(1);
-        dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
-        dirty.Apply(m_pBaseEvent);
-    }
+    // Glyph extents and every frame are measured again at the new zoom.
+    MeasureAgainOn(dc);
     TileViews(FALSE);
     ScrollTo(GetScrollPosition());
     RedrawNow();
@@ -427,6 +416,20 @@ void CCantrel::OnPageUp() {
 
 void CCantrel::OnPageDown() {
     SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+}
+
+void CCantrel::MeasureAgainOn(CDC& dc) {
+    if (!m_pBaseEvent)
+        return;
+    std::lock_guard lock(m_pBaseEvent->GetLock());
+    ACSetFrameDirty frames;
+    frames.Apply(m_pBaseEvent);
+    ACSetSize size;
+    size.SetDC(&dc);
+    size.Apply(m_pBaseEvent);
+    ACSetDirty dirty(1);
+    dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
+    dirty.Apply(m_pBaseEvent);
 }
 
 void CCantrel::RedrawNow() {

@@ -508,6 +508,10 @@ private:
     void StepZoom(int step);
     // Marks everything to be drawn again, invalidates and updates.
     void RedrawNow();
+    // Measures every glyph and frame again on `dc` and marks everything to
+    // be placed anew (after a zoom step, or a print job that measured on
+    // the printer).
+    void MeasureAgainOn(CDC& dc);
     // Ghosts what lies outside the voice filter and shows what lies in it.
     void ApplyVoiceFilter();
     // For a drag of ours dropped in a view of its own document: `origin`

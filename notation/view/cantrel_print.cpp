@@ -16,7 +16,6 @@
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/scorepages.h"
 #include "notation/layout/textfonts.h"
-#include "notation/view/layoutactions.h"
 #include "platform/gdi/printdc.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/print.h"
@@ -24,7 +23,6 @@
 #include <QPageSize>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -174,18 +172,10 @@ void CCantrel::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
     // The job measured and placed every element on the printer: measured on
     // the screen again and placed anew, the page after printing is the page
     // it was (an edit after a print lays out what a fresh notation does).
-    if (m_pBaseEvent && GetSafeHwnd()) {
+    if (GetSafeHwnd()) {
         CClientDC dc(this);
         OnPrepareDC(&dc);
-        std::lock_guard lock(m_pBaseEvent->GetLock());
-        ACSetFrameDirty frames;
-        frames.Apply(m_pBaseEvent);
-        ACSetSize size;
-        size.SetDC(&dc);
-        size.Apply(m_pBaseEvent);
-        ACSetDirty dirty(1);
-        dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
-        dirty.Apply(m_pBaseEvent);
+        MeasureAgainOn(dc);
     }
     const CRect& page = m_pagenate.GetPageLayout().GetPageRect();
     SetViewSize(page.Width(), page.Height() * std::max(m_pagenate.GetPages().GetPageCount(), 1));

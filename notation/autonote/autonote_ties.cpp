@@ -106,14 +106,9 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
     // The head sounds from its start to the end of the tie's later note,
     // with the parts that note is tied on to (a note held over a bar line is
     // shown as tied parts, the later ones sounding as the first).
-    ECNote* last = other;
-    std::vector<ECNote*> seen{head, other};
-    while (ECNote* next = chain.GetNext(last, TIE_FORWARD)) {
-        if (std::find(seen.begin(), seen.end(), next) != seen.end())
-            break;   // a damaged chain that loops
-        seen.push_back(next);
-        last = next;
-    }
+    std::vector<ECNote*> later = chain.ChainFrom(other, TIE_FORWARD);
+    later.erase(std::find(later.begin(), later.end(), head), later.end());   // a damaged chain that loops
+    ECNote* last = later.back();
     ECBase* headMeasure = MeasureOf(head);
     ECBase* lastMeasure = MeasureOf(last);
     int ticks = TickStart(last) + TickDuration(last) - TickStart(head);
@@ -152,11 +147,7 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
     // the tie's earlier note.
     ECNote* head = chain.GetHeadOfTie(first);
     int ticks = 0;
-    std::vector<ECNote*> seen;
-    for (ECNote* note = head; note; note = chain.GetNext(note, TIE_FORWARD)) {
-        if (std::find(seen.begin(), seen.end(), note) != seen.end())
-            break;   // a damaged chain that loops
-        seen.push_back(note);
+    for (ECNote* note : chain.ChainFrom(head, TIE_FORWARD)) {
         ticks += TickDuration(note);
         if (note == first)
             break;
@@ -166,11 +157,7 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
     // The chain from the tie on: its later note now heads it.
     ECNote* tail = chain.GetTailOfTie(second);
     ticks = 0;
-    seen.clear();
-    for (ECNote* note = tail; note; note = chain.GetNext(note, TIE_BACKWARD)) {
-        if (std::find(seen.begin(), seen.end(), note) != seen.end())
-            break;
-        seen.push_back(note);
+    for (ECNote* note : chain.ChainFrom(tail, TIE_BACKWARD)) {
         ticks += TickDuration(note);
         if (note == second)
             break;

@@ -451,11 +451,7 @@ bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to) {
         return false;
     int before = 0;
     int after = 0;
-    std::vector<ECNote*> met;
-    for (ECNote* note = head; note; note = ties.GetNext(note, TIE_FORWARD)) {
-        if (std::find(met.begin(), met.end(), note) != met.end())
-            break;   // a damaged chain that loops
-        met.push_back(note);
+    for (ECNote* note : ties.ChainFrom(head, TIE_FORWARD)) {
         ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
         const MCTime* at = measure ? measure->GetTime() : nullptr;
         if (!at)

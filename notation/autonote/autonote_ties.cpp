@@ -103,17 +103,21 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
     if (!head || !other || head == other)
         return 0;
 
-    // The head sounds from its start to the end of the tie's later note,
-    // with the parts that note is tied on to (a note held over a bar line is
-    // shown as tied parts, the later ones sounding as the first).
+    // The head sounds from where it is struck to where the page shows the
+    // end of the tie's later note, with the parts that note is tied on to (a
+    // note held over a bar line is shown as tied parts, the later ones
+    // sounding as the first). Measured from the head's shown start instead,
+    // a head struck off its beat would sound short or long of that end by
+    // as much, and the later note, shown for what the chain sounds past it,
+    // would be shown another length on reopening than it was.
     std::vector<ECNote*> later = chain.ChainFrom(other, TIE_FORWARD);
     later.erase(std::find(later.begin(), later.end(), head), later.end());   // a damaged chain that loops
     ECNote* last = later.back();
-    ECBase* headMeasure = MeasureOf(head);
-    ECBase* lastMeasure = MeasureOf(last);
-    int ticks = TickStart(last) + TickDuration(last) - TickStart(head);
-    if (headMeasure != lastMeasure)
-        ticks += MeasureTicks(lastMeasure) - MeasureTicks(headMeasure);
+    const MCTime* struck = head->GetTime();
+    if (!struck)
+        return 0;
+    const int ticks = MeasureTicks(MeasureOf(last)) + TickStart(last) + TickDuration(last) -
+                      struck->GetTicks(kTicksPerQuarter);
     if (ticks > 0)
         SetPerformedTicks(head, ticks);
     const MCTime silent = MCTime::TimeZero();

@@ -78,8 +78,9 @@ const std::vector<EditKindRow>& EditKinds() {
          false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "a tie made with Tie Notes going with its notes through measure edits and drags, and its page the page "
-         "reopening draws",
+         "the heads right after Tie Notes drawn at the columns a fresh notation draws them at in every run (suite "
+         "seeds 4, 45, 104, 231 and 241 draw the later note or a head beside it elsewhere, or not at all, in some "
+         "runs and not in others)",
          false, true},
     };
     return table;

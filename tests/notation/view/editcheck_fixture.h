@@ -120,11 +120,9 @@ constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", false,
 // (l): after the palette's Triplet on a note of its key shown where it
 // starts, no key is struck more often than before.
 constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};
-// (p): a chord dragged whole takes its marks to where its notes now stand.
-constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
-                                    "a dragged chord's trill or arpeggio found on its notes where they land (grid "
-                                    "seeds of the suite find it elsewhere today; not yet told apart from a "
-                                    "misjudgement of the checker's)"};
+// (p): a lone note dragged, or a chord dragged whole, takes its marks to
+// where its notes now stand (on their tied parts too).
+constexpr CheckSwitch kDraggedMarks{"dragged marks", true, nullptr};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }

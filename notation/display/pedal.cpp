@@ -8,10 +8,12 @@
 #include "model/findactions.h"
 #include "model/lists.h"
 #include "model/markings.h"
+#include "model/measure.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/conductor.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/noteorder.h"
@@ -22,6 +24,9 @@
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 
+#include <algorithm>
+#include <climits>
+#include <memory>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctPedal, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -77,6 +82,23 @@ bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange&
         range.end = range.start;
     conductor->GetMeasures(range.track, range.start, range.end, range.measures);
     return true;
+}
+
+// The times of the measures of `range`, whose ink a pedal over it reads:
+// from the first one's start to the start of the one after the last
+// (the largest time after the staff's last measure).
+void MeasureTimes(const MarkRange& range, MCTime* from, MCTime* to) {
+    *from = range.start;
+    *to = MCTime::TimeMax();
+    if (range.measures.IsEmpty())
+        return;
+    if (const MCTime* first = range.measures.GetHead()->GetTime())
+        *from = *first;
+    if (const MCTime* last = range.measures.GetTail()->GetTime())
+        if (ECMeasure* next =
+                range.conductor->GetMeasure(range.track, range.conductor->GetMeasureNumberAtTime(*last) + 1);
+            next && next->GetTime() && *last < *next->GetTime())
+            *to = *next->GetTime();
 }
 
 }  // namespace
@@ -135,11 +157,99 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     const CPoint end = GetPedalPosition(range.conductor, range.staff, range.track, range.end, &endMeasure);
     if (!startMeasure)
         return 0;
-    AddPiecesOverSystems(range.measures, start, end, endMeasure,
-                         GetPedalYAdjust(range.conductor, range.staff, measure));
+    const int level = GetPedalYAdjust(range.conductor, range.staff, measure);
+    AddPiecesOverSystems(range.measures, start, end, endMeasure, level);
     SetFrameDirty(1);
     SetSize(nullptr);
+    MCTime from, to;
+    MeasureTimes(range, &from, &to);
+    PlaceInkFirst(range.conductor, range.staff, from, to);
+    ClearInkAbove(range.measures, level);
     return 1;
+}
+
+bool DCctPedal::StaffInkTimes(ECBase* element, MCTime* start, MCTime* last) {
+    const int type = element ? element->GetClassType() : -1;
+    if ((type != ET_DYNAMIC && type != ET_TIE && type != ET_SLUR) || !element->GetTime())
+        return false;
+    *start = *element->GetTime();
+    *last = *start;
+    if (type == ET_DYNAMIC) {
+        if (const MCTime* length = element->GetDuration())
+            *last += *length;
+    } else if (MCEventList* members = element->GetChildren(); members && !members->IsEmpty()) {
+        if (const MCTime* time = members->GetTail()->GetTime(); time && *last < *time)
+            *last = *time;
+    }
+    return true;
+}
+
+bool DCctPedal::GetInkTimes(MCTime* from, MCTime* to) {
+    MarkRange range;
+    if (!FindRange(GetOwner(), FindStaffParent(), GetConductor(), range))
+        return false;
+    MeasureTimes(range, from, to);
+    return true;
+}
+
+void DCctPedal::PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTime& from, const MCTime& to) {
+    // The staff's ties, slurs, dynamics and hairpins over those measures
+    // are read where they stand: those a layout left to be placed (the
+    // staff holds them in time order, and a tie begun after the pedal
+    // would still stand where the last layout put it) are placed now.
+    MCEventList* children = staff->GetChildren();
+    MCEventList marks;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        MCTime start, last;
+        if (StaffInkTimes(child, &start, &last) && start < to && !(last < from))
+            marks.AddEvent(child, UNSORTED);
+    }
+    PositionChildren(marks, conductor, staff, nullptr);
+}
+
+void DCctPedal::ClearInkAbove(MCEventList& measures, int level) {
+    const UINT glyph = GetFontFromType();
+    if (glyph == 0)
+        return;
+    // The release sign stands past the last piece's end.
+    const UINT releaseGlyph = GetType() == PEDAL_RELEASE_CODA ? GLYPH_RELEASE_CODA : GLYPH_RELEASE;
+    const int release =
+        GetType() == PEDAL_BRACKET
+            ? 0
+            : static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(releaseGlyph, FONT_CURRENT).GetWidth());
+    const int count = GetSplitCount();
+    for (int i = 0; i < count; ++i) {
+        CRect frame = GetPieceFrame(i);   // top is the larger y
+        if (i == count - 1)
+            frame.right += release;
+        // Each piece is cleared of the ink of its own system's measures, those
+        // whose top line it hangs its level from.
+        const int staffY = Splits()[static_cast<size_t>(i)].left.y - level;
+        std::unique_ptr<CInkReach> ink;
+        for (POSITION pos = measures.GetHeadPosition(); pos;) {
+            ECMeasure* staffMeasure = static_cast<ECMeasure*>(measures.GetNext(pos));
+            DCctBase* display = NotationDisplayOf(staffMeasure);
+            if (!display || display->GetY() != staffY)
+                continue;
+            if (!ink) {
+                // Ink in the pieces' coordinates: those of the measures' parent.
+                const CPoint at = display->GetVirtualPosition();
+                const CSize shift(display->GetPosition().x - at.x, display->GetPosition().y - at.y);
+                ink = std::make_unique<CInkReach>(frame.left, frame.right, shift);
+            }
+            ink->Walk(staffMeasure, 0);
+            ink->WalkSpans(staffMeasure);
+            ink->WalkMarks(staffMeasure);
+        }
+        if (!ink || ink->GetBottom() == INT_MAX)
+            continue;
+        const int lower = frame.top - (ink->GetBottom() - CInkReach::Clearance());
+        if (lower <= 0)
+            continue;
+        Splits()[static_cast<size_t>(i)].left.y -= lower;
+        Splits()[static_cast<size_t>(i)].right.y -= lower;
+    }
 }
 
 void DCctPedal::SetSize(CDC* /*dc*/) {

@@ -85,6 +85,7 @@ void ACPosition::SetConductor(ECConductor* conductor) {
 bool ACPosition::IsDeferredType(int type) {
     switch (type) {
     case ET_ACCENT:
+    case ET_ARPEGGIO:  // beside its chord, from its top note to its bottom one
     case ET_DYNAMIC:  // under the staff, clear of the ink of its columns
     case ET_LYRIC:
     case ET_ORNAMENT:

@@ -9,8 +9,9 @@
 //                    as a new zoom needs; it has no time window;
 //   ACPosition       places every position-dirty display object, children
 //                    before their parent, and the elements hung on others
-//                    (accents, dynamics, lyrics, ornaments, pedals, slurs,
-//                    tempo marks, texts, ties, transpositions, trills) only in
+//                    (accents, arpeggios, dynamics, lyrics, ornaments,
+//                    pedals, slurs, tempo marks, texts, ties,
+//                    transpositions, trills) only in
 //                    PositionDeferred, once
 //                    the notes and measures they are drawn against stand;
 //                    there too the rests placed in the walk step off the

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctPedal, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -84,17 +83,29 @@ bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange&
     return true;
 }
 
-// The times of the measures of `range`, whose ink a pedal over it reads:
-// from the first one's start to the start of the one after the last
-// (the largest time after the staff's last measure).
-void MeasureTimes(const MarkRange& range, MCTime* from, MCTime* to) {
+// The staff measure beginning where a pedal over `range` ends, past the
+// measures it spans: its release sign stands at that measure's first
+// column. Null when the pedal ends inside a measure or past the last.
+ECMeasure* ReleaseMeasure(const MarkRange& range) {
+    ECMeasure* next = range.conductor->GetMeasure(range.track, range.conductor->GetMeasureNumberAtTime(range.end));
+    if (!next || !next->GetTime() || *next->GetTime() != range.end || range.measures.Find(next))
+        return nullptr;
+    return next;
+}
+
+// The times of the measures whose ink a pedal over `range` reads, those it
+// spans and `release` (ReleaseMeasure): from the first one's start to the
+// start of the one after the last (the largest time after the staff's last
+// measure).
+void MeasureTimes(const MarkRange& range, ECMeasure* release, MCTime* from, MCTime* to) {
     *from = range.start;
     *to = MCTime::TimeMax();
     if (range.measures.IsEmpty())
         return;
     if (const MCTime* first = range.measures.GetHead()->GetTime())
         *from = *first;
-    if (const MCTime* last = range.measures.GetTail()->GetTime())
+    ECBase* lastMeasure = release ? release : range.measures.GetTail();
+    if (const MCTime* last = lastMeasure->GetTime())
         if (ECMeasure* next =
                 range.conductor->GetMeasure(range.track, range.conductor->GetMeasureNumberAtTime(*last) + 1);
             next && next->GetTime() && *last < *next->GetTime())
@@ -161,10 +172,16 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     AddPiecesOverSystems(range.measures, start, end, endMeasure, level);
     SetFrameDirty(1);
     SetSize(nullptr);
+    ECMeasure* release = ReleaseMeasure(range);
+    if (release) {
+        MCEventList placed;
+        placed.AddEvent(release, UNSORTED);
+        PositionChildren(placed, range.conductor, range.staff, nullptr);
+    }
     MCTime from, to;
-    MeasureTimes(range, &from, &to);
+    MeasureTimes(range, release, &from, &to);
     PlaceInkFirst(range.conductor, range.staff, from, to);
-    ClearInkAbove(range.measures, level);
+    ClearInkAbove(range.measures, release, level);
     return 1;
 }
 
@@ -188,7 +205,7 @@ bool DCctPedal::GetInkTimes(MCTime* from, MCTime* to) {
     MarkRange range;
     if (!FindRange(GetOwner(), FindStaffParent(), GetConductor(), range))
         return false;
-    MeasureTimes(range, from, to);
+    MeasureTimes(range, ReleaseMeasure(range), from, to);
     return true;
 }
 
@@ -208,7 +225,7 @@ void DCctPedal::PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTi
     PositionChildren(marks, conductor, staff, nullptr);
 }
 
-void DCctPedal::ClearInkAbove(MCEventList& measures, int level) {
+void DCctPedal::ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level) {
     const UINT glyph = GetFontFromType();
     if (glyph == 0)
         return;
@@ -226,25 +243,31 @@ void DCctPedal::ClearInkAbove(MCEventList& measures, int level) {
         // Each piece is cleared of the ink of its own system's measures, those
         // whose top line it hangs its level from.
         const int staffY = Splits()[static_cast<size_t>(i)].left.y - level;
-        std::unique_ptr<CInkReach> ink;
-        for (POSITION pos = measures.GetHeadPosition(); pos;) {
-            ECMeasure* staffMeasure = static_cast<ECMeasure*>(measures.GetNext(pos));
-            DCctBase* display = NotationDisplayOf(staffMeasure);
-            if (!display || display->GetY() != staffY)
-                continue;
-            if (!ink) {
-                // Ink in the pieces' coordinates: those of the measures' parent.
-                const CPoint at = display->GetVirtualPosition();
-                const CSize shift(display->GetPosition().x - at.x, display->GetPosition().y - at.y);
-                ink = std::make_unique<CInkReach>(frame.left, frame.right, shift);
-            }
-            ink->Walk(staffMeasure, 0);
-            ink->WalkSpans(staffMeasure);
-            ink->WalkMarks(staffMeasure);
-        }
-        if (!ink || ink->GetBottom() == INT_MAX)
+        int bottom = INT_MAX;
+        // The ink of `measure` over the columns [left, right), when it
+        // stands in the piece's system; in the pieces' coordinates, those
+        // of the measures' parent.
+        const auto read = [&](ECMeasure* measure, int left, int right) {
+            DCctBase* display = NotationDisplayOf(measure);
+            if (!display || display->GetY() != staffY || left >= right)
+                return;
+            const CPoint at = display->GetVirtualPosition();
+            CInkReach ink(left, right, CSize(display->GetPosition().x - at.x, display->GetPosition().y - at.y));
+            ink.Walk(measure, 0);
+            ink.WalkSpans(measure);
+            ink.WalkMarks(measure);
+            bottom = std::min(bottom, ink.GetBottom());
+        };
+        for (POSITION pos = measures.GetHeadPosition(); pos;)
+            read(static_cast<ECMeasure*>(measures.GetNext(pos)), frame.left, frame.right);
+        // Ended on a bar line, the release sign stands at the next
+        // measure's first column: that measure is read from its bar line.
+        if (i == count - 1 && releaseMeasure)
+            if (DCctBase* display = NotationDisplayOf(releaseMeasure))
+                read(releaseMeasure, std::max(frame.left, display->GetPosition().x), frame.right);
+        if (bottom == INT_MAX)
             continue;
-        const int lower = frame.top - (ink->GetBottom() - CInkReach::Clearance());
+        const int lower = frame.top - (bottom - CInkReach::Clearance());
         if (lower <= 0)
             continue;
         Splits()[static_cast<size_t>(i)].left.y -= lower;

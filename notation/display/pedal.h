@@ -97,8 +97,10 @@ public:
     // dynamic or hairpin, over its length), its times; false for the rest.
     static bool StaffInkTimes(ECBase* element, MCTime* start, MCTime* last);
     // The times of the measures whose ink the pedal reads, [from, to): from
-    // its first measure's start to the start of the measure after its end.
-    // False without its staff or the conductor.
+    // its first measure's start to the start of the measure after its end
+    // (after the next one when it ends on that one's bar line: its release
+    // sign stands at the next one's first column). False without its staff
+    // or the conductor.
     bool GetInkTimes(MCTime* from, MCTime* to);
 
 private:
@@ -108,9 +110,10 @@ private:
     // Lowers each piece, where needed, under the lowest ink of its system's
     // measures (of `measures`) over its columns: heads, ledger lines, stems,
     // beams, ties, dynamics and hairpins, a quarter notehead clear, as a
-    // dynamic stands under its notes. `level` is the pieces' offset from
-    // their staff's top line.
-    void ClearInkAbove(MCEventList& measures, int level);
+    // dynamic stands under its notes; and the ink of `releaseMeasure` (the
+    // measure it ends at the start of, or null) from its bar line to the
+    // release sign's end. `level` is the pieces' offset from their staff's top line.
+    void ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level);
 };
 
 class DCctTranspose : public DCctSplit {

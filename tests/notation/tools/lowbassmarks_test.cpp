@@ -80,10 +80,10 @@ protected:
         std::erase_if(now, [&](ECBase* old) { return std::find(before.begin(), before.end(), old) != before.end(); });
         return now.size() == 1 ? now[0] : nullptr;
     }
-    // The notes, chords, beams and hairpins of the bass staff.
+    // The notes, accidentals, chords, beams and hairpins of the bass staff.
     std::vector<ECBase*> BassInk() {
         std::vector<ECBase*> ink;
-        for (int type : {ET_NOTE, ET_CHORD, ET_BEAM, ET_DYNAMIC})
+        for (int type : {ET_NOTE, ET_ACCIDENTAL, ET_CHORD, ET_BEAM, ET_DYNAMIC})
             for (ECBase* element : All(type)) {
                 ECBase* staff = element->GetAncestor(ET_STAFF, -1);
                 if (staff && staff == Bass(1)->GetAncestor(ET_STAFF, -1))
@@ -184,6 +184,30 @@ TEST_F(LowBassMarksTest, APedalGoesUnderANoteAddedOverIt) {
         << "C2 played into bar 3";
     EXPECT_LT(FrameOf(All(ET_PEDAL)[0]).bottom, before.bottom) << "the pedal went down";
     ExpectPedalsClearAndNear("after the note");
+}
+
+// A pedal over a bar of notes on the staff, ending on the bar line of a bar
+// that opens on C sharp 2: its release sign stands at that bar's first
+// column, over the sharp, and goes down under it as "Ped." goes under its
+// own bar's ink.
+TEST_F(LowBassMarksTest, APedalsReleaseOnABarLineStandsUnderTheNextBarsFirstNotes) {
+    constexpr int q = tool_test::kDivision;
+    const std::vector<notation_test::PlayedNote> right = {{72, 0, 4 * q}, {72, 4 * q, 4 * q}};
+    const std::vector<notation_test::PlayedNote> left = {{50, 0, 2 * q}, {50, 2 * q, 2 * q}, {37, 4 * q, 4 * q}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::StavesFile({right, left}, q, notation_test::Meter{4, 2})));
+    palette.Choose(main, document, kPedalButton);
+    Click(UnderBass(1, 0));
+    Click(UnderBass(2, 0));
+    Settle();
+    const std::vector<ECBase*> pedals = All(ET_PEDAL);
+    ASSERT_EQ(pedals.size(), 1u);
+    MCTime end = *pedals[0]->GetTime();
+    end += *pedals[0]->GetDuration();
+    ASSERT_EQ(end, *Bass(2)->GetTime()) << "the pedal ends on bar 2's line";
+    ExpectPedalsClearAndNear("placed");
+    ASSERT_TRUE(SaveAndReopen(folder.File("release.mmm")));
+    ExpectPedalsClearAndNear("reopened");
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void DCctDynamic::ClearNotesAbove(ECMeasure* measure) {
     CInkReach ink(frame.left, frame.right, CSize(0, 0));
     if (!ink.Walk(measure, 0) || ink.GetBottom() == INT_MAX)
         return;
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    const int clearance = CInkReach::Clearance();
     const int lower = frame.bottom - (ink.GetBottom() - clearance);
     if (lower > 0)
         SetPosition(GetPosition() - CSize(0, lower));

@@ -113,8 +113,7 @@ constexpr CheckSwitch kTrillsClear{"trills clear of notes", false,
 constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
                                       "syllables between a grand staff's staves clear of the lower hand's stems "
                                       "(detached seed 51 of the suite)"};
-constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", false,
-                                  "pedal marks placed clear of the ink of the notes under them"};
+constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
 constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", false,
                                      "hairpins and fortes placed clear of the heads (seeds 10, 66, 78, 86 of 1-300)"};
 // (l): after the palette's Triplet on a note of its key shown where it

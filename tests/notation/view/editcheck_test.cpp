@@ -658,6 +658,10 @@ TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
 // that carries the stem, had taken the width of its head as the view's
 // device drew it, which the layout then read as its frame, ten units wider
 // than a fresh notation's. Drawing leaves the head's frame as measured.
+// Its pedal, over the bar of an arpeggiated chord in the next system, then
+// stood lower than afresh: the arpeggio was placed before its chord's
+// heads, from the heights they had before the edit, and the pedal cleared
+// that stale line.
 TEST_F(EditCheck, AHeadsFrameIsTheSameWhateverDeviceDrewItLast) {
     drawsAddMeasures = true;
     RunSeeds(382, 382, Timing::ON_THE_GRID);

@@ -8,6 +8,8 @@
 // over it on the beat, and an ornament by its note. Their times stay the notes' played times.
 #include "interface/glyphbox/glyphbox.h"
 #include "model/markings.h"
+#include "model/meter.h"
+#include "model/metercommands.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
 #include "notation/display/chord.h"
@@ -17,6 +19,7 @@
 #include "notation/tools/spancursor.h"
 #include "platform/ui/uiresources.h"
 #include "model/tempo.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/dump.h"
 #include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
@@ -681,6 +684,49 @@ TEST_F(EarlyStruckMarksTest, MarksOnAChordStruckBeforeItsBarGoWithItThroughRemov
     ASSERT_TRUE(SaveAndReopen());
     Repaint();
     expectWithTheChord("opened again");
+}
+
+TEST_F(EarlyStruckMarksTest, ASyllableUnderAChordStruckBeforeItsBarStaysWithItWhenItsBarTakesAMeter) {
+    // Placed at the bar the chord is shown in: its bar line stays, the
+    // bars from it on are re-timed (shorter, longer, and an equal meter
+    // that changes nothing).
+    const struct {
+        int numerator, denominator;
+    } meters[] = {{3, 4}, {2, 4}, {6, 4}, {4, 4}};
+    for (const auto& placed : meters) {
+        SCOPED_TRACE(std::to_string(placed.numerator) + "/" + std::to_string(placed.denominator));
+        ASSERT_TRUE(OpenBars(kFourteenTicks));
+        ASSERT_LT(*FirstChord(2)->GetTime(), *Measure(2)->GetTime()) << "struck before the bar line";
+        const CRect band = ColumnBand(2);
+        palette.Choose(main, document, kLyricButton);
+        Click(CPoint(DeviceFrame(FirstChord(2)).CenterPoint().x, band.bottom + band.Height() / 2));
+        tool_test::TypeSyllable(view, "la");
+        Settle();
+        ASSERT_EQ(All(ET_LYRIC).size(), 1u);
+        // As the meter tool places one: on the bar line, in the conductor's
+        // voice and track.
+        auto* meter = new ECMeter(static_cast<unsigned char>(placed.numerator),
+                                  static_cast<unsigned char>(placed.denominator), 2);
+        meter->SetTime(Measure(2)->GetTime());
+        *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
+        auto* add = new CCAddMeter;
+        add->AddMeter(meter);
+        add->Apply(performance);
+        Settle();
+        Repaint();
+        for (const char* when : {"meter placed", "opened again"}) {
+            if (std::string(when) == "opened again") {
+                ASSERT_TRUE(SaveAndReopen());
+                Repaint();
+            }
+            ASSERT_EQ(All(ET_LYRIC).size(), 1u) << when;
+            ECBase* syllable = All(ET_LYRIC).front();
+            EXPECT_EQ(*syllable->GetTime(), *FirstChord(2)->GetTime()) << when << ": at the chord's played time";
+            EXPECT_TRUE(Measure(2)->GetChildren()->Find(syllable)) << when << ": in the chord's bar";
+            EXPECT_TRUE(drawn_places::MarksOnTheirNotes(performance, kPixel * 20)) << when;
+        }
+        ClosePiece();
+    }
 }
 
 }  // namespace

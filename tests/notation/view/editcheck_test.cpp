@@ -163,24 +163,6 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
 }}}};
 MENU_RESOURCE(IDR_EDITCHECK_DOC, kDocMenu);
 
-// Suite seeds that find a fault not mended yet, with what they wait for:
-// the suite skips them and says so; a run the environment names the seeds
-// of runs them, to try a mend.
-struct WaitingSeed {
-    uint32_t seed;
-    const char* waitsFor;
-};
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
-    {158, "a Remove Measures after a meter placed while recording leaving the notes the run leaves alone"},
-}};
-
-const char* WaitsFor(uint32_t seed) {
-    for (const auto& waiting : kWaitingSeeds)
-        if (waiting.seed == seed)
-            return waiting.waitsFor;
-    return nullptr;
-}
-
 }  // namespace
 
 bool EditCheck::RunSequence(uint32_t seed, bool verbose, std::optional<Timing> timing) {
@@ -254,10 +236,6 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> ti
     }
     int failed = 0;
     for (uint32_t seed = first; seed <= last; ++seed) {
-        if (const char* waitsFor = WaitsFor(seed); waitsFor && named.first == 0) {
-            std::cout << "seed " << seed << " skipped: it waits for a mend of " << waitsFor << std::endl;
-            continue;
-        }
         failed += !RunSequence(seed, followed.has_value(), timing);
         inspector.Forget();
         ClosePiece();

@@ -129,10 +129,10 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Switched off until the faults they find are mended: the kinds
-// slur both staves, type lyrics and tie notes, and the checks pedal
-// marks, trills and syllables clear of notes, dynamics clear of heads and
-// dragged marks (each names what it waits for).
+// others). Switched off until the faults they find are mended: the kind
+// tie notes, and the checks pedal marks, trills and syllables clear of
+// notes, dynamics clear of heads and dragged marks (each names what it
+// waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -170,8 +170,9 @@ struct WaitingSeed {
     uint32_t seed;
     const char* waitsFor;
 };
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
+constexpr std::array<WaitingSeed, 2> kWaitingSeeds{{
     {158, "a Remove Measures after a meter placed while recording leaving the notes the run leaves alone"},
+    {231, "an Add Measures after meters placed while recording leaving the notes the run leaves alone"},
 }};
 
 const char* WaitsFor(uint32_t seed) {

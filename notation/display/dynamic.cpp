@@ -198,10 +198,14 @@ int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, i
         ceiling = std::min(ceiling, int64_t{y} - (lines->GetHeight() + lines->GetLeftHandOffset()) - clearance);
         floor = std::max(floor, int64_t{y} + lines->GetLeftHandOffset() + clearance);
     }
+    // Where the room between cannot hold it, it keeps the middle of the
+    // gap: moved toward either hand it would stand on the other's notes.
+    if (ceiling - floor < int64_t{high} - low)
+        return 0;
     if (high > ceiling)
         return static_cast<int>(ceiling - high);
     if (low < floor)
-        return static_cast<int>(std::min(floor - low, ceiling - high));
+        return static_cast<int>(floor - low);
     return 0;
 }
 

@@ -160,10 +160,14 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
     SetSplit(GetSplitCount() > 1);
     SetFrameDirty(1);
     SetSize(nullptr);
-    if (m_nLocation != LOCATION_ABOVE && staff->GetStaffType() != kStaffMarksAbove) {
+    // Between a grand staff's staves the pieces keep clear of both hands'
+    // notes. (Under the staff they stay on the ruler's room: lowered under
+    // the notes, a piece in a later system is not yet placed again after
+    // an edit as a fresh notation places it.)
+    if (StandsBetween(staff)) {
         MCEventList measures;
         conductor->GetMeasures(n, start, end, measures);
-        ClearNotesOfPieces(measures, StandsBetween(staff));
+        ClearNotesOfPieces(measures, true);
     }
     return 1;
 }

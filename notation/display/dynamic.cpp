@@ -204,7 +204,7 @@ int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, i
     }
     // Where the room between cannot hold it, it keeps the middle of the
     // gap: moved toward either hand it would stand on the other's notes.
-    if (ceiling - floor < int64_t{high} - low)
+    if (ceiling != INT64_MAX && floor != INT64_MIN && ceiling - floor < int64_t{high} - low)
         return 0;
     if (high > ceiling)
         return static_cast<int>(ceiling - high);

@@ -38,10 +38,13 @@ public:
     // beams, rests, accidentals, dots and what stands on a note (an
     // accent), not the spans and marks placed after them (ties, slurs,
     // trills, dynamics, texts), which may be placed against this one; and
-    // of those, the voices from `fromVoice` on (a grand staff's lower hand).
-    void KeepToNotes(int fromVoice) {
+    // of those, the voices from `fromVoice` on and before `toVoice` (a
+    // grand staff's lower hand from its first voice on, its upper hand
+    // before it).
+    void KeepToNotes(int fromVoice, int toVoice = INT_MAX) {
         m_notesOnly = true;
         m_fromVoice = fromVoice;
+        m_toVoice = toVoice;
     }
     // Takes the dynamics and hairpins that the measure's staff holds over
     // the measure's time (those placed; a range by its piece in the
@@ -77,6 +80,7 @@ private:
     int m_prologEnd = 0;
     bool m_notesOnly = false;
     int m_fromVoice = 0;
+    int m_toVoice = INT_MAX;
     CPoint m_pageOrigin;   // where the page points of spans lie in the walk's frame
     int m_top = INT_MIN;
     int m_bottom = INT_MAX;

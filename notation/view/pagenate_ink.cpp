@@ -433,13 +433,19 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             ECBase* child = children->GetNext(pos);
             auto* dynamic = child->GetClassType() == ET_DYNAMIC ? dynamic_cast<DCctDynamic*>(NotationDisplayOf(child))
                                                                 : nullptr;
-            if (!dynamic || dynamic->IsHidden() || dynamic->IsRange() || !child->GetTime())
+            if (!dynamic || dynamic->IsHidden() || !child->GetTime())
                 continue;
             // Where the page shows it: under a note struck a hair before
-            // the bar line, in the bar after.
+            // the bar line, in the bar after; a range over every stretch
+            // it reaches into.
             const MCTime shown = ShownTimeOn(conductor, n, *child->GetTime());
+            MCTime end = shown;
+            if (const MCTime* length = dynamic->IsRange() ? child->GetDuration() : nullptr) {
+                end = *child->GetTime();
+                end += *length;
+            }
             if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
-                    return !(shown < stretch.first) && shown < stretch.second;
+                    return !(end < stretch.first) && shown < stretch.second;
                 }))
                 continue;
             CRect frame;

@@ -729,4 +729,41 @@ TEST_F(EarlyStruckMarksTest, ASyllableUnderAChordStruckBeforeItsBarStaysWithItWh
     }
 }
 
+TEST_F(EarlyStruckMarksTest, ASyllableGoesWithItsChordIntoTheBarAShorterMeterBeginsAfterIt) {
+    // 2/4 at bar 2 sets a bar line on its third beat: the chord struck a
+    // little before that beat is then shown in the new bar, and the
+    // syllable typed under it goes there with it.
+    ASSERT_TRUE(OpenBars(0, 0, kFourteenTicks));
+    ECBase* chord = LastChord(2);
+    ASSERT_NE(chord, nullptr);
+    const MCTime struck = *chord->GetTime();
+    const CRect band = ColumnBand(2);
+    palette.Choose(main, document, kLyricButton);
+    Click(CPoint(DeviceFrame(chord).CenterPoint().x, band.bottom + band.Height() / 2));
+    tool_test::TypeSyllable(view, "la");
+    Settle();
+    ASSERT_EQ(All(ET_LYRIC).size(), 1u);
+    auto* meter = new ECMeter(2, 4, 2);
+    meter->SetTime(Measure(2)->GetTime());
+    *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
+    auto* add = new CCAddMeter;
+    add->AddMeter(meter);
+    add->Apply(performance);
+    Settle();
+    Repaint();
+    ASSERT_LT(struck, *Measure(3)->GetTime()) << "struck before the new bar line";
+    for (const char* when : {"meter placed", "opened again"}) {
+        if (std::string(when) == "opened again") {
+            ASSERT_TRUE(SaveAndReopen());
+            Repaint();
+        }
+        ASSERT_EQ(All(ET_LYRIC).size(), 1u) << when;
+        ECBase* syllable = All(ET_LYRIC).front();
+        EXPECT_EQ(*syllable->GetTime(), struck) << when;
+        EXPECT_EQ(FirstChord(3) ? *FirstChord(3)->GetTime() : MCTime(), struck) << when << ": the chord in the new bar";
+        EXPECT_TRUE(Measure(3)->GetChildren()->Find(syllable)) << when << ": in the chord's bar";
+        EXPECT_TRUE(drawn_places::MarksOnTheirNotes(performance, kPixel * 20)) << when;
+    }
+}
+
 }  // namespace

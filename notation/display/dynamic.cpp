@@ -177,7 +177,7 @@ bool DCctDynamic::StandsBetween(ECStaff* staff) const {
 }
 
 int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, int low, int high, bool between) {
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    const int clearance = CInkReach::Clearance();
     // Frames in page coordinates, as the dynamic's own.
     CInkReach upper(left, right, CSize(0, 0));
     CInkReach lower(left, right, CSize(0, 0));

@@ -138,6 +138,19 @@ def pdf_numbers(path):
     return numbers
 
 
+def dark_runs(column):
+    """The runs of rows of `column` holding dark pixels, top down, each
+    [first, last]."""
+    found, inside = [], False
+    for row, count in enumerate(column.dark_counts(128)):
+        if count and not inside:
+            found.append([row, row])
+        elif count:
+            found[-1][1] = row
+        inside = count > 0
+    return found
+
+
 def first_page(path, dpi=36):
     """A PDF file's first page rendered in grey at `dpi` (pdftoppm)."""
     done = subprocess.run(["pdftoppm", "-gray", "-r", str(dpi), "-f", "1", "-l", "1", path],
@@ -1818,14 +1831,7 @@ class Scenarios(unittest.TestCase):
             """The bands of rows with ink under the C4, from its head down,
             a space and a half either side of it: head, "f", syllable."""
             column = now.crop(desktop.Rect(x - int(1.5 * space), y, int(3 * space), int(9 * space)))
-            found, inside = [], False
-            for row, count in enumerate(column.dark_counts(128)):
-                if count and not inside:
-                    found.append([row, row])
-                elif count:
-                    found[-1][1] = row
-                inside = count > 0
-            return found
+            return dark_runs(column)
 
         shown = desktop.wait_until("the head, the f and the syllable apart", lambda: (
             lambda now: len(runs(now)) >= 3 and now)(self.screen().crop(area)), 10)
@@ -3160,14 +3166,7 @@ class Scenarios(unittest.TestCase):
         down, each [first, last] row counted from that centre."""
         x, y = head
         column = image.crop(desktop.Rect(x - round(0.5 * space), y, round(space), round(depth * space)))
-        found, inside = [], False
-        for row, count in enumerate(column.dark_counts(128)):
-            if count and not inside:
-                found.append([row, row])
-            elif count:
-                found[-1][1] = row
-            inside = count > 0
-        return found
+        return dark_runs(column)
 
     def test_a_pedal_under_low_bass_notes_stands_clear_of_their_heads_on_screen_and_printed(self):
         """Two hands, three bars of quarters: C5 throughout in the right;

@@ -116,6 +116,16 @@ protected:
     // The piece saved natively and the saved file opened in a score window
     // of its own, which the test goes on in.
     bool SaveAndReopen() { return ToolView::SaveAndReopen(folder.File("early.mmm")); }
+    // A meter placed at measure `number` as the meter tool places one: on
+    // the bar line, in the conductor's voice and track.
+    void PlaceMeter(int numerator, int denominator, int number) {
+        auto* meter = new ECMeter(static_cast<unsigned char>(numerator), static_cast<unsigned char>(denominator), 2);
+        meter->SetTime(Measure(number)->GetTime());
+        *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
+        auto* add = new CCAddMeter;
+        add->AddMeter(meter);
+        add->Apply(performance);
+    }
     // The first measure after the first that starts a system; 0 when none does.
     int FirstBarOfSecondSystem() {
         for (int number = 2; number <= kBars; ++number)
@@ -703,15 +713,7 @@ TEST_F(EarlyStruckMarksTest, ASyllableUnderAChordStruckBeforeItsBarStaysWithItWh
         tool_test::TypeSyllable(view, "la");
         Settle();
         ASSERT_EQ(All(ET_LYRIC).size(), 1u);
-        // As the meter tool places one: on the bar line, in the conductor's
-        // voice and track.
-        auto* meter = new ECMeter(static_cast<unsigned char>(placed.numerator),
-                                  static_cast<unsigned char>(placed.denominator), 2);
-        meter->SetTime(Measure(2)->GetTime());
-        *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
-        auto* add = new CCAddMeter;
-        add->AddMeter(meter);
-        add->Apply(performance);
+        PlaceMeter(placed.numerator, placed.denominator, 2);
         Settle();
         Repaint();
         for (const char* when : {"meter placed", "opened again"}) {
@@ -743,12 +745,7 @@ TEST_F(EarlyStruckMarksTest, ASyllableGoesWithItsChordIntoTheBarAShorterMeterBeg
     tool_test::TypeSyllable(view, "la");
     Settle();
     ASSERT_EQ(All(ET_LYRIC).size(), 1u);
-    auto* meter = new ECMeter(2, 4, 2);
-    meter->SetTime(Measure(2)->GetTime());
-    *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
-    auto* add = new CCAddMeter;
-    add->AddMeter(meter);
-    add->Apply(performance);
+    PlaceMeter(2, 4, 2);
     Settle();
     Repaint();
     ASSERT_LT(struck, *Measure(3)->GetTime()) << "struck before the new bar line";

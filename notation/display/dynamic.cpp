@@ -160,14 +160,12 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
     SetSplit(GetSplitCount() > 1);
     SetFrameDirty(1);
     SetSize(nullptr);
-    // Between a grand staff's staves the pieces keep clear of both hands'
-    // notes. (Under the staff they stay on the ruler's room: lowered under
-    // the notes, a piece in a later system is not yet placed again after
-    // an edit as a fresh notation places it.)
-    if (StandsBetween(staff)) {
+    // Each piece keeps clear of the notes of its system: under the staff
+    // under all their ink, between a grand staff's staves of both hands'.
+    if (m_nLocation != LOCATION_ABOVE && staff->GetStaffType() != kStaffMarksAbove) {
         MCEventList measures;
         conductor->GetMeasures(n, start, end, measures);
-        ClearNotesOfPieces(measures, true);
+        ClearNotesOfPieces(measures, StandsBetween(staff));
     }
     return 1;
 }
@@ -202,10 +200,19 @@ int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, i
         ceiling = std::min(ceiling, int64_t{y} - (lines->GetHeight() + lines->GetLeftHandOffset()) - clearance);
         floor = std::max(floor, int64_t{y} + lines->GetLeftHandOffset() + clearance);
     }
-    // Where the room between cannot hold it, it keeps the middle of the
-    // gap: moved toward either hand it would stand on the other's notes.
-    if (ceiling != INT64_MAX && floor != INT64_MIN && ceiling - floor < int64_t{high} - low)
-        return 0;
+    // Where the room between cannot hold it, it stands under the lower
+    // staff, under the notes of both hands: moved toward either hand in
+    // the gap it would stand on the other's notes.
+    if (ceiling != INT64_MAX && floor != INT64_MIN && ceiling - floor < int64_t{high} - low) {
+        CInkReach all(left, right, CSize(0, 0));
+        all.KeepToNotes(0);
+        for (POSITION pos = measures.GetHeadPosition(); pos;)
+            all.Walk(dynamic_cast<ECMeasure*>(measures.GetNext(pos)), 0);
+        int64_t under = all.GetBottom() == INT_MAX ? INT64_MAX : int64_t{all.GetBottom()} - clearance;
+        if (lines)
+            under = std::min(under, int64_t{lines->GetY()} - lines->GetHeight() - clearance);
+        return high > under ? static_cast<int>(under - high) : 0;
+    }
     if (high > ceiling)
         return static_cast<int>(ceiling - high);
     if (low < floor)

@@ -10,7 +10,9 @@
 // nothing. The ranges and the glyph are placed alike: at the staff's ruler
 // x of the time, with the room above the staff (location 0, and always on a
 // staff of type 6), between a grand staff's staves (location 2), or below
-// the staff (location 1, and location 2 on any other staff).
+// the staff (location 1, and location 2 on any other staff). Under the
+// staff or between the staves each then keeps clear of the notes of the
+// columns it spans (a range piece by piece, each piece level).
 //
 // Positioning sets the split flag (bit 20) to whether the pieces lie in more
 // than one system, so a range relaid out into one system no longer draws as
@@ -108,13 +110,13 @@ protected:
     // `measures` there: under the staff, lowered under all of it (a note
     // below the staff, its stem); between a grand staff's staves, under
     // the upper hand's notes and over the lower hand's, and where the gap
-    // cannot hold it, under the upper hand's and as far over the lower
-    // hand's as that leaves it.
+    // cannot hold it, under the lower staff and the notes of both hands.
     int ShiftClearOfNotes(MCEventList& measures, int left, int right, int low, int high, bool between);
     // A glyph placed clear of the notes of `measure` over its columns.
     void ClearNotes(ECMeasure* measure, bool between);
-    // Each piece of a range placed clear of the notes of the measures of
-    // its system over its columns, kept level.
+    // Each piece of a range (under the staff or between a grand staff's
+    // staves) placed clear of the notes of the measures of its system over
+    // its columns, kept level.
     void ClearNotesOfPieces(MCEventList& measures, bool between);
     // The room above the staff (location 0, or a staff of type 6), minus half
     // the staff measure's height (location 2 on a grand staff), else the room

@@ -91,31 +91,32 @@ protected:
             }
         return ink;
     }
-    // Each pedal stands clear under the ink of its columns and no more than
-    // two spaces under the lowest of it (or of the staff's bottom line).
-    // y grows upwards: a frame's top is its lowest ink, its bottom its upper
-    // edge.
-    void ExpectPedalsClearAndNear(const char* when) {
+    // Each mark of `type` (pedals, or hairpins) stands clear under the
+    // other ink of its columns and no more than two spaces under the lowest
+    // of it (or of the staff's bottom line). y grows upwards: a frame's top
+    // is its lowest ink, its bottom its upper edge.
+    void ExpectClearAndNear(int type, const char* when) {
         const int space = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
-        const std::vector<ECBase*> pedals = All(ET_PEDAL);
-        ASSERT_FALSE(pedals.empty()) << when;
-        for (ECBase* pedal : pedals) {
-            const CRect mark = FrameOf(pedal);
-            ASSERT_FALSE(mark.IsRectEmpty()) << when;
-            const int bar = Conductor()->GetMeasureNumberAtTime(*pedal->GetTime());
+        const std::vector<ECBase*> marks = All(type);
+        ASSERT_FALSE(marks.empty()) << when;
+        for (ECBase* mark : marks) {
+            const CRect drawn = FrameOf(mark);
+            ASSERT_FALSE(drawn.IsRectEmpty()) << when;
+            const int bar = Conductor()->GetMeasureNumberAtTime(*mark->GetTime());
             int lowest = FrameOf(Bass(bar)).top;
             for (ECBase* element : BassInk()) {
                 const CRect frame = FrameOf(element);
-                if (frame.right <= mark.left || frame.left >= mark.right || frame.IsRectEmpty())
+                if (element == mark || frame.right <= drawn.left || frame.left >= drawn.right || frame.IsRectEmpty())
                     continue;
                 lowest = std::min(lowest, frame.top);
-                EXPECT_LT(mark.bottom, frame.top) << when << ": the pedal of bar " << bar
-                                                  << " reaches into the ink of type " << element->GetClassType();
+                EXPECT_LT(drawn.bottom, frame.top) << when << ": the mark (type " << type << ") of bar " << bar
+                                                   << " reaches into the ink of type " << element->GetClassType();
             }
-            EXPECT_GE(mark.bottom, lowest - 2 * space)
-                << when << ": the pedal of bar " << bar << " stands far under its notes";
+            EXPECT_GE(drawn.bottom, lowest - 2 * space)
+                << when << ": the mark (type " << type << ") of bar " << bar << " stands far under its notes";
         }
     }
+    void ExpectPedalsClearAndNear(const char* when) { ExpectClearAndNear(ET_PEDAL, when); }
 
     tool_test::PaletteBeside palette;
     file_test::TempFolder folder;
@@ -164,6 +165,16 @@ TEST_F(LowBassMarksTest, APedalStandsUnderTheLowInkOfItsNotesAndAHairpin) {
         }
     }
     EXPECT_GE(pedalInk, 4) << "the pedals printed";
+}
+
+// A crescendo under the low halves of bar 1: it stands under their heads
+// and ledger lines, near them, on the page and in the reopened file.
+TEST_F(LowBassMarksTest, AHairpinStandsUnderTheLowHeadsOfItsBar) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LowBassPiece()));
+    ASSERT_NE(Place(kCrescendoButton, ET_DYNAMIC, 1, 0, 3 * kQuarter), nullptr);
+    ExpectClearAndNear(ET_DYNAMIC, "placed");
+    ASSERT_TRUE(SaveAndReopen(folder.File("hairpin.mmm")));
+    ExpectClearAndNear(ET_DYNAMIC, "reopened");
 }
 
 // A pedal under a bar of high bass notes, then a low note played into the

@@ -81,17 +81,17 @@ std::vector<uint8_t> PianoPiece(const std::vector<int>& chord = {}, int at = 0) 
 }
 
 // Two hands in the second measure: G5 on every beat for the right hand,
-// its stems down inside its staff, and for the left C2 with A3 on every
-// beat, their stems up from C2 past A3 into the gap between the staves.
-// The other measures hold C5 quarters.
-std::vector<uint8_t> TwoHandPiece() {
+// its stems down inside its staff (or `rightKey`), and for the left C2
+// with A3 on every beat, their stems up from C2 past A3 into the gap
+// between the staves. The other measures hold C5 quarters.
+std::vector<uint8_t> TwoHandPiece(int rightKey = 79) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     constexpr int kBeat = tool_test::kDivision;
     std::vector<notation_test::PlayedNote> notes;
     for (int beat = 0; beat < 4 * kMeasures; ++beat) {
         const bool second = beat / 4 == 1;
-        notes.push_back({second ? 79 : 72, beat * kBeat, kBeat});
+        notes.push_back({second ? rightKey : 72, beat * kBeat, kBeat});
         if (second) {
             notes.push_back({57, beat * kBeat, kBeat});
             notes.push_back({36, beat * kBeat, kBeat});
@@ -142,13 +142,14 @@ protected:
     struct Gap {
         int upperLowestLine = 0;
         int lowerTopLine = 0;
+        int lowerLowestLine = 0;
     };
     Gap GapOf(int number) {
         auto* staff = dynamic_cast<DCctMeasure*>(NotationDisplayOf(Measure(number)));
         if (!staff)
             return {};
         return {staff->GetY() - (staff->GetHeight() + staff->GetLeftHandOffset()),
-                staff->GetY() + staff->GetLeftHandOffset()};
+                staff->GetY() + staff->GetLeftHandOffset(), staff->GetY() - staff->GetHeight()};
     }
     // Halfway between the two staves of measure `number`, at a beat's note.
     CPoint BetweenStaves(int number, int tick) {
@@ -423,6 +424,40 @@ TEST_F(MarksBetweenStavesTest, MarksClickedBetweenTheStavesOfANewPianoScoreStand
         EXPECT_GT(frame.top, gap.lowerTopLine) << "type " << type << " clear of the lower staff";
         EXPECT_LT(frame.bottom, gap.upperLowestLine) << "type " << type << " clear of the upper staff";
     }
+}
+
+// A forte clicked between the staves of the second measure, where the
+// right hand's C4 on its ledger line and the left hand's stems rising from
+// C2 past A3 leave the gap no room for it: it stands under the lower staff,
+// clear of the ink of every note of both hands in its columns, where a
+// fresh notation of the saved piece puts it.
+TEST_F(MarksBetweenStavesTest, AForteTheHandsLeaveNoRoomBetweenTheStavesStandsUnderTheLowerStaff) {
+    ASSERT_TRUE(OpenAsGrandStaff(TwoHandPiece(60)));
+    palette.Choose(main, document, kForteButton);
+    Click(BetweenStaves(2, kQuarter));
+    Settle();
+    Repaint();
+    const std::vector<ECBase*> dynamics = All(ET_DYNAMIC);
+    ASSERT_EQ(dynamics.size(), 1u);
+    auto* display = dynamic_cast<DCctDynamic*>(NotationDisplayOf(dynamics[0]));
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetLocation(), DCctDynamic::LOCATION_BETWEEN);
+
+    // y grows upwards: a frame's top is its lowest ink, its bottom its highest.
+    const CRect forte = FrameOf(dynamics[0]);
+    EXPECT_LT(forte.bottom, GapOf(2).lowerLowestLine) << "under the lower staff's lines";
+    int columnNotes = 0;
+    for (ECBase* note : doc_support::FindEvents(Measure(2), ET_NOTE)) {
+        const CRect ink = FrameOf(note);
+        if (ink.right <= forte.left || ink.left >= forte.right)
+            continue;
+        ++columnNotes;
+        EXPECT_TRUE(ink.bottom < forte.top || ink.top > forte.bottom)
+            << "key " << GetNoteKey(note) << " [" << ink.top << ", " << ink.bottom << "] on the forte [" << forte.top
+            << ", " << forte.bottom << "]";
+    }
+    EXPECT_GE(columnNotes, 3) << "both hands' notes stand in the forte's columns";
+    ExpectPlacedAsAfresh(dynamics);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "notation/view/cantrel.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/inkcheck.h"
+#include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/markview_support.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,9 +107,14 @@ protected:
             ASSERT_FALSE(drawn.IsRectEmpty()) << when;
             const int bar = Conductor()->GetMeasureNumberAtTime(*mark->GetTime());
             int lowest = FrameOf(Bass(bar)).top;
+            const int system = NotationDisplayOf(Bass(bar))->GetVirtualPosition().y;
             for (ECBase* element : BassInk()) {
                 const CRect frame = FrameOf(element);
                 if (element == mark || frame.right <= drawn.left || frame.left >= drawn.right || frame.IsRectEmpty())
+                    continue;
+                // Only the ink of the mark's own system.
+                DCctBase* in = NotationDisplayOf(element->GetAncestor(ET_MEASURE, -1));
+                if (in && in->GetVirtualPosition().y != system)
                     continue;
                 lowest = std::min(lowest, frame.top);
                 EXPECT_LT(drawn.bottom, frame.top) << when << ": the mark (type " << type << ") of bar " << bar
@@ -175,6 +183,62 @@ TEST_F(LowBassMarksTest, AHairpinStandsUnderTheLowHeadsOfItsBar) {
     ExpectClearAndNear(ET_DYNAMIC, "placed");
     ASSERT_TRUE(SaveAndReopen(folder.File("hairpin.mmm")));
     ExpectClearAndNear(ET_DYNAMIC, "reopened");
+}
+
+// Twelve bars of quarters, C5 in the right hand and D3 in the left, over
+// several systems.
+std::vector<uint8_t> LongPiece() {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> right;
+    std::vector<notation_test::PlayedNote> left;
+    for (int beat = 0; beat < 48; ++beat) {
+        right.push_back({72, beat * q, q});
+        left.push_back({50, beat * q, q});
+    }
+    return notation_test::StavesFile({right, left}, q, notation_test::Meter{4, 2});
+}
+
+// A crescendo under bar 2 of the bass staff, then C2 played into the bar
+// under it: the hairpin goes down under the new note on the edit's own
+// layout, and the systems stand as a fresh notation of the saved piece lays
+// them out, with the room the lowered hairpin takes under the staff.
+TEST_F(LowBassMarksTest, AHairpinGoesUnderANoteAddedOverItAndTheSystemsMakeRoomAsAfresh) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, LongPiece()));
+    ASSERT_NE(Place(kCrescendoButton, ET_DYNAMIC, 2, 0, 3 * kQuarter), nullptr);
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    const CPoint at = PitchPointOn(kBass, 2, kQuarter, 36);
+    Move(at);
+    Click(at);
+    Settle();
+    const std::vector<ECBase*> notes = All(ET_NOTE);
+    ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](ECBase* note) { return GetNoteKey(note) == 36; }))
+        << "C2 played into bar 2";
+    ExpectClearAndNear(ET_DYNAMIC, "after the note");
+
+    std::vector<int> shown;
+    int bars = 0;
+    while (Bass(bars + 1))
+        ++bars;
+    ASSERT_GT(bars, 8);
+    for (int number = 1; number <= bars; ++number)
+        shown.push_back(NotationDisplayOf(Bass(number))->GetVirtualPosition().y);
+    const std::vector<mark_places::MarkPlace> placed = mark_places::PlacesOf(performance);
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("low.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    std::vector<int> fresh;
+    renotation_check::NotateAfresh(*reopened, &dc, [&](CCantrel& notated, ECPerformance& piece) {
+        notated.PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        for (int number = 1; number <= bars; ++number)
+            fresh.push_back(NotationDisplayOf(piece.GetConductor()->GetMeasure(kBass, number))->GetVirtualPosition().y);
+    });
+    EXPECT_EQ(shown, fresh) << "the bass measures' heights on the page and in a fresh notation";
+    std::unique_ptr<MCOpusDoc> again =
+        SavedAndReopened(*document, folder.File("low2.mmm"), folder.File("copy2.mmm"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(mark_places::SamePlaces(placed, mark_places::FreshPlaces(*again, &dc), 15));
 }
 
 // A pedal under a bar of high bass notes, then a low note played into the

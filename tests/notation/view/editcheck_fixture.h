@@ -114,12 +114,7 @@ constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
                                       "syllables between a grand staff's staves clear of the lower hand's stems "
                                       "(detached seed 51 of the suite)"};
 constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
-constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", false,
-                                     "hairpins under the staff lowered under the heads of their columns (suite seeds "
-                                     "33, 86, 224, 241, 243, 264, 276; so lowered, a hairpin's piece in a later "
-                                     "system stands after an edit otherwise than afresh, seed 252), and a forte "
-                                     "between a grand staff's staves where the hands' notes leave no room for it "
-                                     "(seeds 168, 195)"};
+constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", true, nullptr};
 // (l): after the palette's Triplet on a note of its key shown where it
 // starts, no key is struck more often than before.
 constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};

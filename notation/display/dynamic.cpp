@@ -176,7 +176,11 @@ bool DCctDynamic::StandsBetween(ECStaff* staff) const {
 
 int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, int low, int high, bool between) {
     const int clearance = CInkReach::Clearance();
-    // Frames in page coordinates, as the dynamic's own.
+    // Frames in page coordinates, as the dynamic's own; the columns taken
+    // reach the clearance past its ends, so that a head just beside its
+    // end (its stroke drawn wider than its frame) is cleared too.
+    left -= clearance;
+    right += clearance;
     CInkReach upper(left, right, CSize(0, 0));
     CInkReach lower(left, right, CSize(0, 0));
     if (between) {

@@ -272,6 +272,13 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
         RunSeeds(seed, seed, Timing::ON_THE_GRID);
 }
 
+// A played sequence past the suite's seeds (372) whose hairpin under the
+// staff ends at a head lower than the notes it spans: its stroke, drawn
+// wider than its frame, stood on that head's edge.
+TEST_F(EditCheck, AHairpinUnderTheStaffClearsTheHeadAtItsEnd) {
+    RunSeeds(372, 372);
+}
+
 // Two of the suite's sequences with a trill over other notes' ink: a
 // chord's trill line, after a drag took the chord a step up, over the stem
 // of the chord it is tied to (1); and on a played grand staff, a trill sign

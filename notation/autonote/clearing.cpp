@@ -461,12 +461,12 @@ bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCT
         const MCTime* at = measure ? measure->GetTime() : nullptr;
         if (!at)
             return false;
-        if (*at < from)
-            ++before;
-        else if (*at >= to)
-            ++after;
-        else
+        if (!(*at < from) && *at < to)
             return false;   // in the edited run
+        // Only the user's notes count for the side: the parts the notation
+        // tied on past them are made again wherever they stand.
+        if (users)
+            ++(*at < from ? before : after);
         if (users)
             kept.push_back(note);
         ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);

@@ -82,4 +82,42 @@ TEST_F(TieNotesTest, ATieOntoANoteStruckAfterItsBeatEndsAtThatNotesHead) {
     EXPECT_TRUE(DrawnAsAfresh(true));
 }
 
+// 4/4 on the grid: D5 and C5 quarters, then G flat 4 and B flat 4 on beat 3
+// and a chord of G flat 4, B flat 4 and D flat 5 on beat 4, held to the bar
+// line, or over it for two beats. Tie Notes over the two B flats, then
+// Ctrl+Up on C5, beside them in their voice: the measure is valued again,
+// and the user's tie stays with both B flats (the one held over the bar
+// line still tied on into bar 2), as a fresh notation of the piece shows
+// it. (The edit unmade every chain reaching its span, the user's too: the
+// later B flat was discarded, the first shown alone.)
+TEST_F(TieNotesTest, ANoteEditedBesideATieTheUserMadeLeavesTheTie) {
+    for (const bool overTheBarLine : {false, true}) {
+        SCOPED_TRACE(overTheBarLine ? "held over the bar line" : "held to the bar line");
+        const int held = overTheBarLine ? 512 : 256;
+        const std::vector<notation_test::PlayedNote> played = {
+            {74, 0, 256},     {72, 256, 256},   {66, 512, 256},   {70, 512, 256},
+            {66, 768, held},  {70, 768, held},  {73, 768, held},  {67, 768 + held, 768}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> bb4s = NotesOfKey(1, 70);
+        ASSERT_EQ(bb4s.size(), 2u);
+        Select({bb4s[0], bb4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(bb4s[0], TIE_FORWARD), bb4s[1]) << "tied";
+        const MCTime sounds = *bb4s[0]->GetDuration();
+
+        ECNote* c5 = NotesOfKey(1, 72).at(0);
+        Click(HeadPoint(c5));
+        CtrlKey(VK_UP);
+        Settle();
+        ASSERT_EQ(GetPlayedKey(c5), 73);
+        ASSERT_TRUE(CCAdd::IsInPiece(bb4s[1])) << "the later B flat stays";
+        EXPECT_EQ(CTie().GetNext(bb4s[0], TIE_FORWARD), bb4s[1]) << "still tied to it";
+        EXPECT_EQ(CTie().GetNext(bb4s[1], TIE_FORWARD) != nullptr, overTheBarLine) << "tied on over the bar line";
+        EXPECT_EQ(*bb4s[0]->GetDuration(), sounds);
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
+}
+
 }  // namespace

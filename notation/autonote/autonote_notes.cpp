@@ -291,10 +291,7 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     bool widened = false;
     // The user's ties beside the note stay: valued again, their notes go on
     // as the user tied them.
-    const auto besideTheNote = [note](ECNote* head, ECBase* part) {
-        return KeepsUserTiedPartApartFrom(head, part, note);
-    };
-    if (ClearTiesInRange(command, measures, start, end, voice, besideTheNote) == 1) {
+    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1) {
         GatherMeasures(conductor, track, start, end, measures);
         widened = true;
     }
@@ -495,10 +492,7 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     GatherMeasures(conductor, track, start, end, measures);
     if (ClearTies(command, note, start, end, voice) == 1)
         GatherMeasures(conductor, track, start, end, measures);
-    const auto besideTheNote = [note](ECNote* head, ECBase* part) {
-        return KeepsUserTiedPartApartFrom(head, part, note);
-    };
-    if (ClearTiesInRange(command, measures, start, end, voice, besideTheNote) == 1)
+    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1)
         GatherMeasures(conductor, track, start, end, measures);
     if (EditNotesThatIntersect(command, note, measures, start, end, voice) == 1)
         GatherMeasures(conductor, track, start, end, measures);

@@ -522,13 +522,15 @@ bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCT
     return Holds(chain.opening, part);
 }
 
-bool KeepsUserTiedPartApartFrom(ECNote* head, ECBase* part, const ECBase* edited) {
-    if (!head || !part)
-        return false;
-    const UserTiedChain chain = UserTiedOpening(head);
-    if (std::find(chain.notes.begin(), chain.notes.end(), edited) != chain.notes.end())
-        return false;
-    return Holds(chain.opening, part);
+KeepsChain KeepsUserTiesBeside(const ECBase* edited) {
+    return [edited](ECNote* head, ECBase* part) {
+        if (!head || !part)
+            return false;
+        const UserTiedChain chain = UserTiedOpening(head);
+        if (std::find(chain.notes.begin(), chain.notes.end(), edited) != chain.notes.end())
+            return false;
+        return Holds(chain.opening, part);
+    };
 }
 
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,

@@ -289,7 +289,9 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     // Each clearing may reach into measures the note does not: the list
     // follows the span it widened.
     bool widened = false;
-    if (ClearTiesInRange(command, measures, start, end, voice) == 1) {
+    // The user's ties beside the note stay: valued again, their notes go on
+    // as the user tied them.
+    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1) {
         GatherMeasures(conductor, track, start, end, measures);
         widened = true;
     }
@@ -490,7 +492,7 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     GatherMeasures(conductor, track, start, end, measures);
     if (ClearTies(command, note, start, end, voice) == 1)
         GatherMeasures(conductor, track, start, end, measures);
-    if (ClearTiesInRange(command, measures, start, end, voice) == 1)
+    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1)
         GatherMeasures(conductor, track, start, end, measures);
     if (EditNotesThatIntersect(command, note, measures, start, end, voice) == 1)
         GatherMeasures(conductor, track, start, end, measures);

@@ -232,29 +232,39 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
                 ClearOne(command, rulers, beam);
         }
         if (head) {
-            // A head standing in a chord is placed and valued with its
-            // chord: the chord is marked, and everything under it.
-            ECBase* chord = ChordOf(head);
-            dirty.Apply(chord ? chord : head);
-            dirty.Reset();
-            // Its other notes are valued again with it: a chain kept from
-            // one of them would be cut and tied a second time. Their chains
-            // are unmade too (once a chord).
-            MCEventList* members = chord && done.insert(chord).second ? chord->GetChildren() : nullptr;
-            for (POSITION at = members ? members->GetHeadPosition() : nullptr; at != nullptr;) {
-                ECBase* member = members->GetNext(at);
-                if (member == head || member->GetClassType() != ET_NOTE || !member->GetTime())
-                    continue;
-                ACFindTiesInRange chain(*member->GetTime(), *member->GetTime());
-                chain.Apply(member);
-                MCEventList& more = chain.GetEvents();
-                for (POSITION pos = more.GetHeadPosition(); pos != nullptr;)
-                    gathered.push_back(more.GetNext(pos));
-                MCTime memberStart;
-                MCTime memberEnd;
-                chain.GetTieRange(memberStart, memberEnd);
-                chainStart = std::min(chainStart, memberStart);
-                chainEnd = std::max(chainEnd, memberEnd);
+            // The head is valued again, and so are the notes of an opening
+            // the user tied that stays: the last ties on afresh what the
+            // chain sounds past it.
+            std::vector<ECNote*> valued{head};
+            if (keeps)
+                for (ECNote* note : CTie().ChainFrom(head, TIE_FORWARD))
+                    if (note != head && keeps(head, note))
+                        valued.push_back(note);
+            for (ECNote* note : valued) {
+                // A note standing in a chord is placed and valued with its
+                // chord: the chord is marked, and everything under it.
+                ECBase* chord = ChordOf(note);
+                dirty.Apply(chord ? chord : note);
+                dirty.Reset();
+                // Its other notes are valued again with it: a chain kept
+                // from one of them would be cut and tied a second time.
+                // Their chains are unmade too (once a chord).
+                MCEventList* members = chord && done.insert(chord).second ? chord->GetChildren() : nullptr;
+                for (POSITION at = members ? members->GetHeadPosition() : nullptr; at != nullptr;) {
+                    ECBase* member = members->GetNext(at);
+                    if (member == note || member->GetClassType() != ET_NOTE || !member->GetTime())
+                        continue;
+                    ACFindTiesInRange chain(*member->GetTime(), *member->GetTime());
+                    chain.Apply(member);
+                    MCEventList& more = chain.GetEvents();
+                    for (POSITION pos = more.GetHeadPosition(); pos != nullptr;)
+                        gathered.push_back(more.GetNext(pos));
+                    MCTime memberStart;
+                    MCTime memberEnd;
+                    chain.GetTieRange(memberStart, memberEnd);
+                    chainStart = std::min(chainStart, memberStart);
+                    chainEnd = std::max(chainEnd, memberEnd);
+                }
             }
             // Valued again from its played length, it may be tied on past
             // where its chain ended (that was cut at a note the edit moves
@@ -445,43 +455,82 @@ MCTime EarliestHeld(MCEventList& measures) {
     return earliest;
 }
 
-bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to) {
+namespace {
+
+// A chain's notes from its head on, and its opening that the user tied: the
+// ties from the head up to the first the notation made (a later note held
+// over a bar line, cut into tied parts) and the notes they join. The opening
+// is empty when no tie of the user's opens the chain, or when one of the
+// user's stands past a tie the notation made (the chain is then made again
+// whole).
+struct UserTiedChain {
+    std::vector<ECNote*> notes;
+    std::vector<ECBase*> opening;
+};
+
+UserTiedChain UserTiedOpening(ECNote* head) {
     CTie ties;
+    UserTiedChain chain;
+    bool users = true;
+    for (ECNote* note : ties.ChainFrom(head, TIE_FORWARD)) {
+        chain.notes.push_back(note);
+        if (users)
+            chain.opening.push_back(note);
+        ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);
+        if (!tie)
+            continue;
+        if (tie->IsPlaced() && !users)
+            chain.opening.clear();   // the user's tie from a part the notation cut
+        else if (!tie->IsPlaced())
+            users = false;
+        if (users)
+            chain.opening.push_back(tie);
+    }
+    if (chain.opening.size() < 3)
+        chain.opening.clear();   // the head alone: no tie of the user's
+    return chain;
+}
+
+bool Holds(const std::vector<ECBase*>& elements, const ECBase* element) {
+    return std::find(elements.begin(), elements.end(), element) != elements.end();
+}
+
+}  // namespace
+
+bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to) {
     if (!head || !part)
+        return false;
+    const UserTiedChain chain = UserTiedOpening(head);
+    if (chain.opening.empty())
         return false;
     int before = 0;
     int after = 0;
-    // The ties from the head on are the user's up to the first the notation
-    // made (a later note held over a bar line, cut into tied parts): those
-    // and the parts after them are made again with the rest.
-    bool users = true;
-    std::vector<ECBase*> kept;
-    for (ECNote* note : ties.ChainFrom(head, TIE_FORWARD)) {
+    for (ECNote* note : chain.notes) {
         ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
         const MCTime* at = measure ? measure->GetTime() : nullptr;
         if (!at)
             return false;
-        if (*at < from)
-            ++before;
-        else if (*at >= to)
-            ++after;
-        else
+        if (!(*at < from) && *at < to)
             return false;   // in the edited run
-        if (users)
-            kept.push_back(note);
-        ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);
-        if (!tie)
-            continue;
-        if (!tie->IsPlaced())
-            users = false;
-        else if (!users)
-            return false;   // the user's tie from a part the notation cut: the chain is made again whole
-        if (users)
-            kept.push_back(tie);
+        // Only the user's notes count for the side: the parts the notation
+        // tied on past them are made again wherever they stand.
+        if (Holds(chain.opening, note))
+            ++(*at < from ? before : after);
     }
-    if (kept.size() < 3 || (before != 0 && after != 0))
-        return false;   // no tie of the user's, or one the edit comes between
-    return std::find(kept.begin(), kept.end(), part) != kept.end();
+    if (before != 0 && after != 0)
+        return false;   // the edit comes between the user's notes
+    return Holds(chain.opening, part);
+}
+
+KeepsChain KeepsUserTiesBeside(const ECBase* edited) {
+    return [edited](ECNote* head, ECBase* part) {
+        if (!head || !part)
+            return false;
+        const UserTiedChain chain = UserTiedOpening(head);
+        if (std::find(chain.notes.begin(), chain.notes.end(), edited) != chain.notes.end())
+            return false;
+        return Holds(chain.opening, part);
+    };
 }
 
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,

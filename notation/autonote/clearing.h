@@ -105,6 +105,12 @@ MCTime EarliestHeld(MCEventList& measures);
 // over a bar line) is made again with the rest.
 bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to);
 
+// Keeps, of a chain that does not hold the note `edited`, the opening the
+// user tied (as above): a note edit beside the chain, which values the
+// measure's notes again, leaves the user's tie and the notes it joins as
+// they are.
+KeepsChain KeepsUserTiesBeside(const ECBase* edited);
+
 // Unmakes the tie chains reaching into staff `track`'s measures over [lo,
 // hi) (the measures whole, from the earliest note they hold), widening lo
 // and hi to each chain, until no

@@ -60,9 +60,13 @@ int DCctTie::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBase
     if (!first || !last || !firstNote->GetTime() || !lastNote->GetTime())
         return 0;
 
+    // The tie runs over the measures from the one that shows the first head
+    // to the one that shows the last: the last note's value may run past
+    // its bar line counted from a time struck after its beat, yet its head
+    // and the tie's end stand in its own bar.
     const MCTime start = ShownTime(firstNote);
     MCTime end = ShownTime(lastNote);
-    end.AddTicks(last->GetTickDuration(0), TICKS_PER_QUARTER);
+    end.AddTicks(1, TICKS_PER_QUARTER);
     MCEventList measures;
     if (!FindMeasures(conductor, staff, start, end, measures))
         return 0;

@@ -73,11 +73,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::SLUR_STAVES, "slur both staves", 6, true, nullptr, false, true},
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
-        {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "the heads right after Tie Notes drawn at the columns a fresh notation draws them at in every run (suite "
-         "seeds 4, 45, 104, 231 and 241 draw the later note or a head beside it elsewhere, or not at all, in some "
-         "runs and not in others)",
-         false, true},
+        {EditKind::TIE_NOTES, "tie notes", 6, true, nullptr, false, true},
     };
     return table;
 }

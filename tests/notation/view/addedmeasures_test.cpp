@@ -422,4 +422,37 @@ TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineGoesWithItsNotesOver
     EXPECT_TRUE(DrawnAsAfresh(true));
 }
 
+// The same tie, a measure added at the bar line the second E4 is held over:
+// both E4s stand before it, so the user's tie stays, and the part the page
+// tied on over the bar line is tied on into the added measure; the first E4
+// sounds as long as before. (The chain was unmade whole, its notes counted
+// on both sides of the added measure with the tied-on part: the second E4
+// went, and the first was shown for less than it sounds.)
+TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineStaysWhenAMeasureGoesInAtThatBarLine) {
+    const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 1024}, {kE4, 1024, 256}, {kE4, 1280, 1024}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> e4s = Notes(2);
+    ASSERT_EQ(e4s.size(), 2u);
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+    ASSERT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "held over the bar line";
+    const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));
+    const MCTime sounds = *e4s[0]->GetDuration();
+
+    AddMeasuresBefore(1, 3);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ASSERT_TRUE(CCAdd::IsInPiece(e4s[1])) << "the second E4 stays";
+    ECTie* tie = CTie().FindTieParent(e4s[0], TIE_FORWARD);
+    ASSERT_NE(tie, nullptr);
+    EXPECT_TRUE(tie->IsPlaced()) << "the user's tie";
+    EXPECT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "to the same E4";
+    EXPECT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "tied on into the added measure";
+    EXPECT_EQ(ShownNotes(Measure(2)), bar2) << "measure 2 shows what it showed";
+    EXPECT_EQ(*e4s[0]->GetDuration(), sounds) << "the first E4 sounds as long as before";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
 }  // namespace

@@ -1,0 +1,123 @@
+// Edit > Tie Notes in a score window on played notes: the tie and the heads
+// it joins stand where a fresh notation of the piece read back draws them.
+#include "model/groupmarks.h"
+#include "model/notes.h"
+#include "notation/display/split.h"
+#include "notation/display/tiechains.h"
+#include "platform/ui/uiresources.h"
+#include "tests/notation/support/melody.h"
+#include "tests/notation/tools/toolview_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDR_TIENOTES_MAIN = 29981;
+constexpr UINT IDR_TIENOTES_DOC = 29982;
+const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
+MENU_RESOURCE(IDR_TIENOTES_MAIN, kMainMenu);
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+MENU_RESOURCE(IDR_TIENOTES_DOC, kDocMenu);
+
+constexpr int kA4 = 69;
+
+class TieNotesTest : public tool_test::ToolView {
+protected:
+    TieNotesTest() : ToolView(IDR_TIENOTES_MAIN, IDR_TIENOTES_DOC) {}
+
+    // The notes of `key` in measure `number`, in time order.
+    std::vector<ECNote*> NotesOfKey(int number, int key) {
+        std::vector<ECNote*> found;
+        for (ECNote* note : Notes(number))
+            if (GetPlayedKey(note) == key)
+                found.push_back(note);
+        return found;
+    }
+};
+
+// 4/4, played at 256 a quarter: A4 struck 34 ticks into bar 1 and held to
+// beat 3, A4 again 11 ticks after beat 3, held to the bar line (shown as a
+// half from beat 3), and a run of eighths in bar 2, so that bar 2 shows
+// beat 3 elsewhere than bar 1 does. Tie Notes over the two A4s: the later
+// one, struck after its beat, sounds past the bar line by as much, yet its
+// head and the tie's end stay in bar 1. (The tie was placed against bar 2,
+// the bar where the later note's length ran out counted from its struck
+// time: its head took the x of beat 3 in bar 2, and the tie ended a bar
+// further right.)
+TEST_F(TieNotesTest, ATieOntoANoteStruckAfterItsBeatEndsAtThatNotesHead) {
+    const std::vector<notation_test::PlayedNote> played = {
+        {kA4, 34, 470},    {kA4, 523, 489},  {72, 1030, 118}, {74, 1154, 120}, {76, 1282, 118},
+        {77, 1410, 116},   {79, 1538, 118},  {81, 1666, 118}, {79, 1794, 118}, {77, 1922, 118}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> a4s = NotesOfKey(1, kA4);
+    ASSERT_EQ(a4s.size(), 2u);
+    ECNote* later = a4s[1];
+    Select({a4s[0], later});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(a4s[0], TIE_FORWARD), later) << "tied";
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+
+    // The tie: one piece, from the first head to the later one.
+    ECTie* tie = CTie().FindTieParent(later, TIE_BACKWARD);
+    ASSERT_NE(tie, nullptr);
+    auto* span = dynamic_cast<DCctSplit*>(tie->GetData(DK_NOTATION, 0));
+    ASSERT_NE(span, nullptr);
+    ASSERT_EQ(span->GetSplitCount(), 1);
+    const CRect head = FrameOf(later);
+    const CRect first = FrameOf(a4s[0]);
+    CPoint left, right;
+    span->GetEndPoints(left, right, 0);
+    const int width = head.Width();
+    EXPECT_LT(std::abs(right.x - head.CenterPoint().x), 2 * width)
+        << "the tie ends at " << right.x << "; the later A4's head is drawn " << head.left << " to "
+        << head.right;
+    EXPECT_LT(std::abs(left.x - first.CenterPoint().x), 2 * width)
+        << "the tie starts at " << left.x << "; the first A4's head is drawn " << first.left << " to "
+        << first.right;
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
+// 4/4 on the grid: D5 and C5 quarters, then G flat 4 and B flat 4 on beat 3
+// and a chord of G flat 4, B flat 4 and D flat 5 on beat 4, held to the bar
+// line, or over it for two beats. Tie Notes over the two B flats, then
+// Ctrl+Up on C5, beside them in their voice: the measure is valued again,
+// and the user's tie stays with both B flats (the one held over the bar
+// line still tied on into bar 2), as a fresh notation of the piece shows
+// it. (The edit unmade every chain reaching its span, the user's too: the
+// later B flat was discarded, the first shown alone.)
+TEST_F(TieNotesTest, ANoteEditedBesideATieTheUserMadeLeavesTheTie) {
+    for (const bool overTheBarLine : {false, true}) {
+        SCOPED_TRACE(overTheBarLine ? "held over the bar line" : "held to the bar line");
+        const int held = overTheBarLine ? 512 : 256;
+        const std::vector<notation_test::PlayedNote> played = {
+            {74, 0, 256},     {72, 256, 256},   {66, 512, 256},   {70, 512, 256},
+            {66, 768, held},  {70, 768, held},  {73, 768, held},  {67, 768 + held, 768}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> bb4s = NotesOfKey(1, 70);
+        ASSERT_EQ(bb4s.size(), 2u);
+        Select({bb4s[0], bb4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(bb4s[0], TIE_FORWARD), bb4s[1]) << "tied";
+        const MCTime sounds = *bb4s[0]->GetDuration();
+
+        ECNote* c5 = NotesOfKey(1, 72).at(0);
+        Click(HeadPoint(c5));
+        CtrlKey(VK_UP);
+        Settle();
+        ASSERT_EQ(GetPlayedKey(c5), 73);
+        ASSERT_TRUE(CCAdd::IsInPiece(bb4s[1])) << "the later B flat stays";
+        EXPECT_EQ(CTie().GetNext(bb4s[0], TIE_FORWARD), bb4s[1]) << "still tied to it";
+        EXPECT_EQ(CTie().GetNext(bb4s[1], TIE_FORWARD) != nullptr, overTheBarLine) << "tied on over the bar line";
+        EXPECT_EQ(*bb4s[0]->GetDuration(), sounds);
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
+}
+
+}  // namespace

@@ -226,6 +226,17 @@ void ShiftEnds(CNotateInfo& info, const MCTime& delta) {
     }
 }
 
+// The voice pass over the measures a measure command notates again keeps
+// the voices the notes have and splits nothing, as over a re-barred
+// meter's: the notes were voiced when they were notated (a paste's or the
+// user's voice among them), and the settings the pass ran with last (a
+// file's load divides a grand staff at its split key) must not voice them
+// anew.
+void KeepVoices(ANMultivoice& pass) {
+    pass.SetVoice(ANMultivoice::VOICE_KEEP);
+    pass.SetSplit(ANMultivoice::NO_SPLIT);
+}
+
 }  // namespace
 
 int CAutoNote::AddMeasure(CCAddMeasure* command) {
@@ -414,6 +425,7 @@ void CAutoNote::PrepareRemovedMark(CCRemoveMeasure* command, ECConductor* conduc
 }
 
 int CAutoNote::ProcessAddMeasure(CCAddMeasure* command) {
+    KeepVoices(m_multivoice);
     ECConductor* conductor = GetConductor();
     if (!command || !conductor)
         return Process(nullptr);
@@ -442,6 +454,7 @@ int CAutoNote::ProcessAddMeasure(CCAddMeasure* command) {
 }
 
 int CAutoNote::ProcessRemoveMeasure(CCRemoveMeasure* command) {
+    KeepVoices(m_multivoice);
     ECConductor* conductor = GetConductor();
     if (!command || !conductor)
         return Process(nullptr);

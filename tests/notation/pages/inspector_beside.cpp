@@ -5,10 +5,14 @@
 #include "model/basiccommands.h"
 #include "model/editstates.h"
 #include "model/performance.h"
+#include "notation/pages/notepages.h"
 #include "platform/ui/controlbar.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/propsheet.h"
+
+#include <QListWidget>
+#include <QTest>
 
 namespace page_test {
 
@@ -56,6 +60,16 @@ bool InspectorBeside::ApplyEnabled(CPropertiesWnd& window) {
 void InspectorBeside::Apply(CPropertiesWnd& window) {
     ApplyEnabled(window);
     CDialogScript::Click(window, ID_APPLY_NOW);
+}
+
+bool InspectorBeside::ClickNoteVoice(CPropertiesWnd& window, int row) {
+    auto* page = Shown<PCctNote>(&window);
+    CWnd* control = page ? page->GetDlgItem(IDC_NOTE_VOICE) : nullptr;
+    auto* list = control ? qobject_cast<QListWidget*>(control->GetWidget()) : nullptr;
+    if (!list || row < 0 || list->count() <= row)
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    return true;
 }
 
 int InspectorBeside::OnState(ECBase*, int flag, void* data, void* user) {

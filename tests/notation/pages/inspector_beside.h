@@ -51,6 +51,10 @@ public:
     // Apply pressed as the user presses it: the button enabled first, as
     // the idle update does.
     static void Apply(CPropertiesWnd& window);
+    // The voice in row `row` (0 for voice 1) clicked in the shown note
+    // page's voice list, not yet applied; false when no note page shows a
+    // list holding that row.
+    static bool ClickNoteVoice(CPropertiesWnd& window, int row);
 
 private:
     static int OnState(ECBase*, int flag, void* data, void* user);

@@ -10,11 +10,13 @@
 #include "model/markings.h"
 #include "model/modifiers.h"
 #include "model/notes.h"
+#include "model/staff.h"
 #include "model/tempo.h"
 #include "notation/display/notate.h"
 #include "notation/display/dynamic.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_beside.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
@@ -456,3 +458,58 @@ TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineStaysWhenAMeasureGoe
 }
 
 }  // namespace
+
+// A grand staff in 4/4, 256 ticks a quarter: measure 2's right hand strikes
+// F sharp 5 with E flat 4 and G4 on beat 3 and holds it a half, the user
+// gives it voice 2 in the Inspector and the piece is saved and opened
+// again. A measure added before measure 2
+// notates the moved measure again: F sharp 5 keeps voice 2 and its half,
+// as the piece opened again shows it. (The voice pass ran with the split
+// the file's load had left on and voiced the grand staff anew: F sharp 5
+// joined the chord in voice 1, shown a quarter while it sounds a half.)
+TEST_F(AddedMeasuresTest, ANoteTheUserGaveAVoiceKeepsItOverAddedMeasures) {
+    constexpr int kEb4 = 63, kC5 = 72, kFs5 = 78, kC3 = 48;
+    const std::vector<notation_test::PlayedNote> notes = {
+        {kC5, 0, 1024},  {kC3, 0, 1024},   {kC5, 1024, 512}, {kEb4, 1536, 256}, {kG4, 1536, 256},
+        {kFs5, 1536, 512}, {kC3, 1024, 1024}, {kC5, 2048, 1024}, {kC3, 2048, 1024}};
+    const auto grandStaff = [](MCOpusDoc* read) {
+        constexpr unsigned char kGrand = 1;
+        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+            staff->SetStaffType(kGrand);
+    };
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, 256, notation_test::Meter{4, 2}),
+                          grandStaff));
+    const auto fSharp5 = [this]() -> ECNote* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == kFs5)
+                return static_cast<ECNote*>(note);
+        return nullptr;
+    };
+    ASSERT_NE(fSharp5(), nullptr);
+    page_test::InspectorBeside inspector;
+    CPropertiesWnd* window = inspector.Open(main, performance);
+    ASSERT_NE(window, nullptr);
+    MCOpusDoc::SetActiveDoc(document);
+    Select({fSharp5()});
+    ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+    Settle();
+    page_test::InspectorBeside::Apply(*window);
+    Settle();
+    ASSERT_EQ(fSharp5()->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+    const auto shownTicks = [](ECNote* note) {
+        auto* display = dynamic_cast<DCctNotate*>(note->GetData(DK_NOTATION, 0));
+        return display ? display->GetTickDuration(0) : -1;
+    };
+    ASSERT_EQ(shownTicks(fSharp5()), 512) << "shown a half";
+    inspector.Close();
+    ASSERT_TRUE(SaveAndReopen(folder.File("voice.mmm")));
+    ASSERT_EQ(fSharp5()->GetVoiceTrack()->GetVoice(), 1) << "opened again in voice 2";
+
+    AddMeasuresBefore(1, 2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    ECNote* moved = fSharp5();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetVoiceTrack()->GetVoice(), 1) << "still in voice 2";
+    EXPECT_EQ(shownTicks(moved), 512) << "shown a half, as it sounds";
+    EXPECT_TRUE(DrawnAsAfresh());
+}

@@ -665,4 +665,15 @@ TEST_F(EditCheck, MarksOnEarlyNotesAndTiedPartsStayWithTheirNotes) {
     RunSeeds(7, 7, Timing::PLAYED);
 }
 
+// A played sequence (2801) that types three syllables with the lyric tool
+// from a chord on beat 2 of a 3/4 bar, where a triplet in the second voice
+// holds a rest struck before the first voice's next chord but shown after
+// it. Space went to the stop struck next, the triplet's rest, where the page
+// shows the chord first.
+TEST_F(EditCheck, SpaceStepsToTheNextStopThePageShowsAcrossVoices) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2801, 2801, Timing::PLAYED);
+}
+
 }  // namespace edit_check

@@ -676,4 +676,15 @@ TEST_F(EditCheck, SpaceStepsToTheNextStopThePageShowsAcrossVoices) {
     RunSeeds(2801, 2801, Timing::PLAYED);
 }
 
+// A detached sequence (188) on a grand staff whose last syllable typed
+// with the lyric tool widens its bar so that the bar goes on to the next
+// system, under a hairpin's dynamic. The syllable was placed before its bar
+// and read against the dynamic from where the bar had stood: the line kept
+// its height where a fresh notation lowers it clear of the dynamic.
+TEST_F(EditCheck, ASyllableWhoseBarMovesOnToTheNextSystemClearsTheDynamicThere) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(188, 188, Timing::DETACHED);
+}
+
 }  // namespace edit_check

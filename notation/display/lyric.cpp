@@ -152,6 +152,11 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
     CPoint at;
     if (!LinePoint(conductor, measure, &at))
         return 0;
+    // The line's drop compares the syllable, where its measure stands, with
+    // the dynamics of its system: while the layout has yet to place the
+    // measure (one an edit moved on to the next system) it waits for it.
+    if (DCctBase* measureDisplay = NotationDisplayOf(measure); measureDisplay && measureDisplay->PositionDirty())
+        return 0;
     SetPosition(at);
     const int drop = LineDrop(conductor, measure);
     if (drop > 0)

@@ -29,7 +29,7 @@ public:
     int Draw(CDC* dc, CPoint point, CRect* clip) override;
     // Centred under the head at the ruler mark nearest its time, on the
     // measure's lyric line; 0 without a measure, its conductor measure or
-    // that one's display. Where a dynamic under the staff (lowered under a
+    // that one's display, and while the measure waits to be placed. Where a dynamic under the staff (lowered under a
     // low note) reaches down onto a syllable of the line, the whole line of
     // the staff across the system goes down clear of it, so that the verse
     // still reads on one level. A dynamic standing wholly below the line (a

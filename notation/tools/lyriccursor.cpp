@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <climits>
 #include <set>
 
 namespace {
@@ -53,6 +54,25 @@ int ShownTick(ECBase* stop, ECBase* measure) {
         return display->GetTickStart(kPlainTicks);
     return stop->GetTime()->GetTicks(256) - measure->GetTime()->GetTicks(256);
 }
+
+// The stop of `list` the page shows nearest after the tick `from` (before
+// it when not `forward`); null when none.
+ECBase* NearestShownStop(MCEventList& list, ECBase* measure, int from, bool forward) {
+    ECBase* nearest = nullptr;
+    int nearestTick = 0;
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        ECBase* stop = list.GetNext(pos);
+        const int tick = ShownTick(stop, measure);
+        const bool beyond = forward ? tick > from : tick < from;
+        const bool nearer = !nearest || (forward ? tick < nearestTick : tick > nearestTick);
+        if (beyond && nearer) {
+            nearest = stop;
+            nearestTick = tick;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 CLyricCursor::CLyricCursor(CToolHost* view, const std::vector<int>* parentTypes)
@@ -406,22 +426,15 @@ void CLyricCursor::AddLyric(const std::string& text) {
 }
 
 ECBase* CLyricCursor::FindNextStop(bool forward) {
-    if (!m_pEditedMeasure)
+    if (!m_pEditedMeasure || !m_pEditedMeasure->GetTime())
         return nullptr;
-    // The neighbour by time: the edited note itself may have been replaced.
-    if (forward) {
-        for (POSITION pos = m_editList.GetHeadPosition(); pos;) {
-            ECBase* stop = m_editList.GetNext(pos);
-            if (*stop->GetTime() > m_editedTime)
-                return stop;
-        }
-    } else {
-        for (POSITION pos = m_editList.GetTailPosition(); pos;) {
-            ECBase* stop = m_editList.GetPrev(pos);
-            if (*stop->GetTime() < m_editedTime)
-                return stop;
-        }
-    }
+    // The neighbour as the page shows it: a note of one voice struck late
+    // may stand before a stop of another voice struck earlier. The edited
+    // note itself may have been replaced; its time then tells its place.
+    const int edited = m_pEditedNote ? ShownTick(m_pEditedNote, m_pEditedMeasure)
+                                     : m_editedTime.GetTicks(256) - m_pEditedMeasure->GetTime()->GetTicks(256);
+    if (ECBase* nearest = NearestShownStop(m_editList, m_pEditedMeasure, edited, forward))
+        return nearest;
     // On to the neighbouring measure of the staff, wrapping round the piece.
     ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
     if (!conductor || !m_pEditedMeasure->GetTime())
@@ -436,7 +449,6 @@ ECBase* CLyricCursor::FindNextStop(bool forward) {
     if (!measure)
         return nullptr;
     SetEditedMeasure(measure);
-    if (m_editList.IsEmpty())
-        return nullptr;
-    return forward ? m_editList.GetHead() : m_editList.GetTail();
+    // The measure's first stop the page shows, or its last.
+    return NearestShownStop(m_editList, measure, forward ? INT_MIN : INT_MAX, forward);
 }

@@ -114,7 +114,8 @@ TEST_F(LyricTest, CentredUnderItsNoteOnTheLyricLine) {
     ASSERT_NE(condStaff, nullptr);
     condStaff->GetRuler().Init(score.conductor);
     condStaff->GetRuler().SetLyricY(0, -1500);
-    score.Display(1)->SetPosition(0, 0);
+    score.Display(1)->SetPosition(0, 0);   // the measure placed
+    score.Display(1)->SetPositionDirty(0);
 
     DCctNote* note = AddNote(67, 256, 256);
     ASSERT_EQ(note->Position(nullptr, nullptr, nullptr, nullptr), 1);

@@ -671,4 +671,26 @@ TEST_F(EditCheck, MarksOnEarlyNotesAndTiedPartsStayWithTheirNotes) {
     RunSeeds(7, 7, Timing::PLAYED);
 }
 
+// A played sequence (2801) that types three syllables with the lyric tool
+// from a chord on beat 2 of a 3/4 bar, where a triplet in the second voice
+// holds a rest struck before the first voice's next chord but shown after
+// it. Space went to the stop struck next, the triplet's rest, where the page
+// shows the chord first.
+TEST_F(EditCheck, SpaceStepsToTheNextStopThePageShowsAcrossVoices) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2801, 2801, Timing::PLAYED);
+}
+
+// A detached sequence (188) on a grand staff whose last syllable typed
+// with the lyric tool widens its bar so that the bar goes on to the next
+// system, under a hairpin's dynamic. The syllable was placed before its bar
+// and read against the dynamic from where the bar had stood: the line kept
+// its height where a fresh notation lowers it clear of the dynamic.
+TEST_F(EditCheck, ASyllableWhoseBarMovesOnToTheNextSystemClearsTheDynamicThere) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(188, 188, Timing::DETACHED);
+}
+
 }  // namespace edit_check

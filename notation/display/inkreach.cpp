@@ -187,16 +187,17 @@ void CInkReach::TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& star
     Take(frame);
 }
 
-void CInkReach::TakePieces(DCctBase* display) {
-    // A span inside one measure lies in its system alone.
+void CInkReach::TakePiece(DCctBase* display) {
+    // A span hung inside a measure begins there: its first piece stands in
+    // the measure's system, any later one (a trill's line running on past
+    // the system's end) in a later system, at other heights over the same
+    // columns.
     auto* split = dynamic_cast<DCctSplit*>(display);
-    if (!split)
+    if (!split || split->GetSplitCount() == 0)
         return;
-    for (int i = 0; i < split->GetSplitCount(); ++i) {
-        CRect frame = split->GetPieceFrame(i);
-        frame.OffsetRect(m_pageOrigin);
-        Take(frame);
-    }
+    CRect frame = split->GetPieceFrame(0);
+    frame.OffsetRect(m_pageOrigin);
+    Take(frame);
 }
 
 void CInkReach::Assembled(ECBase* event) {
@@ -231,7 +232,7 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
                 continue;
             // Its pieces are page points, not offsets from the measure; its
             // members are the measure's children too.
-            TakePieces(display);
+            TakePiece(display);
             continue;
         }
         Assembled(child);

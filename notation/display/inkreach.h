@@ -68,8 +68,9 @@ private:
     // a chord: their frames reach where the stems now stand.
     static void Assembled(ECBase* event);
     void Take(const CRect& frame);
-    // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
-    void TakePieces(DCctBase* display);
+    // The piece in the walked measure's system of a tie, slur or trill line
+    // (a DCctSplit) hung inside the measure, whose ends are page points.
+    void TakePiece(DCctBase* display);
     // The piece of a span begun at `start` on `staff` that stands in the
     // system of `measure` (a piece a system, in order).
     void TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& start, ECMeasure* measure);

@@ -7,6 +7,7 @@
 #include "model/markings.h"
 #include "model/notes.h"
 #include "notation/display/pedal.h"
+#include "notation/display/split.h"
 #include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/uiresources.h"
@@ -35,6 +36,7 @@ MENU_RESOURCE(IDR_LOWBASS_DOC, kDocMenu);
 // The palette's buttons.
 constexpr UINT kCrescendoButton = 31996;
 constexpr UINT kPedalButton = 32001;
+constexpr UINT kTrillButton = 31963;
 constexpr int kQuarter = 256;   // display ticks
 constexpr int kBass = 2;        // the bass staff's track
 
@@ -91,8 +93,9 @@ protected:
             }
         return ink;
     }
-    // Each pedal stands clear under the ink of its columns and no more than
-    // two spaces under the lowest of it (or of the staff's bottom line).
+    // Each pedal (of one system) stands clear under the ink of its columns
+    // there and no more than two spaces under the lowest of it (or of the
+    // staff's bottom line).
     // y grows upwards: a frame's top is its lowest ink, its bottom its upper
     // edge.
     void ExpectPedalsClearAndNear(const char* when) {
@@ -104,9 +107,14 @@ protected:
             ASSERT_FALSE(mark.IsRectEmpty()) << when;
             const int bar = Conductor()->GetMeasureNumberAtTime(*pedal->GetTime());
             int lowest = FrameOf(Bass(bar)).top;
+            const int system = NotationDisplayOf(Bass(bar))->GetY();
             for (ECBase* element : BassInk()) {
                 const CRect frame = FrameOf(element);
                 if (frame.right <= mark.left || frame.left >= mark.right || frame.IsRectEmpty())
+                    continue;
+                // Only the ink of the pedal's own system.
+                if (ECBase* measure = element->GetAncestor(ET_MEASURE, -1);
+                    measure && NotationDisplayOf(measure)->GetY() != system)
                     continue;
                 lowest = std::min(lowest, frame.top);
                 EXPECT_LT(mark.bottom, frame.top) << when << ": the pedal of bar " << bar
@@ -207,6 +215,53 @@ TEST_F(LowBassMarksTest, APedalsReleaseOnABarLineStandsUnderTheNextBarsFirstNote
     ASSERT_EQ(end, *Bass(2)->GetTime()) << "the pedal ends on bar 2's line";
     ExpectPedalsClearAndNear("placed");
     ASSERT_TRUE(SaveAndReopen(folder.File("release.mmm")));
+    ExpectPedalsClearAndNear("reopened");
+}
+
+// A pedal under the whole first system (three bars a system), and a trill
+// clicked on F3 in its last bar, held through bar 4 into bar 5: the
+// trill's line runs on over the second system's first two bars,
+// above that system's staff. The pedal stays under its own system's notes,
+// after the click and reopened: the line's piece in the system below is no
+// ink of the bars over it.
+TEST_F(LowBassMarksTest, APedalStaysUnderItsSystemWhenATrillLineOverItsLastBarRunsIntoTheNext) {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> right;
+    for (int beat = 0; beat < 24; ++beat)
+        right.push_back({72, beat * q, q});
+    std::vector<notation_test::PlayedNote> left;
+    for (int beat = 0; beat < 10; beat += 2)
+        left.push_back({50, beat * q, 2 * q});
+    left.push_back({53, 10 * q, 10 * q});   // tied on through bar 4 into bar 5
+    for (int beat = 20; beat < 24; beat += 2)
+        left.push_back({50, beat * q, 2 * q});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::StavesFile({right, left}, q, notation_test::Meter{4, 2})));
+    ASSERT_NE(NotationDisplayOf(Bass(3))->GetY(), NotationDisplayOf(Bass(4))->GetY()) << "bar 4 opens a system";
+    palette.Choose(main, document, kPedalButton);
+    Click(UnderBass(1, 0));
+    Click(UnderBass(3, 3 * kQuarter));
+    Settle();
+    ASSERT_EQ(All(ET_PEDAL).size(), 1u);
+    // How far under the staff's bottom line (y grows upwards).
+    const int before = FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(1)).top;
+
+    ECBase* held = nullptr;
+    for (ECBase* note : All(ET_NOTE))
+        if (GetNoteKey(note) == 53 && note->GetAncestor(ET_MEASURE, -1) == Bass(3))
+            held = note;
+    ASSERT_NE(held, nullptr);
+    palette.Choose(main, document, kTrillButton);
+    Click(HeadPoint(held));
+    Settle();
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    auto* line = dynamic_cast<DCctSplit*>(NotationDisplayOf(trills[0]));
+    ASSERT_TRUE(line && line->GetSplitCount() == 2) << "the trill's line runs into the second system";
+    EXPECT_EQ(FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(1)).top, before)
+        << "the trill over the staff moved the pedal from under its staff";
+    ExpectPedalsClearAndNear("after the trill");
+    ASSERT_TRUE(SaveAndReopen(folder.File("trill.mmm")));
     ExpectPedalsClearAndNear("reopened");
 }
 

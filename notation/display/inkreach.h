@@ -32,7 +32,10 @@ public:
     // Walks the measure's elements; false when it has no display.
     bool Walk(ECMeasure* measure, int prologEnd);
     // Takes the ties and slurs that the measure's staff holds (those from
-    // one measure into another); false when the measure has no display.
+    // one measure into another), by their piece in the measure's system:
+    // none where the system holds none of their notes (a slur passing a
+    // whole system by draws nothing there); false when the measure has no
+    // display.
     bool WalkSpans(ECMeasure* measure);
     // From here on the walks take the notes alone: heads, stems, flags,
     // beams, rests, accidentals, dots and what stands on a note (an

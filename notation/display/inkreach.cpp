@@ -8,12 +8,14 @@
 #include "model/time.h"
 #include "notation/display/base.h"
 #include "notation/display/note.h"
+#include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/layout/musicfont.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,40 @@ int PieceInSystemOf(ECBase* staff, const MCTime& start, ECMeasure* measure) {
     return piece;
 }
 
+// Which piece of a tie or slur `span` on `staff` stands in the system whose
+// measures of the staff stand at height `system`: such a span has a piece
+// in each system holding one of its notes, in order, and none in a system
+// it passes by (a slur from one system to the next but one). None when
+// that system holds none of its notes.
+std::optional<int> PieceOverMembersIn(ECBase* staff, ECBase* span, int system) {
+    MCEventList* members = span->GetChildren();
+    MCEventList* children = staff->GetChildren();
+    std::vector<int> systems;   // the heights of the systems holding its notes, in order
+    for (POSITION pos = members && children ? members->GetHeadPosition() : nullptr; pos;) {
+        ECBase* standing = StandingMeasure(members->GetNext(pos));
+        const MCTime* time = standing ? standing->GetTime() : nullptr;
+        if (!time)
+            continue;
+        // The staff's own measure of that column (a note of the other
+        // staff stands in the same system).
+        DCctBase* column = nullptr;
+        for (POSITION at = children->GetHeadPosition(); at;) {
+            ECBase* child = children->GetNext(at);
+            if (!child || child->GetClassType() != ET_MEASURE || !child->GetTime())
+                continue;
+            if (*time < *child->GetTime())
+                break;
+            column = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
+        }
+        if (column && (systems.empty() || systems.back() != column->GetY()))
+            systems.push_back(column->GetY());
+    }
+    const auto found = std::find(systems.begin(), systems.end(), system);
+    if (found == systems.end())
+        return std::nullopt;
+    return static_cast<int>(found - systems.begin());
+}
+
 }  // namespace
 
 int CInkReach::Clearance() {
@@ -124,8 +160,13 @@ bool CInkReach::WalkSpans(ECMeasure* measure) {
                 *last->GetTime() < time || !m_seen.insert(child).second)
                 continue;
             auto* span = dynamic_cast<DCctSplit*>(child->GetData(DK_NOTATION, 0));
-            if (span && !span->IsHidden())
-                TakePieceOf(span, staff, *first->GetTime(), measure);
+            if (!span || span->IsHidden() || span->GetSplitCount() == 0)
+                continue;
+            if (const std::optional<int> piece = PieceOverMembersIn(staff, child, display->GetY())) {
+                CRect frame = span->GetPieceFrame(std::min(*piece, span->GetSplitCount() - 1));
+                frame.OffsetRect(m_pageOrigin);
+                Take(frame);
+            }
         }
     }
     return true;
@@ -187,16 +228,17 @@ void CInkReach::TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& star
     Take(frame);
 }
 
-void CInkReach::TakePieces(DCctBase* display) {
-    // A span inside one measure lies in its system alone.
+void CInkReach::TakePiece(DCctBase* display) {
+    // A span hung inside a measure begins there: its first piece stands in
+    // the measure's system, any later one (a trill's line running on past
+    // the system's end) in a later system, at other heights over the same
+    // columns.
     auto* split = dynamic_cast<DCctSplit*>(display);
-    if (!split)
+    if (!split || split->GetSplitCount() == 0)
         return;
-    for (int i = 0; i < split->GetSplitCount(); ++i) {
-        CRect frame = split->GetPieceFrame(i);
-        frame.OffsetRect(m_pageOrigin);
-        Take(frame);
-    }
+    CRect frame = split->GetPieceFrame(0);
+    frame.OffsetRect(m_pageOrigin);
+    Take(frame);
 }
 
 void CInkReach::Assembled(ECBase* event) {
@@ -231,7 +273,7 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
                 continue;
             // Its pieces are page points, not offsets from the measure; its
             // members are the measure's children too.
-            TakePieces(display);
+            TakePiece(display);
             continue;
         }
         Assembled(child);

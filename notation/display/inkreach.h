@@ -32,7 +32,10 @@ public:
     // Walks the measure's elements; false when it has no display.
     bool Walk(ECMeasure* measure, int prologEnd);
     // Takes the ties and slurs that the measure's staff holds (those from
-    // one measure into another); false when the measure has no display.
+    // one measure into another), by their piece in the measure's system:
+    // none where the system holds none of their notes (a slur passing a
+    // whole system by draws nothing there); false when the measure has no
+    // display.
     bool WalkSpans(ECMeasure* measure);
     // From here on the walks take the notes alone: heads, stems, flags,
     // beams, rests, accidentals, dots and what stands on a note (an
@@ -68,8 +71,9 @@ private:
     // a chord: their frames reach where the stems now stand.
     static void Assembled(ECBase* event);
     void Take(const CRect& frame);
-    // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
-    void TakePieces(DCctBase* display);
+    // The piece in the walked measure's system of a tie, slur or trill line
+    // (a DCctSplit) hung inside the measure, whose ends are page points.
+    void TakePiece(DCctBase* display);
     // The piece of a span begun at `start` on `staff` that stands in the
     // system of `measure` (a piece a system, in order).
     void TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& start, ECMeasure* measure);

@@ -210,6 +210,29 @@ int CJoinCursor::Insert(ECBase* mark, CCAdd* command) {
 // ---- the slur tool ------------------------------------------------------------------------
 
 int CSlurCursor::ChooseMembers(MCEventList& members) {
+    // A part the notation cut from a note held over a bar line stands for
+    // that note: the slur joins the note struck, which the notation keeps
+    // when it makes the parts again (after an edit there, or reopened).
+    MCEventList chosen;
+    CTie ties;
+    for (POSITION pos = members.GetHeadPosition(); pos;) {
+        ECBase* member = members.GetNext(pos);
+        if (auto* note = dynamic_cast<ECNote*>(member))
+            for (ECTie* tie = ties.FindTieParent(note, TIE_BACKWARD); tie && !tie->IsPlaced();
+                 tie = ties.FindTieParent(note, TIE_BACKWARD)) {
+                ECNote* earlier = ties.FindNoteChild(tie, TIE_BACKWARD);
+                if (!earlier || earlier == note)
+                    break;
+                note = earlier;
+                member = note;
+            }
+        if (!chosen.Find(member))
+            chosen.AddTail(member);
+    }
+    while (!members.IsEmpty())
+        members.RemoveHead();
+    for (POSITION pos = chosen.GetHeadPosition(); pos;)
+        members.AddTail(chosen.GetNext(pos));
     return members.GetCount() >= kFewestMembers;
 }
 

@@ -11,7 +11,8 @@
 // selected while the pointer rests on it, the time in the status bar, the
 // picking and the insertion. The two differ only in which selected notes
 // the mark takes:
-//   CSlurCursor   every selected element;
+//   CSlurCursor   every selected element, a part the notation cut from a
+//                 note held over a bar line taken as that note;
 //   CTieCursor    the first two notes a tie can join (FilterSelection);
 //                 where there are none, a message says why.
 //
@@ -82,7 +83,9 @@ public:
     using CJoinCursor::CJoinCursor;
 
 protected:
-    // Every selected element; at least two.
+    // Every selected element, each part the notation cut from a held note
+    // (tied on by a tie it made) replaced by the note struck, once; at
+    // least two.
     int ChooseMembers(MCEventList& members) override;
 };
 

@@ -7,8 +7,10 @@
 #include "model/markings.h"
 #include "model/notes.h"
 #include "notation/display/pedal.h"
+#include "notation/display/split.h"
 #include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
+#include "notation/view/viewids.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/inkcheck.h"
 #include "tests/notation/support/markplaces.h"
@@ -32,12 +34,14 @@ constexpr UINT IDR_LOWBASS_MAIN = 29703;
 constexpr UINT IDR_LOWBASS_DOC = 29704;
 const MenuTemplate kMainMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_NEW, "&New"}}}}};
 MENU_RESOURCE(IDR_LOWBASS_MAIN, kMainMenu);
-const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}}}};
+const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOSE, "&Close"}}},
+                                 {MF_POPUP, 0, "&Notes", {{MF_STRING, ID_NOTES_SLUR, "&Slur Notes"}}}}};
 MENU_RESOURCE(IDR_LOWBASS_DOC, kDocMenu);
 
 // The palette's buttons.
 constexpr UINT kCrescendoButton = 31996;
 constexpr UINT kPedalButton = 32001;
+constexpr UINT kTrillButton = 31963;
 constexpr int kQuarter = 256;   // display ticks
 constexpr int kBass = 2;        // the bass staff's track
 
@@ -282,6 +286,101 @@ TEST_F(LowBassMarksTest, APedalsReleaseOnABarLineStandsUnderTheNextBarsFirstNote
     ASSERT_EQ(end, *Bass(2)->GetTime()) << "the pedal ends on bar 2's line";
     ExpectPedalsClearAndNear("placed");
     ASSERT_TRUE(SaveAndReopen(folder.File("release.mmm")));
+    ExpectPedalsClearAndNear("reopened");
+}
+
+// A pedal under the whole first system (three bars a system), and a trill
+// clicked on F3 in its last bar, held through bar 4 into bar 5: the
+// trill's line runs on over the second system's first two bars,
+// above that system's staff. The pedal stays under its own system's notes,
+// after the click and reopened: the line's piece in the system below is no
+// ink of the bars over it.
+TEST_F(LowBassMarksTest, APedalStaysUnderItsSystemWhenATrillLineOverItsLastBarRunsIntoTheNext) {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> right;
+    for (int beat = 0; beat < 24; ++beat)
+        right.push_back({72, beat * q, q});
+    std::vector<notation_test::PlayedNote> left;
+    for (int beat = 0; beat < 10; beat += 2)
+        left.push_back({50, beat * q, 2 * q});
+    left.push_back({53, 10 * q, 10 * q});   // tied on through bar 4 into bar 5
+    for (int beat = 20; beat < 24; beat += 2)
+        left.push_back({50, beat * q, 2 * q});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::StavesFile({right, left}, q, notation_test::Meter{4, 2})));
+    ASSERT_NE(NotationDisplayOf(Bass(3))->GetY(), NotationDisplayOf(Bass(4))->GetY()) << "bar 4 opens a system";
+    palette.Choose(main, document, kPedalButton);
+    Click(UnderBass(1, 0));
+    Click(UnderBass(3, 3 * kQuarter));
+    Settle();
+    ASSERT_EQ(All(ET_PEDAL).size(), 1u);
+    // How far under the staff's bottom line (y grows upwards).
+    const int before = FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(1)).top;
+
+    ECBase* held = nullptr;
+    for (ECBase* note : All(ET_NOTE))
+        if (GetNoteKey(note) == 53 && note->GetAncestor(ET_MEASURE, -1) == Bass(3))
+            held = note;
+    ASSERT_NE(held, nullptr);
+    palette.Choose(main, document, kTrillButton);
+    Click(HeadPoint(held));
+    Settle();
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    auto* line = dynamic_cast<DCctSplit*>(NotationDisplayOf(trills[0]));
+    ASSERT_TRUE(line && line->GetSplitCount() == 2) << "the trill's line runs into the second system";
+    EXPECT_EQ(FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(1)).top, before)
+        << "the trill over the staff moved the pedal from under its staff";
+    ExpectPedalsClearAndNear("after the trill");
+    ASSERT_TRUE(SaveAndReopen(folder.File("trill.mmm")));
+    ExpectPedalsClearAndNear("reopened");
+}
+
+// Nine bars, three systems of three, D3 halves under C5 quarters; a pedal
+// under the second system, and Slur Notes over the last note of bar 3 and
+// the last of bar 7: the slur has a piece in the first system and one in
+// the third, and passes the second by. The pedal stays under its own
+// system's notes, after the slur and reopened: the slur's piece in the
+// third system is no ink of the second.
+TEST_F(LowBassMarksTest, APedalStaysUnderItsSystemWhenASlurPassesItBy) {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> right;
+    std::vector<notation_test::PlayedNote> left;
+    for (int beat = 0; beat < 36; ++beat)
+        right.push_back({72, beat * q, q});
+    for (int beat = 0; beat < 36; beat += 2)
+        left.push_back({50, beat * q, 2 * q});
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::StavesFile({right, left}, q, notation_test::Meter{4, 2})));
+    ASSERT_NE(NotationDisplayOf(Bass(4))->GetY(), NotationDisplayOf(Bass(7))->GetY()) << "bar 7 opens a system";
+    palette.Choose(main, document, kPedalButton);
+    Click(UnderBass(4, 0));
+    Click(UnderBass(6, 3 * kQuarter));
+    Settle();
+    ASSERT_EQ(All(ET_PEDAL).size(), 1u);
+    // How far under the staff's bottom line (y grows upwards).
+    const int before = FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(4)).top;
+
+    const auto lastOf = [&](int bar) {
+        ECBase* last = nullptr;
+        for (ECBase* note : All(ET_NOTE))
+            if (note->GetAncestor(ET_MEASURE, -1) == Bass(bar) &&
+                (!last || *last->GetTime() < *note->GetTime()))
+                last = note;
+        return last;
+    };
+    ASSERT_TRUE(lastOf(3) && lastOf(7));
+    Select({lastOf(3), lastOf(7)});
+    main->SendMessage(WM_COMMAND, ID_NOTES_SLUR);
+    Settle();
+    const std::vector<ECBase*> slurs = All(ET_SLUR);
+    ASSERT_EQ(slurs.size(), 1u);
+    auto* slur = dynamic_cast<DCctSplit*>(NotationDisplayOf(slurs[0]));
+    ASSERT_TRUE(slur && slur->GetSplitCount() == 2) << "a piece in the first system and one in the third";
+    EXPECT_EQ(FrameOf(All(ET_PEDAL)[0]).top - FrameOf(Bass(4)).top, before)
+        << "the slur moved the pedal from under its staff";
+    ExpectPedalsClearAndNear("after the slur");
+    ASSERT_TRUE(SaveAndReopen(folder.File("slur.mmm")));
     ExpectPedalsClearAndNear("reopened");
 }
 

@@ -19,6 +19,9 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/durationgate.h"
+#include "tests/notation/support/melody.h"
+#include "tests/interface/document/doc_support.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/platform/file_support.h"
 
@@ -436,6 +439,53 @@ TEST_F(JoinToolTest, SlurNotesFromTheEditMenuSlursTheSelection) {
     EXPECT_EQ(Members(slurs[0]), (std::vector<ECBase*>{notes[1], notes[2], notes[3]}));
     EXPECT_EQ(*slurs[0]->GetTime(), *notes[1]->GetTime());
     EXPECT_EQ(Selected().size(), 3u) << "the command keeps the selection";
+}
+
+// Slur Notes over the part the notation cut from G4, held from beat 3 over
+// the bar line, and C5 after it: the slur joins G4 as struck, and joins the
+// same notes in a fresh notation of the saved piece, which cuts the parts
+// again.
+TEST_F(JoinToolTest, SlurNotesOverAHeldNotesTiedPartJoinsTheNoteStruck) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
+                          notation_test::MelodyFile({{64, 0, 2 * kDivision}, {kG4, 2 * kDivision, 4 * kDivision},
+                                                     {72, 6 * kDivision, 2 * kDivision}},
+                                                    kDivision, notation_test::Meter{})));
+    ECBase* bar2 = Conductor()->GetMeasure(1, 2);
+    ECBase* part = nullptr;
+    ECBase* struck = nullptr;
+    ECBase* c5 = nullptr;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE)) {
+        if (note->GetAncestor(ET_MEASURE, -1) == bar2 && *note->GetTime() == *bar2->GetTime())
+            part = note;
+        else if (GetNoteKey(note) == kG4)
+            struck = note;
+        else if (GetNoteKey(note) == 72)
+            c5 = note;
+    }
+    ASSERT_TRUE(part && struck && c5) << "G4's part in bar 2";
+    Select({part, c5});
+    Choose(ID_NOTES_SLUR);
+    const std::vector<ECBase*> slurs = Marks(ET_SLUR);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_EQ(Members(slurs[0]), (std::vector<ECBase*>{struck, c5}));
+    std::vector<MCTime> joined;
+    for (ECBase* member : Members(slurs[0]))
+        joined.push_back(*member->GetTime());
+
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("slurred.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr);
+    std::vector<MCTime> rejoined;
+    size_t kept = 0;
+    renotation_check::NotateAfresh(*reopened, nullptr, [&](CCantrel&, ECPerformance& piece) {
+        const std::vector<ECBase*> slurs = doc_support::FindEvents(piece.GetConductor(), ET_SLUR);
+        kept = slurs.size();
+        for (ECBase* member : slurs.empty() ? std::vector<ECBase*>{} : Members(slurs[0]))
+            rejoined.push_back(*member->GetTime());
+    });
+    ASSERT_EQ(kept, 1u) << "the slur is kept";
+    EXPECT_EQ(rejoined, joined) << "the slur joins the notes it joined on the page";
 }
 
 // A slur joins only notes that stand in the piece. The notes a meter

@@ -144,7 +144,7 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
         if (!child || child->GetClassType() == ET_LYRIC || (m_notesOnly && !IsNoteInk(child->GetClassType())))
             continue;
         if (const MCVoiceTrack* word = m_notesOnly ? child->GetVoiceTrack() : nullptr;
-            word && word->GetVoice() < m_fromVoice)
+            word && (word->GetVoice() < m_fromVoice || word->GetVoice() >= m_toVoice))
             continue;
         if (!m_seen.insert(child).second)
             continue;

@@ -35,10 +35,13 @@ public:
     // beams, rests, accidentals, dots and what stands on a note (an
     // accent), not the spans and marks placed after them (ties, slurs,
     // trills, dynamics, texts), which may be placed against this one; and
-    // of those, the voices from `fromVoice` on (a grand staff's lower hand).
-    void KeepToNotes(int fromVoice) {
+    // of those, the voices from `fromVoice` up to `toVoice` (a grand
+    // staff's lower hand from its first voice, its upper hand up to it).
+    static constexpr int kEveryVoice = INT_MAX;
+    void KeepToNotes(int fromVoice, int toVoice = kEveryVoice) {
         m_notesOnly = true;
         m_fromVoice = fromVoice;
+        m_toVoice = toVoice;
     }
     // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
     int GetTop() const { return m_top; }
@@ -64,6 +67,7 @@ private:
     int m_prologEnd = 0;
     bool m_notesOnly = false;
     int m_fromVoice = 0;
+    int m_toVoice = kEveryVoice;
     CPoint m_pageOrigin;   // where the page points of spans lie in the walk's frame
     int m_top = INT_MIN;
     int m_bottom = INT_MAX;

@@ -5,6 +5,7 @@
 #include "interface/document/opusheader.h"
 #include "model/markings.h"
 #include "model/modifiers.h"
+#include "model/staff.h"
 #include "model/textmarks.h"
 #include "notation/display/base.h"
 #include "notation/display/dynamic.h"
@@ -13,7 +14,9 @@
 #include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/inkcheck.h"
 #include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
@@ -302,6 +305,46 @@ TEST_F(MarksBetweenStavesTest, ATrillClickedOnAChordAfterDynamicsStandsJustOverI
     EXPECT_GE(trill.top, under.bottom) << "over the chord";
     EXPECT_LE(trill.top, under.bottom + 2 * space) << "just over it, not " << (trill.top - under.bottom) / double(space)
                                                     << " spaces";
+    ExpectPlacedAsAfresh(trills);
+}
+
+// A trill clicked on the left hand's B3 under a right-hand chord of C6
+// and C4, whose stem points down into the room between the staves: the
+// trill cannot stand over B3 clear of that stem, so it stands under the
+// lower staff, clear of every head, stem and ledger line of the grand
+// staff, on the printed page and where a fresh notation puts it.
+TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOfIt) {
+    constexpr int kB3 = 59, kC4 = 60, kC6 = 84;
+    // Made a grand staff before the window notates it, as a file holding
+    // one opens: the hands divide at middle C.
+    const auto grand = [](MCOpusDoc* read) {
+        static constexpr unsigned char kGrandStaff = 1;
+        auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
+        ASSERT_NE(staff, nullptr);
+        staff->SetStaffType(kGrandStaff);
+    };
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PianoPiece({kC6, kC4, kB3}, 2), grand));
+    ECBase* low = nullptr;
+    for (ECBase* note : All(ET_NOTE))
+        if (note->GetAncestor(ET_MEASURE, -1) == Measure(2) && GetPlayedKey(static_cast<ECNote*>(note)) == kB3)
+            low = note;
+    ASSERT_NE(low, nullptr);
+    palette.Choose(main, document, kTrillButton);
+    Click(HeadPoint(low));
+    Settle();
+    Repaint();
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    ASSERT_EQ(trills[0]->GetAncestor(ET_NOTE, 1), low) << "the trill is on B3";
+    using page_check::InkKind;
+    const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+    ASSERT_TRUE(recorded.printed);
+    std::string covered;
+    for (const page_check::Collision& collision : page_check::MarksOverInk(
+             recorded.marks,
+             {{ET_TRILL, {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine}}}))
+        covered += "\n    " + collision.Describe();
+    EXPECT_TRUE(covered.empty()) << "the trill drawn over notes:" << covered;
     ExpectPlacedAsAfresh(trills);
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int STEM_UP = 0;
 constexpr int GRAND_STAFF = 1;
-constexpr int FIRST_LOWER_VOICE = 4;   // a grand staff's lower half holds voices 4 and up
+constexpr int FIRST_LOWER_VOICE = DCctMeasure::LOWER_HAND_FIRST_VOICE;
 // The accidentals' small forms.
 constexpr UINT SMALL_SHARP = 73;
 constexpr UINT SMALL_NATURAL = 233;

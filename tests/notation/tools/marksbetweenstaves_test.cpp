@@ -92,6 +92,29 @@ protected:
         MakeGrandStaff();
         return SaveAndReopen(folder.File("opened.mmm"));
     }
+    // The piano piece made a grand staff before the window notates it, as a
+    // file holding one opens: the hands divide at middle C.
+    bool OpenTwoHandPiece(const std::vector<int>& chord, int at) {
+        const auto grand = [](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
+            ASSERT_NE(staff, nullptr);
+            staff->SetStaffType(kGrandStaff);
+        };
+        return OpenPiece(STATE_MODE_SELECT, PianoPiece(chord, at), grand);
+    }
+    // The marks of `type` drawn over a head, stem, beam or ledger line of
+    // their staff on the printed page, one a line; empty when none is.
+    std::string OverTheNotes(int type) {
+        using page_check::InkKind;
+        const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+        EXPECT_TRUE(recorded.printed);
+        std::string covered;
+        for (const page_check::Collision& collision : page_check::MarksOverInk(
+                 recorded.marks, {{type, {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine}}}))
+            covered += "\n    " + collision.Describe();
+        return covered;
+    }
     // A File > New piano score: the program's piano template opened as New
     // opens it.
     bool OpenNewPianoScore() {
@@ -315,15 +338,7 @@ TEST_F(MarksBetweenStavesTest, ATrillClickedOnAChordAfterDynamicsStandsJustOverI
 // staff, on the printed page and where a fresh notation puts it.
 TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOfIt) {
     constexpr int kB3 = 59, kC4 = 60, kC6 = 84;
-    // Made a grand staff before the window notates it, as a file holding
-    // one opens: the hands divide at middle C.
-    const auto grand = [](MCOpusDoc* read) {
-        static constexpr unsigned char kGrandStaff = 1;
-        auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
-        ASSERT_NE(staff, nullptr);
-        staff->SetStaffType(kGrandStaff);
-    };
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PianoPiece({kC6, kC4, kB3}, 2), grand));
+    ASSERT_TRUE(OpenTwoHandPiece({kC6, kC4, kB3}, 2));
     ECBase* low = nullptr;
     for (ECBase* note : All(ET_NOTE))
         if (note->GetAncestor(ET_MEASURE, -1) == Measure(2) && GetPlayedKey(static_cast<ECNote*>(note)) == kB3)
@@ -336,16 +351,28 @@ TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOf
     const std::vector<ECBase*> trills = All(ET_TRILL);
     ASSERT_EQ(trills.size(), 1u);
     ASSERT_EQ(trills[0]->GetAncestor(ET_NOTE, 1), low) << "the trill is on B3";
-    using page_check::InkKind;
-    const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
-    ASSERT_TRUE(recorded.printed);
-    std::string covered;
-    for (const page_check::Collision& collision : page_check::MarksOverInk(
-             recorded.marks,
-             {{ET_TRILL, {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine}}}))
-        covered += "\n    " + collision.Describe();
+    const std::string covered = OverTheNotes(ET_TRILL);
     EXPECT_TRUE(covered.empty()) << "the trill drawn over notes:" << covered;
     ExpectPlacedAsAfresh(trills);
+}
+
+// A syllable placed from the palette between the staves under the right
+// hand's C5, over a left-hand chord of F2 and G3 whose stem points up
+// through the lower staff into the room between them: the syllable stands
+// clear of the stem, on the printed page and where a fresh notation puts it.
+TEST_F(MarksBetweenStavesTest, ASyllableBetweenTheStavesStandsClearOfALeftHandStem) {
+    constexpr int kF2 = 41, kG3 = 55, kC5 = 72;
+    ASSERT_TRUE(OpenTwoHandPiece({kC5, kF2, kG3}, 2));
+    palette.Choose(main, document, kLyricButton);
+    Click(BetweenStaves(2, 0));
+    tool_test::TypeSyllable(view, "la");
+    Settle();
+    Repaint();
+    const std::vector<ECBase*> lyrics = All(ET_LYRIC);
+    ASSERT_EQ(lyrics.size(), 1u);
+    const std::string covered = OverTheNotes(ET_LYRIC);
+    EXPECT_TRUE(covered.empty()) << "the syllable drawn over notes:" << covered;
+    ExpectPlacedAsAfresh(lyrics);
 }
 
 // A forte and a crescendo clicked between the staves of a File > New piano

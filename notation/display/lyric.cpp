@@ -12,8 +12,6 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
 #include "notation/display/dynamic.h"
-#include "notation/display/inkreach.h"
-#include "notation/display/measure.h"
 #include "notation/display/shownplace.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/ruler.h"
@@ -22,7 +20,6 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctLyric, DCctText, VERSIONABLE_SCHEMA | 2)
@@ -157,51 +154,9 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
         return 0;
     SetPosition(at);
     const int drop = LineDrop(conductor, measure);
-    const int clear = ClearOfNotes(conductor, measure);
-    // Down as far as the farther of the two needs; up only with no dynamic
-    // in the way.
-    const int shift = clear < 0 ? std::min(-drop, clear) : drop > 0 ? -drop : clear;
-    SetPosition(at + CSize(0, shift));
+    if (drop > 0)
+        SetPosition(at - CSize(0, drop));
     return 1;
-}
-
-int DCctLyric::ClearOfNotes(ECConductor* conductor, ECMeasure* measure) {
-    auto* staff = static_cast<ECStaff*>(measure->GetAncestor(ET_STAFF, -1));
-    MCEventList* children = measure->GetChildren();
-    if (!staff || !children || !NotationDisplayOf(measure))
-        return 0;
-    const bool grand = staff->GetStaffType() == DCctMeasure::STAFF_GRAND;
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
-    int down = 0;            // the most a syllable needs to go down
-    int up = 0;              // the most a syllable needs to go up
-    int room = INT_MAX;      // how far up all of them can go
-    for (POSITION pos = children->GetHeadPosition(); pos;) {
-        ECBase* event = children->GetNext(pos);
-        auto* lyric = event->GetClassType() == ET_LYRIC ? dynamic_cast<DCctLyric*>(NotationDisplayOf(event)) : nullptr;
-        CPoint at;
-        if (!lyric || lyric->IsHidden() || !lyric->LinePoint(conductor, measure, &at))
-            continue;
-        CRect frame;
-        lyric->GetVirtualFrame(&frame, 0);
-        frame.OffsetRect(at - lyric->GetPosition());
-        frame.NormalizeRect();   // y grows upwards: bottom is the top of the text
-        // Over the line: every note of the staff, or a grand staff's upper hand.
-        CInkReach over(frame.left, frame.right, CSize(0, 0));
-        over.KeepToNotes(0, grand ? DCctMeasure::LOWER_HAND_FIRST_VOICE : CInkReach::kEveryVoice);
-        if (over.Walk(measure, 0) && over.GetBottom() != INT_MAX) {
-            down = std::max(down, frame.bottom - (over.GetBottom() - clearance));
-            room = std::min(room, over.GetBottom() - clearance - frame.bottom);
-        }
-        if (!grand)
-            continue;
-        CInkReach under(frame.left, frame.right, CSize(0, 0));
-        under.KeepToNotes(DCctMeasure::LOWER_HAND_FIRST_VOICE);
-        if (under.Walk(measure, 0) && under.GetTop() != INT_MIN)
-            up = std::max(up, under.GetTop() + clearance - frame.top);
-    }
-    if (down > 0)
-        return -down;
-    return up > 0 ? std::min(up, std::max(room, 0)) : 0;
 }
 
 int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {

@@ -33,12 +33,7 @@ public:
     // low note) reaches down onto a syllable of the line, the whole line of
     // the staff across the system goes down clear of it, so that the verse
     // still reads on one level. A dynamic standing wholly below the line (a
-    // grand staff's, under its lower staff) leaves it. The syllables of
-    // one staff measure also go down together clear of the lowest ink of
-    // its notes under any of them (a low note's head and ledger lines, a
-    // stem pointing down); between a grand staff's staves they stand under
-    // the upper hand's notes and, where those leave room, over the lower
-    // hand's (a stem pointing up).
+    // grand staff's, under its lower staff) leaves it.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
     // Adds the syllables of the lyric line of `staff` across the system
     // holding `time` to `syllables`: what moves when a dynamic there comes,
@@ -61,9 +56,6 @@ protected:
     // system: the most any of the line's syllables needs to clear a dynamic
     // over it; 0 when none does.
     int LineDrop(ECConductor* conductor, ECMeasure* measure);
-    // How far the syllables of the staff measure go up (above 0) or down
-    // (below 0), together, from the line to clear its notes' ink.
-    int ClearOfNotes(ECConductor* conductor, ECMeasure* measure);
     // The first measure among the owner's parents, else the measure its
     // note parent stands in; null when neither.
     ECMeasure* FindMeasureParent();

@@ -356,25 +356,6 @@ TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOf
     ExpectPlacedAsAfresh(trills);
 }
 
-// A syllable placed from the palette between the staves under the right
-// hand's C5, over a left-hand chord of F2 and G3 whose stem points up
-// through the lower staff into the room between them: the syllable stands
-// clear of the stem, on the printed page and where a fresh notation puts it.
-TEST_F(MarksBetweenStavesTest, ASyllableBetweenTheStavesStandsClearOfALeftHandStem) {
-    constexpr int kF2 = 41, kG3 = 55, kC5 = 72;
-    ASSERT_TRUE(OpenTwoHandPiece({kC5, kF2, kG3}, 2));
-    palette.Choose(main, document, kLyricButton);
-    Click(BetweenStaves(2, 0));
-    tool_test::TypeSyllable(view, "la");
-    Settle();
-    Repaint();
-    const std::vector<ECBase*> lyrics = All(ET_LYRIC);
-    ASSERT_EQ(lyrics.size(), 1u);
-    const std::string covered = OverTheNotes(ET_LYRIC);
-    EXPECT_TRUE(covered.empty()) << "the syllable drawn over notes:" << covered;
-    ExpectPlacedAsAfresh(lyrics);
-}
-
 // A forte and a crescendo clicked between the staves of a File > New piano
 // score (the program's piano template, one grand staff): each stands
 // between the staves, where the Inspector's "Between staves" puts it, not

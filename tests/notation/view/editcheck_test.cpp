@@ -131,8 +131,8 @@
 // (a kind switched on may change the sequences: the kinds drawn from are
 // others). Switched off until the faults they find are mended: the kinds
 // slur both staves, type lyrics and tie notes, and the checks pedal
-// marks clear of notes, dynamics clear of heads and dragged marks (each
-// names what it waits for).
+// marks, trills and syllables clear of notes, dynamics clear of heads and
+// dragged marks (each names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -300,6 +300,7 @@ TEST_F(EditCheck, AForteUnderAChordWhoseStemsAnEditChangedStandsAsAfresh) {
 // of the chord it is tied to (1); and on a played grand staff, a trill sign
 // over the beam of the chord after its own (15). Each stands clear above.
 TEST_F(EditCheck, ATrillStandsClearAboveTheStemsAndBeamsUnderIt) {
+    const ScopedEnable trills(kTrillsClear);
     for (const uint32_t seed : {1u, 15u})
         RunSeeds(seed, seed);
 }

@@ -755,7 +755,11 @@ void ECConductorStaff::AdjustMeasureChildren(const MCTime& from, const MCTime& t
             for (POSITION pos = backwards ? children.GetTailPosition() : children.GetHeadPosition(); pos;) {
                 ECBase* child = backwards ? children.GetPrev(pos) : children.GetNext(pos);
                 const MCTime* time = child->GetTime();
-                if (!time)
+                // What stands before `from` is not re-timed: a note struck a
+                // hair before the first measure's bar line, and the syllable
+                // under it, belong to that measure (the notation put them
+                // there) and stay, as the shifts keep them with it.
+                if (!time || *time < from)
                     continue;
                 ECMeasure* target = conductor->GetMeasure(t, *time, 0, 1);
                 if (!target || target == measure)

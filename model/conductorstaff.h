@@ -225,7 +225,8 @@ protected:
     void RemoveEvents(const MCTime& from, const MCTime& to);
     // After measure times changed: every timed child of the measures between
     // `from` and `to` moves into the measure of its track that holds its
-    // time, walking backwards when asked.
+    // time, walking backwards when asked. One timed before `from` (struck
+    // before the first measure's bar line) stays where it is.
     void AdjustMeasureChildren(const MCTime& from, const MCTime& to, int backwards);
 
     ECConductorMeasure* GetConductorMeasure(int index) const;

@@ -155,9 +155,10 @@ MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
 // chain left standing would be tied again beside the one its head makes.
 // The window then widens to the measures the played lengths reach
 // (WidenToPlayedLengths). Each chord cleared keeps its own marks aside for
-// the chord its notes form once renotated (CarryMarksOfClearedChords). A
-// chain the user tied whose notes all stand on one side of the edited place
-// [from, to) stays: its notes go on together, as a slur's do. The staff's
+// the chord its notes form once renotated (CarryMarksOfClearedChords). The
+// ties the user made in a chain whose notes all stand on one side of the
+// edited place [from, to) stay, with the notes they join: those notes go on
+// together, as a slur's do. The staff's
 // measure at `start`, or null when it has none.
 ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* conductor, ACSetDirty& dirty,
                             int track, const MCTime& start, const MCTime& end, MCTime& lo, MCTime& hi,
@@ -167,7 +168,7 @@ ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* con
         return nullptr;
     MCEventList measures;
     ClearTieChainsAcross(command, conductor, track, lo, hi, measures,
-                         [&](ECNote* head) { return IsUserChainApartFrom(head, from, to); });
+                         [&](ECNote* head, ECBase* part) { return KeepsUserTiedPart(head, part, from, to); });
     for (int type : {ET_REST, ET_CHORD, ET_BEAM})
         ClearEvents(command, measures, type, VOICE_ALL);
     dirty.Apply(measures, 1);

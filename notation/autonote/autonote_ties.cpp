@@ -103,22 +103,21 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
     if (!head || !other || head == other)
         return 0;
 
-    // The head sounds from its start to the end of the tie's later note,
-    // with the parts that note is tied on to (a note held over a bar line is
-    // shown as tied parts, the later ones sounding as the first).
-    ECNote* last = other;
-    std::vector<ECNote*> seen{head, other};
-    while (ECNote* next = chain.GetNext(last, TIE_FORWARD)) {
-        if (std::find(seen.begin(), seen.end(), next) != seen.end())
-            break;   // a damaged chain that loops
-        seen.push_back(next);
-        last = next;
-    }
-    ECBase* headMeasure = MeasureOf(head);
-    ECBase* lastMeasure = MeasureOf(last);
-    int ticks = TickStart(last) + TickDuration(last) - TickStart(head);
-    if (headMeasure != lastMeasure)
-        ticks += MeasureTicks(lastMeasure) - MeasureTicks(headMeasure);
+    // The head sounds from where it is struck to where the page shows the
+    // end of the tie's later note, with the parts that note is tied on to (a
+    // note held over a bar line is shown as tied parts, the later ones
+    // sounding as the first). Measured from the head's shown start instead,
+    // a head struck off its beat would sound short or long of that end by
+    // as much, and the later note, shown for what the chain sounds past it,
+    // would be shown another length on reopening than it was.
+    std::vector<ECNote*> later = chain.ChainFrom(other, TIE_FORWARD);
+    later.erase(std::find(later.begin(), later.end(), head), later.end());   // a damaged chain that loops
+    ECNote* last = later.back();
+    const MCTime* struck = head->GetTime();
+    if (!struck)
+        return 0;
+    const int ticks = MeasureTicks(MeasureOf(last)) + TickStart(last) + TickDuration(last) -
+                      struck->GetTicks(kTicksPerQuarter);
     if (ticks > 0)
         SetPerformedTicks(head, ticks);
     const MCTime silent = MCTime::TimeZero();
@@ -152,11 +151,7 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
     // the tie's earlier note.
     ECNote* head = chain.GetHeadOfTie(first);
     int ticks = 0;
-    std::vector<ECNote*> seen;
-    for (ECNote* note = head; note; note = chain.GetNext(note, TIE_FORWARD)) {
-        if (std::find(seen.begin(), seen.end(), note) != seen.end())
-            break;   // a damaged chain that loops
-        seen.push_back(note);
+    for (ECNote* note : chain.ChainFrom(head, TIE_FORWARD)) {
         ticks += TickDuration(note);
         if (note == first)
             break;
@@ -166,11 +161,7 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
     // The chain from the tie on: its later note now heads it.
     ECNote* tail = chain.GetTailOfTie(second);
     ticks = 0;
-    seen.clear();
-    for (ECNote* note = tail; note; note = chain.GetNext(note, TIE_BACKWARD)) {
-        if (std::find(seen.begin(), seen.end(), note) != seen.end())
-            break;
-        seen.push_back(note);
+    for (ECNote* note : chain.ChainFrom(tail, TIE_BACKWARD)) {
         ticks += TickDuration(note);
         if (note == second)
             break;

@@ -217,7 +217,7 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         if (!PassesVoiceFilter(element, voice))
             continue;
         ECNote* head = isNote ? heads.Of(static_cast<ECNote*>(element)) : heads.Of(static_cast<ECTie*>(element));
-        if (keeps && head && keeps(head))
+        if (keeps && head && keeps(head, element))
             continue;
         ClearOne(command, rulers, element);
         // The beam a continuation (or its chord) stood in would keep the
@@ -445,17 +445,18 @@ MCTime EarliestHeld(MCEventList& measures) {
     return earliest;
 }
 
-bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to) {
+bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to) {
     CTie ties;
-    if (!head || !ties.FindTieParent(head, TIE_FORWARD))
+    if (!head || !part)
         return false;
     int before = 0;
     int after = 0;
-    std::vector<ECNote*> met;
-    for (ECNote* note = head; note; note = ties.GetNext(note, TIE_FORWARD)) {
-        if (std::find(met.begin(), met.end(), note) != met.end())
-            break;   // a damaged chain that loops
-        met.push_back(note);
+    // The ties from the head on are the user's up to the first the notation
+    // made (a later note held over a bar line, cut into tied parts): those
+    // and the parts after them are made again with the rest.
+    bool users = true;
+    std::vector<ECBase*> kept;
+    for (ECNote* note : ties.ChainFrom(head, TIE_FORWARD)) {
         ECBase* measure = note->GetAncestor(ET_MEASURE, -1);
         const MCTime* at = measure ? measure->GetTime() : nullptr;
         if (!at)
@@ -466,10 +467,21 @@ bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to) {
             ++after;
         else
             return false;   // in the edited run
-        if (ECTie* tie = ties.FindTieParent(note, TIE_FORWARD); tie && !tie->IsPlaced())
-            return false;   // the notation cut it: made again with the rest
+        if (users)
+            kept.push_back(note);
+        ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);
+        if (!tie)
+            continue;
+        if (!tie->IsPlaced())
+            users = false;
+        else if (!users)
+            return false;   // the user's tie from a part the notation cut: the chain is made again whole
+        if (users)
+            kept.push_back(tie);
     }
-    return before == 0 || after == 0;
+    if (kept.size() < 3 || (before != 0 && after != 0))
+        return false;   // no tie of the user's, or one the edit comes between
+    return std::find(kept.begin(), kept.end(), part) != kept.end();
 }
 
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,

@@ -39,8 +39,9 @@ class MCEventList;
 class MCTime;
 
 constexpr unsigned VOICE_ALL = 14;
-// Which tie chains a clearing leaves standing, asked with the chain's head.
-using KeepsChain = std::function<bool(ECNote* head)>;
+// Which parts of a tie chain (its ties and notes) a clearing leaves
+// standing, asked with the chain's head and the part.
+using KeepsChain = std::function<bool(ECNote* head, ECBase* part)>;
 // The engine's default hidden threshold, in ticks at 256 per quarter note.
 constexpr int kHiddenThresholdTicks = 6;
 
@@ -94,12 +95,15 @@ void NotesUnder(MCEventList& elements, MCEventList& notes);
 // before its bar line and shown in that bar.
 MCTime EarliestHeld(MCEventList& measures);
 
-// Whether every tie of the chain headed by `head` is one the user placed
-// (ECTie::IsPlaced) and each of its notes stands in a measure starting
-// before `from`, or each in one starting at or after `to` (from <= to): a
-// chain the user joined that a measure edit between those times leaves
-// whole, its notes going on together. A note tied to nothing is no chain.
-bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to);
+// Whether `part` (a tie or a note) belongs to the opening of the chain
+// headed by `head` that the user tied (ECTie::IsPlaced): the ties from the
+// head up to the first the notation made, and the notes they join, when the
+// chain holds one of the user's and each of its notes stands in a measure
+// starting before `from`, or each in one starting at or after `to` (from <=
+// to). A measure edit between those times leaves that part whole, its notes
+// going on together; what the notation tied on past it (the later note held
+// over a bar line) is made again with the rest.
+bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to);
 
 // Unmakes the tie chains reaching into staff `track`'s measures over [lo,
 // hi) (the measures whole, from the earliest note they hold), widening lo
@@ -107,8 +111,8 @@ bool IsUserChainApartFrom(ECNote* head, const MCTime& from, const MCTime& to);
 // chain reaches past those measures: for callers that mark them whole for
 // every pass, whose notes are all tied again. A chain beginning exactly at
 // the last measure's end belongs to the measure there. `measures` ends as
-// the staff's measures over the window. A chain `keeps` answers true for
-// stays as it is (its head is valued again with the measures).
+// the staff's measures over the window. A part of a chain `keeps` answers
+// true for stays as it is (its head is valued again with the measures).
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,
                           MCEventList& measures, const KeepsChain& keeps = {});
 

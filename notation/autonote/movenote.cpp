@@ -8,7 +8,9 @@
 #include "model/performance.h"
 #include "model/staff.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 MCTime ANMoveNote::LateReach() const {
     // The time correction reads a start in whole ticks and rounds it to the
@@ -49,9 +51,26 @@ void ANMoveNote::DoMeasure(ECConductor* conductor, ECStaff* staff, ECMeasure* me
     std::unique_lock<CCriticalSection> lock;
     if (performance)
         lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+    std::vector<MCTime> moved;
     for (POSITION pos = late.GetHeadPosition(); pos;) {
         ECBase* note = late.GetNext(pos);
+        moved.push_back(*note->GetTime());
         next->AddChild(note, SORTED);
         measure->RemoveChild(note, 0);
+    }
+    // A syllable typed under a note stands in the note's measure: it goes
+    // along with it.
+    ACFindTime syllables(from, MCTime::TimeMax(), 3);
+    syllables.AddEvtType(ET_LYRIC);
+    syllables.SetDepth(1);
+    syllables.Apply(measure);
+    MCEventList& found = syllables.GetEvents();
+    for (POSITION pos = found.GetHeadPosition(); pos;) {
+        ECBase* syllable = found.GetNext(pos);
+        const MCTime* time = syllable->GetTime();
+        if (!time || std::find(moved.begin(), moved.end(), *time) == moved.end())
+            continue;
+        next->AddChild(syllable, SORTED);
+        measure->RemoveChild(syllable, 0);
     }
 }

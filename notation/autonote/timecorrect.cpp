@@ -68,6 +68,22 @@ MCTime UserTiedRemainder(ECNote* note) {
     return rest > none ? rest : none;
 }
 
+// Whether the user tied the note on to a note of the measure after
+// `measure`: that note shows the sound on from the bar line, so the first is
+// shown up to the bar line and tied to it, not cut there into a part of its
+// own beside the note it is tied to.
+bool UserTiedIntoNextMeasure(ECNote* note, ECMeasure* measure, ECMeter* meter) {
+    CTie ties;
+    ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);
+    ECNote* next = tie && tie->IsPlaced() ? ties.FindNoteChild(tie, TIE_FORWARD) : nullptr;
+    ECBase* nextMeasure = next ? next->GetAncestor(ET_MEASURE, -1) : nullptr;
+    if (!nextMeasure || !nextMeasure->GetTime() || !measure->GetTime())
+        return false;
+    MCTime end = *measure->GetTime();
+    end.AddTicks(meter->GetTicksPerMeasure(kNormalScale), kNormalScale);
+    return *nextMeasure->GetTime() == end;
+}
+
 DCctNotate* MakeNotate(ECBase* element) {
     return dynamic_cast<DCctNotate*>(element->GetData(DK_NOTATION, 1));
 }
@@ -206,7 +222,8 @@ void ANTimeCorrect::TimeCorrectNote(ECBase* element, ECMeasure* measure, ECMeter
     // A note that ends a hair past the bar line was meant to end on it; one
     // that reaches further keeps its length (the value pass ties it over).
     const int threshold = m_hiddenThreshold.GetTicks(TICKS_PER_QUARTER);
-    if (start + duration > measureLength && !length.zero && length.performed + start <= measureLength + threshold)
+    if (start + duration > measureLength && !length.zero &&
+        (length.performed + start <= measureLength + threshold || UserTiedIntoNextMeasure(note, measure, meter)))
         duration = measureLength - start;
 
     auto write = [&](DCctNotate* display) {

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <iterator>
 
 IMPLEMENT_SERIAL(DCctDynamic, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -41,6 +42,8 @@ constexpr BYTE kStaffMarksAbove = 6;
 // eighth of that on each side.
 constexpr int kHairpinNoteheads = 2;
 constexpr int kContinuedOpening = 8;
+// A grand staff's voices from this one on are the lower hand's.
+constexpr int kLowerHandFirstVoice = 4;
 
 // The glyphs of the types 0-10, in type order.
 constexpr UINT kGlyphs[] = {175, 184, 185, 112, 80, 70, 102, 196, 236, 235, 234};
@@ -142,8 +145,8 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
                 NotationDisplayOf(conductor->GetMeasure(kConductorMeasures, start, 0, 1))))
             place.x = column->GetX() + column->GetXForShownTime(start, at);
         SetPosition(place);
-        if (m_nLocation != LOCATION_ABOVE && m_nLocation != LOCATION_BETWEEN && staff->GetStaffType() != kStaffMarksAbove)
-            ClearNotesAbove(at);
+        if (m_nLocation != LOCATION_ABOVE && staff->GetStaffType() != kStaffMarksAbove)
+            ClearNotes(at, StandsBetween(staff));
         return 1;
     }
     MCTime end = *time;
@@ -157,25 +160,100 @@ int DCctDynamic::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, EC
     SetSplit(GetSplitCount() > 1);
     SetFrameDirty(1);
     SetSize(nullptr);
+    // Between a grand staff's staves the pieces keep clear of both hands'
+    // notes. (Under the staff they stay on the ruler's room: lowered under
+    // the notes, a piece in a later system is not yet placed again after
+    // an edit as a fresh notation places it.)
+    if (StandsBetween(staff)) {
+        MCEventList measures;
+        conductor->GetMeasures(n, start, end, measures);
+        ClearNotesOfPieces(measures, true);
+    }
     return 1;
 }
 
-void DCctDynamic::ClearNotesAbove(ECMeasure* measure) {
+bool DCctDynamic::StandsBetween(ECStaff* staff) const {
+    return m_nLocation == LOCATION_BETWEEN && staff && staff->GetStaffType() == DCctMeasure::STAFF_GRAND;
+}
+
+int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, int low, int high, bool between) {
+    const int clearance = CInkReach::Clearance();
+    // Frames in page coordinates, as the dynamic's own.
+    CInkReach upper(left, right, CSize(0, 0));
+    CInkReach lower(left, right, CSize(0, 0));
+    if (between) {
+        upper.KeepToNotes(0, kLowerHandFirstVoice);
+        lower.KeepToNotes(kLowerHandFirstVoice);
+    }
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        ECMeasure* measure = dynamic_cast<ECMeasure*>(measures.GetNext(pos));
+        upper.Walk(measure, 0);
+        if (between)
+            lower.Walk(measure, 0);
+    }
+    // Under the staff only the upper walk is taken: all of the ink.
+    int64_t ceiling = upper.GetBottom() == INT_MAX ? INT64_MAX : int64_t{upper.GetBottom()} - clearance;
+    int64_t floor = !between || lower.GetTop() == INT_MIN ? INT64_MIN : int64_t{lower.GetTop()} + clearance;
+    // Between the staves, never over their lines either.
+    auto* lines = between && !measures.IsEmpty() ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(measures.GetHead()))
+                                                 : nullptr;
+    if (lines) {
+        const int y = lines->GetY();
+        ceiling = std::min(ceiling, int64_t{y} - (lines->GetHeight() + lines->GetLeftHandOffset()) - clearance);
+        floor = std::max(floor, int64_t{y} + lines->GetLeftHandOffset() + clearance);
+    }
+    // Where the room between cannot hold it, it keeps the middle of the
+    // gap: moved toward either hand it would stand on the other's notes.
+    if (ceiling != INT64_MAX && floor != INT64_MIN && ceiling - floor < int64_t{high} - low)
+        return 0;
+    if (high > ceiling)
+        return static_cast<int>(ceiling - high);
+    if (low < floor)
+        return static_cast<int>(floor - low);
+    return 0;
+}
+
+void DCctDynamic::ClearNotes(ECMeasure* measure, bool between) {
     SetFrameDirty(1);
     SetSize(nullptr);
     CRect frame;
     GetVirtualFrame(&frame, 0);
     frame.NormalizeRect();   // y grows upwards: bottom is the top of its ink
-    if (frame.IsRectEmpty())
+    if (frame.IsRectEmpty() || !measure)
         return;
-    // Frames in page coordinates, as the dynamic's own.
-    CInkReach ink(frame.left, frame.right, CSize(0, 0));
-    if (!ink.Walk(measure, 0) || ink.GetBottom() == INT_MAX)
+    MCEventList measures;
+    measures.AddEvent(measure, UNSORTED);
+    const int shift = ShiftClearOfNotes(measures, frame.left, frame.right, frame.top, frame.bottom, between);
+    if (shift != 0)
+        SetPosition(GetPosition() + CSize(0, shift));
+}
+
+void DCctDynamic::ClearNotesOfPieces(MCEventList& measures, bool between) {
+    if (GetSplitCount() == 0)
         return;
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
-    const int lower = frame.bottom - (ink.GetBottom() - clearance);
-    if (lower > 0)
-        SetPosition(GetPosition() - CSize(0, lower));
+    const bool expression = IsExpressionType(GetType());
+    // One piece a system, in order, over that system's measures.
+    POSITION pos = measures.GetHeadPosition();
+    for (int i = 0; i < GetSplitCount(); ++i) {
+        MCEventList run;
+        if (GetSplitCount() == 1) {
+            for (POSITION all = measures.GetHeadPosition(); all;)
+                run.AddEvent(measures.GetNext(all), UNSORTED);
+        } else if (GetNextSystem(run, measures, pos) == 0) {
+            break;
+        }
+        CRect frame = GetPieceFrame(i);
+        if (expression && i == 0) {
+            CRect text = TextFrame();
+            text.NormalizeRect();
+            frame.NormalizeRect();
+            frame.UnionRect(CRect(frame), text);
+        }
+        frame.NormalizeRect();   // y grows upwards: bottom is the top of its ink
+        const int shift = ShiftClearOfNotes(run, frame.left, frame.right, frame.top, frame.bottom, between);
+        Splits()[static_cast<size_t>(i)].left.y += shift;
+        Splits()[static_cast<size_t>(i)].right.y += shift;
+    }
 }
 
 bool DCctDynamic::PositionRange(ECConductor* conductor, ECStaff* staff, int n, const MCTime& start, const MCTime& end) {

@@ -29,6 +29,7 @@
 #include <string>
 
 class ECDynamic;
+class MCEventList;
 class MCTime;
 
 class DCctDynamic : public DCctSplit {
@@ -99,9 +100,22 @@ protected:
     // location's adjustment. (0, 0) without the staff measure or a display
     // object of either measure.
     CPoint GetDynamicPosition(ECConductor* conductor, ECStaff* staff, int n, const MCTime& time);
-    // A dynamic standing under the staff is lowered clear of the ink of the
-    // measure's notes over its columns (a note below the staff, its stem).
-    void ClearNotesAbove(ECMeasure* measure);
+    // Whether the dynamic stands between a grand staff's staves (else,
+    // where not above, under the staff).
+    bool StandsBetween(ECStaff* staff) const;
+    // How far (y grows upwards) a mark whose ink reaches from `low` to
+    // `high` over columns [left, right) moves to stand clear of the ink of
+    // `measures` there: under the staff, lowered under all of it (a note
+    // below the staff, its stem); between a grand staff's staves, under
+    // the upper hand's notes and over the lower hand's, and where the gap
+    // cannot hold it, under the upper hand's and as far over the lower
+    // hand's as that leaves it.
+    int ShiftClearOfNotes(MCEventList& measures, int left, int right, int low, int high, bool between);
+    // A glyph placed clear of the notes of `measure` over its columns.
+    void ClearNotes(ECMeasure* measure, bool between);
+    // Each piece of a range placed clear of the notes of the measures of
+    // its system over its columns, kept level.
+    void ClearNotesOfPieces(MCEventList& measures, bool between);
     // The room above the staff (location 0, or a staff of type 6), minus half
     // the staff measure's height (location 2 on a grand staff), else the room
     // below the staff, from the conductor staff's staff ruler; 0 without it.

@@ -9,9 +9,11 @@
 #include "notation/display/base.h"
 #include "notation/display/note.h"
 #include "notation/display/split.h"
+#include "notation/layout/musicfont.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -51,7 +53,36 @@ bool IsNoteInk(int type) {
     }
 }
 
+// Which piece of a span begun at `start` stands in the system of the staff
+// measure `measure`: a span has a piece a system, in order, so the count of
+// systems its staff's measures begin from the one holding `start` to
+// `measure`, less one.
+int PieceInSystemOf(ECBase* staff, const MCTime& start, ECMeasure* measure) {
+    MCEventList* children = staff->GetChildren();
+    int piece = 0;
+    std::optional<int> y;   // the system of the measures met so far
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (!child || child->GetClassType() != ET_MEASURE || !child->GetTime())
+            continue;
+        if (*measure->GetTime() < *child->GetTime())
+            break;
+        auto* display = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
+        if (!display)
+            continue;
+        // Up to the start, the system is the one the span begins in.
+        if (y && start < *child->GetTime() && display->GetY() != *y)
+            ++piece;
+        y = display->GetY();
+    }
+    return piece;
+}
+
 }  // namespace
+
+int CInkReach::Clearance() {
+    return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+}
 
 bool CInkReach::Walk(ECMeasure* measure, int prologEnd) {
     auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
@@ -93,23 +124,67 @@ bool CInkReach::WalkSpans(ECMeasure* measure) {
                 *last->GetTime() < time || !m_seen.insert(child).second)
                 continue;
             auto* span = dynamic_cast<DCctSplit*>(child->GetData(DK_NOTATION, 0));
-            if (!span || span->IsHidden() || span->GetSplitCount() == 0)
+            if (span && !span->IsHidden())
+                TakePieceOf(span, staff, *first->GetTime(), measure);
+        }
+    }
+    return true;
+}
+
+bool CInkReach::WalkMarks(ECMeasure* measure) {
+    auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
+    if (!display || !measure->GetTime())
+        return false;
+    const CPoint at = display->GetVirtualPosition();
+    m_pageOrigin = CPoint(at.x - display->GetPosition().x, at.y - display->GetPosition().y);
+    const MCTime start = *measure->GetTime();
+    MCEventList* parents = measure->GetParents();
+    for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
+        ECBase* staff = parents->GetNext(pos);
+        MCEventList* children = staff && staff->GetClassType() == ET_STAFF ? staff->GetChildren() : nullptr;
+        // The measure ends where the staff's next one begins: a mark of a
+        // later measure may stand at the same columns in another system.
+        MCTime end = MCTime::TimeMax();
+        for (POSITION next = children ? children->GetHeadPosition() : nullptr; next;) {
+            ECBase* child = children->GetNext(next);
+            if (child && child->GetClassType() == ET_MEASURE && child->GetTime() && start < *child->GetTime() &&
+                *child->GetTime() < end)
+                end = *child->GetTime();
+        }
+        for (POSITION next = children ? children->GetHeadPosition() : nullptr; next;) {
+            ECBase* child = children->GetNext(next);
+            if (!child || child->GetClassType() != ET_DYNAMIC || !child->GetTime())
                 continue;
-            // Its piece in this measure's system: the one nearest its staff.
-            int nearest = 0;
-            for (int i = 1; i < span->GetSplitCount(); ++i) {
-                CPoint left, right, bestLeft, bestRight;
-                span->GetEndPoints(left, right, i);
-                span->GetEndPoints(bestLeft, bestRight, nearest);
-                if (std::abs(left.y - display->GetPosition().y) < std::abs(bestLeft.y - display->GetPosition().y))
-                    nearest = i;
+            MCTime last = *child->GetTime();
+            if (const MCTime* length = child->GetDuration())
+                last += *length;
+            if (!(*child->GetTime() < end) || last < start || !m_seen.insert(child).second)
+                continue;
+            auto* mark = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
+            if (!mark || mark->IsHidden() || mark->PositionDirty())
+                continue;
+            auto* span = dynamic_cast<DCctSplit*>(mark);
+            if (span && span->GetSplitCount() > 0) {
+                TakePieceOf(span, staff, *child->GetTime(), measure);
+                continue;
             }
-            CRect frame = span->GetPieceFrame(nearest);
-            frame.OffsetRect(m_pageOrigin);
+            // One glyph, placed at a page point.
+            CRect frame;
+            mark->GetVirtualFrame(&frame, 0);
             Take(frame);
         }
     }
     return true;
+}
+
+void CInkReach::TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& start, ECMeasure* measure) {
+    auto* span = dynamic_cast<DCctSplit*>(display);
+    if (!span || span->GetSplitCount() == 0)
+        return;
+    const int piece = std::min(PieceInSystemOf(staff, start, measure), span->GetSplitCount() - 1);
+    CRect frame = span->GetPieceFrame(piece);
+    frame.OffsetRect(m_pageOrigin);
+    Take(frame);
 }
 
 void CInkReach::TakePieces(DCctBase* display) {

@@ -9,8 +9,10 @@
 // staff, not from a measure, and are taken by WalkSpans. A mirror (the clef and key repeated at a
 // system's start) is taken in the measure's prologue, `prologEnd` wide, at
 // the height its element has in its own measure. Syllables are left out:
-// they stand on the lyric line below everything else. UI thread, under the
-// performance's lock like the rest of the tree.
+// they stand on the lyric line below everything else. Marks under the
+// staff (dynamics, hairpins) count only when asked for (WalkMarks). A span
+// over several systems counts by its piece in the measure's system. UI
+// thread, under the performance's lock like the rest of the tree.
 #pragma once
 
 #include "platform/ui/geometry.h"
@@ -21,6 +23,7 @@
 class DCctBase;
 class ECBase;
 class ECMeasure;
+class MCTime;
 
 class CInkReach {
 public:
@@ -35,14 +38,21 @@ public:
     // beams, rests, accidentals, dots and what stands on a note (an
     // accent), not the spans and marks placed after them (ties, slurs,
     // trills, dynamics, texts), which may be placed against this one; and
-    // of those, the voices from `fromVoice` up to `toVoice` (a grand
-    // staff's lower hand from its first voice, its upper hand up to it).
-    static constexpr int kEveryVoice = INT_MAX;
-    void KeepToNotes(int fromVoice, int toVoice = kEveryVoice) {
+    // of those, the voices from `fromVoice` on and before `toVoice` (a
+    // grand staff's lower hand from its first voice on, its upper hand
+    // before it).
+    void KeepToNotes(int fromVoice, int toVoice = INT_MAX) {
         m_notesOnly = true;
         m_fromVoice = fromVoice;
         m_toVoice = toVoice;
     }
+    // Takes the dynamics and hairpins that the measure's staff holds over
+    // the measure's time (those placed; a range by its piece in the
+    // measure's system), for a mark that stands under them; false when the
+    // measure has no display.
+    bool WalkMarks(ECMeasure* measure);
+    // How far a mark keeps from the ink it clears: a quarter notehead.
+    static int Clearance();
     // INT_MIN (top) and INT_MAX (bottom) while nothing stands in the columns.
     int GetTop() const { return m_top; }
     int GetBottom() const { return m_bottom; }
@@ -60,6 +70,9 @@ private:
     void Take(const CRect& frame);
     // Each piece of a tie or slur (a DCctSplit), whose ends are page points.
     void TakePieces(DCctBase* display);
+    // The piece of a span begun at `start` on `staff` that stands in the
+    // system of `measure` (a piece a system, in order).
+    void TakePieceOf(DCctBase* display, ECBase* staff, const MCTime& start, ECMeasure* measure);
 
     int m_left;
     int m_right;
@@ -67,7 +80,7 @@ private:
     int m_prologEnd = 0;
     bool m_notesOnly = false;
     int m_fromVoice = 0;
-    int m_toVoice = kEveryVoice;
+    int m_toVoice = INT_MAX;
     CPoint m_pageOrigin;   // where the page points of spans lie in the walk's frame
     int m_top = INT_MIN;
     int m_bottom = INT_MAX;

@@ -119,7 +119,7 @@ int DCctConductorMeasure::NumberFrame(CDC* dc, CRect* frame) {
         if (DCctConductorMeasure* before = MeasureBefore())
             ink.Walk(before->GetMeasureForTrack(1), 0);
     const int highest = ink.GetTop();
-    const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+    const int clearance = CInkReach::Clearance();
     const int bottom = highest == INT_MIN ? firstStaff : std::max(firstStaff, highest + clearance);
     *frame = CRect(left, bottom + extent.cy, right, bottom);
     return 1;

@@ -8,10 +8,12 @@
 #include "model/findactions.h"
 #include "model/lists.h"
 #include "model/markings.h"
+#include "model/measure.h"
 #include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/conductor.h"
 #include "notation/display/drawsteps.h"
+#include "notation/display/inkreach.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/noteorder.h"
@@ -22,6 +24,8 @@
 #include "platform/core/archive.h"
 #include "platform/gdi/dc.h"
 
+#include <algorithm>
+#include <climits>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctPedal, DCctSplit, VERSIONABLE_SCHEMA | 2)
@@ -77,6 +81,35 @@ bool FindRange(ECBase* owner, ECStaff* staff, ECConductor* conductor, MarkRange&
         range.end = range.start;
     conductor->GetMeasures(range.track, range.start, range.end, range.measures);
     return true;
+}
+
+// The staff measure beginning where a pedal over `range` ends, past the
+// measures it spans: its release sign stands at that measure's first
+// column. Null when the pedal ends inside a measure or past the last.
+ECMeasure* ReleaseMeasure(const MarkRange& range) {
+    ECMeasure* next = range.conductor->GetMeasure(range.track, range.conductor->GetMeasureNumberAtTime(range.end));
+    if (!next || !next->GetTime() || *next->GetTime() != range.end || range.measures.Find(next))
+        return nullptr;
+    return next;
+}
+
+// The times of the measures whose ink a pedal over `range` reads, those it
+// spans and `release` (ReleaseMeasure): from the first one's start to the
+// start of the one after the last (the largest time after the staff's last
+// measure).
+void MeasureTimes(const MarkRange& range, ECMeasure* release, MCTime* from, MCTime* to) {
+    *from = range.start;
+    *to = MCTime::TimeMax();
+    if (range.measures.IsEmpty())
+        return;
+    if (const MCTime* first = range.measures.GetHead()->GetTime())
+        *from = *first;
+    ECBase* lastMeasure = release ? release : range.measures.GetTail();
+    if (const MCTime* last = lastMeasure->GetTime())
+        if (ECMeasure* next =
+                range.conductor->GetMeasure(range.track, range.conductor->GetMeasureNumberAtTime(*last) + 1);
+            next && next->GetTime() && *last < *next->GetTime())
+            *to = *next->GetTime();
 }
 
 }  // namespace
@@ -135,11 +168,111 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     const CPoint end = GetPedalPosition(range.conductor, range.staff, range.track, range.end, &endMeasure);
     if (!startMeasure)
         return 0;
-    AddPiecesOverSystems(range.measures, start, end, endMeasure,
-                         GetPedalYAdjust(range.conductor, range.staff, measure));
+    const int level = GetPedalYAdjust(range.conductor, range.staff, measure);
+    AddPiecesOverSystems(range.measures, start, end, endMeasure, level);
     SetFrameDirty(1);
     SetSize(nullptr);
+    ECMeasure* release = ReleaseMeasure(range);
+    if (release) {
+        MCEventList placed;
+        placed.AddEvent(release, UNSORTED);
+        PositionChildren(placed, range.conductor, range.staff, nullptr);
+    }
+    MCTime from, to;
+    MeasureTimes(range, release, &from, &to);
+    PlaceInkFirst(range.conductor, range.staff, from, to);
+    ClearInkAbove(range.measures, release, level);
     return 1;
+}
+
+bool DCctPedal::StaffInkTimes(ECBase* element, MCTime* start, MCTime* last) {
+    const int type = element ? element->GetClassType() : -1;
+    if ((type != ET_DYNAMIC && type != ET_TIE && type != ET_SLUR) || !element->GetTime())
+        return false;
+    *start = *element->GetTime();
+    *last = *start;
+    if (type == ET_DYNAMIC) {
+        if (const MCTime* length = element->GetDuration())
+            *last += *length;
+    } else if (MCEventList* members = element->GetChildren(); members && !members->IsEmpty()) {
+        if (const MCTime* time = members->GetTail()->GetTime(); time && *last < *time)
+            *last = *time;
+    }
+    return true;
+}
+
+bool DCctPedal::GetInkTimes(MCTime* from, MCTime* to) {
+    MarkRange range;
+    if (!FindRange(GetOwner(), FindStaffParent(), GetConductor(), range))
+        return false;
+    MeasureTimes(range, ReleaseMeasure(range), from, to);
+    return true;
+}
+
+void DCctPedal::PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTime& from, const MCTime& to) {
+    // The staff's ties, slurs, dynamics and hairpins over those measures
+    // are read where they stand: those a layout left to be placed (the
+    // staff holds them in time order, and a tie begun after the pedal
+    // would still stand where the last layout put it) are placed now.
+    MCEventList* children = staff->GetChildren();
+    MCEventList marks;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* child = children->GetNext(pos);
+        MCTime start, last;
+        if (StaffInkTimes(child, &start, &last) && start < to && !(last < from))
+            marks.AddEvent(child, UNSORTED);
+    }
+    PositionChildren(marks, conductor, staff, nullptr);
+}
+
+void DCctPedal::ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level) {
+    const UINT glyph = GetFontFromType();
+    if (glyph == 0)
+        return;
+    // The release sign stands past the last piece's end.
+    const UINT releaseGlyph = GetType() == PEDAL_RELEASE_CODA ? GLYPH_RELEASE_CODA : GLYPH_RELEASE;
+    const int release =
+        GetType() == PEDAL_BRACKET
+            ? 0
+            : static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(releaseGlyph, FONT_CURRENT).GetWidth());
+    const int count = GetSplitCount();
+    for (int i = 0; i < count; ++i) {
+        CRect frame = GetPieceFrame(i);   // top is the larger y
+        if (i == count - 1)
+            frame.right += release;
+        // Each piece is cleared of the ink of its own system's measures, those
+        // whose top line it hangs its level from.
+        const int staffY = Splits()[static_cast<size_t>(i)].left.y - level;
+        int bottom = INT_MAX;
+        // The ink of `measure` over the columns [left, right), when it
+        // stands in the piece's system; in the pieces' coordinates, those
+        // of the measures' parent.
+        const auto read = [&](ECMeasure* measure, int left, int right) {
+            DCctBase* display = NotationDisplayOf(measure);
+            if (!display || display->GetY() != staffY || left >= right)
+                return;
+            const CPoint at = display->GetVirtualPosition();
+            CInkReach ink(left, right, CSize(display->GetPosition().x - at.x, display->GetPosition().y - at.y));
+            ink.Walk(measure, 0);
+            ink.WalkSpans(measure);
+            ink.WalkMarks(measure);
+            bottom = std::min(bottom, ink.GetBottom());
+        };
+        for (POSITION pos = measures.GetHeadPosition(); pos;)
+            read(static_cast<ECMeasure*>(measures.GetNext(pos)), frame.left, frame.right);
+        // Ended on a bar line, the release sign stands at the next
+        // measure's first column: that measure is read from its bar line.
+        if (i == count - 1 && releaseMeasure)
+            if (DCctBase* display = NotationDisplayOf(releaseMeasure))
+                read(releaseMeasure, std::max(frame.left, display->GetPosition().x), frame.right);
+        if (bottom == INT_MAX)
+            continue;
+        const int lower = frame.top - (bottom - CInkReach::Clearance());
+        if (lower <= 0)
+            continue;
+        Splits()[static_cast<size_t>(i)].left.y -= lower;
+        Splits()[static_cast<size_t>(i)].right.y -= lower;
+    }
 }
 
 void DCctPedal::SetSize(CDC* /*dc*/) {

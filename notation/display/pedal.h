@@ -4,9 +4,14 @@
 // duration.
 //
 // A pedal runs under the staff, on the level the conductor staff's ruler
-// keeps below it: types 0 and 1 show the sign "Ped." at the start and a
-// release sign at the end (42, or 222 for type 1); type 2 is a bracket line
-// with a hook at each end that opens where the line crosses a system end.
+// keeps below it, or lower where the ink of its measures (heads, ledger
+// lines, stems, beams, ties, slurs, dynamics and hairpins) reaches lower,
+// each system's piece on a level of its own. It is placed after that ink
+// (ACPosition places pedals last), and again after an edit that changes it
+// (CPagenate::PlaceDynamicsOverEdits). Types 0 and 1 show the sign "Ped."
+// at the start and a release sign at the end (42, or 222 for type 1);
+// type 2 is a bracket line with a hook at each end that opens where the
+// line crosses a system end.
 // Types above 2 have no glyph: they draw nothing, their frame stays
 // unmeasured and no hit test lands on them.
 //
@@ -86,6 +91,29 @@ public:
     // The two drawing forms; the music font selected.
     void DrawSymbol(CDC* dc, CPoint origin, CRect* clip);
     void DrawGraphic(CDC* dc, CPoint origin, CRect* clip);
+
+    // For a staff's element whose ink a pedal under it reads beside its
+    // measures' (a tie or slur, from its time to its last member's; a
+    // dynamic or hairpin, over its length), its times; false for the rest.
+    static bool StaffInkTimes(ECBase* element, MCTime* start, MCTime* last);
+    // The times of the measures whose ink the pedal reads, [from, to): from
+    // its first measure's start to the start of the measure after its end
+    // (after the next one when it ends on that one's bar line: its release
+    // sign stands at the next one's first column). False without its staff
+    // or the conductor.
+    bool GetInkTimes(MCTime* from, MCTime* to);
+
+private:
+    // Places the staff's ties, slurs, dynamics and hairpins over [from, to)
+    // that wait to be placed: the pedal is read off where they stand.
+    void PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTime& from, const MCTime& to);
+    // Lowers each piece, where needed, under the lowest ink of its system's
+    // measures (of `measures`) over its columns: heads, ledger lines, stems,
+    // beams, ties, dynamics and hairpins, a quarter notehead clear, as a
+    // dynamic stands under its notes; and the ink of `releaseMeasure` (the
+    // measure it ends at the start of, or null) from its bar line to the
+    // release sign's end. `level` is the pieces' offset from their staff's top line.
+    void ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level);
 };
 
 class DCctTranspose : public DCctSplit {

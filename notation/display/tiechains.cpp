@@ -99,6 +99,14 @@ ECNote* CTie::GetNext(ECNote* note, int direction) {
     return FindNoteChild(FindTieParent(note, direction), direction);
 }
 
+std::vector<ECNote*> CTie::ChainFrom(ECNote* note, int direction) {
+    std::vector<ECNote*> chain;
+    Visited visited;
+    for (; note && visited.First(note); note = GetNext(note, direction))
+        chain.push_back(note);
+    return chain;
+}
+
 CTie& CTie::GetTiePartners(ECNote* note) {
     ECNote* current = GetHeadOfTie(note);
     if (!current)

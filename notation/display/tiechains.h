@@ -20,6 +20,7 @@
 #include "model/lists.h"
 
 #include <unordered_map>
+#include <vector>
 
 class ECMeasure;
 class ECMeter;
@@ -52,6 +53,11 @@ public:
     // The note across the tie starting at the note (forward) or ending at it
     // (backward), or null.
     ECNote* GetNext(ECNote* note, int direction);
+
+    // The note and the notes across the ties from it on (forward) or back
+    // (backward), in the order met, up to the end of the chain or to a note
+    // already met. Empty for a null note.
+    std::vector<ECNote*> ChainFrom(ECNote* note, int direction);
 
     // The first note of the chain that holds the note (the note itself when
     // nothing is tied to it from before).

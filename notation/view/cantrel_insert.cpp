@@ -494,17 +494,20 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         // the paste, not in the removal's (whose run would take their
         // notation range and leave them unvalued).
         DoCut(flags | DOCUT_AT_ONCE, &replaced);
-        // The marks of a chord of tied parts the removal set aside follow
-        // the chains' copies, by the drag's travel in time.
+    }
+    // Notes sounding past the last bar line get the measures that hold
+    // them before they are notated.
+    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, end, command.get());
+    // The marks of a chord of tied parts the removal set aside follow the
+    // chains' copies, by the drag's travel in time: into the measures just
+    // added too, where the copies sound past the old end.
+    if (!replaced.IsEmpty()) {
         std::vector<std::pair<ECBase*, ECBase*>> moved;
         for (const DraggedNote& note : tiedCopies)
             if (list.Find(note.copy))
                 moved.emplace_back(note.original, note.copy);
         m_autoNote.CarryMarksToCopies(moved);
     }
-    // Notes sounding past the last bar line get the measures that hold
-    // them before they are notated.
-    AddMeasuresToHold(m_autoNote, m_pBaseEvent, landing, end, command.get());
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);

@@ -85,9 +85,11 @@ void ACPosition::SetConductor(ECConductor* conductor) {
 bool ACPosition::IsDeferredType(int type) {
     switch (type) {
     case ET_ACCENT:
+    case ET_ARPEGGIO:  // beside its chord, from its top note to its bottom one
     case ET_DYNAMIC:  // under the staff, clear of the ink of its columns
     case ET_LYRIC:
     case ET_ORNAMENT:
+    case ET_PEDAL:    // under the staff, clear of the ink of its notes and of the marks under them
     case ET_SLUR:
     case ET_TEMPO:   // over the staff, clear of the ink of the notes and their marks
     case ET_TEXT:
@@ -184,8 +186,14 @@ int ACPosition::PositionDeferred() {
     m_pStaff = nullptr;
     m_pMeasure = nullptr;
     m_pElement = nullptr;
+    // A pedal reads the ties, slurs, dynamics and hairpins over its columns
+    // where they stand: it is placed after every other mark put aside.
     for (POSITION pos = m_deferred.GetHeadPosition(); pos;)
-        DoAction(m_deferred.GetNext(pos));
+        if (ECBase* event = m_deferred.GetNext(pos); event->GetClassType() != ET_PEDAL)
+            DoAction(event);
+    for (POSITION pos = m_deferred.GetHeadPosition(); pos;)
+        if (ECBase* event = m_deferred.GetNext(pos); event->GetClassType() == ET_PEDAL)
+            DoAction(event);
     m_deferred.RemoveAll();
     return 1;
 }

@@ -9,8 +9,9 @@
 //                    as a new zoom needs; it has no time window;
 //   ACPosition       places every position-dirty display object, children
 //                    before their parent, and the elements hung on others
-//                    (accents, lyrics, ornaments, slurs, tempo marks,
-//                    texts, ties, transpositions, trills) only in
+//                    (accents, arpeggios, dynamics, lyrics, ornaments,
+//                    pedals, slurs, tempo marks, texts, ties,
+//                    transpositions, trills) only in
 //                    PositionDeferred, once
 //                    the notes and measures they are drawn against stand;
 //                    there too the rests placed in the walk step off the
@@ -96,8 +97,8 @@ public:
     void SetConductor(ECConductor* conductor);
 
     // Clears the rests placed so far of other voices' heads, then places
-    // the elements put aside, in the order they were met, against the
-    // conductor alone, and forgets both. 1.
+    // the elements put aside, in the order they were met (the pedals last),
+    // against the conductor alone, and forgets both. 1.
     int PositionDeferred();
 
     // The elements put aside so far (for the callers' checks).

@@ -310,8 +310,9 @@ protected:
     // measures' elements still to be placed are placed first.
     // `edited`, when given, receives those staff measures (by staff number).
     int EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* edited = nullptr);
-    // Places again the dynamics standing in the staff measures an edit
-    // placed anything in: they keep clear of the ink those measures hold now,
+    // Places again the dynamics standing in (a hairpin or an expression:
+    // reaching into) the staff measures an edit placed anything in: they
+    // keep clear of the ink those measures hold now,
     // as a fresh layout places them, not of the ink they held before.
     void PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>>& edited);
     // Makes the room an edit's ink needs without laying the score out

@@ -16,6 +16,7 @@
 #include "notation/display/dirtyrect.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
+#include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/display/staff.h"
@@ -432,13 +433,19 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             ECBase* child = children->GetNext(pos);
             auto* dynamic = child->GetClassType() == ET_DYNAMIC ? dynamic_cast<DCctDynamic*>(NotationDisplayOf(child))
                                                                 : nullptr;
-            if (!dynamic || dynamic->IsHidden() || dynamic->IsRange() || !child->GetTime())
+            if (!dynamic || dynamic->IsHidden() || !child->GetTime())
                 continue;
             // Where the page shows it: under a note struck a hair before
-            // the bar line, in the bar after.
+            // the bar line, in the bar after; a range over every stretch
+            // it reaches into.
             const MCTime shown = ShownTimeOn(conductor, n, *child->GetTime());
+            MCTime end = shown;
+            if (const MCTime* length = dynamic->IsRange() ? child->GetDuration() : nullptr) {
+                end = *child->GetTime();
+                end += *length;
+            }
             if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
-                    return !(shown < stretch.first) && shown < stretch.second;
+                    return !(end < stretch.first) && shown < stretch.second;
                 }))
                 continue;
             CRect frame;
@@ -448,6 +455,43 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             if (dynamic->Position(conductor, staff, nullptr, nullptr))
                 dynamic->SetPositionDirty(0);
             dynamic->GetFrame(&frame, 1);
+            m_pDirtyRect->AddRect(frame);
+        }
+        // Then the pedal marks over those stretches, which stand under the
+        // ink of their notes and of the dynamics there as it now stands; and
+        // those under a tie, slur or hairpin reaching into them, which the
+        // edit may have reshaped outside them (a slur turned over by its
+        // last chord's move).
+        std::vector<std::pair<MCTime, MCTime>> reached;   // both ends included
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            MCTime from, last;
+            if (DCctPedal::StaffInkTimes(children->GetNext(pos), &from, &last) &&
+                std::any_of(within.begin(), within.end(), [&](const auto& stretch) {
+                    return from < stretch.second && !(last < stretch.first);
+                }))
+                reached.emplace_back(from, last);
+        }
+        for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+            ECBase* child = children->GetNext(pos);
+            auto* pedal =
+                child->GetClassType() == ET_PEDAL ? dynamic_cast<DCctPedal*>(NotationDisplayOf(child)) : nullptr;
+            MCTime from, to;   // the measures whose ink it reads
+            if (!pedal || pedal->IsHidden() || !pedal->GetInkTimes(&from, &to))
+                continue;
+            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
+                    return from < stretch.second && stretch.first < to;
+                }) &&
+                std::none_of(reached.begin(), reached.end(), [&](const auto& span) {
+                    return !(span.second < from) && span.first < to;
+                }))
+                continue;
+            CRect frame;
+            pedal->GetFrame(&frame, 1);
+            m_pDirtyRect->AddRect(frame);
+            pedal->SetPositionDirty(1);
+            if (pedal->Position(conductor, staff, nullptr, nullptr))
+                pedal->SetPositionDirty(0);
+            pedal->GetFrame(&frame, 1);
             m_pDirtyRect->AddRect(frame);
         }
     }

@@ -138,6 +138,19 @@ def pdf_numbers(path):
     return numbers
 
 
+def dark_runs(column):
+    """The runs of rows of `column` holding dark pixels, top down, each
+    [first, last]."""
+    found, inside = [], False
+    for row, count in enumerate(column.dark_counts(128)):
+        if count and not inside:
+            found.append([row, row])
+        elif count:
+            found[-1][1] = row
+        inside = count > 0
+    return found
+
+
 def first_page(path, dpi=36):
     """A PDF file's first page rendered in grey at `dpi` (pdftoppm)."""
     done = subprocess.run(["pdftoppm", "-gray", "-r", str(dpi), "-f", "1", "-l", "1", path],
@@ -1818,14 +1831,7 @@ class Scenarios(unittest.TestCase):
             """The bands of rows with ink under the C4, from its head down,
             a space and a half either side of it: head, "f", syllable."""
             column = now.crop(desktop.Rect(x - int(1.5 * space), y, int(3 * space), int(9 * space)))
-            found, inside = [], False
-            for row, count in enumerate(column.dark_counts(128)):
-                if count and not inside:
-                    found.append([row, row])
-                elif count:
-                    found[-1][1] = row
-                inside = count > 0
-            return found
+            return dark_runs(column)
 
         shown = desktop.wait_until("the head, the f and the syllable apart", lambda: (
             lambda now: len(runs(now)) >= 3 and now)(self.screen().crop(area)), 10)
@@ -3152,3 +3158,76 @@ class Scenarios(unittest.TestCase):
         inks = inks_under_chords(image, 4)
         self.assertTrue(inks and inks[1] > 20 and inks[0] == inks[2] == inks[3] == 0,
                         f"the mezzo forte under bar 2's first chord after opening again: {inks}")
+
+    @staticmethod
+    def ink_bands(image, head, space, depth):
+        """The bands of rows with ink in the columns of a head (its centre,
+        screen), half a space either side, from its centre `depth` spaces
+        down, each [first, last] row counted from that centre."""
+        x, y = head
+        column = image.crop(desktop.Rect(x - round(0.5 * space), y, round(space), round(depth * space)))
+        return dark_runs(column)
+
+    def test_a_pedal_under_low_bass_notes_stands_clear_of_their_heads_on_screen_and_printed(self):
+        """Two hands, three bars of quarters: C5 throughout in the right;
+        the left begins C2 E2 C2 G2 (on their ledger lines under the bass
+        staff). "Ped." from the palette, clicked under the left hand's first
+        head and then its third, stands under the C2's head and ledger lines
+        with a gap between them, and close under them; so it is printed."""
+        midi = self.path("low.mid")
+        staves_file(midi, [[(72, 480)] * 12,
+                           [(36, 480), (40, 480), (36, 480), (43, 480), (48, 480), (52, 480), (55, 480), (60, 480),
+                            (43, 480), (47, 480), (50, 480), (55, 480)]])
+        self.start()
+        image, top, space = self.score_of(midi)
+        area = self.client_area()
+
+        def bass(now, space):
+            """The bass staff's top row and its low heads (under its bottom
+            line), left to right."""
+            staves = now.staves()
+            self.assertGreaterEqual(len(staves), 2, f"two staves: {staves}")
+            low = [head for head in noteheads(now, staves[1], space) if head[1] > now.top + staves[1] + 4.5 * space]
+            return staves[1], low
+
+        bass_top, heads = bass(image, space)
+        self.assertGreaterEqual(len(heads), 3, f"the low heads of bar 1: {heads}")
+        c2 = heads[0]
+        self.assertEqual(len(self.ink_bands(image, c2, space, 5)), 1,
+                         f"the C2 alone under its centre: {self.ink_bands(image, c2, space, 5)}")
+
+        palette = self.palette_page(3)   # Expression: its second row begins Text ... Lyric, Pedal
+        x0, y0 = self.first_button_centre(palette)
+        self.display.click(x0 + 3 * 32, y0 + 32)   # Pedal
+        self.display.focus(self.main)
+        below = area.y + round(bass_top + 6.5 * space)
+        self.display.click(c2[0], below)
+        self.display.click(heads[2][0], below)
+        self.display.click(area.x + 24, area.y + area.height - 60)   # the pointer off the staves
+
+        def apart(now, head, space):
+            """The head's band and the pedal's under it, two bands in the
+            head's columns; None before."""
+            bands = self.ink_bands(now, head, space, 5)
+            return bands if len(bands) >= 2 else None
+
+        bands = desktop.wait_until("the pedal under the C2, apart from it", lambda: apart(
+            self.screen().crop(area), c2, space), 10)
+        self.screen("pedal")
+        head, pedal = bands[0], bands[1]
+        self.assertGreater(pedal[0], head[1] + 1, f"a gap between the head's ink and the pedal's: {bands}")
+        self.assertLess(pedal[0] - head[1], 2 * space, f"the pedal close under the head: {bands}")
+
+        pdf = self.path("pedal.pdf")
+        self.print_to_pdf(pdf)
+        page = first_page(pdf, 150)
+        tops = page.staves()
+        lines = [y for y in page.lines(120, 196) if tops[0] <= y <= tops[0] + 60][:5]
+        printed_space = (lines[4] - lines[0]) / 4
+        _, printed = bass(page, printed_space)
+        self.assertGreaterEqual(len(printed), 3, f"the low heads printed: {printed}")
+        bands = apart(page, printed[0], printed_space)
+        self.assertTrue(bands, f"the head and the pedal printed apart: {self.ink_bands(page, printed[0], printed_space, 5)}")
+        head, pedal = bands[0], bands[1]
+        self.assertGreater(pedal[0], head[1] + 1, f"a gap between the printed head and pedal: {bands}")
+        self.assertLess(pedal[0] - head[1], 2 * printed_space, f"the printed pedal close under the head: {bands}")

@@ -70,16 +70,13 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::SLUR_NOTES, "slur notes", 6, true, nullptr, true},
         {EditKind::SECOND_VOICE, "second voice", 6, true, nullptr, true},
         {EditKind::ADD_MEASURES, "add measures", 6, true, nullptr, true},
-        {EditKind::SLUR_STAVES, "slur both staves", 6, false,
-         "a slur over both staves leaving each note drawn on its own staff, and drawn into the system of its last note",
-         false, true},
-        {EditKind::TYPE_LYRICS, "type lyrics", 6, false,
-         "the lyric tool stepping with Space to the next note, chord or rest the page shows (a played chord one stop)",
-         false, true},
+        {EditKind::SLUR_STAVES, "slur both staves", 6, true, nullptr, false, true},
+        {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "a tie made with Tie Notes going with its notes through measure edits and drags, and its page the page "
-         "reopening draws",
+         "the heads right after Tie Notes drawn at the columns a fresh notation draws them at in every run (suite "
+         "seeds 4, 45, 104, 231 and 241 draw the later note or a head beside it elsewhere, or not at all, in some "
+         "runs and not in others)",
          false, true},
     };
     return table;

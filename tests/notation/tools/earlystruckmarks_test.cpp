@@ -8,6 +8,8 @@
 // over it on the beat, and an ornament by its note. Their times stay the notes' played times.
 #include "interface/glyphbox/glyphbox.h"
 #include "model/markings.h"
+#include "model/meter.h"
+#include "model/metercommands.h"
 #include "model/modifiers.h"
 #include "model/textmarks.h"
 #include "notation/display/chord.h"
@@ -17,6 +19,7 @@
 #include "notation/tools/spancursor.h"
 #include "platform/ui/uiresources.h"
 #include "model/tempo.h"
+#include "tests/notation/support/drawnplaces.h"
 #include "tests/notation/support/dump.h"
 #include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
@@ -113,6 +116,16 @@ protected:
     // The piece saved natively and the saved file opened in a score window
     // of its own, which the test goes on in.
     bool SaveAndReopen() { return ToolView::SaveAndReopen(folder.File("early.mmm")); }
+    // A meter placed at measure `number` as the meter tool places one: on
+    // the bar line, in the conductor's voice and track.
+    void PlaceMeter(int numerator, int denominator, int number) {
+        auto* meter = new ECMeter(static_cast<unsigned char>(numerator), static_cast<unsigned char>(denominator), 2);
+        meter->SetTime(Measure(number)->GetTime());
+        *meter->GetVoiceTrack() = MCVoiceTrack(0, 0);
+        auto* add = new CCAddMeter;
+        add->AddMeter(meter);
+        add->Apply(performance);
+    }
     // The first measure after the first that starts a system; 0 when none does.
     int FirstBarOfSecondSystem() {
         for (int number = 2; number <= kBars; ++number)
@@ -681,6 +694,73 @@ TEST_F(EarlyStruckMarksTest, MarksOnAChordStruckBeforeItsBarGoWithItThroughRemov
     ASSERT_TRUE(SaveAndReopen());
     Repaint();
     expectWithTheChord("opened again");
+}
+
+TEST_F(EarlyStruckMarksTest, ASyllableUnderAChordStruckBeforeItsBarStaysWithItWhenItsBarTakesAMeter) {
+    // Placed at the bar the chord is shown in: its bar line stays, the
+    // bars from it on are re-timed (shorter, longer, and an equal meter
+    // that changes nothing).
+    const struct {
+        int numerator, denominator;
+    } meters[] = {{3, 4}, {2, 4}, {6, 4}, {4, 4}};
+    for (const auto& placed : meters) {
+        SCOPED_TRACE(std::to_string(placed.numerator) + "/" + std::to_string(placed.denominator));
+        ASSERT_TRUE(OpenBars(kFourteenTicks));
+        ASSERT_LT(*FirstChord(2)->GetTime(), *Measure(2)->GetTime()) << "struck before the bar line";
+        const CRect band = ColumnBand(2);
+        palette.Choose(main, document, kLyricButton);
+        Click(CPoint(DeviceFrame(FirstChord(2)).CenterPoint().x, band.bottom + band.Height() / 2));
+        tool_test::TypeSyllable(view, "la");
+        Settle();
+        ASSERT_EQ(All(ET_LYRIC).size(), 1u);
+        PlaceMeter(placed.numerator, placed.denominator, 2);
+        Settle();
+        Repaint();
+        for (const char* when : {"meter placed", "opened again"}) {
+            if (std::string(when) == "opened again") {
+                ASSERT_TRUE(SaveAndReopen());
+                Repaint();
+            }
+            ASSERT_EQ(All(ET_LYRIC).size(), 1u) << when;
+            ECBase* syllable = All(ET_LYRIC).front();
+            EXPECT_EQ(*syllable->GetTime(), *FirstChord(2)->GetTime()) << when << ": at the chord's played time";
+            EXPECT_TRUE(Measure(2)->GetChildren()->Find(syllable)) << when << ": in the chord's bar";
+            EXPECT_TRUE(drawn_places::MarksOnTheirNotes(performance, kPixel * 20)) << when;
+        }
+        ClosePiece();
+    }
+}
+
+TEST_F(EarlyStruckMarksTest, ASyllableGoesWithItsChordIntoTheBarAShorterMeterBeginsAfterIt) {
+    // 2/4 at bar 2 sets a bar line on its third beat: the chord struck a
+    // little before that beat is then shown in the new bar, and the
+    // syllable typed under it goes there with it.
+    ASSERT_TRUE(OpenBars(0, 0, kFourteenTicks));
+    ECBase* chord = LastChord(2);
+    ASSERT_NE(chord, nullptr);
+    const MCTime struck = *chord->GetTime();
+    const CRect band = ColumnBand(2);
+    palette.Choose(main, document, kLyricButton);
+    Click(CPoint(DeviceFrame(chord).CenterPoint().x, band.bottom + band.Height() / 2));
+    tool_test::TypeSyllable(view, "la");
+    Settle();
+    ASSERT_EQ(All(ET_LYRIC).size(), 1u);
+    PlaceMeter(2, 4, 2);
+    Settle();
+    Repaint();
+    ASSERT_LT(struck, *Measure(3)->GetTime()) << "struck before the new bar line";
+    for (const char* when : {"meter placed", "opened again"}) {
+        if (std::string(when) == "opened again") {
+            ASSERT_TRUE(SaveAndReopen());
+            Repaint();
+        }
+        ASSERT_EQ(All(ET_LYRIC).size(), 1u) << when;
+        ECBase* syllable = All(ET_LYRIC).front();
+        EXPECT_EQ(*syllable->GetTime(), struck) << when;
+        EXPECT_EQ(FirstChord(3) ? *FirstChord(3)->GetTime() : MCTime(), struck) << when << ": the chord in the new bar";
+        EXPECT_TRUE(Measure(3)->GetChildren()->Find(syllable)) << when << ": in the chord's bar";
+        EXPECT_TRUE(drawn_places::MarksOnTheirNotes(performance, kPixel * 20)) << when;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ protected:
         constexpr int kMiddleC = 60;
         return KeyPoint(number, tick, pitch, pitch < kMiddleC).value_or(StaffPoint(number, tick));
     }
+    // As PitchPoint, on the staff of track `track` (from 1).
+    CPoint PitchPointOn(int track, int number, int tick, int pitch) {
+        return KeyPoint(number, tick, pitch, false, track).value_or(StaffPoint(number, tick));
+    }
     // Whether some height of the measure at the tick reads `pitch`.
     bool ReadsKey(int number, int tick, int pitch) { return KeyPoint(number, tick, pitch, false).has_value(); }
     // A point at a tick of the measure on the staff degree the note's head
@@ -120,10 +124,11 @@ private:
     // The middle of the heights of the measure at the tick that read `pitch`,
     // on the lower staff when `lower` (the upper one when the lower reads it
     // nowhere, and back), device pixels; none when no height reads it.
-    std::optional<CPoint> KeyPoint(int number, int tick, int pitch, bool lower) {
+    std::optional<CPoint> KeyPoint(int number, int tick, int pitch, bool lower, int track = 1) {
         const int x = BeatTop(number, tick).x;
-        auto* display = dynamic_cast<DCctMeasure*>(Measure(number)->GetData(DK_NOTATION, 0));
-        const CRect frame = FrameOf(Measure(number));
+        ECMeasure* measure = Conductor()->GetMeasure(track, number);
+        auto* display = dynamic_cast<DCctMeasure*>(measure->GetData(DK_NOTATION, 0));
+        const CRect frame = FrameOf(measure);
         long sum[2] = {0, 0}, count[2] = {0, 0};   // on the upper staff, on the lower
         const int reach = frame.Height();   // ledger lines above and below
         for (int y = frame.top - reach; y <= frame.bottom + reach; ++y) {

@@ -4,9 +4,11 @@
 // staves, in a loaded piece and in a File > New piano score alike.
 #include "interface/document/opusheader.h"
 #include "model/markings.h"
+#include "model/measure.h"
 #include "model/modifiers.h"
 #include "model/staff.h"
 #include "model/textmarks.h"
+#include "notation/autonote/notekey.h"
 #include "notation/display/base.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/inkcheck.h"
 #include "tests/notation/support/markplaces.h"
+#include "tests/notation/support/melody.h"
 #include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/lyricbox_support.h"
@@ -79,6 +82,29 @@ std::vector<uint8_t> PianoPiece(const std::vector<int>& chord = {}, int at = 0) 
     return file.GetBytes();
 }
 
+// Two hands in the second measure: G5 on every beat for the right hand,
+// its stems down inside its staff, and for the left C2 with A3 on every
+// beat, their stems up from C2 past A3 into the gap between the staves.
+// The other measures hold C5 quarters.
+std::vector<uint8_t> TwoHandPiece() {
+    smf_support::Track conductor;
+    conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
+    constexpr int kBeat = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int beat = 0; beat < 4 * kMeasures; ++beat) {
+        const bool second = beat / 4 == 1;
+        notes.push_back({second ? 79 : 72, beat * kBeat, kBeat});
+        if (second) {
+            notes.push_back({57, beat * kBeat, kBeat});
+            notes.push_back({36, beat * kBeat, kBeat});
+        }
+    }
+    smf_support::File file(1, tool_test::kDivision);
+    file.Add(conductor);
+    file.Add(notation_test::MelodyTrack(notes, 0));
+    return file.GetBytes();
+}
+
 class MarksBetweenStavesTest : public tool_test::MarkView {
 protected:
     MarksBetweenStavesTest() : MarkView(IDR_BETWEEN_MAIN, IDR_BETWEEN_DOC) {}
@@ -92,17 +118,6 @@ protected:
         MakeGrandStaff();
         return SaveAndReopen(folder.File("opened.mmm"));
     }
-    // The piano piece made a grand staff before the window notates it, as a
-    // file holding one opens: the hands divide at middle C.
-    bool OpenTwoHandPiece(const std::vector<int>& chord, int at) {
-        const auto grand = [](MCOpusDoc* read) {
-            static constexpr unsigned char kGrandStaff = 1;
-            auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1));
-            ASSERT_NE(staff, nullptr);
-            staff->SetStaffType(kGrandStaff);
-        };
-        return OpenPiece(STATE_MODE_SELECT, PianoPiece(chord, at), grand);
-    }
     // The marks of `type` drawn over a head, stem, beam or ledger line of
     // their staff on the printed page, one a line; empty when none is.
     std::string OverTheNotes(int type) {
@@ -114,6 +129,18 @@ protected:
                  recorded.marks, {{type, {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine}}}))
             covered += "\n    " + collision.Describe();
         return covered;
+    }
+    // A piece read as a grand staff (its notes divided between the hands
+    // at the split key, as a file holding a grand staff opens), saved, and
+    // the saved file opened in a score window of its own.
+    bool OpenAsGrandStaff(const std::vector<uint8_t>& bytes) {
+        const auto makeGrand = [](MCOpusDoc* read) {
+            static constexpr unsigned char kGrandStaff = 1;
+            ECPerformance* base = read->GetBaseEvent();
+            if (auto* staff = dynamic_cast<ECStaff*>(base ? base->GetConductor()->GetDescendant(ET_STAFF, -1) : nullptr))
+                staff->SetStaffType(kGrandStaff);
+        };
+        return OpenPiece(STATE_MODE_SELECT, bytes, makeGrand) && SaveAndReopen(folder.File("opened.mmm"));
     }
     // A File > New piano score: the program's piano template opened as New
     // opens it.
@@ -141,6 +168,13 @@ protected:
     CPoint BetweenStaves(int number, int tick) {
         const CRect frame = FrameOf(Measure(number));
         return ToDevice(CPoint(BeatTop(number, tick).x + 20, frame.CenterPoint().y));
+    }
+    // Between the staves of measure `number`, a quarter of the gap under
+    // the upper staff, at a beat's note.
+    CPoint NearerTheUpperStaff(int number, int tick) {
+        const Gap gap = GapOf(number);
+        const int y = gap.upperLowestLine - (gap.upperLowestLine - gap.lowerTopLine) / 4;
+        return ToDevice(CPoint(BeatTop(number, tick).x + 20, y));
     }
     // Each mark stands clear of the ruler strip over the second system
     // (measure 4), and every staff mark stands where a fresh notation of
@@ -338,7 +372,7 @@ TEST_F(MarksBetweenStavesTest, ATrillClickedOnAChordAfterDynamicsStandsJustOverI
 // staff, on the printed page and where a fresh notation puts it.
 TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOfIt) {
     constexpr int kB3 = 59, kC4 = 60, kC6 = 84;
-    ASSERT_TRUE(OpenTwoHandPiece({kC6, kC4, kB3}, 2));
+    ASSERT_TRUE(OpenAsGrandStaff(PianoPiece({kC6, kC4, kB3}, 2)));
     ECBase* low = nullptr;
     for (ECBase* note : All(ET_NOTE))
         if (note->GetAncestor(ET_MEASURE, -1) == Measure(2) && GetPlayedKey(static_cast<ECNote*>(note)) == kB3)
@@ -354,6 +388,52 @@ TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOf
     const std::string covered = OverTheNotes(ET_TRILL);
     EXPECT_TRUE(covered.empty()) << "the trill drawn over notes:" << covered;
     ExpectPlacedAsAfresh(trills);
+}
+
+// A crescendo dragged between the staves, nearer the upper, over the
+// second measure, where the left hand's stems rise into the gap: the
+// hairpin stands between the staves' lines clear of the ink of every note
+// of both hands it passes, where a fresh notation of the saved piece puts
+// it.
+TEST_F(MarksBetweenStavesTest, ACrescendoDraggedBetweenTheStavesStandsClearOfBothHandsNotes) {
+    ASSERT_TRUE(OpenAsGrandStaff(TwoHandPiece()));
+    palette.Choose(main, document, kCrescendoButton);
+    const CPoint from = NearerTheUpperStaff(2, 0);
+    const CPoint to = NearerTheUpperStaff(2, 3 * kQuarter);
+    Move(from);
+    Press(from);
+    Move(CPoint((from.x + to.x) / 2, from.y), MK_LBUTTON);
+    Move(to, MK_LBUTTON);
+    Release(to);
+    Settle();
+    Repaint();
+    if (const char* shot = std::getenv("MARKS_SHOT_HAIRPIN"))
+        Surface().save(shot);
+    const std::vector<ECBase*> hairpins = All(ET_DYNAMIC);
+    ASSERT_EQ(hairpins.size(), 1u);
+    auto* display = dynamic_cast<DCctDynamic*>(NotationDisplayOf(hairpins[0]));
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetLocation(), DCctDynamic::LOCATION_BETWEEN);
+
+    // y grows upwards: a frame's top is its lowest ink, its bottom its highest.
+    const CRect hairpin = FrameOf(hairpins[0]);
+    const Gap gap = GapOf(2);
+    EXPECT_LT(hairpin.bottom, gap.upperLowestLine) << "under the upper staff's lines";
+    EXPECT_GT(hairpin.top, gap.lowerTopLine) << "over the lower staff's lines";
+    int leftHandUnder = 0;
+    for (ECBase* note : doc_support::FindEvents(Measure(2), ET_NOTE)) {
+        const CRect ink = FrameOf(note);
+        if (ink.right <= hairpin.left || ink.left >= hairpin.right)
+            continue;
+        const int key = GetNoteKey(note);
+        if (key < 60 && ink.bottom > (gap.upperLowestLine + gap.lowerTopLine) / 2)
+            ++leftHandUnder;
+        EXPECT_TRUE(ink.bottom < hairpin.top || ink.top > hairpin.bottom)
+            << "key " << key << " [" << ink.top << ", " << ink.bottom << "] under the hairpin [" << hairpin.top
+            << ", " << hairpin.bottom << "]";
+    }
+    EXPECT_GT(leftHandUnder, 0) << "the left hand's stems rise past the middle of the gap under the hairpin";
+    ExpectPlacedAsAfresh(hairpins);
 }
 
 // A forte and a crescendo clicked between the staves of a File > New piano

@@ -388,4 +388,38 @@ TEST_F(AddedMeasuresTest, TwoTiedQuartersStayTwoTiedQuartersOverAddedMeasures) {
     EXPECT_EQ(ShownNotes(Measure(3)), tied) << "saved and opened again";
 }
 
+// On the grid, 4/4: a whole C4 in measure 1; in measure 2 E4 a quarter,
+// then E4 from beat 2 held four beats, over the bar line into measure 3.
+// Tie Notes over the two E4s: the first is tied to the second, which the
+// page ties on over the bar line. A measure added before measure 2 moves
+// the chain whole: the first E4 still tied by the user's tie to the same
+// second E4, shown as before, a bar later. (The chain was unmade as one the
+// notation had cut, for the tie over the bar line in it: the first E4 came
+// back a whole note, the user's tie gone.)
+TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineGoesWithItsNotesOverAddedMeasures) {
+    const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 1024}, {kE4, 1024, 256}, {kE4, 1280, 1024}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> e4s = Notes(2);
+    ASSERT_EQ(e4s.size(), 2u);
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+    ASSERT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "held over the bar line";
+    const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));
+    const std::vector<ShownNote> bar3 = ShownNotes(Measure(3));
+
+    AddMeasuresBefore(1, 2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 4);
+    EXPECT_EQ(ShownNotes(Measure(3)), bar2) << "measure 3 shows what measure 2 showed";
+    EXPECT_EQ(ShownNotes(Measure(4)), bar3) << "measure 4 shows what measure 3 showed";
+    ASSERT_TRUE(CCAdd::IsInPiece(e4s[1])) << "the second E4 stays";
+    ECTie* tie = CTie().FindTieParent(e4s[0], TIE_FORWARD);
+    ASSERT_NE(tie, nullptr);
+    EXPECT_TRUE(tie->IsPlaced()) << "the user's tie";
+    EXPECT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "to the same E4";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
 }  // namespace

@@ -41,19 +41,21 @@ std::vector<Sounding> InsertionLeaves(const Placed& note, const Aim& aim) {
 // pedal or the hairpin, so that the span is stretched over the new bars.
 std::string EditCheck::AddMeasures(const Edit& edit, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int bar = BarTicks();
     // The bar the new measures go before (bars + 1: at the end).
     int before = static_cast<int>(edit.pick % static_cast<unsigned>(bars + 1)) + 1;
     const Snapshot now = Take();
+    // The bar after the one a span starts in, and the bar its end falls in.
+    const auto barAfterStart = [&](const Sounding& span) { return BarAndTick(span.start).first + 1; };
+    const auto endBar = [&](const Sounding& span) { return BarAndTick(span.start + span.length).first; };
     std::vector<Sounding> held;
     for (const Sounding& span : now.spans)
-        if (span.length > 0 && span.start / bar + 2 <= (span.start + span.length) / bar + 1)
+        if (span.length > 0 && barAfterStart(span) <= endBar(span))
             held.push_back(span);
     if (edit.group && !held.empty()) {
         // A bar line after the span's start and by its end.
         const Sounding& span = held[edit.target % held.size()];
-        const int first = span.start / bar + 2;
-        const int last = std::min(bars + 1, (span.start + span.length) / bar + 1);
+        const int first = barAfterStart(span);
+        const int last = std::min(bars + 1, endBar(span));
         if (first <= last)
             before = first + static_cast<int>(edit.press % static_cast<unsigned>(last - first + 1));
     }
@@ -62,7 +64,6 @@ std::string EditCheck::AddMeasures(const Edit& edit, Aim& aim) {
 
 std::string EditCheck::AddMeasuresBefore(int before, int count, bool up, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int bar = BarTicks();
     const Snapshot now = Take();
     // As the dialog says it: before the bar, after the one before it, or
     // at the end.
@@ -72,14 +73,16 @@ std::string EditCheck::AddMeasuresBefore(int before, int count, bool up, Aim& ai
                          : after || atEnd  ? CAddMeasuresDlg::POSITION_AFTER
                                            : CAddMeasuresDlg::POSITION_BEFORE;
     const int measure = position == CAddMeasuresDlg::POSITION_BEFORE ? before : before - 1;
-    aim.insertedAt = (before - 1) * bar;
-    aim.insertedLength = count * bar;
+    aim.insertedAt = BarStart(before);
     aim.insertedAtTheEnd = atEnd;
     for (const Placed& placed : now.placed)
         if (placed.sound.start < aim.insertedAt && placed.from >= aim.insertedAt)
             aim.insertedEarly.push_back(placed.sound.start);
 
     ToolView::AddMeasures(count, position, measure);
+    // The new bars take the meter in force where they stand, which may be
+    // another than the opening one.
+    aim.insertedLength = BarStart(before + count) - aim.insertedAt;
     static const char* const kWhere[] = {"before", "after", "at the end, after"};
     return "add " + std::to_string(count) + " measure(s) " + kWhere[position] + " bar " +
            std::to_string(position == CAddMeasuresDlg::POSITION_AT_END ? bars : measure) + " (at " +

@@ -90,7 +90,7 @@ int CutByItsVoice(const Sounding& sound, const std::vector<Placed>& placed) {
 int EditCheck::ToTheLastBarLine(const Sounding& sound, const Snapshot& after) {
     const auto it = std::find_if(after.placed.begin(), after.placed.end(),
                                  [&](const Placed& p) { return p.sound == Sounding{sound.kind, sound.start, sound.length, 0}; });
-    return it == after.placed.end() ? INT_MAX : after.bars * BarTicks() - it->from;
+    return it == after.placed.end() ? INT_MAX : after.end - it->from;
 }
 
 void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const Aim& aim) {
@@ -235,11 +235,11 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
     }
 }
 
-std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int bars) {
+std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int until) {
     std::vector<float> seconds;
     if (!conductor)
         return seconds;
-    for (int ticks = 0; ticks <= (bars + 1) * BarTicks(); ticks += TICKS / 2)
+    for (int ticks = 0; ticks <= until; ticks += TICKS / 2)
         seconds.push_back(conductor->TranslateTime(Time(ticks)).GetSeconds());
     return seconds;
 }
@@ -254,8 +254,10 @@ std::vector<float> EditCheck::TempoMap(ECConductor* conductor, int bars) {
     return ::testing::AssertionSuccess();
 }
 
-void EditCheck::CheckTempoMap(int bars, const std::vector<Sounding>* notes) {
-    const std::vector<float> open = TempoMap(Conductor(), bars);
+void EditCheck::CheckTempoMap(const Snapshot& after, const std::vector<Sounding>* notes) {
+    const int bars = after.bars;
+    const int until = MapEnd(after);
+    const std::vector<float> open = TempoMap(Conductor(), until);
     // The exported MIDI file read into a piece of its own, written at the
     // resolution File > Save As writes (a mark placed off the ruler's marks
     // lies on a tick of it, not necessarily on one of a coarser resolution).
@@ -274,7 +276,7 @@ void EditCheck::CheckTempoMap(int bars, const std::vector<Sounding>* notes) {
         EXPECT_EQ(reader.LoadMidiFile(ar, copy.get()), 1);
     }
     ECPerformance* midi = copy->GetBaseEvent();
-    EXPECT_TRUE(SameMap(open, TempoMap(midi ? midi->GetConductor() : nullptr, bars)))
+    EXPECT_TRUE(SameMap(open, TempoMap(midi ? midi->GetConductor() : nullptr, until)))
         << "the exported MIDI file's tempo map";
     // (i) The page has the bars that the same notes opened from a file
     // make: a note sounding past the last bar gets bars to sound in.
@@ -326,8 +328,8 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     if (renotation_check::ReadBack(*document, *copy)) {
         ECPerformance* reopened = copy->GetBaseEvent();
         // (e), the piece read back.
-        EXPECT_TRUE(SameMap(TempoMap(Conductor(), after.bars),
-                            TempoMap(reopened ? reopened->GetConductor() : nullptr, after.bars)))
+        EXPECT_TRUE(SameMap(TempoMap(Conductor(), MapEnd(after)),
+                            TempoMap(reopened ? reopened->GetConductor() : nullptr, MapEnd(after))))
             << "the read-back piece's tempo map";
         // Laid out as the window lays out its own piece, and placed as a
         // window places what it draws; (h) what the page draws drawn where
@@ -398,7 +400,7 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
     CheckMarksClear();
     // (e), the exported file; (g) after a removed run or added measures,
     // its notes too.
-    CheckTempoMap(after.bars, aim.removedFrom >= 0 || aim.insertedAt >= 0 ? &after.notes : nullptr);
+    CheckTempoMap(after, aim.removedFrom >= 0 || aim.insertedAt >= 0 ? &after.notes : nullptr);
 }
 
 }  // namespace edit_check

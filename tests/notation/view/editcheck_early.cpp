@@ -18,14 +18,14 @@ constexpr int kStaffMarkTypes[] = {ET_DYNAMIC, ET_PEDAL, ET_LYRIC, ET_TEXT};
 // ---- placed once the piece is notated -------------------------------------------------------------
 
 void EditCheck::MarkEarlyNotes() {
-    const int bar = BarTicks();
     // Each bar's first note, where it is struck before the bar line.
     std::vector<int> bars;
     for (ECNote* note : PlayedNotes()) {
         const int shown = NotatedStart(note);
-        if (shown > 0 && shown % bar == 0 && Ticks(note->GetTime()) < shown &&
-            std::find(bars.begin(), bars.end(), shown / bar + 1) == bars.end())
-            bars.push_back(shown / bar + 1);
+        const auto [number, tick] = BarAndTick(shown);
+        if (shown > 0 && tick == 0 && Ticks(note->GetTime()) < shown &&
+            std::find(bars.begin(), bars.end(), number) == bars.end())
+            bars.push_back(number);
     }
     static constexpr UINT kButtons[] = {kForteButton, kLyricButton, kTextButton, kPedalButton};
     size_t turn = 0;
@@ -64,7 +64,6 @@ void EditCheck::TrillOnATiedPart() {
 
 void EditCheck::TakeStaffMarks(Snapshot& shot) {
     const std::vector<ECNote*> notes = PlayedNotes();
-    const int bar = BarTicks();
     std::set<ECBase*> seen;
     for (int type : kStaffMarkTypes)
         for (ECBase* mark : doc_support::FindEvents(Staff(), type)) {
@@ -76,7 +75,8 @@ void EditCheck::TakeStaffMarks(Snapshot& shot) {
             // line.
             for (ECNote* note : notes) {
                 const int shown = NotatedStart(note);
-                if (Ticks(note->GetTime()) == sound.start && shown > sound.start && shown % bar == 0) {
+                if (Ticks(note->GetTime()) == sound.start && shown > sound.start &&
+                    BarAndTick(shown).second == 0) {
                     shot.earlyMarks.push_back({sound, shown, shown, 0});
                     break;
                 }

@@ -80,8 +80,8 @@ std::string EditCheck::AddToChord(const Edit& edit, Aim& aim) {
 
 std::string EditCheck::PlaceRest(const Edit& edit, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int beats = BarTicks() / TICKS;
     const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beats = std::max(1, BarLength(bar) / TICKS);
     const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
     const UINT button = kRestButtons[edit.press % std::size(kRestButtons)];
     (void)aim;
@@ -135,8 +135,8 @@ std::string EditCheck::DeleteTempo(const Edit& edit, Aim& aim) {
 
 std::string EditCheck::PlaceTempo(const Edit& edit, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int beats = BarTicks() / TICKS;
     const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beats = std::max(1, BarLength(bar) / TICKS);
     const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
     aim.placesTempo = true;
     palette.Choose(main, document, kTempoButton);
@@ -164,8 +164,8 @@ std::string EditCheck::RemoveMeasures(const Edit& edit, Aim& aim) {
 
 std::string EditCheck::RemoveMeasuresFrom(int from, int count, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    aim.removedFrom = (from - 1) * BarTicks();
-    aim.removedTo = aim.removedFrom + count * BarTicks();
+    aim.removedFrom = BarStart(from);
+    aim.removedTo = BarStart(from + count);
     aim.removedToTheEnd = from + count > bars;
     RemoveMeasure(from, count);
     return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);

@@ -113,18 +113,19 @@ constexpr CheckSwitch kTrillsClear{"trills clear of notes", false,
 constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
                                       "syllables clear of the notes of their bar, between a grand staff's staves "
                                       "clear of a lower-hand stem (detached seed 51 of the suite)"};
-constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", false,
-                                  "pedal marks placed clear of the ink of the notes under them"};
+constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
 constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", false,
-                                     "hairpins and fortes placed clear of the heads (seeds 10, 66, 78, 86 of 1-300)"};
+                                     "hairpins under the staff lowered under the heads of their columns (suite seeds "
+                                     "33, 86, 224, 241, 243, 264, 276; so lowered, a hairpin's piece in a later "
+                                     "system stands after an edit otherwise than afresh, seed 252), and a forte "
+                                     "between a grand staff's staves where the hands' notes leave no room for it "
+                                     "(seeds 168, 195)"};
 // (l): after the palette's Triplet on a note of its key shown where it
 // starts, no key is struck more often than before.
 constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};
-// (p): a chord dragged whole takes its marks to where its notes now stand.
-constexpr CheckSwitch kDraggedMarks{"dragged marks", false,
-                                    "a dragged chord's trill or arpeggio found on its notes where they land (grid "
-                                    "seeds of the suite find it elsewhere today; not yet told apart from a "
-                                    "misjudgement of the checker's)"};
+// (p): a lone note dragged, or a chord dragged whole, takes its marks to
+// where its notes now stand (on their tied parts too).
+constexpr CheckSwitch kDraggedMarks{"dragged marks", true, nullptr};
 inline bool On(const CheckSwitch& check) {
     return SwitchedOn(check.name, check.set);
 }
@@ -238,6 +239,7 @@ struct Snapshot {
     std::set<int> chords;               // where a voice strikes two notes of one length, or the page shows a chord
     std::vector<std::vector<Sounding>> pageChords;   // the played notes of each chord the page shows, sorted
     int bars = 0;
+    int end = 0;                        // where the last bar ends, in ticks
     std::string page;                   // the notation dump
 };
 
@@ -340,10 +342,13 @@ private:
     void AddUnder(ECBase* mark, ECBase* parent, int start);
     ECBase* Staff() { return Measure(1)->GetAncestor(ET_STAFF, -1); }
     ECBase* ConductorStaff() { return Conductor()->GetDescendant(ET_CONDUCTORSTAFF, -1); }
-    int BarTicks() {
-        ECMeter* meter = Conductor()->GetMeterAtTime(MCTime(0.0f));
-        return meter ? meter->GetTicksPerMeasure(TICKS) : 4 * TICKS;
-    }
+    // Bars as the conductor bars the piece: a meter placed on the way (an
+    // edit while recording places some) makes bars of another length than
+    // the opening one. Bar `bar` (1 on) starts at BarStart; bars past the
+    // last go on at the last one's length.
+    int BarStart(int bar);
+    int BarLength(int bar) { return BarStart(bar + 1) - BarStart(bar); }
+    int PieceEnd() { return BarStart(Conductor()->GetMaxMeasureNumber() + 1); }
 
     // Marks placed from the palette once the piece is notated, under the
     // notes struck before their bars (a forte, a syllable, a text and a
@@ -527,7 +532,7 @@ private:
     }
     // The last two beats' starts.
     int LastBeat(bool veryLast) {
-        const int end = Conductor()->GetMaxMeasureNumber() * BarTicks();
+        const int end = PieceEnd();
         return end - TICKS * (veryLast ? 1 : 2);
     }
     // A point between the staves of a grand staff at a tick of a bar (under
@@ -583,7 +588,7 @@ private:
         Redraw();
     }
     // The bar (1 on) and the tick in it of a time in ticks.
-    std::pair<int, int> BarAndTick(int ticks) { return {ticks / BarTicks() + 1, ticks % BarTicks()}; }
+    std::pair<int, int> BarAndTick(int ticks);
     // Whether the page draws bar `bar`: a note played past the piece's end
     // can stand in a bar made after the last one the page lays out, and
     // there is no place on the page to aim at in it.
@@ -613,7 +618,7 @@ private:
                           std::vector<std::pair<Sounding, std::vector<Sounding>>>& marks);
     // (e), and after a removed run (g): the exported file's notes are those
     // that sound (`notes`, when given).
-    void CheckTempoMap(int bars, const std::vector<Sounding>* notes);
+    void CheckTempoMap(const Snapshot& after, const std::vector<Sounding>* notes);
     // (b) a mark standing on a note struck before its bar goes where the
     // note goes (editcheck_early.cpp).
     void CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& after, const Aim& aim);
@@ -625,7 +630,10 @@ private:
     static bool TiedPartStillSounds(const Snapshot& before, const Snapshot& after, const Sounding& mark,
                                     const std::vector<Sounding>& heads, const Aim& aim,
                                     int* mostInOneVoice = nullptr);
-    std::vector<float> TempoMap(ECConductor* conductor, int bars);
+    // The tempo map every half beat from the start to `until` ticks.
+    std::vector<float> TempoMap(ECConductor* conductor, int until);
+    // A bar past the last of the piece as the snapshot found it.
+    int MapEnd(const Snapshot& shot) { return shot.end + BarLength(shot.bars); }
 
     std::unique_ptr<notation_test::DurationGate> gate;
     std::unique_ptr<MCOpusDoc> copy;   // what the piece is read back into

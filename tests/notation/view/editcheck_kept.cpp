@@ -281,7 +281,10 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
                                return m.kind == -1 && m.start == mark.start;
                            });
         // A drag takes them along: they stand where its notes now stand.
-        if (moved && aim.dragged && (carried || takesMarks) && On(kDraggedMarks))
+        // Only a mark whose chains the drag took: one of another voice's or
+        // staff's chord at the time of a dragged lone note, or of a chord
+        // the drag took some notes of, is not the dragged notes' mark.
+        if (carried && aim.dragged && On(kDraggedMarks))
             went.push_back({stood, mark, heads});
         // On tied parts, an arpeggio stays while two of its chains stand
         // in one voice there, as a struck one does.

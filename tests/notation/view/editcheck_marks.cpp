@@ -44,8 +44,8 @@ void EditCheck::TypeSyllable() {
 
 std::string EditCheck::PlaceMark(const Edit& edit, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int beats = BarTicks() / TICKS;
     const int bar = static_cast<int>(edit.target % static_cast<unsigned>(bars)) + 1;
+    const int beats = std::max(1, BarLength(bar) / TICKS);
     const int beat = static_cast<int>(edit.pick % static_cast<unsigned>(beats));
     const bool lyric = edit.up;
     const int type = lyric ? ET_LYRIC : ET_DYNAMIC;

@@ -237,8 +237,29 @@ Snapshot EditCheck::Take() {
         std::sort(list->begin(), list->end());
     std::sort(shot.placed.begin(), shot.placed.end());
     shot.bars = Conductor()->GetMaxMeasureNumber();
+    shot.end = PieceEnd();
     shot.page = notation_dump::DumpPiece(Conductor());
     return shot;
+}
+
+int EditCheck::BarStart(int bar) {
+    ECConductor* conductor = Conductor();
+    const int bars = conductor->GetMaxMeasureNumber();
+    if (bar <= bars) {
+        ECMeasure* measure = conductor->GetMeasure(TRACK_CONDUCTOR, std::max(bar, 1));
+        return measure ? Ticks(measure->GetTime()) : 0;
+    }
+    const MCTime pieceEnd = conductor->GetMaxMeasureEndTime();
+    const int end = bars > 0 ? Ticks(&pieceEnd) : 0;
+    const int last = bars > 0 ? end - BarStart(bars) : 4 * TICKS;
+    return end + (bar - bars - 1) * last;
+}
+
+std::pair<int, int> EditCheck::BarAndTick(int ticks) {
+    int bar = 1;
+    while (BarLength(bar) > 0 && ticks >= BarStart(bar + 1))
+        ++bar;
+    return {bar, ticks - BarStart(bar)};
 }
 
 }  // namespace edit_check

@@ -129,10 +129,9 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Switched off until the faults they find are mended: the kinds
-// slur both staves, type lyrics and tie notes, and the checks pedal
-// marks, trills and syllables clear of notes, dynamics clear of heads and
-// dragged marks (each names what it waits for).
+// others). Switched off until the faults they find are mended: the kind
+// tie notes, and the checks trills and syllables clear of notes and
+// dynamics clear of heads (each names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -162,24 +161,6 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&Edit", {
     {MF_STRING, ID_EDIT_PASTE, "&Paste"},
 }}}};
 MENU_RESOURCE(IDR_EDITCHECK_DOC, kDocMenu);
-
-// Suite seeds that find a fault not mended yet, with what they wait for:
-// the suite skips them and says so; a run the environment names the seeds
-// of runs them, to try a mend.
-struct WaitingSeed {
-    uint32_t seed;
-    const char* waitsFor;
-};
-constexpr std::array<WaitingSeed, 1> kWaitingSeeds{{
-    {158, "a Remove Measures after a meter placed while recording leaving the notes the run leaves alone"},
-}};
-
-const char* WaitsFor(uint32_t seed) {
-    for (const auto& waiting : kWaitingSeeds)
-        if (waiting.seed == seed)
-            return waiting.waitsFor;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -254,10 +235,6 @@ void EditCheck::RunSeeds(uint32_t first, uint32_t last, std::optional<Timing> ti
     }
     int failed = 0;
     for (uint32_t seed = first; seed <= last; ++seed) {
-        if (const char* waitsFor = WaitsFor(seed); waitsFor && named.first == 0) {
-            std::cout << "seed " << seed << " skipped: it waits for a mend of " << waitsFor << std::endl;
-            continue;
-        }
         failed += !RunSequence(seed, followed.has_value(), timing);
         inspector.Forget();
         ClosePiece();
@@ -658,6 +635,10 @@ TEST_F(EditCheck, ANoteAPasteLandsOnIsShownAsLongAsItsChord) {
 // that carries the stem, had taken the width of its head as the view's
 // device drew it, which the layout then read as its frame, ten units wider
 // than a fresh notation's. Drawing leaves the head's frame as measured.
+// Its pedal, over the bar of an arpeggiated chord in the next system, then
+// stood lower than afresh: the arpeggio was placed before its chord's
+// heads, from the heights they had before the edit, and the pedal cleared
+// that stale line.
 TEST_F(EditCheck, AHeadsFrameIsTheSameWhateverDeviceDrewItLast) {
     drawsAddMeasures = true;
     RunSeeds(382, 382, Timing::ON_THE_GRID);

@@ -66,10 +66,9 @@ std::string EditCheck::AfterTie(const Edit& edit, Aim& aim) {
         return "skip after tie: no tie stands";
     }
     const auto [from, to] = ShownSpan(*head);
-    const int bar = BarTicks();
     const int bars = Conductor()->GetMaxMeasureNumber();
-    const int headBar = from / bar + 1;
-    const int tailBar = (to - 1) / bar + 1;
+    const int headBar = BarAndTick(from).first;
+    const int tailBar = BarAndTick(to - 1).first;
     const std::string on = " (the tie from " + Describe(*head) + ", shown " + std::to_string(from) + " to " +
                            std::to_string(to) + ")";
     switch (edit.after) {

@@ -12,11 +12,13 @@
 #include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/notekey.h"
+#include "notation/display/notate.h"
 #include "notation/display/slur.h"
 #include "notation/display/split.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/dialog_script.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/dump.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/tools/palette_support.h"
 #include "tests/notation/tools/toolview_support.h"
@@ -1007,6 +1009,39 @@ TEST_F(RemovedMeasuresTest, ATrillOnALoneNotesTiedPartGoesWithItsChain) {
 }
 
 }  // namespace
+
+// Tie Notes from a note struck before its beat, in 3/4: A4 struck 30 ticks
+// before bar 2's third beat, then A4 28 ticks into bar 3, played short of a
+// quarter and shown as one. After the tie the later A4 is shown as it was,
+// as a fresh notation of the piece shows it: the first sounds on to where
+// the page showed the later one ending. (It was given its length from its
+// shown beat, 30 ticks short of that end, so that a fresh notation showed
+// the later A4 as a dotted eighth and a rest.)
+TEST_F(RemovedMeasuresTest, TieNotesFromANoteStruckEarlyKeepsTheLaterNoteAsItWasShown) {
+    constexpr int kA4 = 69;
+    const std::vector<notation_test::PlayedNote> played = {{64, 51, 102}, {71, 108, 450}, {kA4, 1250, 235},
+                                                           {kA4, 1564, 220}, {67, 2288, 189}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{3, 2})));
+    std::vector<ECNote*> a4s;
+    for (int number : {2, 3})
+        for (ECNote* note : Notes(number))
+            if (GetPlayedKey(note) == kA4)
+                a4s.push_back(note);
+    ASSERT_EQ(a4s.size(), 2u);
+    auto* later = dynamic_cast<DCctNotate*>(a4s[1]->GetData(DK_NOTATION, 0));
+    ASSERT_NE(later, nullptr);
+    const int shown = later->GetTickDuration(0);
+    Select({a4s[0], a4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(a4s[0], TIE_FORWARD), a4s[1]) << "tied";
+    EXPECT_EQ(later->GetTickDuration(0), shown) << "the later A4 as it was shown";
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    EXPECT_TRUE(renotation_check::SameNotation(notation_dump::DumpPiece(Conductor()),
+                                               renotation_check::FreshNotation(*copy)));
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}
 
 // 4/4: E4 an eighth from beat 3½, then E4 from beat 4 held a half, over the
 // bar line. Tie Notes over the two: the first sounds to where the second

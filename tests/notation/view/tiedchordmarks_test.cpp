@@ -375,6 +375,33 @@ TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat)
     }
 }
 
+// The same chord, its mark on the tied part, dragged whole to a sixteenth
+// before the last bar line: it is tied on past the end, and the measure
+// that holds its tied part is added by the drag. The mark goes onto the
+// tied part in that new measure, as it goes to a beat the piece had.
+TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedPastTheLastBarLine) {
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, StruckBeforeTheBeatFile()));
+    ASSERT_EQ(Measure(3), nullptr) << "the piece ends with bar 2";
+    ECBase* tied = ChordAt(2, kQuarter);
+    ASSERT_NE(tied, nullptr);
+    ASSERT_TRUE(HoldsTiedPart(tied));
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    ECNote* pressed = NoteOf(74);
+    ASSERT_NE(pressed, nullptr);
+    constexpr int kBar = 3 * kQuarter;
+    Drag({pressed, NoteOf(78), NoteOf(81)}, pressed, kQuarter - kQuarter / 4, 74, kBar - kQuarter / 4, 74, 2);
+    ASSERT_NE(Measure(3), nullptr) << "a measure added for the tied part";
+    EXPECT_EQ(ChordAt(2, kQuarter), nullptr) << "nothing left on the old beat";
+    ECBase* moved = ChordAt(3, 0);
+    ASSERT_NE(moved, nullptr) << "the chord's tied part in the new measure";
+    EXPECT_TRUE(HoldsTiedPart(moved));
+
+    ExpectMarkKept(ET_TRILL, moved);
+}
+
 // One treble staff in 4/4, played: Eb4-G4-Bb4 struck 37 and 35 ticks
 // before beat 4 and held into bar 2: shown from the sixteenth before the
 // beat, tied on over it and on over the bar line.

@@ -231,6 +231,11 @@ void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
     SetFrameDirty(1);
     SetSize(nullptr);   // the pieces' widths
     const int clearance = NoteheadHeight() / 4;
+    // The wavy line's last glyph starts before a piece's right end and is
+    // drawn whole: its ink reaches up to a glyph further right.
+    const int overhang =
+        HasWave() ? static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(TRILL_WAVE, FONT_CURRENT).GetWidth())
+                  : 0;
     // For each piece, in its own system: how high its own notes reach,
     // how low they and the staff's bottom line reach, and how low the
     // upper hand's notes come.
@@ -254,6 +259,7 @@ void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
         Room& room = rooms[nearest];
         CRect frame = GetPieceFrame(static_cast<int>(nearest));
         frame.NormalizeRect();   // y grows upwards: top is the foot of its ink
+        frame.right += overhang;
         CInkReach own(frame.left, frame.right, CSize(0, 0));
         own.KeepToNotes(lowerHand ? FIRST_LOWER_VOICE : 0);
         if (own.Walk(measure, 0) && own.GetTop() != INT_MIN) {

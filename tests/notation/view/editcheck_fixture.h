@@ -107,9 +107,7 @@ constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 // stem, beam or ledger line of its staff, and no dynamic over a head: one
 // switch a kind of mark (a fermata is a tempo mark).
 constexpr CheckSwitch kTempoClear{"tempo marks clear of notes", true, nullptr};
-constexpr CheckSwitch kTrillsClear{"trills clear of notes", false,
-                                   "a trill's line clear of the stems and beams under its end (suite seeds of one "
-                                   "timing: played 53, detached 97, grid 170, legato 270)"};
+constexpr CheckSwitch kTrillsClear{"trills clear of notes", true, nullptr};
 constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
                                       "syllables clear of the notes of their bar, between a grand staff's staves "
                                       "clear of a lower-hand stem (detached seed 51 of the suite)"};

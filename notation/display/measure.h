@@ -45,6 +45,8 @@ class DCctMeasure : public DCctBase {
 public:
     // Staff kinds with a meaning of their own.
     enum : int { STAFF_GRAND = 1, STAFF_PERCUSSION = 3 };
+    // A grand staff's lower hand holds the voices from this one on.
+    enum : int { LOWER_HAND_FIRST_VOICE = 4 };
     // The voice a caller passes to let the measure pick it by position.
     enum : UINT { VOICE_BY_POSITION = 14 };
 

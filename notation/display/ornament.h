@@ -159,8 +159,10 @@ protected:
                      int lift, int headX);
     // Each piece raised clear above the notes of `measures` under it (in
     // its own system): a later note's stem or beam, a high note's ledger
-    // lines, reaching over the level its own note gives (a grand staff's
-    // lower-hand trill: the notes of that hand).
+    // lines, reaching over the level its own note gives. A grand staff's
+    // lower-hand trill clears the notes of that hand; where the upper
+    // hand's notes come down into the room it would take between the
+    // staves, it stands under its notes and the lower staff instead.
     void ClearTheNotes(MCEventList& measures, ECStaff* staff);
 };
 

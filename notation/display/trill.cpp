@@ -31,7 +31,7 @@ namespace {
 
 constexpr int STEM_UP = 0;
 constexpr int GRAND_STAFF = 1;
-constexpr int FIRST_LOWER_VOICE = 4;   // a grand staff's lower half holds voices 4 and up
+constexpr int FIRST_LOWER_VOICE = DCctMeasure::LOWER_HAND_FIRST_VOICE;
 // The accidentals' small forms.
 constexpr UINT SMALL_SHARP = 73;
 constexpr UINT SMALL_NATURAL = 233;
@@ -224,19 +224,30 @@ void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
     std::vector<SplitOffset>& pieces = Splits();
     if (pieces.empty())
         return;
-    // A grand staff's lower-hand trill stands under the upper hand: the
-    // notes of its own hand only.
-    const int fromVoice =
-        staff && staff->GetStaffType() == GRAND_STAFF && word && word->GetVoice() >= FIRST_LOWER_VOICE
-            ? FIRST_LOWER_VOICE
-            : 0;
+    // A grand staff's lower-hand trill stands between the staves: over the
+    // notes of its own hand, and under those of the upper hand.
+    const bool lowerHand =
+        staff && staff->GetStaffType() == GRAND_STAFF && word && word->GetVoice() >= FIRST_LOWER_VOICE;
     SetFrameDirty(1);
     SetSize(nullptr);   // the pieces' widths
     const int clearance = NoteheadHeight() / 4;
-    std::vector<int> raise(pieces.size(), 0);
+    // The wavy line's last glyph starts before a piece's right end and is
+    // drawn whole: its ink reaches up to a glyph further right.
+    const int overhang =
+        HasWave() ? static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(TRILL_WAVE, FONT_CURRENT).GetWidth())
+                  : 0;
+    // For each piece, in its own system: how high its own notes reach,
+    // how low they and the staff's bottom line reach, and how low the
+    // upper hand's notes come.
+    struct Room {
+        int ownTop = INT_MIN;
+        int ownFoot = INT_MAX;
+        int upperFoot = INT_MAX;
+    };
+    std::vector<Room> rooms(pieces.size());
     for (POSITION pos = measures.GetHeadPosition(); pos;) {
         auto* measure = static_cast<ECMeasure*>(measures.GetNext(pos));
-        DCctBase* display = NotationDisplayOf(measure);
+        auto* display = dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure));
         if (!display)
             continue;
         // The piece in this measure's system: the one nearest its staff.
@@ -245,16 +256,35 @@ void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
         for (size_t i = 1; i < pieces.size(); ++i)
             if (std::abs(pieces[i].left.y - y) < std::abs(pieces[nearest].left.y - y))
                 nearest = i;
+        Room& room = rooms[nearest];
         CRect frame = GetPieceFrame(static_cast<int>(nearest));
         frame.NormalizeRect();   // y grows upwards: top is the foot of its ink
-        CInkReach ink(frame.left, frame.right, CSize(0, 0));
-        ink.KeepToNotes(fromVoice);
-        if (ink.Walk(measure, 0) && ink.GetTop() != INT_MIN)
-            raise[nearest] = std::max(raise[nearest], ink.GetTop() + clearance - frame.top);
+        frame.right += overhang;
+        CInkReach own(frame.left, frame.right, CSize(0, 0));
+        own.KeepToNotes(lowerHand ? FIRST_LOWER_VOICE : 0);
+        if (own.Walk(measure, 0) && own.GetTop() != INT_MIN) {
+            room.ownTop = std::max(room.ownTop, own.GetTop());
+            room.ownFoot = std::min(room.ownFoot, own.GetBottom());
+        }
+        if (!lowerHand)
+            continue;
+        room.ownFoot = std::min(room.ownFoot, y - display->GetHeight());
+        CInkReach upper(frame.left, frame.right, CSize(0, 0));
+        upper.KeepToNotes(0, FIRST_LOWER_VOICE);
+        if (upper.Walk(measure, 0) && upper.GetBottom() != INT_MAX)
+            room.upperFoot = std::min(room.upperFoot, upper.GetBottom());
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
-        pieces[i].left.y += raise[i];
-        pieces[i].right.y += raise[i];
+        CRect frame = GetPieceFrame(static_cast<int>(i));
+        frame.NormalizeRect();
+        const Room& room = rooms[i];
+        int move = room.ownTop == INT_MIN ? 0 : std::max(0, room.ownTop + clearance - frame.top);
+        // Where the upper hand's notes leave no room over its own, a lower-
+        // hand trill stands under its notes and the lower staff.
+        if (lowerHand && frame.bottom + move + clearance > room.upperFoot)
+            move = std::min(0, room.ownFoot - clearance - frame.bottom);
+        pieces[i].left.y += move;
+        pieces[i].right.y += move;
     }
 }
 

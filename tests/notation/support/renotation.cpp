@@ -423,9 +423,25 @@ std::vector<ChordMark> StripNotation(ECPerformance* performance) {
         for (ECBase* element : Find(performance, type))
             if (!placed(element))
                 derived.Discard(element);
-    for (ECBase* note : Find(performance, ET_NOTE))
-        if (PlayedKey(note) == 0 && !placed(CTie().FindTieParent(static_cast<ECNote*>(note), TIE_BACKWARD)))
-            derived.Discard(note);   // a tied continuation: the value pass makes it
+    for (ECBase* note : Find(performance, ET_NOTE)) {
+        if (PlayedKey(note) != 0 || placed(CTie().FindTieParent(static_cast<ECNote*>(note), TIE_BACKWARD)))
+            continue;
+        // A tied continuation: the value pass makes it. A mark the user hung
+        // on it alone (a trill on a held note's tied part) goes with it and
+        // back on the part made again where it stood.
+        if (!notation_dump::ParentOfType(note, ET_CHORD))
+            if (MCEventList* children = note->GetChildren())
+                for (POSITION pos = children->GetHeadPosition(); pos;) {
+                    ECBase* child = children->GetNext(pos);
+                    if (child->GetClassType() == ET_ACCIDENTAL || child->GetClassType() == ET_DOT)
+                        continue;
+                    child->Ref();
+                    note->Ref();
+                    marks.push_back({child, note, note->GetAncestor(ET_MEASURE, -1), *note->GetTime(),
+                                     *note->GetVoiceTrack()});
+                }
+        derived.Discard(note);
+    }
     derived.Process();
     // An accidental sign is the record of a note's spelling (the user's or
     // the spelling pass's): the pass spells a note by the sign it carries,
@@ -445,17 +461,21 @@ std::vector<ChordMark> StripNotation(ECPerformance* performance) {
 
 namespace {
 
-// The chord of `voice` at `time` among the measure's children; `otherwise`
-// when there is none.
+// The chord of `voice` at `time` among the measure's children, else its
+// lone note there; `otherwise` when there is neither.
 ECBase* ChordAt(ECBase* measure, const MCTime& time, const MCVoiceTrack& voice, ECBase* otherwise) {
     MCEventList* children = measure->GetChildren();
+    ECBase* lone = nullptr;
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
-        if (child->GetClassType() == ET_CHORD && child->GetTime() && *child->GetTime() == time &&
-            *child->GetVoiceTrack() == voice)
+        if (!child->GetTime() || !(*child->GetTime() == time) || !(*child->GetVoiceTrack() == voice))
+            continue;
+        if (child->GetClassType() == ET_CHORD)
             return child;
+        if (child->GetClassType() == ET_NOTE && !lone)
+            lone = child;
     }
-    return otherwise;
+    return lone ? lone : otherwise;
 }
 
 }  // namespace

@@ -112,13 +112,15 @@ void NotateAfresh(MCOpusDoc& reopened, CDC* layout, const std::function<void(CCa
 // piece read back, laid out as the window lays out its own.
 ::testing::AssertionResult PageAsFresh(MCOpusDoc& document, CCantrel& view);
 
-// A mark the user gave a chord (an arpeggio, a trill): the file keeps it
-// on the chord, so stripping the chord takes it off, and it goes back on
-// the chord the chord pass makes of the same notes. Holds a reference on
-// the mark and the note until the mark is given back.
+// A mark the user gave a chord (an arpeggio, a trill), or a tied
+// continuation note of its own: the file keeps it there, so stripping the
+// chord or the continuation takes it off, and it goes back on the chord
+// the chord pass makes of the same notes, or the part the value pass makes
+// again. Holds a reference on the mark and the note until the mark is
+// given back.
 struct ChordMark {
     ECBase* mark;
-    ECBase* note;   // the chord's first note
+    ECBase* note;   // the chord's first note, or the continuation
     // Where the chord stood: a chord of tied continuations (a struck chord
     // held on past a beat or bar line) goes with the strip, notes and all,
     // and the value pass makes it again there.
@@ -132,10 +134,10 @@ struct ChordMark {
 // the marks of the chords it took away.
 std::vector<ChordMark> StripNotation(ECPerformance* performance);
 // Each mark given to the chord now holding its note (or, with no chord, to
-// the note itself; for a chord of tied continuations, to the chord of its
-// voice the passes made at its time in its measure), and the chord
-// measured again; the references are let
-// go. False when there was none.
+// the note itself; for tied continuations, to the chord, else the lone
+// note, of its voice the passes made at its time in its measure), and the
+// chord measured again; the references are let go. False when there was
+// none.
 bool GiveBackChordMarks(ECPerformance* performance, std::vector<ChordMark>& marks);
 
 }  // namespace renotation_check

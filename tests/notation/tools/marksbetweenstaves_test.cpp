@@ -16,8 +16,10 @@
 #include "notation/layout/musicfont.h"
 #include "notation/view/cantrel.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/inkcheck.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/lyricbox_support.h"
 #include "tests/notation/tools/markview_support.h"
@@ -115,6 +117,18 @@ protected:
             return false;
         MakeGrandStaff();
         return SaveAndReopen(folder.File("opened.mmm"));
+    }
+    // The marks of `type` drawn over a head, stem, beam or ledger line of
+    // their staff on the printed page, one a line; empty when none is.
+    std::string OverTheNotes(int type) {
+        using page_check::InkKind;
+        const page_check::RecordedPages recorded = page_check::RecordPrint(*view);
+        EXPECT_TRUE(recorded.printed);
+        std::string covered;
+        for (const page_check::Collision& collision : page_check::MarksOverInk(
+                 recorded.marks, {{type, {InkKind::Notehead, InkKind::Stem, InkKind::Beam, InkKind::LedgerLine}}}))
+            covered += "\n    " + collision.Describe();
+        return covered;
     }
     // A piece read as a grand staff (its notes divided between the hands
     // at the split key, as a file holding a grand staff opens), saved, and
@@ -349,6 +363,31 @@ TEST_F(MarksBetweenStavesTest, ATrillClickedOnAChordAfterDynamicsStandsJustOverI
     EXPECT_GE(trill.top, under.bottom) << "over the chord";
     EXPECT_LE(trill.top, under.bottom + 2 * space) << "just over it, not " << (trill.top - under.bottom) / double(space)
                                                     << " spaces";
+    ExpectPlacedAsAfresh(trills);
+}
+
+// A trill clicked on the left hand's B3 under a right-hand chord of C6
+// and C4, whose stem points down into the room between the staves: the
+// trill cannot stand over B3 clear of that stem, so it stands under the
+// lower staff, clear of every head, stem and ledger line of the grand
+// staff, on the printed page and where a fresh notation puts it.
+TEST_F(MarksBetweenStavesTest, ALeftHandTrillUnderTheRightHandsStemStandsClearOfIt) {
+    constexpr int kB3 = 59, kC4 = 60, kC6 = 84;
+    ASSERT_TRUE(OpenAsGrandStaff(PianoPiece({kC6, kC4, kB3}, 2)));
+    ECBase* low = nullptr;
+    for (ECBase* note : All(ET_NOTE))
+        if (note->GetAncestor(ET_MEASURE, -1) == Measure(2) && GetPlayedKey(static_cast<ECNote*>(note)) == kB3)
+            low = note;
+    ASSERT_NE(low, nullptr);
+    palette.Choose(main, document, kTrillButton);
+    Click(HeadPoint(low));
+    Settle();
+    Repaint();
+    const std::vector<ECBase*> trills = All(ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u);
+    ASSERT_EQ(trills[0]->GetAncestor(ET_NOTE, 1), low) << "the trill is on B3";
+    const std::string covered = OverTheNotes(ET_TRILL);
+    EXPECT_TRUE(covered.empty()) << "the trill drawn over notes:" << covered;
     ExpectPlacedAsAfresh(trills);
 }
 

@@ -107,12 +107,10 @@ constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 // stem, beam or ledger line of its staff, and no dynamic over a head: one
 // switch a kind of mark (a fermata is a tempo mark).
 constexpr CheckSwitch kTempoClear{"tempo marks clear of notes", true, nullptr};
-constexpr CheckSwitch kTrillsClear{"trills clear of notes", false,
-                                   "a grand staff's lower-hand trill, between the staves, clear of the upper hand's "
-                                   "low notes and stems (suite seeds 50, 168, 226)"};
+constexpr CheckSwitch kTrillsClear{"trills clear of notes", true, nullptr};
 constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
-                                      "syllables between a grand staff's staves clear of the lower hand's stems "
-                                      "(detached seed 51 of the suite)"};
+                                      "syllables clear of the notes of their bar, between a grand staff's staves "
+                                      "clear of a lower-hand stem (detached seed 51 of the suite)"};
 constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
 constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", true, nullptr};
 // (l): after the palette's Triplet on a note of its key shown where it

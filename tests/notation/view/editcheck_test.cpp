@@ -129,8 +129,8 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Switched off until the faults they find are mended: the checks
-// trills and syllables clear of notes (each names what it waits for).
+// others). Switched off until the faults they find are mended: the check
+// syllables clear of notes (it names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played
@@ -278,14 +278,17 @@ TEST_F(EditCheck, AHairpinUnderTheStaffClearsTheHeadAtItsEnd) {
     RunSeeds(372, 372);
 }
 
-// Two of the suite's sequences with a trill over other notes' ink: a
+// Three of the suite's sequences with a trill over other notes' ink: a
 // chord's trill line, after a drag took the chord a step up, over the stem
-// of the chord it is tied to (1); and on a played grand staff, a trill sign
-// over the beam of the chord after its own (15). Each stands clear above.
+// of the chord it is tied to (1); on a played grand staff, a trill sign
+// over the beam of the chord after its own (15); and, played legato, a
+// trill line's last wave, drawn whole past the line's end, over the stem
+// of the next note (270). Each stands clear above.
 TEST_F(EditCheck, ATrillStandsClearAboveTheStemsAndBeamsUnderIt) {
     const ScopedEnable trills(kTrillsClear);
     for (const uint32_t seed : {1u, 15u})
         RunSeeds(seed, seed);
+    RunSeeds(270, 270, Timing::LEGATO);
 }
 
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord

@@ -301,6 +301,10 @@ public:
     // The quarter note from the lyric's time is laid out again.
     int AddLyric(CCBase* command, ECBase* element, ECBase* parent);
     int RemoveLyric(CCBase* command, ECBase* element, ECBase* parent);
+    // The quarter note from the lyric's time laid out again, and the notes
+    // and rests there placed again: the syllable's room changed (it went,
+    // or its text did), and they may close up.
+    void RespaceAroundLyric(ECBase* lyric);
     // A dynamic coming to, leaving or moving from `time` on the staff of
     // `where` (the dynamic or its parent): the syllables of the lyric line
     // under it across the system are placed again, as the line goes down

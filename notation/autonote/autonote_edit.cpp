@@ -214,9 +214,12 @@ void CAutoNote::PrepareEditEvent(SCEventEdit* edit, SCEventEditItem*, ECBase* el
     case ET_CONDUCTORSTAFF:
         m_notateInfo.SetPagenateRange(PAGENATE_REPAGENATE_ALL);
         break;
-    case ET_TEXT:
-    case ET_LYRIC:   // a new text is sized and placed (a syllable centred) afresh
+    case ET_TEXT:   // a new text is sized and placed afresh
         MarkFrame(element);
+        break;
+    case ET_LYRIC:   // so is a syllable, centred, and its bar gives the new word its room
+        MarkFrame(element);
+        RespaceAroundLyric(element);
         break;
     case ET_CLEF:
         PrepareForEditClef(edit, static_cast<ECClef*>(element), FirstMeasureOf(element));

@@ -100,8 +100,13 @@ void CAutoNote::MarkLyricLine(ECBase* where, const MCTime& time) {
 }
 
 int CAutoNote::RemoveLyric(CCBase*, ECBase* element, ECBase*) {
+    RespaceAroundLyric(element);
+    return 0;
+}
+
+void CAutoNote::RespaceAroundLyric(ECBase* element) {
     if (!element || !element->GetTime())
-        return 0;
+        return;
     const MCTime from = *element->GetTime();
     MCTime to = from;
     to += kLyricReach;
@@ -111,7 +116,7 @@ int CAutoNote::RemoveLyric(CCBase*, ECBase* element, ECBase*) {
         ECConductor* conductor = GetConductor();
         measure = conductor ? conductor->GetMeasure(track, from, 0, 1) : nullptr;
     }
-    // The notes beside the lyric close up once it is gone.
+    // The notes beside the lyric close up once it is gone or narrower.
     MCEventList* children = measure ? measure->GetChildren() : nullptr;
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
@@ -123,5 +128,4 @@ int CAutoNote::RemoveLyric(CCBase*, ECBase* element, ECBase*) {
                 m_dirtyRect.AddEvent(child);
     }
     AddEventWindow(track, from, to, from, to, PAGENATE_MEASURES);
-    return 0;
 }

@@ -365,6 +365,45 @@ TEST_F(LyricToolTest, AnExistingSyllableIsChangedInPlaceAndAnEmptiedOneRemoved) 
     EXPECT_TRUE(Lyrics(1).empty());
 }
 
+// A syllable retyped, longer or shorter, gives its bar the room the new
+// word needs: the heads stand where the same word typed afresh puts them
+// (they stood where the old word had put them until the piece was opened
+// again).
+TEST_F(LyricToolTest, ARetypedSyllableSpacesItsBarAsTheWordTypedAfresh) {
+    ASSERT_TRUE(Open());
+    const auto heads = [&] {
+        std::vector<int> xs;
+        for (int index = 0; index < 2 * 4; ++index)
+            xs.push_back(HeadX(index));
+        return xs;
+    };
+    const auto typeUnder = [&](int index, const char* text) {
+        ClickUnder(index);
+        ASSERT_TRUE(BoxShown());
+        Field()->clear();
+        if (*text)
+            Type(text);
+        Press(Qt::Key_Return);
+    };
+    constexpr char kLong[] = "lullalullalullaby";
+    // Each word typed where no syllable stood.
+    typeUnder(1, kLong);
+    const std::vector<int> roomForLong = heads();
+    typeUnder(1, "");
+    typeUnder(1, "la");
+    const std::vector<int> roomForShort = heads();
+    ASSERT_NE(roomForLong, roomForShort) << "the long word needs more room than the short one";
+
+    // Retyped in place, each way.
+    typeUnder(1, kLong);
+    ASSERT_EQ(Lyrics(1).size(), 1u);
+    EXPECT_EQ(Lyrics(1)[0]->GetText(), kLong);
+    EXPECT_EQ(heads(), roomForLong) << "retyped longer";
+    typeUnder(1, "la");
+    EXPECT_EQ(Lyrics(1)[0]->GetText(), "la");
+    EXPECT_EQ(heads(), roomForShort) << "retyped shorter";
+}
+
 TEST_F(LyricToolTest, MovesWrapRoundThePieceAtItsEnds) {
     ASSERT_TRUE(Open());
     const int last = Conductor()->GetMaxMeasureNumber();

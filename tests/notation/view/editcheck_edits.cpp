@@ -192,13 +192,15 @@ std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
     palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
     // The note it turns into its first: of the key the tool strikes, shown
     // where the tool places the triplet, in no triplet; of two, the one in
-    // the tool's voice, else the lowest voice's.
+    // the tool's voice, else the lowest voice's. The tool's time and key
+    // decide, wherever in the beat it is clicked: on a rest after a note
+    // of the beat, its insert line stands on the note's head as well.
     int at = -1, key = -1;
     std::vector<ECNote*> turnable;
     std::set<Sounding> tripletsThere;   // the notes of the key in triplets already
     Move(point);
     Settle();
-    if (auto* tool = dynamic_cast<CInsertCursor*>(view->GetMusicCursor()); !onRest && tool && tool->GetParent()) {
+    if (auto* tool = dynamic_cast<CInsertCursor*>(view->GetMusicCursor()); tool && tool->GetParent()) {
         at = Ticks(&tool->GetTime());
         key = tool->GetPitch();
         int chosen = -1;
@@ -222,9 +224,8 @@ std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {
     std::vector<std::pair<Sounding, int>> candidates;   // each with its velocity
     for (ECNote* note : turnable)
         candidates.emplace_back(SoundOf(note), VelocityOf(note));
-    // Clicked on a note it turns into its first, no key is struck more
-    // often after it (elsewhere it places a triplet of its own, as on a
-    // rest).
+    // Where it turns a note into its first, no key is struck more often
+    // after it (elsewhere it places a triplet of its own).
     if (!turnable.empty())
         for (ECNote* note : notes)
             if (Ticks(note->GetDuration()) > 0)

@@ -113,8 +113,8 @@ constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
                                       "clear of a lower-hand stem (detached seed 51 of the suite)"};
 constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
 constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", true, nullptr};
-// (l): after the palette's Triplet on a note of its key shown where it
-// starts, no key is struck more often than before.
+// (l): after the palette's Triplet placed where a note of its key is
+// shown, no key is struck more often than before.
 constexpr CheckSwitch kStruckOnce{"struck once", true, nullptr};
 // (p): a lone note dragged, or a chord dragged whole, takes its marks to
 // where its notes now stand (on their tied parts too).
@@ -265,11 +265,10 @@ struct Aim {
     // A drag: the notes it took along go with their chord's marks, which
     // are looked for where the notes now stand.
     bool dragged = false;
-    // (l): after the palette's Triplet clicked on a note it turns into its
-    // first, how often each key was struck before it (empty: no such
-    // Triplet).
+    // (l): after the palette's Triplet that turns a note into its first,
+    // how often each key was struck before it (empty: no such Triplet).
     std::map<int, int> struckBefore;
-    // The palette's Triplet clicked on a note: the played note of the
+    // The palette's Triplet clicked on a note or a rest: the played note of the
     // triplet's key shown where the triplet starts, in no triplet yet,
     // which becomes the triplet's first note, struck where it was at its
     // velocity, at the length of the triplet's first note (kind 0: none).

@@ -98,11 +98,12 @@
 //   (k) in the drawing (the piece printed as the view prints it), no pedal
 //       mark, tempo mark, syllable or trill covers the ink of a head, stem,
 //       beam or ledger line of its staff, and no dynamic a head;
-//   (l) after the palette's Triplet clicked on a note of its key shown
-//       where it starts, that note is the triplet's first, struck where it
-//       was at its velocity, as long as the triplet's first note, and no
-//       key is struck more often than before (clicked elsewhere on a note,
-//       it places a triplet of its own, as on a rest);
+//   (l) after the palette's Triplet placed where a note of its key is
+//       shown (its time and key, clicked on a note or on a rest of the
+//       beat), that note is the triplet's first, struck where it was at
+//       its velocity, as long as the triplet's first note, and no key is
+//       struck more often than before (elsewhere it places a triplet of
+//       its own);
 //   (m) the syllables typed stand each on the stop after the one before,
 //       as the page shows the stops: a played chord whose notes are struck
 //       a tick or two apart is one stop;

@@ -631,6 +631,11 @@ private:
         // keeps its place, and its tied part with it.
         MCTime continuedMeasureWas;
         int continuedVoice = -1;
+        // The chains are a drag's copies, moved there with the marks: where
+        // no part of them sounds at the place the travel took the chord to
+        // (landed, a chain is shown shorter), the marks stay on the chains,
+        // not on what another note shows there.
+        bool withCopies = false;
     };
 
     uint8_t m_flags = 0;

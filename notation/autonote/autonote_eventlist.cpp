@@ -360,6 +360,7 @@ void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>
         carried->continuedIn.SetAt(carried->continuedIn.GetHeadPosition(), there);
         carried->continuedAt = at - *there->GetTime();
         carried->continuedVoice = word->GetVoice();
+        carried->withCopies = true;
     }
 }
 
@@ -429,12 +430,13 @@ void NotesShownAt(ECBase* measure, const MCTime& at, int voice, MCEventList& now
 // once measures added before it moved it on sounds at the place it had: it
 // kept its time and length, and its tied part stands where it stood. A
 // chain the page ends before the place, though it sounds on, stands there
-// by its last part shown. `struck` gathers the listed notes that stand for
-// themselves, `startingThere` the notes standing for chain heads that start
-// where the chord stood.
+// by its last part shown; so does a chain a drag moved the marks along with
+// (`withCopies`), whatever else stands at the place. `struck` gathers the
+// listed notes that stand for themselves, `startingThere` the notes standing
+// for chain heads that start where the chord stood.
 void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCEventList& continuedIn,
-                      const MCTime& continuedAt, const MCTime& measureWas, int continuedVoice, MCEventList& now,
-                      MCEventList& struck, MCEventList& startingThere) {
+                      const MCTime& continuedAt, const MCTime& measureWas, int continuedVoice, bool withCopies,
+                      MCEventList& now, MCEventList& struck, MCEventList& startingThere) {
     ECBase* measure = continuedIn.IsEmpty() ? nullptr : continuedIn.GetHead();
     const bool stands = measure && CCAdd::IsInPiece(measure) && measure->GetTime();
     MCTime at = stands ? *measure->GetTime() : MCTime::TimeZero();
@@ -472,10 +474,11 @@ void NotesStandingNow(MCEventList& notes, const MCEventList& tiedFrom, const MCE
     }
     if (headsLeft && stands && continuedVoice >= 0)
         TiedPartsAt(measure, at, continuedVoice, now);
+    const bool chainsStand = withCopies && !tiedFrom.IsEmpty() && !headsLeft;
     // No chain sounds there now (a chord landed in the chains' sound cut
     // them short, or the chains left with their chord): the chord the page
     // shows there in that voice stands for the chord of tied parts.
-    if (now.IsEmpty() && stands && continuedVoice >= 0 && !tiedFrom.IsEmpty())
+    if (now.IsEmpty() && stands && continuedVoice >= 0 && !tiedFrom.IsEmpty() && !chainsStand)
         NotesShownAt(measure, continuedAt, continuedVoice, now);
     // Nor does the page show anything there in that voice: a note sent into
     // the chains' voice while they sound ends them on the page before the
@@ -593,7 +596,8 @@ void CAutoNote::SettleCarriedMarks() {
         MCEventList startingThere;
         CarriedMarks& carried = **it;
         NotesStandingNow(carried.notes, carried.tiedFrom, carried.continuedIn, carried.continuedAt,
-                         carried.continuedMeasureWas, carried.continuedVoice, notes, struck, startingThere);
+                         carried.continuedMeasureWas, carried.continuedVoice, carried.withCopies, notes, struck,
+                         startingThere);
         const MCEventList& marks = carried.marks;
         ECBase* place =
             PlaceForMarks(notes, startingThere, struck, VoiceOf(marks.IsEmpty() ? nullptr : marks.GetHead()));

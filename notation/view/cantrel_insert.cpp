@@ -207,6 +207,21 @@ std::vector<DraggedNote> MatchCopies(MCEventList& list, const MCEventList& repla
     return matched;
 }
 
+// Any note.
+bool AnyNote(ECBase*) {
+    return true;
+}
+
+// The notes of a drag whose copies found no place (moved before the
+// piece's start) stay where they stood: they leave what the drag
+// replaces, while the notes dragged with them land.
+void KeepRefusedNotes(const std::vector<DraggedNote>& dragged, const MCEventList& refused, MCEventList& replaced) {
+    for (const DraggedNote& note : dragged)
+        if (refused.Find(note.copy))
+            if (const POSITION at = replaced.Find(note.original))
+                replaced.RemoveAt(at);
+}
+
 // A note dragged with no travel in time (a step up or down, or not moved
 // at all) is the same note to the slurs over it: its copy, placed at the
 // note's time, joins each slur the note leaves, before the note goes, so
@@ -429,6 +444,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         moving ? MatchCopies(list, replaced, Slurred) : std::vector<DraggedNote>{};
     const std::vector<DraggedNote> tiedCopies =
         moving ? MatchCopies(list, replaced, TiedOn) : std::vector<DraggedNote>{};
+    const std::vector<DraggedNote> copies = moving ? MatchCopies(list, replaced, AnyNote) : std::vector<DraggedNote>{};
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame
     // tool shows, so it lands where its outline stood.
@@ -483,6 +499,8 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
             list.RemoveAt(list.Find(slur));
         }
     }
+    if (placed)
+        KeepRefusedNotes(copies, refused, replaced);
     TakeApartRefused(refused, &list, m_pBaseEvent);
     m_autoNote.ForgetCarriedMarks(refused);
     if (!placed)

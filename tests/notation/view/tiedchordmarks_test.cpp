@@ -402,6 +402,129 @@ TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedPastTheLastBar
     ExpectMarkKept(ET_TRILL, moved);
 }
 
+// The tied part of a lone note that starts `tick` into `measure`; null
+// when none.
+ECBase* TiedPartOf(ECConductor* conductor, ECBase* measure, int tick) {
+    if (!measure || !conductor)
+        return nullptr;
+    const int start = measure->GetTime()->GetTicks(kQuarter);
+    for (ECBase* note : doc_support::FindEvents(measure, ET_NOTE))
+        if (GetPlayedKey(note) < 0 && !note->GetAncestor(ET_CHORD, 1) &&
+            note->GetTime()->GetTicks(kQuarter) - start == tick)
+            return note;
+    return nullptr;
+}
+
+// One treble staff in 3/4, played: C#5 struck two ticks before bar 2's
+// last eighth but one and held four ticks past its last beat, shown tied
+// on over that beat; G4 struck late on bar 5's last eighth but one.
+std::vector<uint8_t> HeldPastTheBeatFile() {
+    return notation_test::MelodyFile({{73, 1150, 134}, {kG4, 3475, 152}}, kQuarter, notation_test::Meter{3, 2});
+}
+
+// A trill on C#5's tied part; C#5 then dragged alone to bar 5's second
+// beat, where it is shown a plain eighth, its four ticks past the next
+// eighth shown by no tied part, and G4 stands on that eighth. The trill
+// goes with C#5, onto the note itself: not onto G4, which the page shows
+// where the tied part's place travelled to.
+TEST_F(TiedChordMarksTest, AMarkOnALoneNotesTiedPartStaysWithItWhereItLandsWithoutOne) {
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldPastTheBeatFile()));
+    ECBase* tied = TiedPartOf(Conductor(), Measure(2), 2 * kQuarter);
+    ASSERT_NE(tied, nullptr) << "C#5 shown tied on over bar 2's last beat";
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    ECNote* pressed = NoteOf(73);
+    ASSERT_NE(pressed, nullptr);
+    Drag({pressed}, pressed, 384, 73, kQuarter, 73, 2, 5);
+    ECNote* landed = NoteOf(73);
+    ASSERT_NE(landed, nullptr);
+    ASSERT_EQ(landed->GetTime()->GetTicks(kQuarter), 3326) << "moved in time by the travel";
+    ASSERT_EQ(TiedPartOf(Conductor(), Measure(5), 384), nullptr) << "no tied part shown";
+
+    EXPECT_EQ(CountInPiece(ET_TRILL), 1u) << "the trill stays";
+    ECBase* trill = landed->GetDescendant(ET_TRILL, 1);
+    ASSERT_NE(trill, nullptr) << "on C#5";
+    EXPECT_NE(trill->GetData(DK_NOTATION, 0), nullptr) << "and drawn";
+    EXPECT_EQ(NoteOf(kG4)->GetDescendant(ET_TRILL, 1), nullptr) << "not on G4";
+
+    std::unique_ptr<MCOpusDoc> reopened =
+        SavedAndReopened(*document, folder.File("edited.mmm"), folder.File("copy.mmm"));
+    ASSERT_NE(reopened, nullptr) << prompts.GetLast().text;
+    const std::vector<ECBase*> saved = doc_support::FindEvents(reopened->GetBaseEvent()->GetConductor(), ET_TRILL);
+    ASSERT_EQ(saved.size(), 1u) << "as saved";
+    EXPECT_EQ(GetPlayedKey(saved.front()->GetParents()->GetHead()), 73);
+}
+
+// Five bars of 3/4, played: D4 struck on the first beat and held past the
+// bar line, shown tied on into bar 2, the only note of bar 1 (which the
+// system widens); A4, C#5 and E5 struck a little after that bar line, and
+// notes in each bar after.
+std::vector<uint8_t> HeldFromTheStartFile() {
+    return notation_test::MelodyFile({{62, 0, 860},     {69, 865, 465},   {73, 864, 363},   {76, 867, 517},
+                                      {69, 862, 593},   {65, 1422, 435},  {62, 1904, 314},  {68, 2292, 140},
+                                      {72, 2293, 94},   {75, 2293, 149},  {73, 2399, 614},  {77, 2401, 729},
+                                      {80, 2399, 560},  {67, 3210, 128},  {74, 3339, 215},  {78, 3339, 263},
+                                      {81, 3337, 302},  {74, 3338, 240}},
+                                     kQuarter, notation_test::Meter{3, 2});
+}
+
+// A trill on D4's tied part; D4 and the A4 struck at 862 then dragged
+// together, pressed a little right of D4's head and moved left past the
+// first beat: the tools read the travel as a sixteenth earlier, so D4
+// would start before the piece does and no place takes it, while A4
+// lands. D4 is not lost with the drag: it stays where it stood, its trill
+// on its tied part, and A4 stands where it landed.
+TEST_F(TiedChordMarksTest, ANoteADragCannotPlaceBeforeThePiecesStartStaysWhereItStood) {
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldFromTheStartFile()));
+    ECBase* tied = TiedPartOf(Conductor(), Measure(2), 0);
+    ASSERT_NE(tied, nullptr) << "D4 shown tied on into bar 2";
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    ECNote* pressed = NoteOf(62);
+    ECNote* a4 = nullptr;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        if (GetPlayedKey(note) == 69 && note->GetTime()->GetTicks(kQuarter) == 862)
+            a4 = static_cast<ECNote*>(note);
+    ASSERT_NE(pressed, nullptr);
+    ASSERT_NE(a4, nullptr);
+    const auto struck = [this] {
+        size_t count = 0;
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            count += GetPlayedKey(note) > 0;
+        return count;
+    };
+    const size_t notes = struck();
+    Select({pressed, a4});
+    const CPoint press = HeadPoint(pressed) + CSize(4, -5);
+    const CPoint target = press + CSize(-29, 0);
+    CDragScript drag;
+    drag.Move(view, CPoint(press.x + 3, press.y), MK_LBUTTON);
+    drag.Move(view, CPoint(target.x + 3, target.y), MK_LBUTTON);
+    drag.Move(view, target, MK_LBUTTON);
+    drag.Drop();
+    Press(press);
+    Release(press);
+    Settle();
+
+    EXPECT_EQ(struck(), notes) << "no note lost";
+    ECNote* d4 = NoteOf(62);
+    ASSERT_NE(d4, nullptr) << "D4 is not lost";
+    EXPECT_EQ(d4->GetTime()->GetTicks(kQuarter), 0);
+    EXPECT_EQ(d4->GetDuration()->GetTicks(kQuarter), 860);
+    bool moved = false;
+    for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+        moved = moved || (GetPlayedKey(note) == 69 && note->GetTime()->GetTicks(kQuarter) == 862 - kQuarter / 4);
+    EXPECT_TRUE(moved) << "A4 moved by the travel";
+    EXPECT_EQ(CountInPiece(ET_TRILL), 1u);
+    ECBase* stillTied = TiedPartOf(Conductor(), Measure(2), 0);
+    ASSERT_NE(stillTied, nullptr);
+    EXPECT_NE(stillTied->GetDescendant(ET_TRILL, 1), nullptr) << "the trill on D4's tied part";
+}
+
 // One treble staff in 4/4, played: Eb4-G4-Bb4 struck 37 and 35 ticks
 // before beat 4 and held into bar 2: shown from the sixteenth before the
 // beat, tied on over it and on over the bar line.

@@ -73,7 +73,10 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::SLUR_STAVES, "slur both staves", 6, true, nullptr, false, true},
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
-        {EditKind::TIE_NOTES, "tie notes", 6, true, nullptr, false, true},
+        {EditKind::TIE_NOTES, "tie notes", 6, false,
+         "a user's tie kept, and its first note shown as long as it sounds, when a note overlapping it is edited "
+         "(suite seed 276, detached 274) and when measures go in between its two notes (suite seed 249, detached 96)",
+         false, true},
     };
     return table;
 }

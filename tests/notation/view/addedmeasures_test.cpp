@@ -119,6 +119,22 @@ protected:
         return numbers;
     }
 
+    // C4 a whole note, then E4 a quarter and E4 a whole note over the bar
+    // line (4/4); the two E4s selected and joined by Tie Notes. Returns them
+    // (none when the piece did not open).
+    std::vector<ECNote*> TieTwoE4sTheSecondHeldOverABarLine() {
+        const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 1024}, {kE4, 1024, 256}, {kE4, 1280, 1024}};
+        if (!OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})))
+            return {};
+        const std::vector<ECNote*> e4s = Notes(2);
+        if (e4s.size() != 2)
+            return {};
+        Select({e4s[0], e4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        return e4s;
+    }
+
     file_test::TempFolder folder;
 };
 
@@ -399,13 +415,8 @@ TEST_F(AddedMeasuresTest, TwoTiedQuartersStayTwoTiedQuartersOverAddedMeasures) {
 // notation had cut, for the tie over the bar line in it: the first E4 came
 // back a whole note, the user's tie gone.)
 TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineGoesWithItsNotesOverAddedMeasures) {
-    const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 1024}, {kE4, 1024, 256}, {kE4, 1280, 1024}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
-    const std::vector<ECNote*> e4s = Notes(2);
+    const std::vector<ECNote*> e4s = TieTwoE4sTheSecondHeldOverABarLine();
     ASSERT_EQ(e4s.size(), 2u);
-    Select({e4s[0], e4s[1]});
-    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
-    Settle();
     ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
     ASSERT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "held over the bar line";
     const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));
@@ -431,13 +442,8 @@ TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineGoesWithItsNotesOver
 // on both sides of the added measure with the tied-on part: the second E4
 // went, and the first was shown for less than it sounds.)
 TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineStaysWhenAMeasureGoesInAtThatBarLine) {
-    const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 1024}, {kE4, 1024, 256}, {kE4, 1280, 1024}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
-    const std::vector<ECNote*> e4s = Notes(2);
+    const std::vector<ECNote*> e4s = TieTwoE4sTheSecondHeldOverABarLine();
     ASSERT_EQ(e4s.size(), 2u);
-    Select({e4s[0], e4s[1]});
-    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
-    Settle();
     ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
     ASSERT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "held over the bar line";
     const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));

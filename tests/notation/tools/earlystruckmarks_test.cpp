@@ -126,6 +126,15 @@ protected:
         add->AddMeter(meter);
         add->Apply(performance);
     }
+    // "la" typed with the palette's lyric tool under `chord`, clicked in the
+    // middle of the band under measure `number`'s staff.
+    void TypeSyllableUnder(ECBase* chord, int number) {
+        const CRect band = ColumnBand(number);
+        palette.Choose(main, document, kLyricButton);
+        Click(CPoint(DeviceFrame(chord).CenterPoint().x, band.bottom + band.Height() / 2));
+        tool_test::TypeSyllable(view, "la");
+        Settle();
+    }
     // The first measure after the first that starts a system; 0 when none does.
     int FirstBarOfSecondSystem() {
         for (int number = 2; number <= kBars; ++number)
@@ -707,11 +716,7 @@ TEST_F(EarlyStruckMarksTest, ASyllableUnderAChordStruckBeforeItsBarStaysWithItWh
         SCOPED_TRACE(std::to_string(placed.numerator) + "/" + std::to_string(placed.denominator));
         ASSERT_TRUE(OpenBars(kFourteenTicks));
         ASSERT_LT(*FirstChord(2)->GetTime(), *Measure(2)->GetTime()) << "struck before the bar line";
-        const CRect band = ColumnBand(2);
-        palette.Choose(main, document, kLyricButton);
-        Click(CPoint(DeviceFrame(FirstChord(2)).CenterPoint().x, band.bottom + band.Height() / 2));
-        tool_test::TypeSyllable(view, "la");
-        Settle();
+        TypeSyllableUnder(FirstChord(2), 2);
         ASSERT_EQ(All(ET_LYRIC).size(), 1u);
         PlaceMeter(placed.numerator, placed.denominator, 2);
         Settle();
@@ -739,11 +744,7 @@ TEST_F(EarlyStruckMarksTest, ASyllableGoesWithItsChordIntoTheBarAShorterMeterBeg
     ECBase* chord = LastChord(2);
     ASSERT_NE(chord, nullptr);
     const MCTime struck = *chord->GetTime();
-    const CRect band = ColumnBand(2);
-    palette.Choose(main, document, kLyricButton);
-    Click(CPoint(DeviceFrame(chord).CenterPoint().x, band.bottom + band.Height() / 2));
-    tool_test::TypeSyllable(view, "la");
-    Settle();
+    TypeSyllableUnder(chord, 2);
     ASSERT_EQ(All(ET_LYRIC).size(), 1u);
     PlaceMeter(2, 4, 2);
     Settle();

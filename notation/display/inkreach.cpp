@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -88,23 +89,32 @@ int PieceInSystemOf(ECBase* staff, const MCTime& start, ECMeasure* measure) {
 std::optional<int> PieceOverMembersIn(ECBase* staff, ECBase* span, int system) {
     MCEventList* members = span->GetChildren();
     MCEventList* children = staff->GetChildren();
+    if (!members || !children)
+        return std::nullopt;
+    // The staff's measures in time order with their drawing, gathered once:
+    // a slur over many notes asks for each one's column.
+    struct Column {
+        MCTime time;
+        DCctBase* display;   // none for a measure not laid out
+    };
+    std::vector<Column> columns;
+    for (POSITION at = children->GetHeadPosition(); at;) {
+        ECBase* child = children->GetNext(at);
+        if (!child || child->GetClassType() != ET_MEASURE || !child->GetTime())
+            continue;
+        columns.push_back({*child->GetTime(), dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0))});
+    }
     std::vector<int> systems;   // the heights of the systems holding its notes, in order
-    for (POSITION pos = members && children ? members->GetHeadPosition() : nullptr; pos;) {
+    for (POSITION pos = members->GetHeadPosition(); pos;) {
         ECBase* standing = StandingMeasure(members->GetNext(pos));
         const MCTime* time = standing ? standing->GetTime() : nullptr;
         if (!time)
             continue;
-        // The staff's own measure of that column (a note of the other
-        // staff stands in the same system).
-        DCctBase* column = nullptr;
-        for (POSITION at = children->GetHeadPosition(); at;) {
-            ECBase* child = children->GetNext(at);
-            if (!child || child->GetClassType() != ET_MEASURE || !child->GetTime())
-                continue;
-            if (*time < *child->GetTime())
-                break;
-            column = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
-        }
+        // The staff's own measure of that column, the last begun by then (a
+        // note of the other staff stands in the same system).
+        const auto after = std::upper_bound(columns.begin(), columns.end(), *time,
+                                            [](const MCTime& t, const Column& c) { return t < c.time; });
+        DCctBase* column = after == columns.begin() ? nullptr : std::prev(after)->display;
         if (column && (systems.empty() || systems.back() != column->GetY()))
             systems.push_back(column->GetY());
     }

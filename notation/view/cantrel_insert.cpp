@@ -28,6 +28,7 @@
 #include "platform/ui/paint.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -176,17 +177,16 @@ bool TiedOn(ECBase* note) {
 
 // Each note of `list` (a drag's copy, not yet placed) with the note of
 // `replaced` it was copied from: the same time, key and length, each note
-// taken once. Only notes `wanted` answers true for are of use.
-std::vector<DraggedNote> MatchCopies(MCEventList& list, const MCEventList& replaced, bool (*wanted)(ECBase*)) {
+// taken once.
+std::vector<DraggedNote> MatchCopies(MCEventList& list, const MCEventList& replaced) {
     std::vector<ECBase*> originals;
     for (POSITION pos = replaced.GetHeadPosition(); pos;) {
         ECBase* element = replaced.GetNext(pos);
         if (element->GetClassType() == ET_NOTE) {
-            if (wanted(element))
-                originals.push_back(element);
+            originals.push_back(element);
         } else if (MCEventList* children = element->GetChildren()) {
             for (POSITION at = children->GetHeadPosition(); at;)
-                if (ECBase* child = children->GetNext(at); child->GetClassType() == ET_NOTE && wanted(child))
+                if (ECBase* child = children->GetNext(at); child->GetClassType() == ET_NOTE)
                     originals.push_back(child);
         }
     }
@@ -207,9 +207,12 @@ std::vector<DraggedNote> MatchCopies(MCEventList& list, const MCEventList& repla
     return matched;
 }
 
-// Any note.
-bool AnyNote(ECBase*) {
-    return true;
+// The pairs of `copies` whose dragged note `wanted` answers true for.
+std::vector<DraggedNote> CopiesOf(const std::vector<DraggedNote>& copies, bool (*wanted)(ECBase*)) {
+    std::vector<DraggedNote> kept;
+    std::copy_if(copies.begin(), copies.end(), std::back_inserter(kept),
+                 [wanted](const DraggedNote& note) { return wanted(note.original); });
+    return kept;
 }
 
 // The notes of a drag whose copies found no place (moved before the
@@ -440,11 +443,9 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     // The slurred notes a drag replaces, and those tied on, with their
     // copies.
     const bool moving = m_bDragging && !replaced.IsEmpty();
-    const std::vector<DraggedNote> slurredCopies =
-        moving ? MatchCopies(list, replaced, Slurred) : std::vector<DraggedNote>{};
-    const std::vector<DraggedNote> tiedCopies =
-        moving ? MatchCopies(list, replaced, TiedOn) : std::vector<DraggedNote>{};
-    const std::vector<DraggedNote> copies = moving ? MatchCopies(list, replaced, AnyNote) : std::vector<DraggedNote>{};
+    const std::vector<DraggedNote> copies = moving ? MatchCopies(list, replaced) : std::vector<DraggedNote>{};
+    const std::vector<DraggedNote> slurredCopies = CopiesOf(copies, Slurred);
+    const std::vector<DraggedNote> tiedCopies = CopiesOf(copies, TiedOn);
     auto command = std::make_unique<CCAdd>();
     // A frame dragged here keeps the grab point and size the drag's frame
     // tool shows, so it lands where its outline stood.

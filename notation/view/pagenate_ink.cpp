@@ -417,16 +417,26 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
     ECConductor* conductor = GetConductor();
     if (!conductor || !m_pDirtyRect || edited.empty())
         return;
-    // Each staff's edited stretches, [start, next measure's start).
+    // Each staff's edited stretches, [start, next measure's start), and
+    // those stretches with the bars beside them: a dynamic reads the notes
+    // of the bars beside its own too, which its glyph or stroke may reach
+    // over (DCctDynamic::ShiftClearOfNotes).
     std::map<int, std::vector<std::pair<MCTime, MCTime>>> stretches;
+    std::map<int, std::vector<std::pair<MCTime, MCTime>>> besides;
+    const auto startOf = [&](int number, const MCTime& otherwise) {
+        ECMeasure* column = number < 0 ? nullptr : conductor->GetMeasure(TRACK_CONDUCTOR, number);
+        return column && column->GetTime() ? *column->GetTime() : otherwise;
+    };
     for (const auto& [n, measure] : edited) {
         const MCTime* start = measure->GetTime();
         if (!start)
             continue;
-        ECMeasure* next = conductor->GetMeasure(TRACK_CONDUCTOR, conductor->GetMeasureNumberAtTime(*start) + 1);
-        stretches[n].emplace_back(*start, next && next->GetTime() ? *next->GetTime() : MCTime::TimeMax());
+        const int number = conductor->GetMeasureNumberAtTime(*start);
+        stretches[n].emplace_back(*start, startOf(number + 1, MCTime::TimeMax()));
+        besides[n].emplace_back(startOf(number - 1, *start), startOf(number + 2, MCTime::TimeMax()));
     }
     for (const auto& [n, within] : stretches) {
+        const std::vector<std::pair<MCTime, MCTime>>& near = besides[n];
         auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, n, 0));
         MCEventList* children = staff ? staff->GetChildren() : nullptr;
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
@@ -444,7 +454,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                 end = *child->GetTime();
                 end += *length;
             }
-            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
+            if (std::none_of(near.begin(), near.end(), [&](const auto& stretch) {
                     return !(end < stretch.first) && shown < stretch.second;
                 }))
                 continue;

@@ -698,4 +698,18 @@ TEST_F(EditCheck, ASyllableWhoseBarMovesOnToTheNextSystemClearsTheDynamicThere) 
     RunSeeds(188, 188, Timing::DETACHED);
 }
 
+// Sequences past the suite's seeds whose dynamic reaches over the first
+// head of the next bar: a forte under a bar's last column, its glyph wider
+// than the room to the bar line (detached 507, 1042), and a hairpin ending
+// on a bar line whose stroke runs on past it (grid 106, after the palette's
+// Triplet put a note at that bar's start). Each read the notes of its own
+// bars only and stood on that head.
+TEST_F(EditCheck, ADynamicClearsTheHeadsOfTheNextBarItReachesOver) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(507, 507, Timing::DETACHED);
+    RunSeeds(1042, 1042, Timing::DETACHED);
+    RunSeeds(106, 106, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

@@ -712,4 +712,15 @@ TEST_F(EditCheck, ADynamicClearsTheHeadsOfTheNextBarItReachesOver) {
     RunSeeds(106, 106, Timing::ON_THE_GRID);
 }
 
+// Legato sequences on a grand staff (1114, 1328) whose palette Triplet puts
+// the right hand's notes into a triplet over a forte placed between the
+// staves: the forte read the hands' notes but not a triplet's, and stood on
+// its heads.
+TEST_F(EditCheck, AForteBetweenTheStavesClearsTheNotesOfATriplet) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1114, 1114, Timing::LEGATO);
+    RunSeeds(1328, 1328, Timing::LEGATO);
+}
+
 }  // namespace edit_check

@@ -52,16 +52,20 @@ CPoint DrawnFrom(ECBase* parent) {
 
 // How far an element's frame reaches above the top line and below the
 // bottom line of the staff measure it stands in; false for an element that
-// makes no room: a span over a system end (its frame spans the systems
-// between), one the layout could not place, one without a frame.
+// makes no room: one the layout could not place, one without a frame. A
+// span over a system end counts by its first piece, which stands in the
+// system of its start, where it is measured (its whole frame spans the
+// systems between): a pedal lowered under the ink of its first system
+// takes room there as one within a system does.
 bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenate::StaffInk& reach) {
-    // A trill keeps its split bit in one piece too (it draws by its pieces).
-    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
-        return false;
     if (display.PositionDirty())
         return false;
     CRect frame;
-    display.GetVirtualFrame(&frame, 0);
+    // A trill keeps its split bit in one piece too (it draws by its pieces).
+    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
+        frame = span->GetPieceFrame(0);
+    else
+        display.GetVirtualFrame(&frame, 0);
     if (frame.left == frame.right && frame.top == frame.bottom)
         return false;
     if (display.PositioningType() == kPlacedFromNote)

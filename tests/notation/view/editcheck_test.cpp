@@ -723,4 +723,14 @@ TEST_F(EditCheck, AForteBetweenTheStavesClearsTheNotesOfATriplet) {
     RunSeeds(1328, 1328, Timing::LEGATO);
 }
 
+// A rubato sequence (1508) whose pedal runs from the last bar of a system
+// into the next, under a slur bowed deep under that bar: the pedal's first
+// piece goes down under the slur, and the system under it, making no room
+// for a mark over a system end, stood its beam on the pedal sign.
+TEST_F(EditCheck, APedalOverASystemEndTakesRoomUnderItsFirstSystem) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1508, 1508, Timing::RUBATO);
+}
+
 }  // namespace edit_check

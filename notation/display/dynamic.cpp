@@ -48,6 +48,20 @@ constexpr int kLowerHandFirstVoice = 4;
 // The glyphs of the types 0-10, in type order.
 constexpr UINT kGlyphs[] = {175, 184, 185, 112, 80, 70, 102, 196, 236, 235, 234};
 
+// The staff measure `step` places from `measure` on its staff (the one
+// before for -1, the one after for 1), when it stands in the same system;
+// null otherwise.
+ECMeasure* BesideInSystem(ECConductor* conductor, int n, ECBase* measure, int step) {
+    DCctBase* display = NotationDisplayOf(measure);
+    const MCTime* time = measure ? measure->GetTime() : nullptr;
+    if (!display || !time)
+        return nullptr;
+    const int number = conductor->GetMeasureNumberAtTime(*time) + step;
+    ECMeasure* beside = number < 0 ? nullptr : conductor->GetMeasure(n, number);
+    DCctBase* besideDisplay = beside && beside != measure ? NotationDisplayOf(beside) : nullptr;
+    return besideDisplay && besideDisplay->GetY() == display->GetY() ? beside : nullptr;
+}
+
 }  // namespace
 
 DCctDynamic::DCctDynamic() = default;
@@ -181,14 +195,35 @@ int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, i
     // end (its stroke drawn wider than its frame) is cleared too.
     left -= clearance;
     right += clearance;
+    // The bars beside them in the system are read too: a glyph set at a
+    // bar's last column, or a stroke drawn past an end on a bar line,
+    // reaches over the next bar's first notes. Those waiting to be placed
+    // are placed first, so that the mark reads them where the page draws
+    // them, whichever was reached first.
+    MCEventList read;
+    ECConductor* conductor = GetConductor();
+    ECStaff* staff = FindStaffParent();
+    const int n = conductor && staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
+    if (n > 0 && !measures.IsEmpty()) {
+        MCEventList beside;
+        if (ECMeasure* before = BesideInSystem(conductor, n, measures.GetHead(), -1))
+            beside.AddEvent(before, UNSORTED);
+        if (ECMeasure* after = BesideInSystem(conductor, n, measures.GetTail(), 1))
+            beside.AddEvent(after, UNSORTED);
+        PlaceMeasures(beside, conductor, staff);
+        for (POSITION pos = beside.GetHeadPosition(); pos;)
+            read.AddEvent(beside.GetNext(pos), UNSORTED);
+    }
+    for (POSITION pos = measures.GetHeadPosition(); pos;)
+        read.AddEvent(measures.GetNext(pos), UNSORTED);
     CInkReach upper(left, right, CSize(0, 0));
     CInkReach lower(left, right, CSize(0, 0));
     if (between) {
         upper.KeepToNotes(0, kLowerHandFirstVoice);
         lower.KeepToNotes(kLowerHandFirstVoice);
     }
-    for (POSITION pos = measures.GetHeadPosition(); pos;) {
-        ECMeasure* measure = dynamic_cast<ECMeasure*>(measures.GetNext(pos));
+    for (POSITION pos = read.GetHeadPosition(); pos;) {
+        ECMeasure* measure = dynamic_cast<ECMeasure*>(read.GetNext(pos));
         upper.Walk(measure, 0);
         if (between)
             lower.Walk(measure, 0);
@@ -210,8 +245,8 @@ int DCctDynamic::ShiftClearOfNotes(MCEventList& measures, int left, int right, i
     if (ceiling != INT64_MAX && floor != INT64_MIN && ceiling - floor < int64_t{high} - low) {
         CInkReach all(left, right, CSize(0, 0));
         all.KeepToNotes(0);
-        for (POSITION pos = measures.GetHeadPosition(); pos;)
-            all.Walk(dynamic_cast<ECMeasure*>(measures.GetNext(pos)), 0);
+        for (POSITION pos = read.GetHeadPosition(); pos;)
+            all.Walk(dynamic_cast<ECMeasure*>(read.GetNext(pos)), 0);
         int64_t under = all.GetBottom() == INT_MAX ? INT64_MAX : int64_t{all.GetBottom()} - clearance;
         if (lines)
             under = std::min(under, int64_t{lines->GetY()} - lines->GetHeight() - clearance);

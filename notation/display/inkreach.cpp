@@ -39,12 +39,14 @@ bool IsGrouping(ECBase* event) {
     }
 }
 
-// The elements a note's ink is drawn by.
+// The elements a note's ink is drawn by (a tuplet's bracket and number
+// with the notes it groups).
 bool IsNoteInk(int type) {
     switch (type) {
     case ET_NOTE:
     case ET_CHORD:
     case ET_BEAM:
+    case ET_TUPLET:
     case ET_REST:
     case ET_ACCIDENTAL:
     case ET_DOT:

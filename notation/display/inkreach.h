@@ -38,8 +38,8 @@ public:
     // display.
     bool WalkSpans(ECMeasure* measure);
     // From here on the walks take the notes alone: heads, stems, flags,
-    // beams, rests, accidentals, dots and what stands on a note (an
-    // accent), not the spans and marks placed after them (ties, slurs,
+    // beams, rests, accidentals, dots, a tuplet's bracket and what stands
+    // on a note (an accent), not the spans and marks placed after them (ties, slurs,
     // trills, dynamics, texts), which may be placed against this one; and
     // of those, the voices from `fromVoice` on and before `toVoice` (a
     // grand staff's lower hand from its first voice on, its upper hand

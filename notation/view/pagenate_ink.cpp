@@ -52,16 +52,20 @@ CPoint DrawnFrom(ECBase* parent) {
 
 // How far an element's frame reaches above the top line and below the
 // bottom line of the staff measure it stands in; false for an element that
-// makes no room: a span over a system end (its frame spans the systems
-// between), one the layout could not place, one without a frame.
+// makes no room: one the layout could not place, one without a frame. A
+// span over a system end counts by its first piece, which stands in the
+// system of its start, where it is measured (its whole frame spans the
+// systems between): a pedal lowered under the ink of its first system
+// takes room there as one within a system does.
 bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenate::StaffInk& reach) {
-    // A trill keeps its split bit in one piece too (it draws by its pieces).
-    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
-        return false;
     if (display.PositionDirty())
         return false;
     CRect frame;
-    display.GetVirtualFrame(&frame, 0);
+    // A trill keeps its split bit in one piece too (it draws by its pieces).
+    if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
+        frame = span->GetPieceFrame(0);
+    else
+        display.GetVirtualFrame(&frame, 0);
     if (frame.left == frame.right && frame.top == frame.bottom)
         return false;
     if (display.PositioningType() == kPlacedFromNote)
@@ -417,16 +421,26 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
     ECConductor* conductor = GetConductor();
     if (!conductor || !m_pDirtyRect || edited.empty())
         return;
-    // Each staff's edited stretches, [start, next measure's start).
+    // Each staff's edited stretches, [start, next measure's start), and
+    // those stretches with the bars beside them: a dynamic reads the notes
+    // of the bars beside its own too, which its glyph or stroke may reach
+    // over (DCctDynamic::ShiftClearOfNotes).
     std::map<int, std::vector<std::pair<MCTime, MCTime>>> stretches;
+    std::map<int, std::vector<std::pair<MCTime, MCTime>>> besides;
+    const auto startOf = [&](int number, const MCTime& otherwise) {
+        ECMeasure* column = number < 0 ? nullptr : conductor->GetMeasure(TRACK_CONDUCTOR, number);
+        return column && column->GetTime() ? *column->GetTime() : otherwise;
+    };
     for (const auto& [n, measure] : edited) {
         const MCTime* start = measure->GetTime();
         if (!start)
             continue;
-        ECMeasure* next = conductor->GetMeasure(TRACK_CONDUCTOR, conductor->GetMeasureNumberAtTime(*start) + 1);
-        stretches[n].emplace_back(*start, next && next->GetTime() ? *next->GetTime() : MCTime::TimeMax());
+        const int number = conductor->GetMeasureNumberAtTime(*start);
+        stretches[n].emplace_back(*start, startOf(number + 1, MCTime::TimeMax()));
+        besides[n].emplace_back(startOf(number - 1, *start), startOf(number + 2, MCTime::TimeMax()));
     }
     for (const auto& [n, within] : stretches) {
+        const std::vector<std::pair<MCTime, MCTime>>& near = besides[n];
         auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, n, 0));
         MCEventList* children = staff ? staff->GetChildren() : nullptr;
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
@@ -444,7 +458,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                 end = *child->GetTime();
                 end += *length;
             }
-            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
+            if (std::none_of(near.begin(), near.end(), [&](const auto& stretch) {
                     return !(end < stretch.first) && shown < stretch.second;
                 }))
                 continue;

@@ -698,4 +698,39 @@ TEST_F(EditCheck, ASyllableWhoseBarMovesOnToTheNextSystemClearsTheDynamicThere) 
     RunSeeds(188, 188, Timing::DETACHED);
 }
 
+// Sequences past the suite's seeds whose dynamic reaches over the first
+// head of the next bar: a forte under a bar's last column, its glyph wider
+// than the room to the bar line (detached 507, 1042), and a hairpin ending
+// on a bar line whose stroke runs on past it (grid 106, after the palette's
+// Triplet put a note at that bar's start). Each read the notes of its own
+// bars only and stood on that head.
+TEST_F(EditCheck, ADynamicClearsTheHeadsOfTheNextBarItReachesOver) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(507, 507, Timing::DETACHED);
+    RunSeeds(1042, 1042, Timing::DETACHED);
+    RunSeeds(106, 106, Timing::ON_THE_GRID);
+}
+
+// Legato sequences on a grand staff (1114, 1328) whose palette Triplet puts
+// the right hand's notes into a triplet over a forte placed between the
+// staves: the forte read the hands' notes but not a triplet's, and stood on
+// its heads.
+TEST_F(EditCheck, AForteBetweenTheStavesClearsTheNotesOfATriplet) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1114, 1114, Timing::LEGATO);
+    RunSeeds(1328, 1328, Timing::LEGATO);
+}
+
+// A rubato sequence (1508) whose pedal runs from the last bar of a system
+// into the next, under a slur bowed deep under that bar: the pedal's first
+// piece goes down under the slur, and the system under it, making no room
+// for a mark over a system end, stood its beam on the pedal sign.
+TEST_F(EditCheck, APedalOverASystemEndTakesRoomUnderItsFirstSystem) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1508, 1508, Timing::RUBATO);
+}
+
 }  // namespace edit_check

@@ -293,6 +293,14 @@ TEST_F(EditCheck, ATrillStandsClearAboveTheStemsAndBeamsUnderIt) {
     RunSeeds(270, 270, Timing::LEGATO);
 }
 
+// A sequence past the suite's seeds (detached 1641) whose drag puts a note
+// in a second voice under the piece's metronome mark: the first voice's
+// beam, its stems now up, rises to its last note. The mark stands clear
+// over the beam's high end, which the beam's box now holds.
+TEST_F(EditCheck, ATempoMarkClearsTheHighEndOfASlantedBeam) {
+    RunSeeds(1641, 1641, Timing::DETACHED);
+}
+
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord
 // at the head of the last system, under a tempo mark: the measure narrows,
 // the last one moves along the system, and a pedal held to the end of the

@@ -44,7 +44,10 @@ void DCctBeam::SetSize(CDC*) {
     m_metrics.SetHeight(height);
     m_metrics.SetWidth(main.back().point.x - main.front().point.x);
     m_metrics.SetLeft(0);
-    m_metrics.SetTop(GetDirection() ? height : 0);
+    // The beam is placed at its first stem's end: the box reaches from
+    // there to its highest point, which a slanted beam may have at its
+    // other end.
+    m_metrics.SetTop(high - main.front().point.y);
     SetFrameDirty(0);
 }
 

@@ -35,25 +35,62 @@ constexpr int kMarkNoteheads = 3;
 // Numbers from here on have no small digits.
 constexpr float kNoDigitsFrom = 1000.0f;
 
+// The first staff's measures under columns [left, right) (the mark's own
+// coordinates) walked into `ink`: the measure of `column`, numbered
+// `number`, and those of the columns before and after it in its system that
+// the mark reaches over (a fermata centred on a bar's first beat stands half
+// over the bar before); `column`'s alone when its number is unknown (0).
+void WalkColumnsUnder(CInkReach& ink, ECConductorStaff& staff, DCctConductorMeasure& column, int number, int left,
+                      int right) {
+    const auto walk = [&](DCctConductorMeasure& at) {
+        return ink.Walk(at.GetMeasureForTrack(1), at.GetRuler().GetPrologX(MCRuler::PROLOG_END));
+    };
+    const auto columnAt = [&](int n) {
+        return n >= 1 ? dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(staff.GetMeasure(0, n))) : nullptr;
+    };
+    if (!walk(column) || number < 1)
+        return;
+    const int system = column.GetVirtualPosition().y;
+    // Before: a column ends where the next begins.
+    int end = column.GetX();
+    for (int n = number - 1; end > left; --n) {
+        DCctConductorMeasure* before = columnAt(n);
+        if (!before || before->GetVirtualPosition().y != system || before->GetX() >= end)
+            break;
+        walk(*before);
+        end = before->GetX();
+    }
+    int begin = column.GetX();
+    for (int n = number + 1;; ++n) {
+        DCctConductorMeasure* after = columnAt(n);
+        if (!after || after->GetVirtualPosition().y != system || after->GetX() <= begin || after->GetX() >= right)
+            break;
+        walk(*after);
+        begin = after->GetX();
+    }
+}
+
 // The level `foot` of a mark `height` tall placed over columns [left, right)
 // of `column` (the mark's own coordinates), raised where the ink of the first
-// staff's measure under it reaches higher (a high note with its ledger lines
-// and stem, a chord symbol), but never into the ruler band over the system,
-// whose foot is the column's own level; `crowded` tells whether that band
-// kept the mark from clearing the ink.
-int AboveTheInk(DCctBase& mark, DCctConductorMeasure& column, int left, int right, int foot, int height,
-                bool& crowded) {
-    crowded = false;
+// staff's measures under it reaches higher (a high note with its ledger lines
+// and stem, a beam, a chord symbol), but never into the ruler band over the
+// system, whose foot is the column's own level; `keptDown` tells how far that
+// band kept the mark below the level clearing the ink (0 when it clears it).
+int AboveTheInk(DCctBase& mark, ECConductorStaff& staff, DCctConductorMeasure& column, int number, int left,
+                int right, int foot, int height, int& keptDown) {
+    keptDown = 0;
     const CPoint position = mark.GetPosition();
     const CPoint virtualAt = mark.GetVirtualPosition();
     CInkReach ink(left, right, CSize(position.x - virtualAt.x, position.y - virtualAt.y));
-    if (!ink.Walk(column.GetMeasureForTrack(1), column.GetRuler().GetPrologX(MCRuler::PROLOG_END)) ||
-        ink.GetTop() == INT_MIN)
+    WalkColumnsUnder(ink, staff, column, number, left, right);
+    if (ink.GetTop() == INT_MIN)
         return foot;
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     const int ceiling = column.GetPosition().y - clearance - height;
-    crowded = ink.GetTop() + clearance > std::max(foot, ceiling);
-    return std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
+    const int wanted = std::max(foot, ink.GetTop() + clearance);
+    const int placed = std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
+    keptDown = wanted - placed;
+    return placed;
 }
 
 // The top (y grows upward) of the tempo texts and marks, not pauses, of
@@ -71,8 +108,10 @@ int TempoMarksTop(ECConductorStaff& staff, DCctBase& pause, int left, int right)
         CRect frame;
         tempo->GetFrame(&frame, 0);
         frame.NormalizeRect();   // y grows upwards: bottom is the top of its ink
+        // Where it clears the ink: the room over the staff is made for
+        // that, and the pause over it counts from there too.
         if (frame.right > left && frame.left < right)
-            top = std::max(top, frame.bottom);
+            top = std::max(top, frame.bottom + tempo->GetKeptDown());
     }
     return top;
 }
@@ -187,9 +226,16 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
         return 0;
     SetSize(nullptr);
 
+    // The column's number, for the columns beside it a mark reaches over.
+    int number = conductorStaff->GetMeasureNumberAtTime(*time);
+    if (conductorStaff->GetMeasure(0, number) != column)
+        number = 0;
+
     int y = columnDisplay->GetYPositionForMeasure(0) + staffRuler.GetSpaceAbove(0);
     int x = columnDisplay->GetX() + columnDisplay->GetXForTime(*time);
     const BYTE type = GetType();
+    m_keptDown = 0;
+    m_crowded = false;
     if (IsPause(type)) {
         x -= GetWidth() / 2;
         if (GetLocation() == LOCATION_BELOW) {
@@ -202,15 +248,18 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
             GetFrame(&frame, 0);
             const int foot = std::min(frame.top, frame.bottom) - y;
             const int height = static_cast<int>(m_metrics.GetHeight());
-            int footAt = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y + foot, height, m_crowded);
+            int footAt = AboveTheInk(*this, *conductorStaff, *columnDisplay, number, x, x + GetWidth(), y + foot,
+                                     height, m_keptDown);
             // And over a tempo text or metronome mark at its columns (the
             // piece's tempo over the first note), which stand as low as the
             // notes let them.
             const int marksTop = TempoMarksTop(*conductorStaff, *this, x, x + GetWidth());
             if (marksTop != INT_MIN) {
                 const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
+                const int wanted = footAt + m_keptDown;
                 footAt = std::max(footAt, marksTop + clearance);
-                m_crowded = m_crowded || footAt + height > columnDisplay->GetPosition().y - clearance;
+                m_keptDown = std::max(0, wanted - footAt);
+                m_crowded = footAt + height > columnDisplay->GetPosition().y - clearance;
             }
             y = footAt - foot;
         }
@@ -222,8 +271,9 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
         // The mark alone is drawn at three quarters of the glyph measured.
         const int height = IsExpression(type) ? static_cast<int>(m_metrics.GetHeight())
                                               : static_cast<int>(m_metrics.GetHeight()) * kMarkNoteheads / 4;
-        y = AboveTheInk(*this, *columnDisplay, x, x + GetWidth(), y, height, m_crowded);
+        y = AboveTheInk(*this, *conductorStaff, *columnDisplay, number, x, x + GetWidth(), y, height, m_keptDown);
     }
+    m_crowded = m_crowded || m_keptDown > 0;
     // The text hangs from its position: it stands on that level.
     if (IsExpression(type))
         y += static_cast<int>(m_metrics.GetHeight());

@@ -85,12 +85,19 @@ public:
     // The owner's first parent that is the conductor staff, or null.
     ECConductorStaff* FindStaffParent();
     // Whether the last placing found the ink under the mark reaching too
-    // high for the mark to clear it below the ruler band: the room over the
-    // first staff was measured without that ink.
+    // high for the mark to clear it below the ruler band (or a pause over a
+    // tempo mark reaching into that band): the room over the first staff
+    // was measured without that ink.
     bool IsCrowded() const { return m_crowded; }
+    // How far the last placing kept the mark below the level that clears
+    // the ink under it, for want of room under the ruler band; 0 when it
+    // stands clear. The room over the first staff is measured for the mark
+    // standing that much higher, where it stands once the room is made.
+    int GetKeptDown() const { return m_keptDown; }
 
 private:
     ECTempo* GetTempo();
 
     bool m_crowded = false;   // view data, never archived
+    int m_keptDown = 0;       // view data, never archived
 };

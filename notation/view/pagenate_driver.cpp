@@ -83,7 +83,7 @@ int MeasureNumberOf(ECConductor& conductor, ECBase* element) {
     return time ? conductor.GetMeasureNumberAtTime(*time) : 0;
 }
 
-// A tempo mark stands clear above the ink of the first staff's measure under
+// A tempo mark stands clear above the ink of the first staff's measures under
 // it, which a full layout places first. After an edit the marks over the
 // measures the edit touched (the elements listed for redrawing) are placed
 // again by the same rule, after what is still to place in their measures; the
@@ -93,10 +93,15 @@ int MeasureNumberOf(ECConductor& conductor, ECBase* element) {
 bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConductorStaff& marks, DirtyRect& redraw) {
     bool crowded = false;
     std::set<int> touched;
+    std::set<ECBase*> placedByEdit;   // the marks the edit put or changed
     MCEventList& edited = redraw.GetEvents();
-    for (POSITION pos = edited.GetHeadPosition(); pos;)
-        if (const int number = MeasureNumberOf(conductor, edited.GetNext(pos)))
+    for (POSITION pos = edited.GetHeadPosition(); pos;) {
+        ECBase* element = edited.GetNext(pos);
+        if (element->GetClassType() == ET_TEMPO)
+            placedByEdit.insert(element);
+        if (const int number = MeasureNumberOf(conductor, element))
             touched.insert(number);
+    }
     MCEventList* children = touched.empty() ? nullptr : marks.GetChildren();
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* mark = children->GetNext(pos);
@@ -112,8 +117,10 @@ bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConducto
         CRect left;
         display->GetFrame(&left, 1);
         redraw.AddRect(left);
-        // A mark the last layout could not clear either asks for no new one.
-        const bool wasCrowded = display->IsCrowded();
+        // A mark the last layout could not clear either asks for no new
+        // one; a mark the edit put there (already placed with the edit's
+        // elements) was in no layout yet.
+        const bool wasCrowded = display->IsCrowded() && !placedByEdit.count(mark);
         display->SetPositionDirty(1);
         view.PositionEventsBetween(*column->GetTime(), end);
         redraw.AddEvent(mark);

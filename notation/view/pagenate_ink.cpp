@@ -73,6 +73,10 @@ bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenat
     const int top = measure.GetVirtualPosition().y;
     const int bottom = top - measure.GetHeight();
     reach.above = std::max(frame.top, frame.bottom) - top;
+    // A tempo mark kept down under the ruler band asks for the room it
+    // needs to stand clear of the notes under it.
+    if (auto* tempo = dynamic_cast<DCctTempo*>(&display))
+        reach.above += tempo->GetKeptDown();
     reach.below = bottom - std::min(frame.top, frame.bottom);
     return true;
 }
@@ -286,14 +290,17 @@ void CPagenate::MeasureColumnsInk(const std::vector<ECConductorMeasure*>& column
         InkWalk walk(std::move(measures), ink, conductor, i + 1);
         for (ECBase* child : visited)
             walk.Visit(child, nullptr);
-        // The tempo marks stand over the first staff, in its room: they keep
-        // clear of the ruler band over the system as its notes do.
+        // The tempo marks and the pauses over the system stand over the
+        // first staff, in its room: they keep clear of the ruler band over
+        // the system as its notes do. (A pause under the system stands
+        // under the last staff.)
         if (i == 0)
             if (MCEventList* marks = m_pConductorStaff->GetChildren())
                 for (POSITION pos = marks->GetHeadPosition(); pos;) {
                     ECBase* mark = marks->GetNext(pos);
                     auto* tempo = dynamic_cast<DCctTempo*>(NotationDisplayOf(mark));
-                    if (tempo && !DCctTempo::IsPause(tempo->GetType()))
+                    if (tempo && (!DCctTempo::IsPause(tempo->GetType()) ||
+                                  tempo->GetLocation() == DCctTempo::LOCATION_ABOVE))
                         walk.Visit(mark, nullptr);
                 }
         // Half a space apart from the ink of the next staff.

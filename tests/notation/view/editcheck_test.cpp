@@ -293,6 +293,37 @@ TEST_F(EditCheck, ATrillStandsClearAboveTheStemsAndBeamsUnderIt) {
     RunSeeds(270, 270, Timing::LEGATO);
 }
 
+// Sequences past the suite's seeds whose tempo mark or fermata stands over
+// high notes where the room over the staff is too small to clear them: a
+// metronome mark from the palette over a beamed chord on a bar's second
+// beat (played 53) and over a stem on a bar's first (legato 1889), and a
+// fermata over a chord whose stem a dragged note in a second voice turned
+// up (455). The room over the staff is made for the mark clear of the notes,
+// after the edit as on reopening.
+TEST_F(EditCheck, ATempoMarkOrFermataOverHighNotesHasTheRoomToStandClearOfThem) {
+    RunSeeds(53, 53, Timing::PLAYED);
+    RunSeeds(1889, 1889, Timing::LEGATO);
+    RunSeeds(455, 455, Timing::ON_THE_GRID);
+}
+
+// Sequences past the suite's seeds with a fermata on a bar's first beat,
+// centred on it and so standing half over the bar before: over the last
+// beamed notes there after Remove Measures (detached 1219) and on a grand
+// staff after the inspector moved a note to voice 2 (legato 485). It clears
+// the stems and beams of the bar before as well as its own.
+TEST_F(EditCheck, AFermataOnABarsFirstBeatClearsTheBeamsOfTheBarBefore) {
+    RunSeeds(1219, 1219, Timing::DETACHED);
+    RunSeeds(485, 485, Timing::LEGATO);
+}
+
+// A sequence past the suite's seeds (detached 1641) whose drag puts a note
+// in a second voice under the piece's metronome mark: the first voice's
+// beam, its stems now up, rises to its last note. The mark stands clear
+// over the beam's high end, which the beam's box now holds.
+TEST_F(EditCheck, ATempoMarkClearsTheHighEndOfASlantedBeam) {
+    RunSeeds(1641, 1641, Timing::DETACHED);
+}
+
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord
 // at the head of the last system, under a tempo mark: the measure narrows,
 // the last one moves along the system, and a pedal held to the end of the

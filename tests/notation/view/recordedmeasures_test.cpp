@@ -215,6 +215,38 @@ TEST_F(RecordedMeasuresTest, CommandsWhileRecordingLeaveThePieceAsRunOneByOne) {
     }
 }
 
+// Five bars of 3/4 quarters; 2/4 from bar 2, then 3/4 at bar 7 (it begins
+// the second system, a courtesy 3/4 closing the first) and 3/4 at bar 3:
+// re-barred, the 3/4 once at bar 7 repeats the one in force and goes, and
+// the bar that carried its courtesy sign moves on into the middle of the
+// first system. That bar keeps no room for the sign: the heads and rests
+// of the system stand where a fresh notation draws them, recording or not.
+TEST_F(RecordedMeasuresTest, ABarMovedOnByAMeterKeepsNoRoomForACourtesySignItNoLongerShows) {
+    UsePrototype([this] {
+        return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
+                           2);
+    });
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int beat = 0; beat < 15; ++beat)
+        notes.push_back({60 + beat % 5, beat * q, q});
+    const std::vector<uint8_t> file = notation_test::MelodyFile(notes, q, notation_test::Meter{3, 2});
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file));
+        Give({Step::METER, 2, 2, 4});
+        Give({Step::METER, 7, 3, 4});
+        if (recording)
+            Transport(STATE_PERFORM_RECORD);
+        Give({Step::METER, 3, 3, 4});
+        if (recording)
+            Transport(STATE_PERFORM_STOP);
+        Move(CPoint(1, 1));
+        EXPECT_TRUE(DrawnAsAfresh());
+        ClosePiece();
+    }
+}
+
 // A chord let go a little after its bar line sounds into the next bar,
 // where a meter re-bars the music: the chord is notated again with it and
 // keeps its arpeggio and trill, as when the meter goes again with its bar

@@ -178,14 +178,16 @@ int CAutoNote::_PrepareMeter(CCBase* command, ECConductor* conductor, MCTime& st
         ClearTieChainsAcross(command, conductor, track, start, end, measures);
         for (int type : {ET_REST, ET_CHORD, ET_TUPLET, ET_BEAM})
             ClearEvents(command, measures, type, VOICE_ALL);
-        // Each cleared chord keeps its marks aside for the chord its notes
-        // form once re-barred, as the measure commands' chords do.
-        CarryMarksOfClearedChords(command);
         dirty.Apply(measures, 1);
         dirty.Reset();
         // What the scope's notes sound into after it (the next meter's
         // measures), and a note before it sounding in, are notated with it.
         WidenToPlayedLengths(command, conductor, track, measures, start, end);
+        // Each cleared chord keeps its marks aside for the chord its notes
+        // form once re-barred, as the measure commands' chords do: also a
+        // chord before the scope made again because it sounds into it (a
+        // chord released a little after the bar line that ends it).
+        CarryMarksOfClearedChords(command);
         MCEventList reached;
         conductor->GetMeasures(track, start, end, reached);
         if (!reached.IsEmpty()) {

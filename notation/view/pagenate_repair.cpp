@@ -256,6 +256,13 @@ void CPagenate::PrepareForRepagenate(POSITION position) {
                     mirrors.AddTail(child);
                     measure->RemoveChild(child, 1);
                 }
+                // A courtesy meter the measure's ruler still makes room for
+                // has no mirror here any more: re-barring moved the measure
+                // on while its mirror kept its time and went to the measure
+                // now there. The room goes with it; the layout gives a
+                // courtesy meter again to the bar that ends a system.
+                if (measureDisplay)
+                    measureDisplay->GetRuler().RemovePostlog(MCRuler::POSTLOG_METER);
             }
         }
         // A new layout starts unsqueezed, so laying out again gives the same.

@@ -9,6 +9,7 @@
 // it before.
 #include "model/commandmgr.h"
 #include "model/meter.h"
+#include "model/modifiers.h"
 #include "platform/ui/uiresources.h"
 #include "sequencer/enginestates.h"
 #include "tests/notation/tools/markview_support.h"
@@ -173,6 +174,22 @@ protected:
     Step m_meter{};
 };
 
+// One staff, four bars of 4/4: quarters C4 in bar 1, a half C4 and the
+// chord F4-A4-C5 on beat 3 of bar 2, played a half and let go a little
+// after the bar line, quarters D4 in bars 3 and 4.
+std::vector<uint8_t> ChordReleasedLateFile() {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int beat = 0; beat < 4; ++beat)
+        notes.push_back({60, beat * q, q});
+    notes.push_back({60, 4 * q, 2 * q});
+    for (int key : {65, 69, 72})
+        notes.push_back({key, 6 * q, 2 * q + q / 12});
+    for (int beat = 8; beat < 16; ++beat)
+        notes.push_back({62, beat * q, q});
+    return notation_test::MelodyFile(notes, q, notation_test::Meter{4, 2});
+}
+
 TEST_F(RecordedMeasuresTest, CommandsWhileRecordingLeaveThePieceAsRunOneByOne) {
     UsePrototype([this] {
         return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
@@ -195,6 +212,81 @@ TEST_F(RecordedMeasuresTest, CommandsWhileRecordingLeaveThePieceAsRunOneByOne) {
         const std::vector<Sounding> alone = Run(sequence, false);
         ASSERT_FALSE(alone.empty());
         EXPECT_EQ(Run(sequence, true), alone);
+    }
+}
+
+// Five bars of 3/4 quarters; 2/4 from bar 2, then 3/4 at bar 7 (it begins
+// the second system, a courtesy 3/4 closing the first) and 3/4 at bar 3:
+// re-barred, the 3/4 once at bar 7 repeats the one in force and goes, and
+// the bar that carried its courtesy sign moves on into the middle of the
+// first system. That bar keeps no room for the sign: the heads and rests
+// of the system stand where a fresh notation draws them, recording or not.
+TEST_F(RecordedMeasuresTest, ABarMovedOnByAMeterKeepsNoRoomForACourtesySignItNoLongerShows) {
+    UsePrototype([this] {
+        return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
+                           2);
+    });
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> notes;
+    for (int beat = 0; beat < 15; ++beat)
+        notes.push_back({60 + beat % 5, beat * q, q});
+    const std::vector<uint8_t> file = notation_test::MelodyFile(notes, q, notation_test::Meter{3, 2});
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, file));
+        Give({Step::METER, 2, 2, 4});
+        Give({Step::METER, 7, 3, 4});
+        if (recording)
+            Transport(STATE_PERFORM_RECORD);
+        Give({Step::METER, 3, 3, 4});
+        if (recording)
+            Transport(STATE_PERFORM_STOP);
+        Move(CPoint(1, 1));
+        EXPECT_TRUE(DrawnAsAfresh());
+        ClosePiece();
+    }
+}
+
+// A chord let go a little after its bar line sounds into the next bar,
+// where a meter re-bars the music: the chord is notated again with it and
+// keeps its arpeggio and trill, as when the meter goes again with its bar
+// (Remove Measures), recording or not.
+TEST_F(RecordedMeasuresTest, AChordPlayedPastTheBarLineOfAMetersBarKeepsItsMarks) {
+    UsePrototype([this] {
+        return new ECMeter(static_cast<unsigned char>(m_meter.count), static_cast<unsigned char>(m_meter.denominator),
+                           2);
+    });
+    const struct {
+        const char* name;
+        bool recording;
+    } cases[] = {{"3/4 at bar 3, then remove bar 3", false}, {"the same while recording", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, ChordReleasedLateFile()));
+        ASSERT_NE(ChordAt(2, 2 * kQuarter), nullptr);
+        MarkChord(ChordAt(2, 2 * kQuarter), new ECArpeggio);
+        MarkChord(ChordAt(2, 2 * kQuarter), new ECTrill);
+        const auto expectMarksOnTheChord = [this](const char* when) {
+            ECBase* chord = ChordAt(2, 2 * kQuarter);
+            ASSERT_NE(chord, nullptr) << when;
+            for (int type : {ET_ARPEGGIO, ET_TRILL}) {
+                ECBase* mark = chord->GetDescendant(type, 1);
+                ASSERT_NE(mark, nullptr) << type << ", " << when;
+                EXPECT_NE(mark->GetData(DK_NOTATION, 0), nullptr) << type << " shown, " << when;
+            }
+            EXPECT_EQ(CountInPiece(ET_ARPEGGIO) + CountInPiece(ET_TRILL), 2u) << when;
+        };
+        if (c.recording)
+            Transport(STATE_PERFORM_RECORD);
+        Give({Step::METER, 3, 3, 4});
+        if (c.recording)
+            Transport(STATE_PERFORM_STOP);
+        expectMarksOnTheChord("after the meter");
+        RemoveMeasure(3);
+        expectMarksOnTheChord("after its bar went");
+        Move(CPoint(1, 1));
+        EXPECT_TRUE(view_test::ShowsWhatAFreshNotationShows(*view, *document, true));
+        ClosePiece();
     }
 }
 

@@ -698,4 +698,16 @@ TEST_F(EditCheck, ASyllableWhoseBarMovesOnToTheNextSystemClearsTheDynamicThere) 
     RunSeeds(188, 188, Timing::DETACHED);
 }
 
+// A rubato sequence (1335) on a grand staff: a syllable placed at opening
+// under a note struck a hair before bar 4's line, that note then deleted,
+// and the lyric tool clicked under the chord the page shows there. The
+// syllable left at the deleted note's time was retyped where it stood, at a
+// time nothing is struck; it now goes to the chord's time, and the chord,
+// not the other voice's rest beside it, is the stop.
+TEST_F(EditCheck, ASyllableRetypedUnderAChordGoesToTheChordsTime) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1335, 1335, Timing::RUBATO);
+}
+
 }  // namespace edit_check

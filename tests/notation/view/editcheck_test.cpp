@@ -710,4 +710,17 @@ TEST_F(EditCheck, ASyllableRetypedUnderAChordGoesToTheChordsTime) {
     RunSeeds(1335, 1335, Timing::RUBATO);
 }
 
+// Sequences past the suite's seeds whose syllables stood higher after an
+// edit than a fresh notation sets them: a note dragged out of a chord a
+// forte stands under (detached 788), and syllables typed in bar 1 that respaced the
+// system under a forte between a grand staff's staves (legato 1428). The
+// syllables were placed against the forte before its notes stood, and the
+// forte placed again afterwards; the line was not lowered under it.
+TEST_F(EditCheck, ALyricLineGoesUnderTheDynamicsAsTheyStandAfterAnEdit) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(788, 788, Timing::DETACHED);
+    RunSeeds(1428, 1428, Timing::LEGATO);
+}
+
 }  // namespace edit_check

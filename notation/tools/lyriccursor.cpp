@@ -181,11 +181,19 @@ void CLyricCursor::FindEvents(ECBase* measure, MCEventList& list) {
     if (!measure || !measure->GetTime())
         return;
     // One stop for each place the page shows, the first struck there: the
-    // notes of a played chord, or two voices striking together, are one.
+    // notes of a played chord, or two voices striking together, are one. A
+    // syllable is sung on a note: where one voice strikes a note or a chord
+    // and another rests, the note or chord is the stop.
+    std::set<int> struck;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        if (ECBase* stop = list.GetNext(pos); stop->GetClassType() != ET_REST)
+            struck.insert(ShownTick(stop, measure));
     std::set<int> shown;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         const POSITION at = pos;
-        if (!shown.insert(ShownTick(list.GetNext(pos), measure)).second)
+        ECBase* stop = list.GetNext(pos);
+        const int tick = ShownTick(stop, measure);
+        if ((stop->GetClassType() == ET_REST && struck.count(tick)) || !shown.insert(tick).second)
             list.RemoveAt(at);
     }
 }
@@ -375,6 +383,11 @@ void CLyricCursor::StoreText(const std::string& text) {
         }
         auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
         edit->SetAsynchronous(0);   // the edit's end, and its renotation, at once
+        // A syllable the page shows under the stop but kept at another time
+        // (another note of a played chord, or a note since removed) goes to
+        // the stop's time: it belongs to what the page shows there.
+        if (lyric->GetTime() && *lyric->GetTime() != m_editedTime)
+            edit->AddItem(lyric, nullptr, m_editedTime);
         edit->AddItem(lyric, kEditAnything);
         edit->Apply(m_pPerformance);
     } else if (lyric) {

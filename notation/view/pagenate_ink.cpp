@@ -15,6 +15,7 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/dirtyrect.h"
 #include "notation/display/dynamic.h"
+#include "notation/display/lyric.h"
 #include "notation/display/measure.h"
 #include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
@@ -329,6 +330,37 @@ std::vector<std::pair<int, ECBase*>> StaffMeasuresBetween(ECConductor& conductor
     return measures;
 }
 
+// The lyric lines of `staff` in the systems holding `stretches`, placed
+// again; the frames they leave and take go to `dirty`.
+void PlaceLyricLinesOver(ECConductor* conductor, DirtyRect& dirty, ECStaff* staff,
+                         const std::vector<std::pair<MCTime, MCTime>>& stretches) {
+    // A syllable's line goes under the dynamics of its system as they now
+    // stand: the line's syllables that the edit did not place were placed
+    // against the dynamics where they stood before, and a syllable the edit
+    // placed may have read a dynamic before the dynamic's notes stood.
+    MCEventList syllables;
+    for (const auto& stretch : stretches) {
+        MCEventList line;
+        DCctLyric::FindLine(conductor, staff, stretch.first, line);
+        for (POSITION pos = line.GetHeadPosition(); pos;)
+            if (ECBase* syllable = line.GetNext(pos); !syllables.Find(syllable))
+                syllables.AddEvent(syllable, UNSORTED);
+    }
+    for (POSITION pos = syllables.GetHeadPosition(); pos;) {
+        auto* lyric = dynamic_cast<DCctLyric*>(NotationDisplayOf(syllables.GetNext(pos)));
+        if (!lyric || lyric->IsHidden())
+            continue;
+        CRect frame;
+        lyric->GetFrame(&frame, 1);
+        dirty.AddRect(frame);
+        lyric->SetPositionDirty(1);
+        if (lyric->Position(conductor, staff, nullptr, nullptr))
+            lyric->SetPositionDirty(0);
+        lyric->GetFrame(&frame, 1);
+        dirty.AddRect(frame);
+    }
+}
+
 // The parent a mark placed from its note is drawn from: its first.
 ECBase* FirstParent(ECBase* element) {
     MCEventList* parents = element->GetParents();
@@ -478,6 +510,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             dynamic->GetFrame(&frame, 1);
             m_pDirtyRect->AddRect(frame);
         }
+        PlaceLyricLinesOver(conductor, *m_pDirtyRect, staff, within);
         // Then the pedal marks over those stretches, which stand under the
         // ink of their notes and of the dynamics there as it now stands; and
         // those under a tie, slur or hairpin reaching into them, which the

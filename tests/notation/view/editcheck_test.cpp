@@ -764,4 +764,29 @@ TEST_F(EditCheck, APedalOverASystemEndTakesRoomUnderItsFirstSystem) {
     RunSeeds(1508, 1508, Timing::RUBATO);
 }
 
+// A rubato sequence (1335) on a grand staff: a syllable placed at opening
+// under a note struck a hair before bar 4's line, that note then deleted,
+// and the lyric tool clicked under the chord the page shows there. The
+// syllable left at the deleted note's time was retyped where it stood, at a
+// time nothing is struck; it now goes to the chord's time, and the chord,
+// not the other voice's rest beside it, is the stop.
+TEST_F(EditCheck, ASyllableRetypedUnderAChordGoesToTheChordsTime) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1335, 1335, Timing::RUBATO);
+}
+
+// Sequences past the suite's seeds whose syllables stood higher after an
+// edit than a fresh notation sets them: a note dragged out of a chord a
+// forte stands under (detached 788), and syllables typed in bar 1 that respaced the
+// system under a forte between a grand staff's staves (legato 1428). The
+// syllables were placed against the forte before its notes stood, and the
+// forte placed again afterwards; the line was not lowered under it.
+TEST_F(EditCheck, ALyricLineGoesUnderTheDynamicsAsTheyStandAfterAnEdit) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(788, 788, Timing::DETACHED);
+    RunSeeds(1428, 1428, Timing::LEGATO);
+}
+
 }  // namespace edit_check

@@ -18,6 +18,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/ornament.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/tempo.h"
 #include "notation/layout/musicfont.h"
@@ -129,7 +130,10 @@ bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConducto
 // passes (the bars a note left, then those it went to) places such a mark
 // in the first, against the bar after as it stood then: the staves' marks
 // shown from `start` on though timed before it are placed again with the
-// bar they stand in, and the area they leave is listed for redrawing.
+// bar they stand in, and the area they leave is listed for redrawing. So
+// are the trills and ornaments of a note held over from before `start`:
+// their lines stand clear of that bar's notes too, and what stands under
+// them (a pedal) reads them where they now stand.
 void ListMarksShownFrom(ECConductor& conductor, const MCTime& start, DirtyRect& redraw) {
     const int number = conductor.GetMeasureNumberAtTime(start);
     if (number <= 1)
@@ -148,6 +152,19 @@ void ListMarksShownFrom(ECConductor& conductor, const MCTime& start, DirtyRect& 
             const bool placedByNote = type == ET_DYNAMIC || type == ET_PEDAL || type == ET_TEXT;
             DCctBase* display = placedByNote ? NotationDisplayOf(mark) : nullptr;
             if (!display || !time || !(*time < barLine) || ShownTimeOn(&conductor, track, *time) < barLine)
+                continue;
+            CRect left;
+            display->GetFrame(&left, 1);
+            redraw.AddRect(left);
+            display->SetPositionDirty(1);
+            redraw.AddEvent(mark);
+        }
+        MCEventList held;
+        AddSpansHeldOver(staff, barLine, held);
+        for (POSITION pos = held.GetHeadPosition(); pos;) {
+            ECBase* mark = held.GetNext(pos);
+            DCctBase* display = NotationDisplayOf(mark);
+            if (!display)
                 continue;
             CRect left;
             display->GetFrame(&left, 1);

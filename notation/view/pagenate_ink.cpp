@@ -16,6 +16,7 @@
 #include "notation/display/dirtyrect.h"
 #include "notation/display/dynamic.h"
 #include "notation/display/measure.h"
+#include "notation/display/ornament.h"
 #include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
@@ -461,7 +462,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
         // ink of their notes and of the dynamics there as it now stands; and
         // those under a tie, slur or hairpin reaching into them, which the
         // edit may have reshaped outside them (a slur turned over by its
-        // last chord's move).
+        // last chord's move), or under the trill of a note held into them.
         std::vector<std::pair<MCTime, MCTime>> reached;   // both ends included
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             MCTime from, last;
@@ -470,6 +471,13 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                     return from < stretch.second && !(last < stretch.first);
                 }))
                 reached.emplace_back(from, last);
+        }
+        for (const auto& stretch : within) {
+            MCEventList held;
+            AddSpansHeldOver(staff, stretch.first, held);
+            for (POSITION pos = held.GetHeadPosition(); pos;)
+                if (const MCTime* time = held.GetNext(pos)->GetTime())
+                    reached.emplace_back(*time, stretch.first);
         }
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* child = children->GetNext(pos);

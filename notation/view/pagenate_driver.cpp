@@ -552,11 +552,21 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
     dirty.AddDirtyKind(DCctBase::DIRTY_COLLISION);
 
-    // The update list's elements placed, those hung on others last.
-    auto positionUpdateList = [&]() {
+    // The update list's elements placed, those hung on others last; with
+    // them what waits to be placed in the staves' measures `laidOut` (the
+    // range an edit laid out anew), so that a mark hung on an edited note
+    // reads the heads and rests beside it where they now stand, not where
+    // the last layout left them.
+    auto positionUpdateList = [&](const std::pair<MCTime, MCTime>* laidOut = nullptr) {
         ACPosition position;
         position.SetConductor(conductor);
         position.Apply(m_pDirtyRect->GetEvents(), WHOLE_LIST);
+        if (laidOut) {
+            MCEventList measures;
+            for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n)
+                conductor->GetMeasures(n, laidOut->first, laidOut->second, measures);
+            position.Apply(measures, WHOLE_LIST);
+        }
         position.PositionDeferred();
     };
     // After a local edit, the tempo marks over it keep clear of its ink; a
@@ -634,9 +644,10 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         }
         if (!m_pDirtyRect)
             break;
+        const std::pair<MCTime, MCTime> laidOut(start, end);
         if (!realTime)
             ListMarksShownFrom(*conductor, start, *m_pDirtyRect);
-        positionUpdateList();
+        positionUpdateList(realTime ? nullptr : &laidOut);
         makeRoomForEdits();
         if (!realTime) {
             MCEventList measures;

@@ -473,6 +473,16 @@ TEST_F(EditCheck, ATrillHeldIntoAnEditedBarIsPlacedAgainWithWhatStandsUnderIt) {
         RunSeeds(seed, seed, Timing::DETACHED);
 }
 
+// A legato sequence past the suite's seeds (1630) on a 3/4 grand staff
+// that drags a note onto a chord and pastes a note into the next bar. The
+// edit placed the marks it touched before the rests and heads of the bars
+// it laid out anew, which waited for the drawing: a mark read a rest where
+// the last layout left it, and the hairpin and the pedal under those bars
+// stood higher than a fresh notation places them.
+TEST_F(EditCheck, MarksAnEditTouchesReadTheBarsItLaidOutWhereTheyNowStand) {
+    RunSeeds(1630, 1630, Timing::LEGATO);
+}
+
 // A detached sequence past the suite's seeds (1104) that sends G4 of a
 // held chord to voice 2: B-flat 4, left alone in its voice with C-sharp 4
 // struck while it sounds, is shown cut there, as a fresh notation of those

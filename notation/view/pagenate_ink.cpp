@@ -472,7 +472,14 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                 }))
                 reached.emplace_back(from, last);
         }
+        // (A note held into a stretch from the one before is in that one:
+        // only the first stretch of each run is looked into.)
+        std::set<MCTime> ends;
+        for (const auto& stretch : within)
+            ends.insert(stretch.second);
         for (const auto& stretch : within) {
+            if (ends.count(stretch.first))
+                continue;
             MCEventList held;
             AddSpansHeldOver(staff, stretch.first, held);
             for (POSITION pos = held.GetHeadPosition(); pos;)

@@ -214,3 +214,9 @@ protected:
     // A piece's frame before the shift to the raw position.
     CRect PieceFrame(const SplitOffset& piece);
 };
+
+// The trills and ornaments hung on the notes (or their chords) of the tie
+// chains on `staff` that run from before `time` to at or after it, added to
+// `marks` once each: their lines reach on into the measures from `time`,
+// whose notes they stand clear of, so an edit there places them again.
+void AddSpansHeldOver(ECBase* staff, const MCTime& time, MCEventList& marks);

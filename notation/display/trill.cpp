@@ -4,6 +4,7 @@
 
 #include "model/conductor.h"
 #include "model/event.h"
+#include "model/groupmarks.h"
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
@@ -358,4 +359,41 @@ int DCctTrill::Draw(CDC* dc, CPoint origin, CRect*) {
 
 int DCctTrill::DrawInRect(CDC* dc, CRect* rect) {
     return DrawGlyphInRect(dc, rect);
+}
+
+// ---- spans along a held note ------------------------------------------------------------
+
+void AddSpansHeldOver(ECBase* staff, const MCTime& time, MCEventList& marks) {
+    MCEventList* children = staff ? staff->GetChildren() : nullptr;
+    // The spans hung on `event` itself.
+    const auto addHungOn = [&](ECBase* event) {
+        MCEventList* hung = event ? event->GetChildren() : nullptr;
+        for (POSITION pos = hung ? hung->GetHeadPosition() : nullptr; pos;) {
+            ECBase* mark = hung->GetNext(pos);
+            const int type = mark ? mark->GetClassType() : -1;
+            if ((type == ET_TRILL || type == ET_ORNAMENT) && !marks.Find(mark))
+                marks.AddEvent(mark, UNSORTED);
+        }
+    };
+    CTie chains;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        ECBase* tie = children->GetNext(pos);
+        MCEventList* members = tie && tie->GetClassType() == ET_TIE ? tie->GetChildren() : nullptr;
+        if (!members || members->IsEmpty())
+            continue;
+        const MCTime* from = members->GetHead()->GetTime();
+        const MCTime* to = members->GetTail()->GetTime();
+        // The one tie of a chain that crosses `time`.
+        if (!from || !to || !(*from < time) || *to < time)
+            continue;
+        ECNote* before = chains.FindNoteChild(static_cast<ECTie*>(tie), TIE_BACKWARD);
+        if (!before)
+            continue;
+        for (ECNote* note : chains.ChainFrom(before, TIE_BACKWARD)) {
+            addHungOn(note);
+            MCEventList* parents = note->GetParents();
+            if (const POSITION chord = parents ? parents->FindEvent(ET_CHORD) : nullptr)
+                addHungOn(parents->GetAt(chord));
+        }
+    }
 }

@@ -18,6 +18,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductor.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/ornament.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/tempo.h"
 #include "notation/layout/musicfont.h"
@@ -136,7 +137,10 @@ bool RaiseTempoMarksOverEdits(CCantrel& view, ECConductor& conductor, ECConducto
 // passes (the bars a note left, then those it went to) places such a mark
 // in the first, against the bar after as it stood then: the staves' marks
 // shown from `start` on though timed before it are placed again with the
-// bar they stand in, and the area they leave is listed for redrawing.
+// bar they stand in, and the area they leave is listed for redrawing. So
+// are the trills and ornaments of a note held over from before `start`:
+// their lines stand clear of that bar's notes too, and what stands under
+// them (a pedal) reads them where they now stand.
 void ListMarksShownFrom(ECConductor& conductor, const MCTime& start, DirtyRect& redraw) {
     const int number = conductor.GetMeasureNumberAtTime(start);
     if (number <= 1)
@@ -155,6 +159,19 @@ void ListMarksShownFrom(ECConductor& conductor, const MCTime& start, DirtyRect& 
             const bool placedByNote = type == ET_DYNAMIC || type == ET_PEDAL || type == ET_TEXT;
             DCctBase* display = placedByNote ? NotationDisplayOf(mark) : nullptr;
             if (!display || !time || !(*time < barLine) || ShownTimeOn(&conductor, track, *time) < barLine)
+                continue;
+            CRect left;
+            display->GetFrame(&left, 1);
+            redraw.AddRect(left);
+            display->SetPositionDirty(1);
+            redraw.AddEvent(mark);
+        }
+        MCEventList held;
+        AddSpansHeldOver(staff, barLine, held);
+        for (POSITION pos = held.GetHeadPosition(); pos;) {
+            ECBase* mark = held.GetNext(pos);
+            DCctBase* display = NotationDisplayOf(mark);
+            if (!display)
                 continue;
             CRect left;
             display->GetFrame(&left, 1);
@@ -542,11 +559,21 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
     dirty.AddDirtyKind(DCctBase::DIRTY_POSITION);
     dirty.AddDirtyKind(DCctBase::DIRTY_COLLISION);
 
-    // The update list's elements placed, those hung on others last.
-    auto positionUpdateList = [&]() {
+    // The update list's elements placed, those hung on others last; with
+    // them what waits to be placed in the staves' measures `laidOut` (the
+    // range an edit laid out anew), so that a mark hung on an edited note
+    // reads the heads and rests beside it where they now stand, not where
+    // the last layout left them.
+    auto positionUpdateList = [&](const std::pair<MCTime, MCTime>* laidOut = nullptr) {
         ACPosition position;
         position.SetConductor(conductor);
         position.Apply(m_pDirtyRect->GetEvents(), WHOLE_LIST);
+        if (laidOut) {
+            MCEventList measures;
+            for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n)
+                conductor->GetMeasures(n, laidOut->first, laidOut->second, measures);
+            position.Apply(measures, WHOLE_LIST);
+        }
         position.PositionDeferred();
     };
     // After a local edit, the tempo marks over it keep clear of its ink; a
@@ -624,9 +651,10 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         }
         if (!m_pDirtyRect)
             break;
+        const std::pair<MCTime, MCTime> laidOut(start, end);
         if (!realTime)
             ListMarksShownFrom(*conductor, start, *m_pDirtyRect);
-        positionUpdateList();
+        positionUpdateList(realTime ? nullptr : &laidOut);
         makeRoomForEdits();
         if (!realTime) {
             MCEventList measures;

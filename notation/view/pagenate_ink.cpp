@@ -17,6 +17,7 @@
 #include "notation/display/dynamic.h"
 #include "notation/display/lyric.h"
 #include "notation/display/measure.h"
+#include "notation/display/ornament.h"
 #include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
@@ -515,7 +516,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
         // ink of their notes and of the dynamics there as it now stands; and
         // those under a tie, slur or hairpin reaching into them, which the
         // edit may have reshaped outside them (a slur turned over by its
-        // last chord's move).
+        // last chord's move), or under the trill of a note held into them.
         std::vector<std::pair<MCTime, MCTime>> reached;   // both ends included
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             MCTime from, last;
@@ -524,6 +525,20 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                     return from < stretch.second && !(last < stretch.first);
                 }))
                 reached.emplace_back(from, last);
+        }
+        // (A note held into a stretch from the one before is in that one:
+        // only the first stretch of each run is looked into.)
+        std::set<MCTime> ends;
+        for (const auto& stretch : within)
+            ends.insert(stretch.second);
+        for (const auto& stretch : within) {
+            if (ends.count(stretch.first))
+                continue;
+            MCEventList held;
+            AddSpansHeldOver(staff, stretch.first, held);
+            for (POSITION pos = held.GetHeadPosition(); pos;)
+                if (const MCTime* time = held.GetNext(pos)->GetTime())
+                    reached.emplace_back(*time, stretch.first);
         }
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* child = children->GetNext(pos);

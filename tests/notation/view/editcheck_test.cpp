@@ -490,6 +490,30 @@ TEST_F(EditCheck, AForteClearsTheInkItsColumnsReachInEachLayout) {
     RunSeeds(1055, 1055, Timing::PLAYED);
 }
 
+// Detached sequences past the suite's seeds on 3/4 grand staves whose
+// note tool adds an upper-hand note to a bar that a lower-hand note with a
+// trill is held into from the bar before (52), or an upper note to a chord
+// beside such a held note (1484). The trill's line stands between the
+// staves until the new note takes that room, then under the lower staff,
+// where the system makes room for it; the edit placed only the bars it
+// laid out, so the trill stayed where it was, and the pedal (52) or
+// hairpin (1484) of the bar before stood higher than a fresh notation
+// places them.
+TEST_F(EditCheck, ATrillHeldIntoAnEditedBarIsPlacedAgainWithWhatStandsUnderIt) {
+    for (const uint32_t seed : {52u, 1484u})
+        RunSeeds(seed, seed, Timing::DETACHED);
+}
+
+// A legato sequence past the suite's seeds (1630) on a 3/4 grand staff
+// that drags a note onto a chord and pastes a note into the next bar. The
+// edit placed the marks it touched before the rests and heads of the bars
+// it laid out anew, which waited for the drawing: a mark read a rest where
+// the last layout left it, and the hairpin and the pedal under those bars
+// stood higher than a fresh notation places them.
+TEST_F(EditCheck, MarksAnEditTouchesReadTheBarsItLaidOutWhereTheyNowStand) {
+    RunSeeds(1630, 1630, Timing::LEGATO);
+}
+
 // A detached sequence past the suite's seeds (1104) that sends G4 of a
 // held chord to voice 2: B-flat 4, left alone in its voice with C-sharp 4
 // struck while it sounds, is shown cut there, as a fresh notation of those

@@ -159,4 +159,29 @@ TEST_F(TieNotesTest, AChordMateOfATiesFirstNoteEditedLeavesTheTie) {
     }
 }
 
+// 4/4 on the grid: a B flat 4 eighth on beat 4 1/2, and B flat 4 again on
+// bar 2's first beat, alone or with D5. Tie Notes over the two B flats: the
+// later one is tied on now and shows no flat of its own, so bar 2's heads
+// stand where a fresh notation draws them. (Its measure was not spelled
+// again: the flat stayed and pushed the heads 225 units right.)
+TEST_F(TieNotesTest, ANoteTiedOnIntoTheNextBarLosesItsOwnAccidental) {
+    for (const bool chord : {false, true}) {
+        SCOPED_TRACE(chord ? "with D5" : "alone");
+        std::vector<notation_test::PlayedNote> played = {{60, 0, 768}, {70, 896, 128}, {70, 1024, 512}};
+        if (chord)
+            played.push_back({74, 1024, 512});
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        ECNote* first = NotesOfKey(1, 70).at(0);
+        ECNote* later = NotesOfKey(2, 70).at(0);
+        ASSERT_NE(later->GetDescendant(ET_ACCIDENTAL, 1), nullptr) << "struck, the later B flat shows its flat";
+        Select({first, later});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), later) << "tied";
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
+}
+
 }  // namespace
+

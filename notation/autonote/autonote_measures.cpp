@@ -153,7 +153,6 @@ bool UserTiedPast(ECNote* head, const MCTime& at) {
 // would stop in the new measures and the later note, which sounds only
 // through the head, be lost.) The chain is tied afresh from the head.
 void StretchUserTiesOver(ECConductor* conductor, const MCTime& at, const MCTime& length) {
-    const MCTime longer = ECNote::ScaleDuration(&length, 0);
     CTie ties;
     for (ECBase* played : NotesPlayedPast(conductor, at, at)) {
         auto* head = dynamic_cast<ECNote*>(played);
@@ -161,8 +160,10 @@ void StretchUserTiesOver(ECConductor* conductor, const MCTime& at, const MCTime&
         if (!head || ties.FindTieParent(head, TIE_BACKWARD) || !measure || !measure->GetTime() ||
             !(*measure->GetTime() < at) || !UserTiedPast(head, at))
             continue;
+        // Whole: only the end of a played length is shortened from what
+        // the page shows, and the end stays the later note's.
         MCTime sounds = *head->GetDuration();
-        sounds += longer;
+        sounds += length;
         head->SetDuration(&sounds);
     }
 }

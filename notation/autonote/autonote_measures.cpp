@@ -13,7 +13,9 @@
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/markings.h"
+#include "model/groupmarks.h"
 #include "model/measurecommands.h"
+#include "model/meter.h"
 #include "model/notes.h"
 #include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
@@ -125,6 +127,45 @@ void NameNotesShownEndingInRun(CCRemoveMeasure* command, ECConductor* conductor,
     for (ECBase* note : NotesPlayedPast(conductor, regionStart, regionEnd))
         if (shownEndingInRun(note))
             command->SetShownEndingInRun(note);
+}
+
+// Whether the ties the user made from `head` (those up to the first the
+// notation made) reach a note standing in a measure that starts at or after
+// `at`.
+bool UserTiedPast(ECNote* head, const MCTime& at) {
+    CTie ties;
+    const std::vector<ECNote*> chain = ties.ChainFrom(head, TIE_FORWARD);
+    for (size_t index = 1; index < chain.size(); ++index) {
+        ECTie* tie = ties.FindTieParent(chain[index - 1], TIE_FORWARD);
+        if (!tie || !tie->IsPlaced())
+            return false;
+        ECBase* measure = chain[index]->GetAncestor(ET_MEASURE, -1);
+        if (measure && measure->GetTime() && !(*measure->GetTime() < at))
+            return true;
+    }
+    return false;
+}
+
+// A tie the user made from a note before `at` to one after it goes with its
+// notes when `length` of measures go in at `at`, as a slur does: its head
+// sounds on over the new measures to the end of the note it is tied to,
+// which moves on with the music after them. (Its length kept, the head
+// would stop in the new measures and the later note, which sounds only
+// through the head, be lost.) The chain is tied afresh from the head.
+void StretchUserTiesOver(ECConductor* conductor, const MCTime& at, const MCTime& length) {
+    CTie ties;
+    for (ECBase* played : NotesPlayedPast(conductor, at, at)) {
+        auto* head = dynamic_cast<ECNote*>(played);
+        ECBase* measure = head ? head->GetAncestor(ET_MEASURE, -1) : nullptr;
+        if (!head || ties.FindTieParent(head, TIE_BACKWARD) || !measure || !measure->GetTime() ||
+            !(*measure->GetTime() < at) || !UserTiedPast(head, at))
+            continue;
+        // Whole: only the end of a played length is shortened from what
+        // the page shows, and the end stays the later note's.
+        MCTime sounds = *head->GetDuration();
+        sounds += length;
+        head->SetDuration(&sounds);
+    }
 }
 
 // The span of the conductor measure holding `time`; false when there is none.
@@ -269,6 +310,9 @@ int CAutoNote::AddMeasure(CCAddMeasure* command) {
     MCTime start;
     MCTime end;
     GetRangeForMeasures(conductor, column, start, end);
+    if (ECMeter* meter = conductor->GetMeterBeforeTime(start))
+        StretchUserTiesOver(conductor, start,
+                            static_cast<float>(command->GetInsertCount()) * MCTime(meter->GetMeasureLength()));
     MCTime lo = start;
     MCTime hi = end;
     const int staves = conductor->GetMaxTrackNumber(TRACK_STAFF);

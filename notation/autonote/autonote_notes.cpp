@@ -171,6 +171,12 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     // Every note of a chain leads to its head, and every head of a chord to
     // the chord: each head is looked at once, and each chain unmade once
     // (again it would find and widen by the same).
+    //
+    // The ties the user made stay, with the notes they join, in a chain
+    // that does not hold the note: valued again, the head goes on to the
+    // note the user tied it to (only what the notation tied on past that
+    // is made again), as beside the note.
+    const KeepsChain keeps = KeepsUserTiesBeside(note);
     CTieHeads heads;
     std::unordered_set<ECNote*> met;
     std::unordered_set<ECNote*> unmade;
@@ -183,7 +189,7 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
         MCTime chainEnd;
         GetNoteRange(played, chainStart, chainEnd);
         Widen(start, end, chainStart, chainEnd);
-        if (ClearTiesInRange(command, played, chainStart, chainEnd, voice) == 1)
+        if (ClearTiesInRange(command, played, chainStart, chainEnd, voice, keeps) == 1)
             Widen(start, end, chainStart, chainEnd);
     };
     // Null also for a head met before.
@@ -490,7 +496,7 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     MCTime ownEnd = end;
     MCEventList measures;
     GatherMeasures(conductor, track, start, end, measures);
-    if (ClearTies(command, note, start, end, voice) == 1)
+    if (ClearTies(command, note, start, end, voice, KeepsUserTiesBeside(note)) == 1)
         GatherMeasures(conductor, track, start, end, measures);
     if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1)
         GatherMeasures(conductor, track, start, end, measures);

@@ -18,6 +18,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/states.h"
+#include "notation/autonote/timerange.h"
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
 #include "notation/display/tiechains.h"
@@ -122,6 +123,27 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
         SetPerformedTicks(head, ticks);
     const MCTime silent = MCTime::TimeZero();
     other->SetDuration(&silent);
+
+    // Tied on, the later note takes the head's spelling and shows no sign
+    // of its own, and the notes after it in its measure read the head's sign
+    // as standing: its measure is spelled again (and laid out for a sign it
+    // loses), as a fresh notation spells it.
+    ECConductor* conductor = GetConductor();
+    ECBase* measure = MeasureOf(other);
+    const MCTime* time = other->GetTime();
+    const MCVoiceTrack* word = other->GetVoiceTrack();
+    if (conductor && measure && time && word) {
+        MCTime ms;
+        MCTime me;
+        GetRangeForMeasures(conductor, measure, ms, me);
+        const MCTime from = std::min(ms, *time);
+        ACSetDirty spelling(1);
+        spelling.SetDepth(0);
+        spelling.AddDirtyKind(DCctBase::DIRTY_SPELLING);
+        spelling.Apply(measure);
+        m_dirtyRect.AddEvent(measure);
+        AddEventWindow(word->GetTrack(), from, me, from, me, PAGENATE_MEASURES);
+    }
 
     ECPerformance* performance = GetBaseEvent();
     auto lock = LockTree(performance);

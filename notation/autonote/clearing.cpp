@@ -422,12 +422,13 @@ int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTi
     return ClearGatheredTies(command, collector, start, end, voice, keeps);
 }
 
-int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice) {
+int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice,
+                     const KeepsChain& keeps) {
     if (!command || !element)
         return 0;
     ACFindTiesInRange collector(start, end);
     collector.Apply(element);
-    return ClearGatheredTies(command, collector, start, end, voice, {});
+    return ClearGatheredTies(command, collector, start, end, voice, keeps);
 }
 
 // The notes under the elements of the list, chord and tuplet members
@@ -560,7 +561,7 @@ void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MC
     }
 }
 
-int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice) {
+int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice, const KeepsChain& keeps) {
     if (!note)
         return 0;
     ECBase* chord = ChordOf(note);
@@ -578,8 +579,21 @@ int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigne
             notes.push_back(child);
     }
     int result = 0;
-    for (ECBase* member : notes)
-        result = _ClearTies(command, member, start, end, voice);
+    for (ECBase* member : notes) {
+        if (member == note || !keeps || !member->GetTime()) {
+            result = _ClearTies(command, member, start, end, voice);
+            continue;
+        }
+        // Another note of the chord keeps what `keeps` answers for of its
+        // chain; the rest is unmade and its head valued again.
+        MCTime memberStart = *member->GetTime();
+        MCTime memberEnd = memberStart;
+        result = ClearTiesInRange(command, member, memberStart, memberEnd, voice, keeps);
+        if (result == 1) {
+            start = std::min(start, memberStart);
+            end = std::max(end, memberEnd);
+        }
+    }
     return result;
 }
 

@@ -68,9 +68,12 @@ int ClearEventsInRange(CCBase* command, MCEventList& measures, MCTime& start, MC
 int ClearEventsInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, int type, unsigned voice);
 
 // The tie chain of the note, or, when the note stands in a chord, of every
-// note of that chord (the answer is the last note's). A chord already
-// value-dirty was handled earlier in the batch and is left alone: 0.
-int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice);
+// note of that chord (the answer is the last note's); of another note's
+// chain, what `keeps` answers for stays (as ClearTiesInRange keeps it). A
+// chord already value-dirty was handled earlier in the batch and is left
+// alone: 0.
+int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice,
+              const KeepsChain& keeps = {});
 // The tie chain of one note: start and end widen to the chain's span, and
 // from its head each tie and the note it leads to are discarded; the head
 // stays. 1; 0 when the note is tied to nothing or is outside the voice filter.
@@ -85,7 +88,8 @@ int _ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsign
 // else 0.
 int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice,
                      const KeepsChain& keeps = {});
-int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice);
+int ClearTiesInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& end, unsigned voice,
+                     const KeepsChain& keeps = {});
 
 // The notes under the elements of the list, chord and tuplet members
 // included, appended to `notes`.

@@ -74,8 +74,9 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "a user's tie kept, and its first note shown as long as it sounds, when a note overlapping it is edited "
-         "(suite seed 276, detached 274) and when measures go in between its two notes (suite seed 249, detached 96)",
+         "a user's tie whose first note stands in a chord kept over measures added between its two notes (suite "
+         "seed 249, grid 232: the first note sounds on over them but is shown only to its chord's value), and the "
+         "note tied to shown as long as its chord sounds when the tie's first note is dragged away (suite seed 96)",
          false, true},
     };
     return table;

@@ -3,6 +3,8 @@
 // that stood.
 #include "tests/notation/view/editcheck_fixture.h"
 
+#include "model/groupmarks.h"
+
 namespace edit_check {
 
 // Where a note or span stands after measures were added at the aim's bar
@@ -33,6 +35,8 @@ std::vector<Sounding> InsertionLeaves(const Placed& note, const Aim& aim) {
     Sounding s = note.sound;
     if (note.from >= aim.insertedAt || s.start >= aim.insertedAt)
         s.start += aim.insertedLength;
+    else if (std::find(aim.insertedHeldOn.begin(), aim.insertedHeldOn.end(), s) != aim.insertedHeldOn.end())
+        s.length += aim.insertedLength;
     return {s};
 }
 
@@ -78,6 +82,23 @@ std::string EditCheck::AddMeasuresBefore(int before, int count, bool up, Aim& ai
     for (const Placed& placed : now.placed)
         if (placed.sound.start < aim.insertedAt && placed.from >= aim.insertedAt)
             aim.insertedEarly.push_back(placed.sound.start);
+    // A tie the user made over the bar line (Tie Notes from a note shown
+    // before it to one shown from it, the ties before it the user's too)
+    // goes with its notes: the first sounds on over the new measures.
+    CTie ties;
+    for (ECNote* head : PlayedNotes()) {
+        if (ShownSpan(head).first >= aim.insertedAt || ties.FindTieParent(head, TIE_BACKWARD))
+            continue;
+        for (ECNote* note = head; ECTie* tie = ties.FindTieParent(note, TIE_FORWARD);) {
+            note = ties.FindNoteChild(tie, TIE_FORWARD);
+            if (!tie->IsPlaced() || !note || note == head)
+                break;
+            if (NotatedStart(note) >= aim.insertedAt) {
+                aim.insertedHeldOn.push_back(SoundOf(head));
+                break;
+            }
+        }
+    }
 
     ToolView::AddMeasures(count, position, measure);
     // The new bars take the meter in force where they stand, which may be

@@ -111,8 +111,12 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         const bool aimedAt = Holds(aimed, note);
         const std::vector<Sounding> leaves = RemovalLeaves(placed, aim);
         stood.insert(stood.end(), leaves.begin(), leaves.end());
-        const auto whole =
-            std::find_if(leaves.begin(), leaves.end(), [&](const Sounding& s) { return s.length == note.length; });
+        // A note the user tied over the bar line measures went in at sounds
+        // on over them, and is shown on over them too.
+        const bool heldOn = std::find(aim.insertedHeldOn.begin(), aim.insertedHeldOn.end(), note) !=
+                            aim.insertedHeldOn.end();
+        const auto whole = std::find_if(leaves.begin(), leaves.end(),
+                                        [&](const Sounding& s) { return s.length == note.length || heldOn; });
         if (aimedAt || whole == leaves.end())
             continue;   // a note cut by a removed run shows what is left
         // What of its showing a removed run leaves, judged on the page. A
@@ -121,6 +125,8 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
         Sounding showing{note.kind, placed.from, placed.to - placed.from, 0};
         if (!AfterRemoval(showing, aim, aim.insertedAt < 0))
             continue;
+        if (heldOn)
+            showing.length += aim.insertedLength;
         // On the grid a note shown longer than it sounds (a legato length
         // read back past the next note's start) may give back what it shows
         // past its sound, less a played-short overlap, as a placed note may

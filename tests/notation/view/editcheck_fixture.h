@@ -259,6 +259,9 @@ struct Aim {
     int insertedAt = -1, insertedLength = 0;
     bool insertedAtTheEnd = false;
     std::vector<int> insertedEarly;
+    // The played notes the user tied to a note shown from that bar line:
+    // they sound on over the new measures, to the end of that note.
+    std::vector<Sounding> insertedHeldOn;
     std::vector<Sounding> dotted;           // (j): the struck notes the Dot lengthens, as they stood
     int dottedFrom = -1;                    // (j): ticks, where the page showed them
     int dottedValue = 0;                    // (j): the value it showed them at, dotted (0: none asked)

@@ -120,4 +120,68 @@ TEST_F(TieNotesTest, ANoteEditedBesideATieTheUserMadeLeavesTheTie) {
     }
 }
 
+// 4/4 on the grid: G4 and B4 struck together on beat 1, B4 again on beat 2,
+// then D5. Tie Notes over the two B4s, then the G4 beside the first B4 in
+// its chord raised or deleted: the chord is valued again, and the user's
+// tie stays with both B4s, as a fresh notation of the piece shows it. (The
+// chord's chains were unmade whole, the user's too: the later B4 was
+// discarded and the first shown a quarter while it sounds a half.)
+TEST_F(TieNotesTest, AChordMateOfATiesFirstNoteEditedLeavesTheTie) {
+    enum class Edit { RAISE, DELETE };
+    for (const Edit edit : {Edit::RAISE, Edit::DELETE}) {
+        SCOPED_TRACE(edit == Edit::RAISE ? "G4 raised" : "G4 deleted");
+        const std::vector<notation_test::PlayedNote> played = {
+            {67, 0, 256}, {71, 0, 256}, {71, 256, 256}, {74, 512, 512}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> b4s = NotesOfKey(1, 71);
+        ASSERT_EQ(b4s.size(), 2u);
+        Select({b4s[0], b4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(b4s[0], TIE_FORWARD), b4s[1]) << "tied";
+        const MCTime sounds = *b4s[0]->GetDuration();
+
+        ECNote* g4 = NotesOfKey(1, 67).at(0);
+        Click(HeadPoint(g4));
+        if (edit == Edit::RAISE) {
+            CtrlKey(VK_UP);
+            ASSERT_EQ(GetPlayedKey(g4), 68);
+        } else {
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(g4));
+        }
+        ASSERT_TRUE(CCAdd::IsInPiece(b4s[1])) << "the later B4 stays";
+        EXPECT_EQ(CTie().GetNext(b4s[0], TIE_FORWARD), b4s[1]) << "still tied to it";
+        EXPECT_EQ(*b4s[0]->GetDuration(), sounds);
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
+}
+
+// 4/4 on the grid: a B flat 4 eighth on beat 4 1/2, and B flat 4 again on
+// bar 2's first beat, alone or with D5. Tie Notes over the two B flats: the
+// later one is tied on now and shows no flat of its own, so bar 2's heads
+// stand where a fresh notation draws them. (Its measure was not spelled
+// again: the flat stayed and pushed the heads 225 units right.)
+TEST_F(TieNotesTest, ANoteTiedOnIntoTheNextBarLosesItsOwnAccidental) {
+    for (const bool chord : {false, true}) {
+        SCOPED_TRACE(chord ? "with D5" : "alone");
+        std::vector<notation_test::PlayedNote> played = {{60, 0, 768}, {70, 896, 128}, {70, 1024, 512}};
+        if (chord)
+            played.push_back({74, 1024, 512});
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        ECNote* first = NotesOfKey(1, 70).at(0);
+        ECNote* later = NotesOfKey(2, 70).at(0);
+        ASSERT_NE(later->GetDescendant(ET_ACCIDENTAL, 1), nullptr) << "struck, the later B flat shows its flat";
+        Select({first, later});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), later) << "tied";
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
+}
+
 }  // namespace
+

@@ -511,7 +511,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             dynamic->GetFrame(&frame, 1);
             m_pDirtyRect->AddRect(frame);
         }
-        PlaceLyricLinesOver(conductor, *m_pDirtyRect, staff, near);
+        PlaceLyricLinesOver(conductor, *m_pDirtyRect, staff, within);
         // Then the pedal marks over those stretches, which stand under the
         // ink of their notes and of the dynamics there as it now stands; and
         // those under a tie, slur or hairpin reaching into them, which the

@@ -44,7 +44,9 @@ void DCctBeam::SetSize(CDC*) {
     m_metrics.SetHeight(height);
     m_metrics.SetWidth(main.back().point.x - main.front().point.x);
     m_metrics.SetLeft(0);
-    m_metrics.SetTop(GetDirection() ? height : 0);
+    // The box counts from the first stem end, which a slanted beam leaves
+    // anywhere between its highest and lowest ink.
+    m_metrics.SetTop(high - main.front().point.y);
     SetFrameDirty(0);
 }
 

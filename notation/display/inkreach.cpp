@@ -39,14 +39,13 @@ bool IsGrouping(ECBase* event) {
     }
 }
 
-// The elements a note's ink is drawn by (a tuplet's bracket and number
-// with the notes it groups).
+// The elements a note's ink is drawn by (a tuplet's notes are walked
+// through it, in CInkReach::Children).
 bool IsNoteInk(int type) {
     switch (type) {
     case ET_NOTE:
     case ET_CHORD:
     case ET_BEAM:
-    case ET_TUPLET:
     case ET_REST:
     case ET_ACCIDENTAL:
     case ET_DOT:
@@ -270,7 +269,16 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
         return;
     for (POSITION pos = children->GetHeadPosition(); pos;) {
         ECBase* child = children->GetNext(pos);
-        if (!child || child->GetClassType() == ET_LYRIC || (m_notesOnly && !IsNoteInk(child->GetClassType())))
+        if (!child || child->GetClassType() == ET_LYRIC)
+            continue;
+        // A tuplet's notes are its own children, not the measure's: they
+        // stand where they would without it, at the same depth. Its bracket
+        // and number are left out of a walk of the notes.
+        if (m_notesOnly && child->GetClassType() == ET_TUPLET) {
+            Children(child, origin, depth);
+            continue;
+        }
+        if (m_notesOnly && !IsNoteInk(child->GetClassType()))
             continue;
         if (const MCVoiceTrack* word = m_notesOnly ? child->GetVoiceTrack() : nullptr;
             word && (word->GetVoice() < m_fromVoice || word->GetVoice() >= m_toVoice))

@@ -208,4 +208,32 @@ TEST(BeamSizeTest, BoxCoversEveryLevelWithItsThickness) {
     }
 }
 
+// A slanted beam's box, which the marks over or under it clear, is where
+// its ink is drawn, whichever way it slants and its stems point: its first
+// stem end is neither its top nor its foot.
+TEST(BeamSizeTest, ASlantedBeamsBoxIsWhereItsInkIs) {
+    const struct {
+        std::vector<int> keys;
+        int direction;
+    } cases[] = {
+        {{60, 64, 67, 72}, UP},
+        {{72, 67, 64, 60}, UP},
+        {{72, 76, 79, 84}, DOWN},
+        {{84, 79, 76, 72}, DOWN},
+    };
+    for (const auto& c : cases) {
+        BeamStaff staff;
+        staff.AddNotes(c.keys, SIXTEENTH, c.direction);
+        ASSERT_EQ(staff.Place(), 1);
+        ASSERT_NE(MainStart(staff.beam).y, MainEnd(staff.beam).y) << c.keys.front();
+        const Drawn drawn = Draw(staff.beam);
+        const InkBox ink = FindInk(drawn.image, 0, drawn.image.height());
+        ASSERT_FALSE(ink.Empty());
+        CRect box;
+        staff.beam->GetFrame(&box, 0);
+        EXPECT_NEAR(ink.top, Row(box.top), 1) << c.keys.front() << " " << c.direction;
+        EXPECT_NEAR(ink.bottom, Row(box.bottom) - 1, 1) << c.keys.front() << " " << c.direction;
+    }
+}
+
 }  // namespace

@@ -324,6 +324,33 @@ TEST_F(EditCheck, ATempoMarkClearsTheHighEndOfASlantedBeam) {
     RunSeeds(1641, 1641, Timing::DETACHED);
 }
 
+// Sequences past the suite's seeds where the palette's Triplet puts a note
+// over a trill: its notes hang from the triplet, not from the measure, and
+// the trill was placed as if they were not there. On a grand staff, an
+// upper-hand triplet note on ledger lines over a lower-hand trill (grid
+// 1979) and a triplet's stem under a trill line (rubato 1433); a trill
+// sign over a triplet note's stem (played 1138). Each stands clear.
+TEST_F(EditCheck, ATrillStandsClearOfTheNotesOfATripletUnderIt) {
+    const ScopedEnable trills(kTrillsClear);
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1979, 1979, Timing::ON_THE_GRID);
+    RunSeeds(1433, 1433, Timing::RUBATO);
+    RunSeeds(1138, 1138, Timing::PLAYED);
+}
+
+// A played sequence past the suite's seeds (detached 1321) on a grand
+// staff: the upper hand's beam, falling to the right, hangs into the room
+// between the staves over a lower-hand trill. The beam's box was counted
+// from its first stem end as if that were its foot, two spaces above where
+// the beam is drawn, and the trill stood on the beam.
+TEST_F(EditCheck, ATrillStandsClearOfASlantedBeamOverIt) {
+    const ScopedEnable trills(kTrillsClear);
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1321, 1321, Timing::DETACHED);
+}
+
 // A sequence past the suite's seeds (6640) that deletes a flat from a chord
 // at the head of the last system, under a tempo mark: the measure narrows,
 // the last one moves along the system, and a pedal held to the end of the

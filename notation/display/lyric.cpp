@@ -71,11 +71,24 @@ bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTim
     return true;
 }
 
-// The syllables of the staff within the finder's times.
-void LineSyllables(ECBase* staff, ACFindTime& find) {
+// The syllables of the staff between `from` and `to`, the finder's times:
+// those of the staff's measures from the one before `from` to the one
+// beginning at `to` (a note struck a hair before a bar line stands in the
+// bar after), not of the whole staff, which a long piece makes slow.
+void LineSyllables(ECConductor* conductor, ECBase* staff, const MCTime& from, const MCTime& to, ACFindTime& find) {
     find.AddEvtType(ET_LYRIC);
-    find.SetDepth(3);   // under a measure, or under a note in an older document
-    find.Apply(staff);
+    auto* track = dynamic_cast<ECTrack*>(staff);
+    const int n = track ? conductor->GetTrackNumber(TRACK_STAFF, track) : 0;
+    if (n <= 0) {
+        find.SetDepth(3);   // under a measure, or under a note in an older document
+        find.Apply(staff);
+        return;
+    }
+    find.SetDepth(2);
+    MCEventList measures;
+    conductor->GetMeasures(n, conductor->GetMeasureNumberAtTime(from) - 1, conductor->GetMeasureNumberAtTime(to), measures);
+    for (POSITION pos = measures.GetHeadPosition(); pos;)
+        find.Apply(measures.GetNext(pos));
 }
 
 }  // namespace
@@ -85,7 +98,7 @@ void DCctLyric::FindLine(ECConductor* conductor, ECBase* staff, const MCTime& ti
     if (!conductor || !staff || !SystemTimes(conductor, time, &from, &to))
         return;
     ACFindTime find(from, to, kStartIncluded);
-    LineSyllables(staff, find);
+    LineSyllables(conductor, staff, from, to, find);
     for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
         syllables.AddEvent(find.GetEvents().GetNext(pos), UNSORTED);
 }
@@ -178,7 +191,7 @@ int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {
     // Every syllable of the line, where it stands before any drop.
     std::vector<CRect> syllables;
     ACFindTime lyrics(from, to, kStartIncluded);
-    LineSyllables(staff, lyrics);
+    LineSyllables(conductor, staff, from, to, lyrics);
     for (POSITION pos = lyrics.GetEvents().GetHeadPosition(); pos;) {
         ECBase* event = lyrics.GetEvents().GetNext(pos);
         auto* lyric = dynamic_cast<DCctLyric*>(NotationDisplayOf(event));

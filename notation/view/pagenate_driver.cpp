@@ -569,10 +569,12 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
         position.SetConductor(conductor);
         position.Apply(m_pDirtyRect->GetEvents(), WHOLE_LIST);
         if (laidOut) {
-            MCEventList measures;
-            for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n)
+            // Each staff's in turn: a list of measures is filled afresh.
+            for (int n = 1; n <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++n) {
+                MCEventList measures;
                 conductor->GetMeasures(n, laidOut->first, laidOut->second, measures);
-            position.Apply(measures, WHOLE_LIST);
+                position.Apply(measures, WHOLE_LIST);
+            }
         }
         position.PositionDeferred();
     };

@@ -12,6 +12,8 @@
 #include "notation/display/conductormeasure.h"
 #include "notation/display/drawsteps.h"
 #include "notation/display/dynamic.h"
+#include "notation/display/inkreach.h"
+#include "notation/display/measure.h"
 #include "notation/display/shownplace.h"
 #include "notation/layout/musicfont.h"
 #include "notation/layout/ruler.h"
@@ -20,6 +22,7 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctLyric, DCctText, VERSIONABLE_SCHEMA | 2)
@@ -43,10 +46,9 @@ ECMeasure* MeasureOfLyric(ECBase* lyric) {
     return lyric ? static_cast<ECMeasure*>(lyric->GetAncestor(ET_MEASURE, -1)) : nullptr;
 }
 
-// The times a system spans: from the start of the first measure of the
-// system holding `time` to the start of the next system (or the end of the
-// last measure). False without the column's display.
-bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTime* to) {
+// The numbers of the first and last measures of the system holding `time`;
+// false without the column's display.
+bool SystemNumbers(ECConductor* conductor, const MCTime& time, int* first, int* last) {
     const auto head = [&](int number) {
         auto* display = dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(conductor->GetMeasure(0, number)));
         return display && display->IsHeadOfSystem();
@@ -55,15 +57,27 @@ bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTim
     ECMeasure* column = conductor->GetMeasure(0, number);
     if (!column || !NotationDisplayOf(column))
         return false;
-    int first = number;
-    while (first > 1 && !head(first))
-        --first;
+    *first = number;
+    while (*first > 1 && !head(*first))
+        --*first;
     int next = number + 1;
-    const int last = conductor->GetMaxMeasureNumber();
-    while (next <= last && !head(next))
+    const int most = conductor->GetMaxMeasureNumber();
+    while (next <= most && !head(next))
         ++next;
+    *last = next - 1;
+    return true;
+}
+
+// The times a system spans: from the start of the first measure of the
+// system holding `time` to the start of the next system (or the end of the
+// last measure). False without the column's display.
+bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTime* to) {
+    int first = 0;
+    int last = 0;
+    if (!SystemNumbers(conductor, time, &first, &last))
+        return false;
     ECMeasure* start = conductor->GetMeasure(0, first);
-    ECMeasure* end = next <= last ? conductor->GetMeasure(0, next) : nullptr;
+    ECMeasure* end = last < conductor->GetMaxMeasureNumber() ? conductor->GetMeasure(0, last + 1) : nullptr;
     if (!start || !start->GetTime())
         return false;
     *from = *start->GetTime();
@@ -71,36 +85,123 @@ bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTim
     return true;
 }
 
-// The syllables of the staff between `from` and `to`, the finder's times:
-// those of the staff's measures from the one before `from` to the one
-// beginning at `to` (a note struck a hair before a bar line stands in the
-// bar after), not of the whole staff, which a long piece makes slow.
-void LineSyllables(ECConductor* conductor, ECBase* staff, const MCTime& from, const MCTime& to, ACFindTime& find) {
-    find.AddEvtType(ET_LYRIC);
+// The syllables of the lyric line of `staff` across the system holding
+// `time`: those the staff's measures of the system hold, whatever their
+// time (a syllable under a note struck a hair before the system's first bar
+// line stands in its first bar, one before the next system's in that
+// system), not those of the whole staff, which a long piece makes slow. A
+// staff the conductor does not number: its syllables timed in the system.
+void LineSyllables(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables) {
+    const auto add = [&](ACFindEvents& find) {
+        for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
+            syllables.AddEvent(find.GetEvents().GetNext(pos), UNSORTED);
+    };
     auto* track = dynamic_cast<ECTrack*>(staff);
     const int n = track ? conductor->GetTrackNumber(TRACK_STAFF, track) : 0;
     if (n <= 0) {
+        MCTime from, to;
+        if (!SystemTimes(conductor, time, &from, &to))
+            return;
+        ACFindTime find(from, to, kStartIncluded);
+        find.AddEvtType(ET_LYRIC);
         find.SetDepth(3);   // under a measure, or under a note in an older document
         find.Apply(staff);
+        add(find);
         return;
     }
-    find.SetDepth(2);
+    int first = 0;
+    int last = 0;
+    if (!SystemNumbers(conductor, time, &first, &last))
+        return;
     MCEventList measures;
-    conductor->GetMeasures(n, conductor->GetMeasureNumberAtTime(from) - 1, conductor->GetMeasureNumberAtTime(to), measures);
-    for (POSITION pos = measures.GetHeadPosition(); pos;)
+    conductor->GetMeasures(n, first, last, measures);
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        ACFindEvents find;
+        find.AddEvtType(ET_LYRIC);
+        find.SetDepth(2);   // under the measure, or under a note in an older document
         find.Apply(measures.GetNext(pos));
+        add(find);
+    }
+}
+
+// Where the lyric line of the staff measure `measure` may stand across its
+// system, in the measure's coordinates, the tops of its syllables `height`
+// high (LineClearOfNotes).
+struct LineRoom {
+    int top = 0;           // clear of the notes, from the staff's lyric line
+    int floor = INT_MIN;   // between a grand staff's staves: how low the syllables may reach
+    int under = 0;         // there: the top under the lower staff, under both hands' notes
+};
+
+// The room for the lyric line from `lineY`, the staff's lyric line: under
+// the lowest ink of the notes of every bar of the system on the staff
+// (heads, stems, beams, ledger lines), so that the verse reads on one level
+// under all of them. Between a grand staff's staves the line also stays
+// over the lower hand's notes (an up-stem reaching into the gap) and the
+// lower staff's top line; where the gap cannot hold it, it goes under the
+// lower staff, under both hands' notes.
+LineRoom LineClearOfNotes(ECConductor* conductor, ECMeasure* measure, int lineY, int height) {
+    LineRoom room;
+    room.top = lineY;
+    auto* lines = dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure));
+    ECStaff* staff = lines ? lines->FindStaffParent() : nullptr;
+    const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
+    int first = 0;
+    int last = 0;
+    if (n <= 0 || !SystemNumbers(conductor, *measure->GetTime(), &first, &last))
+        return room;
+    // The system's measures of the staff, placed where they now stand (an
+    // edit's refit may have moved one along the system): those at the
+    // measure's height.
+    MCEventList measures;
+    conductor->GetMeasures(n, first, last, measures);
+    for (POSITION pos = measures.GetHeadPosition(); pos;)
+        if (DCctBase* display = NotationDisplayOf(measures.GetNext(pos));
+            display && display->PositionDirty() && display->Position(conductor, staff, nullptr, nullptr))
+            display->SetPositionDirty(0);
+    const int top = lines->GetVirtualPosition().y;
+    const auto inkOf = [&](int fromVoice, int toVoice) {
+        CInkReach ink(INT_MIN, INT_MAX, CSize(0, 0));
+        ink.KeepToNotes(fromVoice, toVoice);
+        for (POSITION pos = measures.GetHeadPosition(); pos;) {
+            auto* bar = static_cast<ECMeasure*>(measures.GetNext(pos));
+            if (DCctBase* display = NotationDisplayOf(bar); display && display->GetVirtualPosition().y == top)
+                ink.Walk(bar, 0);
+        }
+        return ink;
+    };
+    const int clearance = CInkReach::Clearance();
+    // How high a syllable's top may stand under the ink, in the measure's
+    // coordinates.
+    const auto under = [&](const CInkReach& ink) {
+        return ink.GetBottom() == INT_MAX ? INT_MAX : ink.GetBottom() - top - clearance;
+    };
+    const CInkReach all = inkOf(0, INT_MAX);
+    if (lines->GetType() != DCctMeasure::STAFF_GRAND) {
+        room.top = std::min(lineY, under(all));
+        return room;
+    }
+    const CInkReach upper = inkOf(0, DCctMeasure::LOWER_HAND_FIRST_VOICE);
+    const CInkReach lower = inkOf(DCctMeasure::LOWER_HAND_FIRST_VOICE, INT_MAX);
+    const int ceiling = std::min(-(lines->GetHeight() + lines->GetLeftHandOffset()) - clearance, under(upper));
+    int floor = lines->GetLeftHandOffset();
+    if (lower.GetTop() != INT_MIN)
+        floor = std::max(floor, lower.GetTop() - top + clearance);
+    room.under = std::min(-lines->GetHeight() - 2 * clearance, under(all) - clearance);
+    if (ceiling - floor < height) {
+        room.top = room.under;
+        return room;
+    }
+    room.top = std::clamp(lineY, floor + height, ceiling);
+    room.floor = floor;
+    return room;
 }
 
 }  // namespace
 
 void DCctLyric::FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables) {
-    MCTime from, to;
-    if (!conductor || !staff || !SystemTimes(conductor, time, &from, &to))
-        return;
-    ACFindTime find(from, to, kStartIncluded);
-    LineSyllables(conductor, staff, from, to, find);
-    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
-        syllables.AddEvent(find.GetEvents().GetNext(pos), UNSORTED);
+    if (conductor && staff)
+        LineSyllables(conductor, staff, time, syllables);
 }
 
 ECMeasure* DCctLyric::FindMeasureParent() {
@@ -170,14 +271,20 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
     // measure (one an edit moved on to the next system) it waits for it.
     if (DCctBase* measureDisplay = NotationDisplayOf(measure); measureDisplay && measureDisplay->PositionDirty())
         return 0;
-    SetPosition(at);
-    const int drop = LineDrop(conductor, measure);
-    if (drop > 0)
-        SetPosition(at - CSize(0, drop));
+    const LineRoom room = LineClearOfNotes(conductor, measure, at.y, GetHeight());
+    at.y = room.top;
+    int drop = LineDrop(conductor, measure, at.y);
+    // A line between a grand staff's staves that a dynamic pushes down onto
+    // the lower hand's notes goes under the lower staff instead.
+    if (room.floor != INT_MIN && at.y - drop - GetHeight() < room.floor) {
+        at.y = room.under;
+        drop = LineDrop(conductor, measure, at.y);
+    }
+    SetPosition(at - CSize(0, std::max(drop, 0)));
     return 1;
 }
 
-int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {
+int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop) {
     ECBase* staff = measure->GetAncestor(ET_STAFF, -1);
     MCTime from, to;
     if (!staff || !SystemTimes(conductor, *measure->GetTime(), &from, &to))
@@ -188,16 +295,17 @@ int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure) {
     dynamics.Apply(staff);
     if (dynamics.GetEvents().IsEmpty())
         return 0;
-    // Every syllable of the line, where it stands before any drop.
+    // Every syllable of the line, where it stands on the line before any drop.
     std::vector<CRect> syllables;
-    ACFindTime lyrics(from, to, kStartIncluded);
-    LineSyllables(conductor, staff, from, to, lyrics);
-    for (POSITION pos = lyrics.GetEvents().GetHeadPosition(); pos;) {
-        ECBase* event = lyrics.GetEvents().GetNext(pos);
+    MCEventList lyrics;
+    LineSyllables(conductor, staff, *measure->GetTime(), lyrics);
+    for (POSITION pos = lyrics.GetHeadPosition(); pos;) {
+        ECBase* event = lyrics.GetNext(pos);
         auto* lyric = dynamic_cast<DCctLyric*>(NotationDisplayOf(event));
         CPoint at;
         if (!lyric || lyric->IsHidden() || !lyric->LinePoint(conductor, MeasureOfLyric(event), &at))
             continue;
+        at.y = lineTop;   // the system's measures of the staff stand at one height
         CRect frame;
         lyric->GetVirtualFrame(&frame, 0);
         frame.OffsetRect(at - lyric->GetPosition());

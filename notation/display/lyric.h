@@ -29,15 +29,21 @@ public:
     int Draw(CDC* dc, CPoint point, CRect* clip) override;
     // Centred under the head at the ruler mark nearest its time, on the
     // measure's lyric line; 0 without a measure, its conductor measure or
-    // that one's display, and while the measure waits to be placed. Where a dynamic under the staff (lowered under a
-    // low note) reaches down onto a syllable of the line, the whole line of
-    // the staff across the system goes down clear of it, so that the verse
-    // still reads on one level. A dynamic standing wholly below the line (a
-    // grand staff's, under its lower staff) leaves it.
+    // that one's display, and while the measure waits to be placed. The
+    // line of the staff across the system stands under the lowest notes of
+    // the staff in every bar of the system; between a grand staff's staves
+    // it also stays over the lower hand's notes, or, where the gap cannot
+    // hold it, goes under the lower staff. Where a dynamic under the staff
+    // (lowered under a low note) reaches down onto a syllable of the line,
+    // the whole line goes down clear of it, so that the verse still reads
+    // on one level; between the staves, where that would take it onto the
+    // lower hand's notes, it goes under the lower staff. A dynamic standing
+    // wholly below the line (a grand staff's, under its lower staff) leaves
+    // it.
     int Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measure, ECBase* parent) override;
     // Adds the syllables of the lyric line of `staff` across the system
     // holding `time` to `syllables`: what moves when a dynamic there comes,
-    // goes or moves. None while the system is not laid out.
+    // goes or moves, or a note there changes. None while the system is not laid out.
     static void FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables);
     // The text's extent in the lyric font.
     void SetSize(CDC* dc) override;
@@ -49,13 +55,15 @@ public:
     void SetTickStart(WORD) {}
 
 protected:
-    // Where the syllable stands on the lyric line before any drop, in its
-    // measure's coordinates (sized first); false as Position's 0.
+    // Where the syllable stands on the staff's lyric line, before the line
+    // keeps clear of the system's notes and dynamics, in its measure's
+    // coordinates (sized first); false as Position's 0.
     bool LinePoint(ECConductor* conductor, ECMeasure* measure, CPoint* at);
-    // How far the lyric line of the measure's staff goes down across its
-    // system: the most any of the line's syllables needs to clear a dynamic
-    // over it; 0 when none does.
-    int LineDrop(ECConductor* conductor, ECMeasure* measure);
+    // How far the lyric line of the measure's staff, whose syllables' top
+    // stands at `lineTop` in the measure's coordinates, goes down across
+    // its system: the most any of the line's syllables needs to clear a
+    // dynamic over it; 0 when none does.
+    int LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop);
     // The first measure among the owner's parents, else the measure its
     // note parent stands in; null when neither.
     ECMeasure* FindMeasureParent();

@@ -335,10 +335,11 @@ std::vector<std::pair<int, ECBase*>> StaffMeasuresBetween(ECConductor& conductor
 // again; the frames they leave and take go to `dirty`.
 void PlaceLyricLinesOver(ECConductor* conductor, DirtyRect& dirty, ECStaff* staff,
                          const std::vector<std::pair<MCTime, MCTime>>& stretches) {
-    // A syllable's line goes under the dynamics of its system as they now
-    // stand: the line's syllables that the edit did not place were placed
-    // against the dynamics where they stood before, and a syllable the edit
-    // placed may have read a dynamic before the dynamic's notes stood.
+    // A syllable's line goes under the notes and dynamics of its system as
+    // they now stand: the line's syllables that the edit did not place were
+    // placed against the notes and dynamics where they stood before, and a
+    // syllable the edit placed may have read a dynamic before the dynamic's
+    // notes stood.
     MCEventList syllables;
     for (const auto& stretch : stretches) {
         MCEventList line;

@@ -1,7 +1,10 @@
 // Marks placed between the two staves of a grand staff from the palette:
 // each is drawn where a fresh notation of the saved piece draws it, and
 // nothing of it reaches the next system; a dynamic stands between the
-// staves, in a loaded piece and in a File > New piano score alike.
+// staves, in a loaded piece and in a File > New piano score alike. The
+// syllables of a system stand on one line clear of its notes: between the
+// staves over the lower hand's up-stems, or under the lower staff where the
+// hands leave the gap no room, and under a lone staff's lowest notes.
 #include "interface/document/opusheader.h"
 #include "model/markings.h"
 #include "model/measure.h"
@@ -29,9 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,9 +89,9 @@ std::vector<uint8_t> PianoPiece(const std::vector<int>& chord = {}, int at = 0) 
 
 // Two hands in the second measure: G5 on every beat for the right hand,
 // its stems down inside its staff (or `rightKey`), and for the left C2
-// with A3 on every beat, their stems up from C2 past A3 into the gap
-// between the staves. The other measures hold C5 quarters.
-std::vector<uint8_t> TwoHandPiece(int rightKey = 79) {
+// with A3 (or `leftTop`) on every beat, their stems up from C2 past A3
+// into the gap between the staves. The other measures hold C5 quarters.
+std::vector<uint8_t> TwoHandPiece(int rightKey = 79, int leftTop = 57) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     constexpr int kBeat = tool_test::kDivision;
@@ -95,7 +100,7 @@ std::vector<uint8_t> TwoHandPiece(int rightKey = 79) {
         const bool second = beat / 4 == 1;
         notes.push_back({second ? rightKey : 72, beat * kBeat, kBeat});
         if (second) {
-            notes.push_back({57, beat * kBeat, kBeat});
+            notes.push_back({leftTop, beat * kBeat, kBeat});
             notes.push_back({36, beat * kBeat, kBeat});
         }
     }
@@ -195,6 +200,36 @@ protected:
         CClientDC dc(view);
         view->OnPrepareDC(&dc);
         EXPECT_TRUE(mark_places::SamePlaces(placed, mark_places::FreshPlaces(*reopened, &dc), kTolerance));
+    }
+    // A syllable typed at each of `points`, clicked with the lyric tool;
+    // the syllables then in the piece, each framed on the page.
+    std::vector<CRect> SyllablesTypedAt(const std::vector<CPoint>& points) {
+        for (const CPoint& point : points) {
+            palette.Choose(main, document, kLyricButton);
+            Click(point);
+            tool_test::TypeSyllable(view, "la");
+            Settle();
+        }
+        Repaint();
+        std::vector<CRect> frames;
+        for (ECBase* lyric : All(ET_LYRIC))
+            frames.push_back(FrameOf(lyric));
+        return frames;
+    }
+    // The lowest and highest ink of the notes of measure `number` of the
+    // hand whose voices are from `fromVoice` on and before `toVoice`.
+    std::pair<int, int> NotesInk(int number, int fromVoice, int toVoice) {
+        int lowest = INT_MAX;
+        int highest = INT_MIN;
+        for (ECBase* note : doc_support::FindEvents(Measure(number), ET_NOTE)) {
+            const int voice = note->GetVoiceTrack() ? note->GetVoiceTrack()->GetVoice() : 0;
+            if (voice < fromVoice || voice >= toVoice)
+                continue;
+            const CRect ink = FrameOf(note);
+            lowest = std::min(lowest, ink.top);
+            highest = std::max(highest, ink.bottom);
+        }
+        return {lowest, highest};
     }
     void Repaint() {
         view->Invalidate(FALSE);
@@ -497,6 +532,65 @@ TEST_F(MarksBetweenStavesTest, AForteTheHandsLeaveNoRoomBetweenTheStavesStandsUn
     }
     EXPECT_GE(columnNotes, 3) << "both hands' notes stand in the forte's columns";
     ExpectPlacedAsAfresh(dynamics);
+}
+
+// Syllables under the first beat of measure 1 and the second of measure 2,
+// where the left hand's stems rise from E3 into the gap: one line for the
+// system, between the staves, under the right hand's notes and over the
+// left hand's stems, clear of every note, where a fresh notation puts it.
+TEST_F(MarksBetweenStavesTest, SyllablesBetweenTheStavesShareALineOverTheLowerHandsStems) {
+    constexpr int kE3 = 52;
+    ASSERT_TRUE(OpenAsGrandStaff(TwoHandPiece(79, kE3)));
+    const std::vector<CRect> syllables = SyllablesTypedAt({BetweenStaves(1, 0), BetweenStaves(2, kQuarter)});
+    ASSERT_EQ(syllables.size(), 2u);
+    EXPECT_EQ(syllables[0].bottom, syllables[1].bottom) << "one line across the system";
+    // y grows upwards: a frame's top is its lowest ink, its bottom its highest.
+    const Gap gap = GapOf(2);
+    const auto [rightLowest, rightHighest] = NotesInk(2, 0, DCctMeasure::LOWER_HAND_FIRST_VOICE);
+    const auto [leftLowest, leftHighest] = NotesInk(2, DCctMeasure::LOWER_HAND_FIRST_VOICE, INT_MAX);
+    ASSERT_GT(leftHighest, gap.lowerTopLine) << "the left hand's stems rise into the gap";
+    for (const CRect& frame : syllables) {
+        EXPECT_LT(frame.bottom, std::min(gap.upperLowestLine, rightLowest)) << "under the right hand";
+        EXPECT_GT(frame.top, leftHighest) << "over the left hand's stems";
+    }
+    const std::string covered = OverTheNotes(ET_LYRIC);
+    EXPECT_TRUE(covered.empty()) << "syllables drawn over notes:" << covered;
+    ExpectPlacedAsAfresh(All(ET_LYRIC));
+}
+
+// Where the right hand's C4 and the left hand's stems leave the gap no room
+// for a syllable, the system's line goes under the lower staff, under both
+// hands' notes.
+TEST_F(MarksBetweenStavesTest, SyllablesTheHandsLeaveNoRoomBetweenTheStavesStandUnderTheLowerStaff) {
+    ASSERT_TRUE(OpenAsGrandStaff(TwoHandPiece(60)));
+    const std::vector<CRect> syllables = SyllablesTypedAt({BetweenStaves(1, 0), BetweenStaves(2, kQuarter)});
+    ASSERT_EQ(syllables.size(), 2u);
+    EXPECT_EQ(syllables[0].bottom, syllables[1].bottom) << "one line across the system";
+    const int lowest = std::min(GapOf(2).lowerLowestLine, NotesInk(2, 0, INT_MAX).first);
+    for (const CRect& frame : syllables)
+        EXPECT_LT(frame.bottom, lowest) << "under the lower staff and its notes";
+    const std::string covered = OverTheNotes(ET_LYRIC);
+    EXPECT_TRUE(covered.empty()) << "syllables drawn over notes:" << covered;
+    ExpectPlacedAsAfresh(All(ET_LYRIC));
+}
+
+// Under a lone staff, an E3 on ledger lines in measure 2 takes the line of
+// the whole system under it: the syllable of measure 1 too.
+TEST_F(MarksBetweenStavesTest, SyllablesUnderALoneStaffStandUnderTheLowestNoteOfTheirSystem) {
+    constexpr int kE3 = 52;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PianoPiece({kE3}, 2)));
+    ASSERT_TRUE(SaveAndReopen(folder.File("opened.mmm")));
+    ASSERT_FALSE(Column(2)->IsHeadOfSystem()) << "measures 1 and 2 share a system";
+    const std::vector<CRect> syllables =
+        SyllablesTypedAt({PitchPoint(1, 0, 55), PitchPoint(2, kQuarter, 55)});
+    ASSERT_EQ(syllables.size(), 2u);
+    EXPECT_EQ(syllables[0].bottom, syllables[1].bottom) << "one line across the system";
+    const int lowest = NotesInk(2, 0, INT_MAX).first;
+    for (const CRect& frame : syllables)
+        EXPECT_LT(frame.bottom, lowest) << "under the E3";
+    const std::string covered = OverTheNotes(ET_LYRIC);
+    EXPECT_TRUE(covered.empty()) << "syllables drawn over notes:" << covered;
+    ExpectPlacedAsAfresh(All(ET_LYRIC));
 }
 
 }  // namespace

@@ -108,9 +108,7 @@ constexpr CheckSwitch kDottedValue{"dotted value", true, nullptr};
 // switch a kind of mark (a fermata is a tempo mark).
 constexpr CheckSwitch kTempoClear{"tempo marks clear of notes", true, nullptr};
 constexpr CheckSwitch kTrillsClear{"trills clear of notes", true, nullptr};
-constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", false,
-                                      "syllables clear of the notes of their bar, between a grand staff's staves "
-                                      "clear of a lower-hand stem (detached seed 51 of the suite)"};
+constexpr CheckSwitch kSyllablesClear{"syllables clear of notes", true, nullptr};
 constexpr CheckSwitch kPedalClear{"pedal marks clear of notes", true, nullptr};
 constexpr CheckSwitch kDynamicsClear{"dynamics clear of heads", true, nullptr};
 // (l): after the palette's Triplet placed where a note of its key is

@@ -131,8 +131,7 @@
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
 // others). Switched off until the faults they find are mended: the kind
-// tie notes and the check syllables clear of notes (each names what it
-// waits for).
+// tie notes (it names what it waits for).
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played

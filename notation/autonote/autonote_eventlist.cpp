@@ -340,6 +340,21 @@ void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>
             travel = step;
             copies.emplace_back(at, pair->second);
         }
+        // A note struck in the chord beside its tied parts is one of its
+        // chains too: the chord moved whole only when it moved with them.
+        std::vector<std::pair<POSITION, ECBase*>> struck;
+        for (POSITION pos = carried->notes.GetHeadPosition(); pos && whole;) {
+            const POSITION at = pos;
+            ECBase* note = carried->notes.GetNext(pos);
+            if (heads.Find(note))
+                continue;
+            const auto pair =
+                std::find_if(moved.begin(), moved.end(), [note](const auto& p) { return p.first == note; });
+            whole = pair != moved.end() && note->GetTime() && pair->second->GetTime() && travel &&
+                    *travel == *pair->second->GetTime() - *note->GetTime();
+            if (whole)
+                struck.emplace_back(at, pair->second);
+        }
         const MCVoiceTrack* word = copies.empty() ? nullptr : copies.front().second->GetVoiceTrack();
         if (!whole || !travel || !word)
             continue;
@@ -357,6 +372,8 @@ void CAutoNote::CarryMarksToCopies(const std::vector<std::pair<ECBase*, ECBase*>
                 carried->notes.SetAt(listed, copy);
             heads.SetAt(place, copy);
         }
+        for (const auto& [place, copy] : struck)
+            carried->notes.SetAt(place, copy);
         carried->continuedIn.SetAt(carried->continuedIn.GetHeadPosition(), there);
         carried->continuedAt = at - *there->GetTime();
         carried->continuedVoice = word->GetVoice();

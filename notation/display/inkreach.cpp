@@ -1,10 +1,12 @@
 // CInkReach (see inkreach.h).
 #include "notation/display/inkreach.h"
 
+#include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/lists.h"
 #include "model/measure.h"
+#include "model/staff.h"
 #include "model/time.h"
 #include "notation/display/base.h"
 #include "notation/display/note.h"
@@ -194,6 +196,8 @@ bool CInkReach::WalkMarks(ECMeasure* measure) {
     for (POSITION pos = parents ? parents->GetHeadPosition() : nullptr; pos;) {
         ECBase* staff = parents->GetNext(pos);
         MCEventList* children = staff && staff->GetClassType() == ET_STAFF ? staff->GetChildren() : nullptr;
+        ECConductor* conductor = children ? static_cast<ECConductor*>(staff->GetAncestor(ET_CONDUCTOR, -1)) : nullptr;
+        const int track = conductor ? conductor->GetTrackNumber(TRACK_STAFF, static_cast<ECStaff*>(staff)) : 0;
         // The measure ends where the staff's next one begins: a mark of a
         // later measure may stand at the same columns in another system.
         MCTime end = MCTime::TimeMax();
@@ -207,10 +211,12 @@ bool CInkReach::WalkMarks(ECMeasure* measure) {
             ECBase* child = children->GetNext(next);
             if (!child || child->GetClassType() != ET_DYNAMIC || !child->GetTime())
                 continue;
-            MCTime last = *child->GetTime();
-            if (const MCTime* length = child->GetDuration())
-                last += *length;
-            if (!(*child->GetTime() < end) || last < start || !m_seen.insert(child).second)
+            // Taken where the page shows it: under a note struck a little
+            // before the next bar line it stands in the bar after, maybe in
+            // the next system at columns this measure's system has too.
+            MCTime from, last;
+            ShownReachOn(conductor, track, child, &from, &last);
+            if (!(from < end) || last < start || !m_seen.insert(child).second)
                 continue;
             auto* mark = dynamic_cast<DCctBase*>(child->GetData(DK_NOTATION, 0));
             if (!mark || mark->IsHidden() || mark->PositionDirty())

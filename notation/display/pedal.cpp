@@ -185,16 +185,17 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     return 1;
 }
 
-bool DCctPedal::StaffInkTimes(ECBase* element, MCTime* start, MCTime* last) {
+bool DCctPedal::StaffInkTimes(ECConductor* conductor, int track, ECBase* element, MCTime* start, MCTime* last) {
     const int type = element ? element->GetClassType() : -1;
     if ((type != ET_DYNAMIC && type != ET_TIE && type != ET_SLUR) || !element->GetTime())
         return false;
+    if (type == ET_DYNAMIC) {
+        ShownReachOn(conductor, track, element, start, last);
+        return true;
+    }
     *start = *element->GetTime();
     *last = *start;
-    if (type == ET_DYNAMIC) {
-        if (const MCTime* length = element->GetDuration())
-            *last += *length;
-    } else if (MCEventList* members = element->GetChildren(); members && !members->IsEmpty()) {
+    if (MCEventList* members = element->GetChildren(); members && !members->IsEmpty()) {
         if (const MCTime* time = members->GetTail()->GetTime(); time && *last < *time)
             *last = *time;
     }
@@ -215,11 +216,12 @@ void DCctPedal::PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTi
     // staff holds them in time order, and a tie begun after the pedal
     // would still stand where the last layout put it) are placed now.
     MCEventList* children = staff->GetChildren();
+    const int track = conductor->GetTrackNumber(TRACK_STAFF, staff);
     MCEventList marks;
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
         ECBase* child = children->GetNext(pos);
         MCTime start, last;
-        if (StaffInkTimes(child, &start, &last) && start < to && !(last < from))
+        if (StaffInkTimes(conductor, track, child, &start, &last) && start < to && !(last < from))
             marks.AddEvent(child, UNSORTED);
     }
     PositionChildren(marks, conductor, staff, nullptr);

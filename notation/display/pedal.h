@@ -94,8 +94,9 @@ public:
 
     // For a staff's element whose ink a pedal under it reads beside its
     // measures' (a tie or slur, from its time to its last member's; a
-    // dynamic or hairpin, over its length), its times; false for the rest.
-    static bool StaffInkTimes(ECBase* element, MCTime* start, MCTime* last);
+    // dynamic or hairpin, where the page shows it on staff `track`: see
+    // ShownReachOn), its times; false for the rest.
+    static bool StaffInkTimes(ECConductor* conductor, int track, ECBase* element, MCTime* start, MCTime* last);
     // The times of the measures whose ink the pedal reads, [from, to): from
     // its first measure's start to the start of the measure after its end
     // (after the next one when it ends on that one's bar line: its release

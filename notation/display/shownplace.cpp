@@ -74,6 +74,15 @@ MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time) {
     return *start;
 }
 
+void ShownReachOn(ECConductor* conductor, int track, ECBase* mark, MCTime* start, MCTime* end) {
+    *start = ShownTimeOn(conductor, track, *mark->GetTime());
+    *end = *mark->GetTime();
+    if (const MCTime* length = mark->GetDuration())
+        *end += *length;
+    if (*end < *start)
+        *end = *start;
+}
+
 std::optional<int> NotatedTickOf(ECBase* measure, const MCTime& time) {
     ECBase* struck = measure && measure->GetTime() ? StruckAt(measure, time) : nullptr;
     auto* display = struck ? dynamic_cast<DCctNotate*>(NotationDisplayOf(struck)) : nullptr;

@@ -31,6 +31,12 @@ MCTime ShownTime(ECBase* note);
 // itself.
 MCTime ShownTimeOn(ECConductor* conductor, int track, const MCTime& time);
 
+// The times the page shows a staff mark under notes over (a dynamic, a
+// hairpin): from where it shows the note struck at the mark's time
+// (ShownTimeOn) to the mark's end, its time plus its length when it has
+// one, never before that start.
+void ShownReachOn(ECConductor* conductor, int track, ECBase* mark, MCTime* start, MCTime* end);
+
 // Where the notation of staff measure `measure` put the note or chord
 // struck at `time` (or the chord holding a note struck then): its start in
 // ticks from the measure's, 256 a quarter. A played note is rounded to a

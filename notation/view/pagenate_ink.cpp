@@ -521,7 +521,7 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
         std::vector<std::pair<MCTime, MCTime>> reached;   // both ends included
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             MCTime from, last;
-            if (DCctPedal::StaffInkTimes(children->GetNext(pos), &from, &last) &&
+            if (DCctPedal::StaffInkTimes(conductor, n, children->GetNext(pos), &from, &last) &&
                 std::any_of(within.begin(), within.end(), [&](const auto& stretch) {
                     return from < stretch.second && !(last < stretch.first);
                 }))

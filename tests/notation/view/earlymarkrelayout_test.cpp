@@ -3,6 +3,8 @@
 // two passes, the first over the bars before that bar line and the second
 // from it, places the mark again with the bar it stands in: placed only in
 // the first pass, it kept clear of ink the second pass takes away.
+#include "notation/display/base.h"
+#include "notation/display/inkreach.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -46,6 +49,31 @@ protected:
         return mark_places::SamePlaces(placed, mark_places::FreshPlaces(*copy, &dc), kTolerance);
     }
 
+    // 3/4, played: C5, D5 and E5, then A4 struck 3 ticks before the
+    // second bar line, shown at bar 2's start, B4 and C5; a forte clicked
+    // under A4, which takes A4's time. The forte, or null.
+    ECBase* ForteUnderEarlyNote() {
+        const std::vector<notation_test::PlayedNote> notes = {{72, 0, 240},          {kD5, kQuarter, 240},
+                                                              {76, 512, 240},        {kA4, kEarly, 240},
+                                                              {71, kBar + 256, 240}, {72, kBar + 512, 240}};
+        if (!OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2})))
+            return nullptr;
+        ECNote* early = NoteOf(kA4);
+        if (!early)
+            return nullptr;
+        palette.Choose(main, document, kForteButton);
+        const CRect band = ColumnBand(2);
+        Click(CPoint(DeviceFrame(early).left, band.bottom + band.Height() / 3));
+        Settle();
+        const std::vector<ECBase*> fortes = doc_support::FindEvents(Conductor(), ET_DYNAMIC);
+        if (fortes.size() != 1 || fortes[0]->GetTime()->GetTicks(kQuarter) != kEarly)
+            return nullptr;
+        BackToSelect();
+        return fortes[0];
+    }
+
+    static constexpr int kA4 = 69, kD5 = 74, kC4 = 60;
+    static constexpr int kEarly = kBar - 3;
     tool_test::PaletteBeside palette;
 };
 
@@ -57,22 +85,8 @@ protected:
 // the forte, placed in the first pass, stood in the rest's ink, where a
 // fresh notation places it under the rest.
 TEST_F(EarlyMarkRelayoutTest, AForteUnderANoteStruckBeforeItsBarClearsTheRestADragBringsUnderIt) {
-    constexpr int kA4 = 69, kD5 = 74, kC4 = 60;
-    constexpr int kEarly = kBar - 3;
-    const std::vector<notation_test::PlayedNote> notes = {{72, 0, 240},      {kD5, kQuarter, 240},
-                                                          {76, 512, 240},    {kA4, kEarly, 240},
-                                                          {71, kBar + 256, 240}, {72, kBar + 512, 240}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2})));
-    ECNote* early = NoteOf(kA4);
-    ASSERT_NE(early, nullptr);
-    palette.Choose(main, document, kForteButton);
-    const CRect band = ColumnBand(2);
-    Click(CPoint(DeviceFrame(early).left, band.bottom + band.Height() / 3));
-    Settle();
-    const std::vector<ECBase*> fortes = doc_support::FindEvents(Conductor(), ET_DYNAMIC);
-    ASSERT_EQ(fortes.size(), 1u);
-    ASSERT_EQ(fortes[0]->GetTime()->GetTicks(kQuarter), kEarly);
-    BackToSelect();
+    ECBase* forte = ForteUnderEarlyNote();
+    ASSERT_NE(forte, nullptr);
     ASSERT_TRUE(MarksAsAfresh());
 
     ECNote* dragged = NoteOf(kD5);
@@ -91,8 +105,27 @@ TEST_F(EarlyMarkRelayoutTest, AForteUnderANoteStruckBeforeItsBarClearsTheRestADr
             each->GetTime()->GetTicks(kQuarter) == kBar)
             rest = each;
     ASSERT_NE(rest, nullptr) << "C4 in a voice of its own, resting under A4";
-    EXPECT_LT(FrameOf(fortes[0]).bottom, FrameOf(rest).top);
+    EXPECT_LT(FrameOf(forte).bottom, FrameOf(rest).top);
     EXPECT_TRUE(MarksAsAfresh());
+}
+
+// The marks under the staff that a pedal mark keeps clear of are read with
+// the bar each stands in: the forte under A4 with bar 2, where it is drawn
+// (at the next system's start when bar 2 begins one), not with bar 1, which
+// holds its time.
+TEST_F(EarlyMarkRelayoutTest, AForteUnderANoteStruckBeforeItsBarIsReadWithTheBarItStandsIn) {
+    ECBase* forte = ForteUnderEarlyNote();
+    ASSERT_NE(forte, nullptr);
+    const auto marksBottom = [&](int number) {
+        CInkReach ink(INT_MIN / 2, INT_MAX / 2, CSize(0, 0));
+        EXPECT_TRUE(ink.WalkMarks(Measure(number)));
+        return ink.GetBottom();
+    };
+    EXPECT_EQ(marksBottom(1), INT_MAX) << "bar 1 holds the forte's time only";
+    CRect drawn;
+    NotationDisplayOf(forte)->GetVirtualFrame(&drawn, 0);
+    drawn.NormalizeRect();
+    EXPECT_EQ(marksBottom(2), drawn.top) << "bar 2 shows A4 and the forte under it";
 }
 
 }  // namespace

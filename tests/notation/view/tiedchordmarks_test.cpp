@@ -375,6 +375,45 @@ TEST_F(TiedChordMarksTest, AMarkOnATiedPartGoesWithItsChordDraggedToAnotherBeat)
     }
 }
 
+// One treble staff in 3/4, played: Ab4 and C5 struck some 35 ticks before
+// bar 2's second beat, shown from the sixteenth before it and tied on over
+// the beat; Eb5 struck a few ticks after them, shown on the beat in one
+// chord with their tied parts.
+std::vector<uint8_t> StruckBesideTiedPartsFile() {
+    return notation_test::MelodyFile({{68, 989, 171}, {72, 991, 163}, {75, 995, 135}}, kQuarter,
+                                     notation_test::Meter{3, 2});
+}
+
+// A trill on that chord; Ab4 and C5 then dragged a beat later. Eb5 still
+// stands on the beat: the chord did not move whole, and the trill stays
+// there on Eb5, not going with the chains dragged away.
+TEST_F(TiedChordMarksTest, AMarkStaysWithTheNoteStruckBesideTiedPartsDraggedAway) {
+    constexpr int kAb4 = 68, kEb5 = 75;
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, StruckBesideTiedPartsFile()));
+    ECBase* tied = ChordShownAt(2, kQuarter);
+    ASSERT_NE(tied, nullptr);
+    ASSERT_TRUE(HoldsTiedPart(tied)) << "the beat shows the chains' tied parts";
+    ECNote* struck = NoteOf(kEb5);
+    ASSERT_NE(struck, nullptr);
+    ASSERT_EQ(struck->GetAncestor(ET_CHORD, 1), tied) << "Eb5 is struck in the chord of tied parts";
+    MarkChord(tied, new ECTrill);
+    ASSERT_EQ(CountInPiece(ET_TRILL), 1u);
+
+    ECNote* pressed = NoteOf(kAb4);
+    ASSERT_NE(pressed, nullptr);
+    Drag({pressed, NoteOf(kC5)}, pressed, kQuarter - kQuarter / 4, kAb4, 2 * kQuarter - kQuarter / 4, kAb4, 2);
+    ASSERT_NE(NoteOf(kAb4), nullptr);
+    ASSERT_EQ(NoteOf(kAb4)->GetTime()->GetTicks(kQuarter), 989 + kQuarter) << "moved a beat later";
+
+    const std::vector<ECBase*> trills = doc_support::FindEvents(Conductor(), ET_TRILL);
+    ASSERT_EQ(trills.size(), 1u) << "the trill stays";
+    ECBase* holder = trills.front()->GetParents()->GetHead();
+    struck = NoteOf(kEb5);
+    ASSERT_NE(struck, nullptr);
+    EXPECT_TRUE(holder == struck || holder == struck->GetAncestor(ET_CHORD, 1)) << "on Eb5, still on the beat";
+}
+
 // The same chord, its mark on the tied part, dragged whole to a sixteenth
 // before the last bar line: it is tied on past the end, and the measure
 // that holds its tied part is added by the drag. The mark goes onto the

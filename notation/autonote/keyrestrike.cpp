@@ -2,6 +2,8 @@
 #include "notation/autonote/keyrestrike.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 #include "model/conductor.h"
 #include "model/event.h"
@@ -53,13 +55,17 @@ StaffKeys::StaffKeys(ECConductor* conductor, int track, const std::unordered_set
     }
 }
 
-StaffKeys::Strikes StaffKeys::Find(int key, const MCTime& at) const {
+StaffKeys::Strikes StaffKeys::Find(int key, const MCTime& at, int together) const {
     Strikes strikes;
     const auto notes = m_byKey.find(key);
     if (notes == m_byKey.end())
         return strikes;
+    constexpr int kTicksPerQuarter = 256;
+    const int64_t struck = at.GetTicks(kTicksPerQuarter);
     for (ECNote* note : notes->second) {
         const MCTime& start = *note->GetTime();
+        if (std::llabs(int64_t{start.GetTicks(kTicksPerQuarter)} - struck) <= together)
+            continue;
         MCTime end = start;
         end += *note->GetDuration();
         if (start < at && at < end)
@@ -70,7 +76,8 @@ StaffKeys::Strikes StaffKeys::Find(int key, const MCTime& at) const {
     return strikes;
 }
 
-void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, std::vector<EndedNote>& ended) {
+void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together,
+                   std::vector<EndedNote>& ended) {
     const MCTime* own = element ? element->GetTime() : nullptr;
     if (!own)
         return;
@@ -79,7 +86,7 @@ void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, st
             continue;
         MCTime lands = at;
         lands += *note->GetTime() - *own;
-        const StaffKeys::Strikes strikes = staff.Find(GetPlayedKey(note), lands);
+        const StaffKeys::Strikes strikes = staff.Find(GetPlayedKey(note), lands, together);
         MCTime end = lands;
         end += *note->GetDuration();
         if (strikes.next < end) {

@@ -30,12 +30,14 @@ public:
 
     // A note on `key` struck at `at` as it meets the staff's: the notes
     // struck before `at` that still sound there, and the time the key is
-    // next struck after `at` (MCTime::TimeMax() when never).
+    // next struck after `at` (MCTime::TimeMax() when never). Notes struck
+    // within `together` ticks (256 a quarter) of `at` are struck with it,
+    // one note on the page, and are neither.
     struct Strikes {
         std::vector<ECNote*> sounding;
         MCTime next = MCTime::TimeMax();
     };
-    Strikes Find(int key, const MCTime& at) const;
+    Strikes Find(int key, const MCTime& at, int together) const;
 
 private:
     std::map<int, std::vector<ECNote*>> m_byKey;
@@ -51,8 +53,11 @@ struct EndedNote {
 // lands at `at` on the staff of `staff` (each note at its distance from
 // the element's time): each ends where its key is next struck there, and
 // each note of the staff still sounding in its key where it lands ends
-// there, into `ended` with the length it had (once each).
-void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, std::vector<EndedNote>& ended);
+// there, into `ended` with the length it had (once each). A note of its
+// key struck within `together` ticks of it (the notation's resolution) is
+// struck with it and left as it is.
+void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together,
+                   std::vector<EndedNote>& ended);
 
 // The lengths of `ended` put back, the latest first.
 void RestoreEnded(std::vector<EndedNote>& ended);

@@ -198,10 +198,11 @@ void ReadSelectionStart(CCantrel& view, const MCEventList& replaced, CSelectionO
 // brings, where the placing puts it (each element at its distance from the
 // tool at `point`), ends where its key is next struck on the staff, and the
 // notes of the score still sounding in its key there end where it strikes
-// it, into `ended` with the lengths they had. The notes of `leaving` (those
-// the paste replaces) are not looked at.
+// it, into `ended` with the lengths they had; one struck within `resolution`
+// ticks of it is struck with it. The notes the paste replaces are not
+// looked at.
 void KeepPastedKeysApart(CCantrel& view, MCEventList& list, const CSelectionOrigin& origin, CPoint point,
-                         const MCEventList& replaced, std::vector<EndedNote>& ended) {
+                         const MCEventList& replaced, int resolution, std::vector<EndedNote>& ended) {
     ECPerformance* performance = view.GetBaseEvent();
     ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
     if (!conductor)
@@ -227,7 +228,7 @@ void KeepPastedKeysApart(CCantrel& view, MCEventList& list, const CSelectionOrig
         auto staff = staves.find(track);
         if (staff == staves.end())
             staff = staves.emplace(track, StaffKeys(conductor, track, leaving)).first;
-        KeepKeysApart(staff->second, element, probe->GetTime(), ended);
+        KeepKeysApart(staff->second, element, probe->GetTime(), resolution, ended);
     }
 }
 
@@ -518,7 +519,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     // A paste's notes are weighed as they will sound, no key over itself.
     std::vector<EndedNote> ended;
     if (!m_bDragging)
-        KeepPastedKeysApart(*this, list, origin, point, replaced, ended);
+        KeepPastedKeysApart(*this, list, origin, point, replaced, m_autoNote.GetResolution(), ended);
     const auto restoreEnded = [&] {
         std::lock_guard lock(m_pBaseEvent->GetLock());
         RestoreEnded(ended);
@@ -622,6 +623,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
                 moved.emplace_back(note.original, note.copy);
         m_autoNote.CarryMarksToCopies(moved);
     }
+    command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     // The notes of the score ended where the paste strikes their key again
     // are played and notated so.
     if (!ended.empty()) {
@@ -630,7 +632,6 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
             edit->AddItem(cut.note, EDITITEM_SEQUENCER_DATA);
         edit->Apply(m_pBaseEvent);
     }
-    command.release()->Apply(m_pBaseEvent);   // the command manager's from here
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);
     return 1;

@@ -29,6 +29,13 @@ std::vector<ECNote*> NotesOf(ECBase* element) {
     return notes;
 }
 
+// Whether the note stands in a chord with other notes: ended alone, it
+// would leave the chord's other notes shown as long as it.
+bool InChord(ECNote* note) {
+    ECBase* chord = note->GetAncestor(ET_CHORD, 1);
+    return chord && NotesOf(chord).size() > 1;
+}
+
 bool Played(ECNote* note) {
     return note->GetTime() && note->GetDuration() && *note->GetDuration() > MCTime::TimeZero();
 }
@@ -81,7 +88,8 @@ void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, in
     const MCTime* own = element ? element->GetTime() : nullptr;
     if (!own)
         return;
-    for (ECNote* note : NotesOf(element)) {
+    const std::vector<ECNote*> notes = NotesOf(element);
+    for (ECNote* note : notes) {
         if (!Played(note))
             continue;
         MCTime lands = at;
@@ -89,11 +97,13 @@ void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, in
         const StaffKeys::Strikes strikes = staff.Find(GetPlayedKey(note), lands, together);
         MCTime end = lands;
         end += *note->GetDuration();
-        if (strikes.next < end) {
+        if (strikes.next < end && notes.size() == 1 && !InChord(note)) {
             const MCTime until = strikes.next - lands;
             note->SetDuration(&until);
         }
         for (ECNote* held : strikes.sounding) {
+            if (InChord(held))
+                continue;
             const bool seen = std::any_of(ended.begin(), ended.end(),
                                           [held](const EndedNote& cut) { return cut.note == held; });
             if (!seen)

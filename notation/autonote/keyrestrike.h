@@ -8,8 +8,10 @@
 // strikes it.
 //
 // Played notes only are looked at (a tied continuation has no length of its
-// own; its head's length holds the chain). UI thread, under the
-// performance's lock.
+// own; its head's length holds the chain). A note of a chord is not ended:
+// the page shows a chord's notes struck together as long as the shortest,
+// so the others would be shown shorter than they sound. UI thread, under
+// the performance's lock.
 #pragma once
 
 #include <map>
@@ -53,9 +55,9 @@ struct EndedNote {
 // lands at `at` on the staff of `staff` (each note at its distance from
 // the element's time): each ends where its key is next struck there, and
 // each note of the staff still sounding in its key where it lands ends
-// there, into `ended` with the length it had (once each). A note of its
-// key struck within `together` ticks of it (the notation's resolution) is
-// struck with it and left as it is.
+// there, into `ended` with the length it had (once each); notes of chords
+// stay as they are. A note of its key struck within `together` ticks of it
+// (the notation's resolution) is struck with it and left as it is.
 void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together,
                    std::vector<EndedNote>& ended);
 

@@ -83,7 +83,7 @@ StaffKeys::Strikes StaffKeys::Find(int key, const MCTime& at, int together) cons
     return strikes;
 }
 
-void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together,
+void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together, bool struckWithOthers,
                    std::vector<EndedNote>& ended) {
     const MCTime* own = element ? element->GetTime() : nullptr;
     if (!own)
@@ -97,7 +97,7 @@ void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, in
         const StaffKeys::Strikes strikes = staff.Find(GetPlayedKey(note), lands, together);
         MCTime end = lands;
         end += *note->GetDuration();
-        if (strikes.next < end && notes.size() == 1 && !InChord(note)) {
+        if (strikes.next < end && notes.size() == 1 && !struckWithOthers && !InChord(note)) {
             const MCTime until = strikes.next - lands;
             note->SetDuration(&until);
         }

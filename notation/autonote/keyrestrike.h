@@ -58,7 +58,9 @@ struct EndedNote {
 // there, into `ended` with the length it had (once each); notes of chords
 // stay as they are. A note of its key struck within `together` ticks of it
 // (the notation's resolution) is struck with it and left as it is.
-void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together,
+// `struckWithOthers`: the element lands in a chord with other notes the
+// edit brings, whose lengths then stay too.
+void KeepKeysApart(const StaffKeys& staff, ECBase* element, const MCTime& at, int together, bool struckWithOthers,
                    std::vector<EndedNote>& ended);
 
 // The lengths of `ended` put back, the latest first.

@@ -31,6 +31,7 @@
 #include "platform/ui/paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -211,6 +212,18 @@ void KeepPastedKeysApart(CCantrel& view, MCEventList& list, const CSelectionOrig
     for (POSITION pos = replaced.GetHeadPosition(); pos;)
         leaving.insert(replaced.GetNext(pos));
     std::map<int, StaffKeys> staves;   // by track, gathered as the paste reaches them
+    // Whether another note of the paste is struck with the element.
+    const auto struckWithOthers = [&](ECBase* element) {
+        const int at = element->GetTime()->GetTicks(ANBase::TICKS_PER_QUARTER);
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            ECBase* other = list.GetNext(pos);
+            const int type = other->GetClassType();
+            if (other != element && (type == ET_NOTE || type == ET_CHORD) && other->GetTime() &&
+                std::abs(other->GetTime()->GetTicks(ANBase::TICKS_PER_QUARTER) - at) <= resolution)
+                return true;
+        }
+        return false;
+    };
     std::unique_ptr<CMusicCursor> probe;
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         ECBase* element = list.GetNext(pos);
@@ -228,7 +241,7 @@ void KeepPastedKeysApart(CCantrel& view, MCEventList& list, const CSelectionOrig
         auto staff = staves.find(track);
         if (staff == staves.end())
             staff = staves.emplace(track, StaffKeys(conductor, track, leaving)).first;
-        KeepKeysApart(staff->second, element, probe->GetTime(), resolution, ended);
+        KeepKeysApart(staff->second, element, probe->GetTime(), resolution, struckWithOthers(element), ended);
     }
 }
 

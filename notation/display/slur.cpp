@@ -15,6 +15,7 @@
 #include "model/time.h"
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
+#include "notation/display/note.h"
 #include "notation/display/shownplace.h"
 #include "notation/layout/curves.h"
 
@@ -118,13 +119,16 @@ void DCctCurve::KeepCarriedPiecesWhole() {
         m_nClipX = std::min<int32_t>(m_nClipX, pieces[i].left.x);
 }
 
-void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape) {
+void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape, const std::vector<int32_t>& pieceShapes) {
     const int s = MCMusicFont::GetMusicFont().GetStemWidth(FONT_CURRENT);
     const COLORREF color = GetColor(dc);
+    size_t piece = 0;   // the pieces come in order
     DrawPieces(dc, origin, clip, m_nClipX, [&](CPoint left, CPoint right) {
+        const int own = piece < pieceShapes.size() ? pieceShapes[piece] : 0;
+        ++piece;
         DrawCurve curve;
         curve.SetDotted(GetCurveType());
-        curve.SetCurvature(shape & 0xFFFF);
+        curve.SetCurvature((own != 0 ? own : shape) & 0xFFFF);
         curve.Calculate(left.x, left.y, right.x, right.y, GetCurveDirection(), 2 * s, PLAIN_CURVE);
         curve.Draw(dc, origin.x, origin.y, color);
     });
@@ -246,14 +250,27 @@ int DCctSlur::Position(ECConductor* conductor, ECStaff* staff, ECMeasure*, ECBas
     if (!PlaceMembers(children, conductor))
         return 0;
     CalculateSlurDirection(children, staff, measures);
-    if (grace)
+    if (grace) {
+        m_pieceArcs.clear();
         PositionGrace(children, measures);
-    else if (IsSplit(measures))
-        PositionSplit(children, measures, conductor);
-    else
-        PositionSingle(children);
+    } else if (!PositionPieces(children, measures, conductor) && !IsDirectionOverride()) {
+        // Over two staves no arc on this side clears the heads between:
+        // the other side, where one does there; else this side as drawn.
+        const int side = GetSlurDirection();
+        SetSlurDirection(side == CURVE_ABOVE ? CURVE_BELOW : CURVE_ABOVE, 0);
+        if (!PositionPieces(children, measures, conductor)) {
+            SetSlurDirection(side, 0);
+            PositionPieces(children, measures, conductor);
+        }
+    }
     FinishPosition();
     return 1;
+}
+
+bool DCctSlur::PositionPieces(MCEventList& children, MCEventList& measures, ECConductor* conductor) {
+    ResetSplitOffset();
+    m_pieceArcs.clear();
+    return IsSplit(measures) ? PositionSplit(children, measures, conductor) : PositionSingle(children);
 }
 
 void DCctSlur::CalculateSlurDirection(MCEventList& children, ECStaff* staff, MCEventList& measures) {
@@ -415,16 +432,139 @@ int DCctSlur::AccentReach(DCctNotate* note, bool above) {
     return reach;
 }
 
-void DCctSlur::PositionSingle(MCEventList& children) {
-    const int adjust = GetYAdjust(children);
+bool DCctSlur::PositionSingle(MCEventList& children) {
+    // Over two staves each end stays at its own note (its chord's outer
+    // one on the slur's side).
+    const bool twoStaves = OnTwoStaves(children);
+    const int adjust = twoStaves ? 0 : GetYAdjust(children);
+    ECBase* first = twoStaves ? OuterOfChord(children, children.GetHead()) : children.GetHead();
+    ECBase* last = twoStaves ? OuterOfChord(children, children.GetTail()) : children.GetTail();
     // Each end from the measure its note stands in, on whichever staff.
-    CPoint left = MemberOrigin(children.GetHead());
-    CPoint right = MemberOrigin(children.GetTail());
-    PositionSlurEnds(left, right, NotateOf(children.GetHead()), NotateOf(children.GetTail()), adjust);
-    AddSplitOffset(left, right);
+    CPoint left = MemberOrigin(first);
+    CPoint right = MemberOrigin(last);
+    PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust);
+    return AddPiece(left, right, children);
 }
 
-void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor) {
+ECBase* DCctSlur::OuterOfChord(MCEventList& members, ECBase* end) {
+    // On the stem's side the end stands by the stem's end, past every head.
+    ECBase* chord = end->GetAncestor(ET_CHORD, 1);
+    DCctNotate* display = NotateOf(end);
+    const bool below = GetSlurDirection() == CURVE_BELOW;
+    if (!chord || !display || (display->GetStemDirection() == STEM_UP) != below)
+        return end;
+    MCEventList together;
+    for (POSITION pos = members.GetHeadPosition(); pos;)
+        if (ECBase* member = members.GetNext(pos); member->GetAncestor(ET_CHORD, 1) == chord)
+            together.AddEvent(member, UNSORTED);
+    ECBase* outer =
+        MCNoteOrder().GetExtreme(together, BY_POSITION, below ? LOWEST : HIGHEST);
+    return NotateOf(outer) ? outer : end;
+}
+
+bool DCctSlur::OnTwoStaves(MCEventList& members) {
+    if (members.IsEmpty())
+        return false;
+    const int first = MemberOrigin(members.GetHead()).y;
+    for (POSITION pos = members.GetHeadPosition(); pos;)
+        if (MemberOrigin(members.GetNext(pos)).y != first)
+            return true;
+    return false;
+}
+
+bool DCctSlur::AddPiece(CPoint left, CPoint right, MCEventList& members) {
+    int arc = 0;
+    bool clear = true;
+    if (OnTwoStaves(members)) {
+        arc = ClearingArc(members, left, right);
+        clear = arc >= 0;
+        arc = std::max(arc, 0);
+    }
+    AddSplitOffset(left, right);
+    m_pieceArcs.push_back(arc);
+    return clear;
+}
+
+int DCctSlur::ClearingArc(MCEventList& members, CPoint left, CPoint right) {
+    // The heads of each member, on the page.
+    const auto headsOf = [](ECBase* member) {
+        MCEventList notes;
+        if (member->GetClassType() == ET_CHORD && member->GetChildren())
+            notes.AddTail(member->GetChildren());
+        else
+            notes.AddTail(member);
+        std::vector<CRect> boxes;
+        for (POSITION at = notes.GetHeadPosition(); at;) {
+            auto* head = dynamic_cast<DCctNote*>(NotationDisplayOf(notes.GetNext(at)));
+            if (!head)
+                continue;
+            CRect box;
+            head->GetNoteheadFrame(&box);
+            const CPoint page = head->GetVirtualPosition();
+            box.OffsetRect(page.x - head->GetX(), page.y - head->GetY());
+            box.NormalizeRect();
+            boxes.push_back(box);
+        }
+        return boxes;
+    };
+    // The ends stand beside the first and last notes' columns: the heads
+    // there (of the other staff too) are beside an end, not between.
+    std::vector<CRect> ends;
+    for (ECBase* end : {FindFirstSlurChild(), FindLastSlurChild()})
+        if (end)
+            for (const CRect& box : headsOf(end))
+                ends.push_back(box);
+    const auto atAnEnd = [&](const CRect& box) {
+        return std::any_of(ends.begin(), ends.end(),
+                           [&](const CRect& end) { return box.left <= end.right && end.left <= box.right; });
+    };
+    std::vector<CRect> heads;
+    for (POSITION pos = members.GetHeadPosition(); pos;)
+        for (const CRect& box : headsOf(members.GetNext(pos)))
+            if (!atAnEnd(box))
+                heads.push_back(box);
+    MCMusicFont& font = MCMusicFont::GetMusicFont();
+    const int h = font.GetNoteheadHeight(FONT_CURRENT);
+    const int s = font.GetStemWidth(FONT_CURRENT);
+    const int drawn = DRAWN_ARC_TENTHS * h / 10;
+    const int step = std::max(h / 4, 1);
+    // The curve's height stops at a sixth of its length (DrawCurve).
+    const int highest = std::max(GetLineLength(left.x, left.y, right.x, right.y) / 6, step);
+    // Whether the crescent drawn with the limit meets a head (a stem's
+    // width of room around each).
+    const auto crosses = [&](int arc) {
+        DrawCurve curve;
+        curve.SetCurvature(arc);
+        curve.Calculate(left.x, left.y, right.x, right.y, GetCurveDirection(), 2 * s, PLAIN_CURVE);
+        constexpr int kSamples = 64;
+        for (const std::vector<CPoint>* outline : {&curve.GetInner(), &curve.GetOuter()}) {
+            const std::vector<CPoint>& p = *outline;
+            for (int i = 0; i <= kSamples; ++i) {
+                const double t = static_cast<double>(i) / kSamples, u = 1 - t;
+                const double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
+                const double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
+                for (const CRect& box : heads)
+                    if (x >= box.left - s && x <= box.right + s && y >= box.top - s && y <= box.bottom + s)
+                        return true;
+            }
+        }
+        return false;
+    };
+    // The drawn arc first, then by steps either way, as far as the curve
+    // can rise and down to nearly flat (a slur falling from one staff to
+    // the other may pass under the heads it leaves).
+    const int from = std::min(drawn, highest);
+    for (int away = 0; from - away >= step || from + away <= highest; away += step) {
+        if (from - away >= step && !crosses(from - away))
+            return from - away;
+        if (away > 0 && from + away <= highest && !crosses(from + away))
+            return from + away;
+    }
+    return crosses(step) ? -1 : step;
+}
+
+bool DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor) {
+    bool clear = true;
     ECBase* lastSystemStart = nullptr;
     for (POSITION pos = measures.GetHeadPosition(); pos;) {
         MCEventList run;
@@ -438,10 +578,13 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         CPoint leftEdge;
         CPoint rightEdge;
         GetSystemEndPoints(run, leftEdge, rightEdge);
-        const int adjust = GetYAdjust(inSystem);
-        CPoint left = MemberOrigin(inSystem.GetHead());
-        CPoint right = MemberOrigin(inSystem.GetTail());
-        PositionSlurEnds(left, right, NotateOf(inSystem.GetHead()), NotateOf(inSystem.GetTail()), adjust);
+        const bool twoStaves = OnTwoStaves(inSystem);
+        const int adjust = twoStaves ? 0 : GetYAdjust(inSystem);
+        ECBase* first = twoStaves ? OuterOfChord(inSystem, inSystem.GetHead()) : inSystem.GetHead();
+        ECBase* last = twoStaves ? OuterOfChord(inSystem, inSystem.GetTail()) : inSystem.GetTail();
+        CPoint left = MemberOrigin(first);
+        CPoint right = MemberOrigin(last);
+        PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.
         if (GetSplitCount() > 0) {
@@ -452,11 +595,12 @@ void DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         }
         if (pos)
             right.x = rightEdge.x;
-        AddSplitOffset(left, right);
+        clear = AddPiece(left, right, inSystem) && clear;
     }
     if (lastSystemStart && lastSystemStart->GetTime())
         SetClipX(ClipXAtTime(conductor, *lastSystemStart->GetTime()));
     KeepCarriedPiecesWhole();
+    return clear;
 }
 
 void DCctSlur::PositionGrace(MCEventList& children, MCEventList& measures) {
@@ -488,7 +632,7 @@ void DCctSlur::SetSize(CDC*) {
 
 int DCctSlur::Draw(CDC* dc, CPoint origin, CRect* clip) {
     SetSlurArc(DRAWN_ARC_TENTHS);
-    DrawCurves(dc, origin, clip, m_nArc);
+    DrawCurves(dc, origin, clip, m_nArc, m_pieceArcs);
     return DRAW_SPAN;
 }
 

@@ -9,8 +9,11 @@
 // the highest or lowest note between them, and makes one piece per system
 // that holds its notes. Its notes may stand on two staves (a slur from one
 // hand to the other): each is placed on its own staff, each end stands by
-// its own note, and a system holding only the other staff's notes still
-// gets its piece. A slur from a grace note is one piece, placed against the
+// its own note (no lift: the notes between may stand on the other staff),
+// the arc of a piece over both staves is the one nearest the drawn arc that
+// passes clear over or under every head between (on the other side when
+// none on its own side does, unless the user chose the side), and a system
+// holding only the other staff's notes still gets its piece. A slur from a grace note is one piece, placed against the
 // grace note's main note. Each piece is drawn as a filled
 // crescent (a dashed slur: one dotted curve) through DrawCurve.
 //
@@ -33,6 +36,7 @@
 #include "notation/display/split.h"
 
 #include <cstdint>
+#include <vector>
 
 class DCctNotate;
 class MCEventList;
@@ -91,8 +95,9 @@ protected:
     // clean, frame dirty, then sized.
     void FinishPosition();
     // Every piece as a curve bowed to the direction's side, `shape` the
-    // curvature limit (its low 16 bits), dotted when dashed, 2s thick.
-    void DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape);
+    // curvature limit (its low 16 bits), dotted when dashed, 2s thick; a
+    // piece with a limit of its own in `pieceShapes` (not 0) takes that.
+    void DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape, const std::vector<int32_t>& pieceShapes = {});
     // A sample drawn by `drawSample` with the music font at `height` in
     // `color`; the font's description, colour and note metrics put back afterwards.
     template <typename DrawSample>
@@ -116,7 +121,8 @@ public:
 
     // A sample from the rectangle's lower left to its upper right. 1.
     int DrawInRect(CDC* dc, CRect* rect) override;
-    // Every piece (arc 8h). 128: the bound notes are drawn by their measure.
+    // Every piece (arc 8h, or the arc placed for a piece over two staves).
+    // 128: the bound notes are drawn by their measure.
     int Draw(CDC* dc, CPoint origin, CRect* clip) override;
     // 1 when placed; 0 with fewer than two notes, or when the conductor, the
     // staff, a measure or an end note (or its display object) is missing.
@@ -166,12 +172,32 @@ protected:
     static constexpr int kNoReach = INT32_MIN;
     static int AccentReach(DCctNotate* note, bool above);
 
-private:
-    void PositionSingle(MCEventList& children);
-    void PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor);
-    void PositionGrace(MCEventList& children, MCEventList& measures);
+    // Whether the members stand on more than one staff (a slur from one
+    // hand to the other, in one system).
+    static bool OnTwoStaves(MCEventList& members);
+    // Of the members in `end`'s chord, the outer one on the slur's side (an
+    // end over two staves stands beside it, clear of the chord's other
+    // heads); `end` itself outside a chord.
+    ECBase* OuterOfChord(MCEventList& members, ECBase* end);
+    // For a piece over two staves from `left` to `right`: the curvature
+    // limit nearest the drawn arc with which the curve, bowed to the
+    // slur's side, passes clear over or under every head of the members
+    // between the slur's first and last; -1 when none does.
+    int ClearingArc(MCEventList& members, CPoint left, CPoint right);
 
-    int32_t m_nArc = 0;   // the curvature limit, logical units
+private:
+    // The pieces, each with its arc; false when a piece over two staves
+    // found no arc clear of the heads between.
+    bool PositionPieces(MCEventList& children, MCEventList& measures, ECConductor* conductor);
+    bool PositionSingle(MCEventList& children);
+    bool PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor);
+    void PositionGrace(MCEventList& children, MCEventList& measures);
+    // A piece, with the arc that clears the heads of `members` where they
+    // stand on two staves (else the drawn arc); false when none clears.
+    bool AddPiece(CPoint left, CPoint right, MCEventList& members);
+
+    int32_t m_nArc = 0;                 // the curvature limit, logical units
+    std::vector<int32_t> m_pieceArcs;   // each piece's own limit (0: the drawn arc); view data
 };
 
 // ---- template definitions ---------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -246,6 +247,78 @@ protected:
         return ::testing::AssertionFailure() << "the slur" << off.str();
     }
 
+    // Each end of the slur (view units, y up) stands at its own note: over
+    // its head's column and no further from it, up or down, than the
+    // note's ink (its head, or its stem's end) and a staff space.
+    ::testing::AssertionResult EndsAtTheirNotes(int space) {
+        ECBase* slur = TheSlur();
+        auto* display = slur ? dynamic_cast<DCctSlur*>(static_cast<DCctBase*>(NotationDisplayOf(slur))) : nullptr;
+        if (!display || display->GetSplitCount() < 1)
+            return ::testing::AssertionFailure() << "no slur drawn";
+        CPoint left, right, unused;
+        display->GetEndPoints(left, unused, 0);
+        display->GetEndPoints(unused, right, display->GetSplitCount() - 1);
+        std::ostringstream off;
+        const auto check = [&](const char* which, CPoint end, ECBase* member) {
+            ECBase* chord = member->GetAncestor(ET_CHORD, 1);
+            const CRect ink = FrameOf(chord ? chord : member);   // normalized: top the smaller y
+            if (end.x < ink.left || end.x > ink.right)
+                off << " its " << which << " end at x " << end.x << ", the note spans " << ink.left << " to "
+                    << ink.right << ";";
+            if (end.y < ink.top - space || end.y > ink.bottom + space)
+                off << " its " << which << " end at y " << end.y << ", the note's ink spans " << ink.top << " to "
+                    << ink.bottom << ";";
+        };
+        check("left", left, slur->GetChildren()->GetHead());
+        check("right", right, slur->GetChildren()->GetTail());
+        if (off.str().empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the slur" << off.str();
+    }
+
+    // On the printed page the slur's ink meets no head of the notes struck
+    // between its first and its last (their outlines, not their boxes).
+    ::testing::AssertionResult ClearOfTheHeadsBetween() {
+        ECBase* slur = TheSlur();
+        if (!slur)
+            return ::testing::AssertionFailure() << "no slur";
+        std::vector<const CObject*> between;
+        MCEventList* members = slur->GetChildren();
+        const MCTime from = *members->GetHead()->GetTime(), to = *members->GetTail()->GetTime();
+        for (POSITION pos = members->GetHeadPosition(); pos;) {
+            ECBase* member = members->GetNext(pos);
+            if (from < *member->GetTime() && *member->GetTime() < to)
+                between.push_back(NotationDisplayOf(member));
+        }
+        const auto shape = [](const page_check::InkMark& mark) {
+            if (!mark.outline.isEmpty())
+                return mark.outline;
+            QPainterPath box;
+            box.addRect(mark.box);
+            return box;
+        };
+        const std::vector<page_check::Ink> inks = page_check::ClassifyAll(printed.marks);
+        std::ostringstream crossed;
+        int slurMarks = 0;
+        for (const page_check::Ink& arc : inks) {
+            if (arc.mark.element != NotationDisplayOf(slur))
+                continue;
+            ++slurMarks;
+            for (const page_check::Ink& head : inks)
+                if (head.kind == page_check::InkKind::Notehead && head.mark.page == arc.mark.page &&
+                    std::find(between.begin(), between.end(), head.mark.element) != between.end() &&
+                    shape(arc.mark).intersects(shape(head.mark)))
+                    crossed << " key "
+                            << GetNoteKey(const_cast<DCctBase*>(static_cast<const DCctBase*>(head.mark.element))->GetOwner())
+                            << ";";
+        }
+        if (slurMarks == 0)
+            return ::testing::AssertionFailure() << "the slur was not printed";
+        if (crossed.str().empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the slur runs through the heads of" << crossed.str();
+    }
+
     file_test::TempFolder folder;
     page_check::RecordedPages printed;
 };
@@ -342,4 +415,50 @@ TEST_F(SlurOverTwoStavesTest, ASlurFromTheLeftHandToTheRightHandOfTheNextSystem)
     EXPECT_GE(slurRight, headLeft) << "the slur printed over the second system's right hand to its last head";
 }
 
+// On the grid piece, the left hand's bar 1 slurred to the right hand's bar
+// 2 (rising from the bass to the treble), and the right hand's bar 1 to
+// the left hand's bar 2 (falling): the slur starts at its first note and
+// ends at its last, each end at its own note on its own staff, its arc
+// clear of the heads of the notes between, on the screen, opened again
+// and in print; the staves stand as far apart as before.
+TEST_F(SlurOverTwoStavesTest, ASlurFromOneHandToTheOtherRunsFromItsFirstNoteToItsLastClearOfTheHeadsBetween) {
+    const struct {
+        const char* name;
+        int firstStaff;   // bar 1's hand; bar 2's is the other
+    } cases[] = {{"rising, left hand to right hand", 2}, {"falling, right hand to left hand", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoHandsFile()));
+        ASSERT_NE(MeasureOf(2, 2), nullptr) << "two staves";
+        ASSERT_EQ(StaffY(1, 1), StaffY(1, 2)) << "bars 1 and 2 make one system";
+        const int apart = StaffY(1, 2) - StaffY(2, 2);
+        auto* lines = dynamic_cast<DCctMeasure*>(NotationDisplayOf(MeasureOf(1, 1)));
+        ASSERT_NE(lines, nullptr);
+        const int space = lines->GetHeight() / 4;
+        std::vector<ECBase*> selection = doc_support::FindEvents(MeasureOf(c.firstStaff, 1), ET_NOTE);
+        for (ECBase* note : doc_support::FindEvents(MeasureOf(3 - c.firstStaff, 2), ET_NOTE))
+            selection.push_back(note);
+        Select(selection);
+        view->SendMessage(WM_COMMAND, ID_NOTES_SLUR);
+        Settle();
+        ECBase* slur = TheSlur();
+        ASSERT_NE(slur, nullptr);
+        ASSERT_EQ(StandingMeasure(slur->GetChildren()->GetHead()), MeasureOf(c.firstStaff, 1));
+        ASSERT_EQ(StandingMeasure(slur->GetChildren()->GetTail()), MeasureOf(3 - c.firstStaff, 2));
+
+        EXPECT_TRUE(EndsAtTheirNotes(space)) << "slurred";
+        printed = page_check::RecordPrint(*view);
+        EXPECT_TRUE(ClearOfTheHeadsBetween()) << "slurred";
+        EXPECT_EQ(StaffY(1, 2) - StaffY(2, 2), apart) << "slurred";
+
+        ASSERT_TRUE(SaveAndReopen(folder.File(std::string("hands") + std::to_string(c.firstStaff) + ".mmm")));
+        ASSERT_NE(TheSlur(), nullptr) << "the slur is kept";
+        view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+        EXPECT_TRUE(EndsAtTheirNotes(space)) << "opened again";
+        printed = page_check::RecordPrint(*view);
+        EXPECT_TRUE(ClearOfTheHeadsBetween()) << "opened again";
+        EXPECT_EQ(StaffY(1, 2) - StaffY(2, 2), apart) << "opened again";
+        ClosePiece();
+    }
+}
 }  // namespace

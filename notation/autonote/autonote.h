@@ -294,6 +294,11 @@ public:
     // own lengths and the later note its performer.
     int AddTie(CCBase* command, ECBase* element, ECBase* parent);
     int RemoveTie(CCBase* command, ECBase* element, ECBase* parent);
+    // A removed note that heads a tie the user made lets the note tied to
+    // sound again on its own, as removing the tie does, and the tie goes at
+    // once, so that the clearing of the removed note's chain leaves that
+    // note standing. [start, end) widens to the chain it headed.
+    void ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start, MCTime& end);
     // A slur's chords are made again under it; removing a slur changes no
     // notation.
     int AddSlur(CCBase* command, ECBase* element, ECBase* parent);

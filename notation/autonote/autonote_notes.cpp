@@ -478,6 +478,15 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     // The slurs over the note let it go: their ends stand on the notes they
     // keep.
     DirtySlurOf(note);
+    // Even where the surroundings are made over already (below), the note
+    // tied to must sound again.
+    MCTime start;
+    MCTime end;
+    GetNoteRange(note, start, end);
+    // As in MergeNote: dots go only where notes are valued again.
+    MCTime ownStart = start;
+    MCTime ownEnd = end;
+    ReleaseUserTiedNote(command, note, start, end);
     // Value- and time-dirty: an earlier element of the batch already made
     // this note's surroundings over.
     DCctBase* noteDisplay = NotationDisplayOf(note);
@@ -488,12 +497,6 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
 
     const unsigned voice = VoiceOf(note);
     const int track = TrackOf(note);
-    MCTime start;
-    MCTime end;
-    GetNoteRange(note, start, end);
-    // As in MergeNote: dots go only where notes are valued again.
-    MCTime ownStart = start;
-    MCTime ownEnd = end;
     MCEventList measures;
     GatherMeasures(conductor, track, start, end, measures);
     if (ClearTies(command, note, start, end, voice, KeepsUserTiesBeside(note)) == 1)

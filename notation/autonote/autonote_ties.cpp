@@ -203,6 +203,27 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
     return 0;
 }
 
+void CAutoNote::ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start, MCTime& end) {
+    CTie chain;
+    ECTie* tie = head ? chain.FindTieParent(head, TIE_FORWARD) : nullptr;
+    if (!command || !tie || !tie->IsPlaced() || chain.FindTieParent(head, TIE_BACKWARD))
+        return;
+    ECNote* later = chain.FindNoteChild(tie, TIE_FORWARD);
+    if (!later || later == head)
+        return;
+    // The measures the chain reached are notated again: the later note is
+    // valued and spelled as a note of its own there.
+    MCTime chainStart = start;
+    MCTime chainEnd = end;
+    chain.GetTieRange(head, chainStart, chainEnd);
+    start = std::min(start, chainStart);
+    end = std::max(end, chainEnd);
+    RemoveTie(command, tie, nullptr);
+    command->Discard(tie);
+    auto lock = LockTree(GetBaseEvent());
+    tie->RemoveFromParents();
+}
+
 int CAutoNote::PrepareEditConsolidateTies(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {
     auto* item = dynamic_cast<ECNote*>(element);
     ECConductor* conductor = GetConductor();

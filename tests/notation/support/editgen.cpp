@@ -75,8 +75,9 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
          "a user's tie whose first note stands in a chord kept over measures added between its two notes (suite "
-         "seed 249, grid 232: the first note sounds on over them but is shown only to its chord's value), and the "
-         "note tied to shown as long as its chord sounds when the tie's first note is dragged away (suite seed 96)",
+         "seed 249, grid 232: the first note sounds on over them but is shown only to its chord's value), and, "
+         "after Tie Notes from a chord's note onto the same key struck a tick later, the chord's other notes valued "
+         "again as a fresh notation values them (legato seed 38: the page leaves them untied)",
          false, true},
     };
     return table;

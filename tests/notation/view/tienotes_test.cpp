@@ -7,6 +7,7 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/tools/toolview_support.h"
+#include "tests/notation/view/dragview_support.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ MENU_RESOURCE(IDR_TIENOTES_DOC, kDocMenu);
 
 constexpr int kA4 = 69;
 
-class TieNotesTest : public tool_test::ToolView {
+class TieNotesTest : public view_test::DragView {
 protected:
-    TieNotesTest() : ToolView(IDR_TIENOTES_MAIN, IDR_TIENOTES_DOC) {}
+    TieNotesTest() : DragView(IDR_TIENOTES_MAIN, IDR_TIENOTES_DOC) {}
 
     // The notes of `key` in measure `number`, in time order.
     std::vector<ECNote*> NotesOfKey(int number, int key) {
@@ -183,5 +184,36 @@ TEST_F(TieNotesTest, ANoteTiedOnIntoTheNextBarLosesItsOwnAccidental) {
     }
 }
 
-}  // namespace
+// 4/4 on the grid: E4 a quarter, then C4, E4 and G4 struck on beat 2 and
+// held to beat 2 of bar 2 (shown a dotted half tied to a quarter), then D5.
+// Tie Notes over the two E4s, then the first E4 dragged a step up: the E4
+// it was tied to sounds again on its own, as long as its chord, which is
+// shown tied on into bar 2 as a fresh notation shows it. (The later E4 was
+// left silent, valued by its chord's value alone, and cut its chord mates
+// to the bar line.)
+TEST_F(TieNotesTest, TheNoteTiedToSoundsAgainWhenTheTiesFirstNoteIsDraggedAway) {
+    constexpr int kE4 = 64;
+    const std::vector<notation_test::PlayedNote> played = {
+        {kE4, 0, 256}, {60, 256, 1024}, {kE4, 256, 1024}, {67, 256, 1024}, {74, 1280, 768}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+    ASSERT_EQ(e4s.size(), 2u);
+    const MCTime held = *e4s[1]->GetDuration();
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
 
+    CDragScript drag;
+    DragSelected(drag, {e4s[0]}, e4s[0], view, PitchPoint(1, 0, 65), 0);
+    ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    ASSERT_TRUE(CCAdd::IsInPiece(e4s[1])) << "the later E4 stays";
+    EXPECT_EQ(GetPlayedKey(e4s[1]), kE4) << "and sounds";
+    EXPECT_EQ(*e4s[1]->GetDuration(), held) << "as long as its chord";
+    for (ECNote* note : Notes(1))
+        if (GetPlayedKey(note) == 60 || GetPlayedKey(note) == 67)
+            EXPECT_NE(CTie().GetNext(note, TIE_FORWARD), nullptr) << GetPlayedKey(note) << " tied on into bar 2";
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
+}  // namespace

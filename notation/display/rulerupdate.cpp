@@ -111,6 +111,16 @@ int MCRuler::DoChord(ECBase* element, int clear) {
     if (clear) {
         SetDivOccupied(mark, 0, 0, 0, chord->GetValue(), key);
     } else {
+        // The chord's room is its notes': each put together and sized as
+        // drawn now (an edit beside it may have turned its stem, giving
+        // or taking the flag its dot stands clear of).
+        if (MCEventList* notes = element->GetChildren())
+            for (POSITION pos = notes->GetHeadPosition(); pos;)
+                if (auto* note = dynamic_cast<DCctNotate*>(notes->GetNext(pos)->GetData(DK_NOTATION, 0))) {
+                    if (note->AssembleDirty())
+                        note->Assemble();
+                    SizeAsDrawnNow(note);
+                }
         SizeAsDrawnNow(chord);
         SetDivOccupied(mark, 1, LeftExtentOf(chord), chord->GetTotalWidthRight(), chord->GetValue(), key);
     }

@@ -431,6 +431,24 @@ TEST_F(ColumnsAfterEditTest, ABarThatNeedsMoreRoomAfterAnEditTakesTheShareOfTheL
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// One treble staff in 4/4, played detached: bar 1 ends with a dotted
+// chord held over the bar line. E flat 4 pasted on bar 1's third beat
+// turns the chord's stem up and gives it a flag its dot stands clear of.
+// The bar's ruler took the chord's room from its notes as they had been
+// put together before the stem turned: the bar could be squeezed further
+// than on the page opened again, and the line was shared out otherwise
+// (a pedal mark under bar 2 then cleared other ink).
+TEST_F(ColumnsAfterEditTest, AChordWhoseStemAnEditTurnsTakesTheRoomOfItsFlagInItsBar) {
+    constexpr int kEb4 = 63;
+    Open({{74, 42, 353},  {60, 483, 140},  {74, 815, 385},  {78, 816, 456},  {81, 813, 474},  {66, 1640, 204},
+          {64, 2145, 268}, {68, 2141, 249}, {71, 2145, 345}, {62, 2569, 499}, {66, 2569, 537}, {69, 2571, 601},
+          {68, 3321, 353}, {68, 4153, 266}, {72, 4159, 302}, {75, 4154, 304}, {kEb4, 4525, 273}});
+    ASSERT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    PasteAtBar(kEb4, 1, 512);
+    EXPECT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 // One treble staff in 4/4: A4 and C sharp 5 in bar 1; bar 2 strikes C
 // sharp 5 with G sharp 5, then C sharp 5, F5 and G sharp 5, then E4. The
 // page spells the second G sharp as the first. E4 raised a semitone spells

@@ -7,7 +7,6 @@
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
-#include "model/editstates.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/midifields.h"
@@ -18,10 +17,8 @@
 #include "notation/autonote/autonote.h"
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
-#include "notation/autonote/keyrestrike.h"
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notekey.h"
-#include "notation/display/base.h"
 #include "notation/display/tiechains.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
@@ -31,9 +28,7 @@
 #include "platform/ui/paint.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -154,95 +149,6 @@ std::unique_ptr<CInsertCursor> ReadAtDragStart(CCantrel& view, int type, CPoint 
     if (reader->Update(start, still) != 1)
         return nullptr;
     return reader;
-}
-
-// For a paste that replaces a selection holding a note, chord or rest:
-// `origin` and `point` (device units) moved so that the pasted group starts
-// at the earliest of them, on its staff, as a paste at the caret there
-// starts, wherever the pointer has gone since; unchanged otherwise.
-void ReadSelectionStart(CCantrel& view, const MCEventList& replaced, CSelectionOrigin& origin, CPoint& point) {
-    if (origin.GetTime() == MCTime::TimeNull())
-        return;
-    ECBase* first = nullptr;
-    for (POSITION pos = replaced.GetHeadPosition(); pos;) {
-        ECBase* element = replaced.GetNext(pos);
-        const int type = element->GetClassType();
-        if ((type != ET_NOTE && type != ET_CHORD && type != ET_REST) || !element->GetTime() ||
-            !element->GetAncestor(ET_MEASURE, -1))
-            continue;
-        if (!first || *element->GetTime() < *first->GetTime())
-            first = element;
-    }
-    auto* display = first ? dynamic_cast<DCctBase*>(first->GetData(DK_NOTATION, 0)) : nullptr;
-    if (!display)
-        return;
-    // Where the page shows it, on its own staff step: the tools read its
-    // staff and measure there, and the column nearest it.
-    const CPoint shown = display->GetVirtualPosition();
-    const std::unique_ptr<CInsertCursor> reader = ReadAtDragStart(view, ET_NOTE, shown);
-    if (!reader)
-        return;
-    // The group starts at the element's own time, though the column read
-    // is another (a played note struck off the ruler's divisions): each
-    // element lands as far from it as from the copy's start.
-    MCTime start = origin.GetTime();
-    start += reader->GetTime();
-    start -= *first->GetTime();
-    origin.MoveTo(start, -1);
-    CClientDC dc(&view);
-    view.OnPrepareDC(&dc);
-    point = shown;
-    view.VPtoDP(&dc, &point);
-}
-
-// A paste strikes no key over itself (autonote/keyrestrike.h): each note it
-// brings, where the placing puts it (each element at its distance from the
-// tool at `point`), ends where its key is next struck on the staff, and the
-// notes of the score still sounding in its key there end where it strikes
-// it, into `ended` with the lengths they had; one struck within `resolution`
-// ticks of it is struck with it. The notes the paste replaces are not
-// looked at.
-void KeepPastedKeysApart(CCantrel& view, MCEventList& list, const CSelectionOrigin& origin, CPoint point,
-                         const MCEventList& replaced, int resolution, std::vector<EndedNote>& ended) {
-    ECPerformance* performance = view.GetBaseEvent();
-    ECConductor* conductor = performance ? performance->GetConductor() : nullptr;
-    if (!conductor)
-        return;
-    std::unordered_set<ECBase*> leaving;
-    for (POSITION pos = replaced.GetHeadPosition(); pos;)
-        leaving.insert(replaced.GetNext(pos));
-    std::map<int, StaffKeys> staves;   // by track, gathered as the paste reaches them
-    // Whether another note of the paste is struck with the element.
-    const auto struckWithOthers = [&](ECBase* element) {
-        const int at = element->GetTime()->GetTicks(ANBase::TICKS_PER_QUARTER);
-        for (POSITION pos = list.GetHeadPosition(); pos;) {
-            ECBase* other = list.GetNext(pos);
-            const int type = other->GetClassType();
-            if (other != element && (type == ET_NOTE || type == ET_CHORD) && other->GetTime() &&
-                std::abs(other->GetTime()->GetTicks(ANBase::TICKS_PER_QUARTER) - at) <= resolution)
-                return true;
-        }
-        return false;
-    };
-    std::unique_ptr<CMusicCursor> probe;
-    for (POSITION pos = list.GetHeadPosition(); pos;) {
-        ECBase* element = list.GetNext(pos);
-        const int type = element->GetClassType();
-        if ((type != ET_NOTE && type != ET_CHORD) || !element->GetTime())
-            continue;
-        if (!probe || !probe->CanInsert(type))
-            probe.reset(view.CreateMusicCursor(STATE_MODE_INSERT, type));
-        CSelectionOffset offset = PlacingOffset(element, origin, false);
-        CPoint place = point;
-        if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
-            continue;
-        const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
-        std::lock_guard lock(performance->GetLock());
-        auto staff = staves.find(track);
-        if (staff == staves.end())
-            staff = staves.emplace(track, StaffKeys(conductor, track, leaving)).first;
-        KeepKeysApart(staff->second, element, probe->GetTime(), resolution, struckWithOthers(element), ended);
-    }
 }
 
 // A dragged note and the copy that lands in its place: the copy, the
@@ -525,24 +431,11 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     if (m_bDragging && s_dragAnchor) {
         origin.MoveTo(s_dragAnchor->origin);
         ReadDragTravel(origin, point);
-    } else if (!m_bDragging) {
-        // Pasted onto a selection, the copy takes its place.
-        ReadSelectionStart(*this, replaced, origin, point);
     }
-    // A paste's notes are weighed as they will sound, no key over itself.
-    std::vector<EndedNote> ended;
-    if (!m_bDragging)
-        KeepPastedKeysApart(*this, list, origin, point, replaced, m_autoNote.GetResolution(), ended);
-    const auto restoreEnded = [&] {
-        std::lock_guard lock(m_pBaseEvent->GetLock());
-        RestoreEnded(ended);
-    };
-    // Where no voice has room for the notes, nothing is placed (and the
-    // notes of the score ended for them sound as long as before).
+    // Where no voice has room for the notes, nothing is placed.
     std::vector<LandingNote> landing;
     const std::optional<int> voices = LandInFreeVoice(list, origin, point, replaced, landing);
     if (!voices) {
-        restoreEnded();
         TakeApartRefused(list, nullptr, m_pBaseEvent);
         m_autoNote.ForgetCarriedMarks(list);
         return 0;
@@ -611,10 +504,8 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         KeepRefusedNotes(copies, refused, replaced);
     TakeApartRefused(refused, &list, m_pBaseEvent);
     m_autoNote.ForgetCarriedMarks(refused);
-    if (!placed) {
-        restoreEnded();
+    if (!placed)
         return 0;
-    }
     if (!replaced.IsEmpty()) {
         m_autoNote.SettleCarriedMarksWith(command.get());
         // At once: the notes played past the end are read below without
@@ -637,14 +528,6 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         m_autoNote.CarryMarksToCopies(moved);
     }
     command.release()->Apply(m_pBaseEvent);   // the command manager's from here
-    // The notes of the score ended where the paste strikes their key again
-    // are played and notated so.
-    if (!ended.empty()) {
-        auto* edit = new SCEventEdit(STATE_EVENTS_EDITED);
-        for (const EndedNote& cut : ended)
-            edit->AddItem(cut.note, EDITITEM_SEQUENCER_DATA);
-        edit->Apply(m_pBaseEvent);
-    }
     if (CDocument* document = GetDocument())
         document->SetModifiedFlag(TRUE);
     return 1;

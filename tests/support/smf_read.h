@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
-#include <utility>
 #include <vector>
 
 namespace smf_support {
@@ -85,53 +84,6 @@ inline std::vector<HeldNote> NotesOfFile(const std::vector<uint8_t>& file) {
     }
     std::sort(notes.begin(), notes.end());
     return notes;
-}
-
-// The notes of the file struck while a note of their key and channel still
-// sounds in the same track chunk (a player would end the earlier one there,
-// or hear the later one cut by the earlier one's note-off), each at its
-// start; none in a file where every key is released before it is struck
-// again.
-inline std::vector<HeldNote> StruckWhileSounding(const std::vector<uint8_t>& file) {
-    std::vector<HeldNote> struck;
-    if (file.size() < 14)
-        return struck;
-    const double division = (file[12] << 8) | file[13];
-    size_t chunk = 14;
-    for (int track = 0; chunk + 8 <= file.size(); ++track) {
-        const size_t end = std::min(file.size(), chunk + 8 + Read32(file, chunk + 4));
-        size_t at = chunk + 8;
-        uint32_t now = 0;
-        uint8_t status = 0;
-        std::map<std::pair<int, int>, int> sounding;   // (channel, key) -> notes on
-        while (at < end) {
-            now += ReadVarLen(file, at);
-            if (file[at] & 0x80)
-                status = file[at++];
-            if (status == 0xFF) {
-                ++at;
-                at += ReadVarLen(file, at);
-                status = 0;
-            } else if (status == 0xF0 || status == 0xF7) {
-                at += ReadVarLen(file, at);
-                status = 0;
-            } else {
-                const int kind = status & 0xF0;
-                const std::pair<int, int> note = {status & 0x0F, file[at]};
-                const int velocity = kind == 0xC0 || kind == 0xD0 ? 0 : file[at + 1];
-                at += kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-                if (kind == 0x90 && velocity > 0) {
-                    if (sounding[note] > 0)
-                        struck.push_back({track, note.second, now / division, 0});
-                    ++sounding[note];
-                } else if ((kind == 0x80 || kind == 0x90) && sounding[note] > 0) {
-                    --sounding[note];
-                }
-            }
-        }
-        chunk = end;
-    }
-    return struck;
 }
 
 }  // namespace smf_support

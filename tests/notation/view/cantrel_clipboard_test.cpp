@@ -3,7 +3,6 @@
 // cut or copied with its notes, a note's grace note pasted with it, and
 // data the tools refuse.
 #include "app/removestaffdlg.h"
-#include "interface/document/midiwrite.h"
 #include "interface/document/oledata.h"
 #include "interface/document/oledatainfo.h"
 #include "model/basiccommands.h"
@@ -27,8 +26,6 @@
 #include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/insertview_support.h"
 #include "tests/notation/view/earlychord_support.h"
-#include "tests/platform/file_support.h"
-#include "tests/support/smf_read.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +39,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
 
 namespace {
@@ -1094,91 +1090,6 @@ TEST_F(CopiedBarTest, ALongPasteGetsTheMeasuresThatHoldIt) {
         EXPECT_EQ(Placed(3), pasted);
         EXPECT_EQ(Conductor()->GetMaxMeasureNumber(), c.bars);
         EXPECT_TRUE(document->IsModified());
-        ClosePiece();
-    }
-}
-
-// One treble staff in 4/4, played: measure 1 holds C4 for a quarter on beat
-// 1 and for a half on beat 3; measure 2 C4, held a sixteenth into beat 2 (as
-// a legato hand plays it), D4, E4 and C4 again, a quarter each.
-std::vector<uint8_t> HeldKeyFile() {
-    const int q = tool_test::kDivision;
-    return notation_test::MelodyFile({{kC4, 0, q},
-                                      {kC4, 2 * q, 2 * q},
-                                      {kC4, 4 * q, q + q / 4},
-                                      {62, 5 * q, q},
-                                      {tool_test::kE4, 6 * q, q},
-                                      {kC4, 7 * q, q}},
-                                     q, notation_test::Meter{4, 2});
-}
-
-// A note of measure 1 copied and pasted onto a note of measure 2 selected
-// with a click, the pointer then moved off to the left of the staff, on its
-// way to the menu: the paste goes in at the selected note's time, in its
-// place, as a paste at the caret there does, not where the pointer stands.
-// No key is struck again while it sounds: a note of the pasted key still
-// sounding where the paste strikes it ends there, and a pasted note ends
-// where its key is struck next. Measure 2 stays one voice, the file written
-// holds no key struck again over itself, and the piece saved and opened
-// again holds the notes as pasted.
-TEST_F(ClipboardTest, APasteOntoASelectedNoteGoesInAtItsTimeAndStrikesNoSoundingKeyAgain) {
-    using Notes2 = std::vector<std::tuple<float, float, int>>;   // start, length, key (quarters)
-    const struct {
-        const char* name;
-        float copied;   // the start of measure 1's C4 copied
-        int onto;       // the key of measure 2's note selected
-        Notes2 expected;
-    } cases[] = {
-        {"a quarter onto D4: the held C4 ends where it is struck", 0.0f, 62,
-         {{4.0f, 1.0f, kC4}, {5.0f, 1.0f, kC4}, {6.0f, 1.0f, tool_test::kE4}, {7.0f, 1.0f, kC4}}},
-        {"a half onto E4: it ends where C4 is struck next", 2.0f, tool_test::kE4,
-         {{4.0f, 1.25f, kC4}, {5.0f, 1.0f, 62}, {6.0f, 1.0f, kC4}, {7.0f, 1.0f, kC4}}},
-    };
-    const auto measureTwo = [&] {
-        Notes2 notes;
-        for (ECNote* note : Notes(2))
-            notes.emplace_back(note->GetTime()->GetSeconds(), note->GetDuration()->GetSeconds(), GetPlayedKey(note));
-        std::sort(notes.begin(), notes.end());
-        return notes;
-    };
-    const auto written = [&] {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        MCMidiWrite writer;
-        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, tool_test::kDivision), 1);
-        ar.Close();
-        return smf_support::StruckWhileSounding(file.Detach());
-    };
-    file_test::TempFolder folder;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, HeldKeyFile()));
-        ECNote* copied = nullptr;
-        for (ECNote* note : Notes(1))
-            if (*note->GetTime() == MCTime(c.copied))
-                copied = note;
-        ECNote* onto = NoteOfKey(2, c.onto);
-        ASSERT_NE(copied, nullptr);
-        ASSERT_NE(onto, nullptr);
-        SelectAndCopy({copied}, 'C');
-        Click(StaffPoint(1, 0) + CSize(0, -40));   // the caret placed once
-        Click(HeadPoint(onto));
-        ASSERT_EQ(Selected(), (std::vector<ECBase*>{onto}));
-        Move(StaffPoint(1, 0) - CSize(40, 0));
-        CtrlKey('V');
-        Settle();
-
-        EXPECT_EQ(measureTwo(), c.expected);
-        std::set<int> voices;
-        for (ECNote* note : Notes(2))
-            voices.insert(note->GetVoiceTrack()->GetVoice());
-        EXPECT_EQ(voices.size(), 1u) << "measure 2 stays one voice";
-        EXPECT_TRUE(notation_check::NoOverlapsInVoices(Conductor()));
-        EXPECT_EQ(written(), std::vector<smf_support::HeldNote>{}) << "no key struck again while it sounds";
-
-        ASSERT_TRUE(SaveAndReopen(folder.File("pasted.mmm")));
-        EXPECT_EQ(measureTwo(), c.expected) << "opened again";
-        EXPECT_EQ(written(), std::vector<smf_support::HeldNote>{}) << "opened again";
         ClosePiece();
     }
 }

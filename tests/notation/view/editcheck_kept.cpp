@@ -121,13 +121,8 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             taken.push_back(placed);
             continue;
         }
-        // A note an edit strikes its key again over (a paste of its key) is
-        // ended there: one string a key.
-        const bool kept = std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) {
-            Sounding cut = each;
-            cut.length = Heard(after.notes, each);
-            return Holds(left, each) || (cut.length < each.length && Holds(left, cut));
-        });
+        const bool kept =
+            std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) { return Holds(left, each); });
         EXPECT_TRUE(kept) << "the note " << Show(note) << " (key/start/length, shown " << placed.from << " to "
                           << placed.to << ") no longer sounds " << (aim.removedFrom < 0 ? "so" : "as the run leaves it")
                           << " (" << Show(leaves.front()) << "); " << Listed(after.notes, note.kind);

@@ -433,17 +433,23 @@ int DCctSlur::AccentReach(DCctNotate* note, bool above) {
 }
 
 bool DCctSlur::PositionSingle(MCEventList& children) {
+    CPoint left;
+    CPoint right;
+    PlaceEnds(children, left, right);
+    return AddPiece(left, right, children);
+}
+
+void DCctSlur::PlaceEnds(MCEventList& members, CPoint& left, CPoint& right) {
     // Over two staves each end stays at its own note (its chord's outer
     // one on the slur's side).
-    const bool twoStaves = OnTwoStaves(children);
-    const int adjust = twoStaves ? 0 : GetYAdjust(children);
-    ECBase* first = twoStaves ? OuterOfChord(children, children.GetHead()) : children.GetHead();
-    ECBase* last = twoStaves ? OuterOfChord(children, children.GetTail()) : children.GetTail();
+    const bool twoStaves = OnTwoStaves(members);
+    const int adjust = twoStaves ? 0 : GetYAdjust(members);
+    ECBase* first = twoStaves ? OuterOfChord(members, members.GetHead()) : members.GetHead();
+    ECBase* last = twoStaves ? OuterOfChord(members, members.GetTail()) : members.GetTail();
     // Each end from the measure its note stands in, on whichever staff.
-    CPoint left = MemberOrigin(first);
-    CPoint right = MemberOrigin(last);
+    left = MemberOrigin(first);
+    right = MemberOrigin(last);
     PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust);
-    return AddPiece(left, right, children);
 }
 
 ECBase* DCctSlur::OuterOfChord(MCEventList& members, ECBase* end) {
@@ -578,13 +584,9 @@ bool DCctSlur::PositionSplit(MCEventList& children, MCEventList& measures, ECCon
         CPoint leftEdge;
         CPoint rightEdge;
         GetSystemEndPoints(run, leftEdge, rightEdge);
-        const bool twoStaves = OnTwoStaves(inSystem);
-        const int adjust = twoStaves ? 0 : GetYAdjust(inSystem);
-        ECBase* first = twoStaves ? OuterOfChord(inSystem, inSystem.GetHead()) : inSystem.GetHead();
-        ECBase* last = twoStaves ? OuterOfChord(inSystem, inSystem.GetTail()) : inSystem.GetTail();
-        CPoint left = MemberOrigin(first);
-        CPoint right = MemberOrigin(last);
-        PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust);
+        CPoint left;
+        CPoint right;
+        PlaceEnds(inSystem, left, right);
         // The first piece starts at its note, the last ends at its note; a
         // system end cuts the rest at its edges.
         if (GetSplitCount() > 0) {

@@ -189,6 +189,9 @@ private:
     // The pieces, each with its arc; false when a piece over two staves
     // found no arc clear of the heads between.
     bool PositionPieces(MCEventList& children, MCEventList& measures, ECConductor* conductor);
+    // The two ends of the piece over `members` (the notes of the slur in
+    // one system), each at its note as PositionSlurEnds sets it.
+    void PlaceEnds(MCEventList& members, CPoint& left, CPoint& right);
     bool PositionSingle(MCEventList& children);
     bool PositionSplit(MCEventList& children, MCEventList& measures, ECConductor* conductor);
     void PositionGrace(MCEventList& children, MCEventList& measures);

@@ -358,6 +358,12 @@ int DCctSlur::GetYAdjust(MCEventList& children) {
 }
 
 void DCctSlur::PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, DCctNotate* last, int adjust) {
+    const bool above = GetSlurDirection() == CURVE_ABOVE;
+    PositionSlurEnds(left, right, first, last, adjust, EndSides{above, above});
+}
+
+void DCctSlur::PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, DCctNotate* last, int adjust,
+                                EndSides sides) {
     MCMusicFont& font = MCMusicFont::GetMusicFont();
     const int h = font.GetNoteheadHeight(FONT_CURRENT);
     const int w = font.GetNoteheadWidth(FONT_CURRENT);
@@ -369,26 +375,27 @@ void DCctSlur::PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, 
     // The point of each note the end stands beside: its stem end or head.
     CPoint atFirst;
     CPoint atLast;
-    if (GetSlurDirection() == CURVE_ABOVE) {
+    if (sides.firstAbove)
         atFirst = firstUp ? first->GetStemPosition() + CSize(-wf / 2, hf / 2) : first->GetPosition() + CSize(wf / 2, hf);
+    else
+        atFirst = firstUp ? first->GetPosition() + CSize(wf / 2, -hf) : first->GetStemPosition() + CSize(wf / 2, -hf / 2);
+    if (sides.lastAbove)
         atLast = lastUp ? last->GetStemPosition() + CSize(-w / 2, h / 2) : last->GetPosition() + CSize(w / 2, h);
-    } else {
-        atFirst = firstUp ? first->GetPosition() + CSize(wf / 2, -hf) : first->GetStemPosition() + CSize(-wf / 2, -hf / 2);
-        if (lastUp)
-            atLast = last->GetPosition() + CSize(w / 2, -h);
-        else if (!grace)
-            atLast = last->GetStemPosition() + CSize(h / 2, -h);
-        else
-            atLast = last->GetPosition() + CSize(-h / 2, -h);
-    }
-    // A staccato, tenuto or accent on the slur's side of an end note stands
+    else if (lastUp)
+        atLast = last->GetPosition() + CSize(w / 2, -h);
+    else if (!grace)
+        atLast = last->GetStemPosition() + CSize(h / 2, -h);
+    else
+        atLast = last->GetPosition() + CSize(-h / 2, -h);
+    // A staccato, tenuto or accent on an end's side of its note stands
     // inside the slur: the end goes past it.
-    const bool above = GetSlurDirection() == CURVE_ABOVE;
     const int clearance = h / 4;
-    if (const int reach = AccentReach(first, above); reach != kNoReach)
-        atFirst.y = above ? std::max(atFirst.y, reach + clearance) : std::min(atFirst.y, reach - clearance);
-    if (const int reach = AccentReach(last, above); reach != kNoReach)
-        atLast.y = above ? std::max(atLast.y, reach + clearance) : std::min(atLast.y, reach - clearance);
+    const auto pastAccents = [&](DCctNotate* note, bool above, CPoint& at) {
+        if (const int reach = AccentReach(note, above); reach != kNoReach)
+            at.y = above ? std::max(at.y, reach + clearance) : std::min(at.y, reach - clearance);
+    };
+    pastAccents(first, sides.firstAbove, atFirst);
+    pastAccents(last, sides.lastAbove, atLast);
     left += atFirst - CPoint();
     right += atLast - CPoint();
     left.y += adjust;
@@ -441,30 +448,41 @@ bool DCctSlur::PositionSingle(MCEventList& children) {
 
 void DCctSlur::PlaceEnds(MCEventList& members, CPoint& left, CPoint& right) {
     // Over two staves each end stays at its own note (its chord's outer
-    // one on the slur's side).
+    // one on the end's side).
     const bool twoStaves = OnTwoStaves(members);
     const int adjust = twoStaves ? 0 : GetYAdjust(members);
-    ECBase* first = twoStaves ? OuterOfChord(members, members.GetHead()) : members.GetHead();
-    ECBase* last = twoStaves ? OuterOfChord(members, members.GetTail()) : members.GetTail();
+    const EndSides sides = SidesOfEnds(members);
+    ECBase* first = twoStaves ? OuterOfChord(members, members.GetHead(), sides.firstAbove) : members.GetHead();
+    ECBase* last = twoStaves ? OuterOfChord(members, members.GetTail(), sides.lastAbove) : members.GetTail();
     // Each end from the measure its note stands in, on whichever staff.
     left = MemberOrigin(first);
     right = MemberOrigin(last);
-    PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust);
+    PositionSlurEnds(left, right, NotateOf(first), NotateOf(last), adjust, sides);
 }
 
-ECBase* DCctSlur::OuterOfChord(MCEventList& members, ECBase* end) {
+DCctSlur::EndSides DCctSlur::SidesOfEnds(MCEventList& members) {
+    const bool above = GetSlurDirection() == CURVE_ABOVE;
+    if (members.IsEmpty() || IsDirectionOverride())
+        return {above, above};
+    // Page y grows upward: the upper staff's origin stands higher.
+    const int first = MemberOrigin(members.GetHead()).y;
+    const int last = MemberOrigin(members.GetTail()).y;
+    if (first == last)
+        return {above, above};
+    return {first < last, last < first};
+}
+
+ECBase* DCctSlur::OuterOfChord(MCEventList& members, ECBase* end, bool above) {
     // On the stem's side the end stands by the stem's end, past every head.
     ECBase* chord = end->GetAncestor(ET_CHORD, 1);
     DCctNotate* display = NotateOf(end);
-    const bool below = GetSlurDirection() == CURVE_BELOW;
-    if (!chord || !display || (display->GetStemDirection() == STEM_UP) != below)
+    if (!chord || !display || (display->GetStemDirection() == STEM_UP) == above)
         return end;
     MCEventList together;
     for (POSITION pos = members.GetHeadPosition(); pos;)
         if (ECBase* member = members.GetNext(pos); member->GetAncestor(ET_CHORD, 1) == chord)
             together.AddEvent(member, UNSORTED);
-    ECBase* outer =
-        MCNoteOrder().GetExtreme(together, BY_POSITION, below ? LOWEST : HIGHEST);
+    ECBase* outer = MCNoteOrder().GetExtreme(together, BY_POSITION, above ? HIGHEST : LOWEST);
     return NotateOf(outer) ? outer : end;
 }
 

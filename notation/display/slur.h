@@ -164,8 +164,15 @@ protected:
     // (on the page: the notes may stand on two staves).
     int GetYAdjust(MCEventList& children);
     // Moves `left` and `right` (the places F and L are relative to) to the
-    // slur's ends at F and L, then both by `adjust`.
+    // slur's ends at F and L, then both by `adjust`: each end over its note
+    // or under it (on the slur's side unless told).
+    struct EndSides {
+        bool firstAbove;
+        bool lastAbove;
+    };
     void PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, DCctNotate* last, int adjust);
+    void PositionSlurEnds(CPoint& left, CPoint& right, DCctNotate* first, DCctNotate* last, int adjust,
+                          EndSides sides);
     // How far the shown signs (staccato, tenuto, accent ...) on one side of
     // an end note reach: the highest top above, the lowest bottom below, in
     // the coordinates the note's position counts in; kNoReach without any.
@@ -175,10 +182,16 @@ protected:
     // Whether the members stand on more than one staff (a slur from one
     // hand to the other, in one system).
     static bool OnTwoStaves(MCEventList& members);
-    // Of the members in `end`'s chord, the outer one on the slur's side (an
+    // Of the members in `end`'s chord, the outer one on the end's side (an
     // end over two staves stands beside it, clear of the chord's other
     // heads); `end` itself outside a chord.
-    ECBase* OuterOfChord(MCEventList& members, ECBase* end);
+    static ECBase* OuterOfChord(MCEventList& members, ECBase* end, bool above);
+    // The sides of their notes the ends of a piece over `members` stand
+    // on: the slur's; but where its first and last notes stand on two
+    // staves, the end on the upper staff under its note and the end on the
+    // lower staff over it, so that the slur runs between the hands (unless
+    // the user chose the side).
+    EndSides SidesOfEnds(MCEventList& members);
     // For a piece over two staves from `left` to `right`: the curvature
     // limit nearest the drawn arc with which the curve, bowed to the
     // slur's side, passes clear over or under every head of the members

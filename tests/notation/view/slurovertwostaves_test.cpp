@@ -261,7 +261,14 @@ protected:
         std::ostringstream off;
         const auto check = [&](const char* which, CPoint end, ECBase* member) {
             ECBase* chord = member->GetAncestor(ET_CHORD, 1);
-            const CRect ink = FrameOf(chord ? chord : member);   // normalized: top the smaller y
+            CRect ink = FrameOf(chord ? chord : member);   // normalized: top the smaller y
+            // The stem's far end is the note's ink too.
+            if (auto* notate = dynamic_cast<DCctNotate*>(static_cast<DCctBase*>(NotationDisplayOf(member)));
+                notate && notate->GetStemHeight() != 0) {
+                const int tip = notate->GetVirtualPosition().y - notate->GetY() + notate->GetStemPosition().y;
+                ink.top = std::min<int>(ink.top, tip);
+                ink.bottom = std::max<int>(ink.bottom, tip);
+            }
             if (end.x < ink.left || end.x > ink.right)
                 off << " its " << which << " end at x " << end.x << ", the note spans " << ink.left << " to "
                     << ink.right << ";";

@@ -430,11 +430,16 @@ int CPagenate::EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* editedMea
         const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
         if (!time || n < 1)
             continue;
-        ECBase* measure = conductor->GetMeasure(n, *time, 0, 1);
-        if (measure && OutgrowsRoom(element, FirstParent(element), *conductor, measure, n, clearance))
-            return 1;
-        if (measure)
-            measures.emplace(n, measure);
+        // The bar holding its time, and the bar after where the page shows
+        // it there (a forte under a note struck a hair before the bar line):
+        // the marks placed over that bar read it as it now stands.
+        for (const MCTime& at : {*time, ShownTimeOn(conductor, n, *time)}) {
+            ECBase* measure = conductor->GetMeasure(n, at, 0, 1);
+            if (measure && OutgrowsRoom(element, FirstParent(element), *conductor, measure, n, clearance))
+                return 1;
+            if (measure)
+                measures.emplace(n, measure);
+        }
     }
     // And every staff's measures of the range the edit laid out anew.
     if (PagenateRange() == PAGENATE_MEASURES && m_pNotateInfo)

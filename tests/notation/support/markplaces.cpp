@@ -12,6 +12,7 @@
 #include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/inkreach.h"
+#include "notation/display/pedal.h"
 #include "notation/display/shownplace.h"
 #include "notation/display/split.h"
 #include "notation/layout/musicfont.h"
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace mark_places {
 namespace {
@@ -118,6 +121,64 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
                               display->GetVirtualPosition().y);
     }
     return over;
+}
+
+// Widens [start, end] on staff `n` to the whole systems its measures stand
+// in: from the first measure of the first one to the start of the measure
+// after the last one's end (MeasuresOver takes the measures before it).
+void WidenToSystems(ECConductor* conductor, int n, MCTime* start, MCTime* end) {
+    MCEventList measures;
+    conductor->GetMeasures(n, MCTime(0.0f), MCTime::TimeMax(), measures);
+    std::vector<std::pair<MCTime, int>> placed;   // each measure's time and its system's y
+    for (POSITION pos = measures.GetHeadPosition(); pos;) {
+        ECBase* measure = measures.GetNext(pos);
+        if (DCctBase* display = NotationDisplayOf(measure); display && measure->GetTime())
+            placed.emplace_back(*measure->GetTime(), display->GetVirtualPosition().y);
+    }
+    // The measure holding a time: the last begun by then.
+    const auto holding = [&](const MCTime& time) {
+        size_t k = 0;
+        while (k + 1 < placed.size() && !(time < placed[k + 1].first))
+            ++k;
+        return k;
+    };
+    if (placed.empty())
+        return;
+    size_t first = holding(*start);
+    while (first > 0 && placed[first - 1].second == placed[first].second)
+        --first;
+    size_t last = holding(*end);
+    while (last + 1 < placed.size() && placed[last + 1].second == placed[last].second)
+        ++last;
+    *start = std::min(*start, placed[first].first);
+    *end = std::max(*end, last + 1 < placed.size() ? placed[last + 1].first : MCTime::TimeMax());
+}
+
+// The times of the staff measures whose breaking into systems decides where
+// `mark`, over [start, end], stands. Its own; for a syllable, those of its
+// whole system, under whose lowest notes its line stands; for a pedal, also
+// those of the ties, slurs and hairpins over its measures, whose pieces it
+// stands under and which a layout that breaks their measures otherwise
+// shapes otherwise.
+void DecidingTimes(ECConductor* conductor, int n, ECBase* mark, MCTime* start, MCTime* end) {
+    if (mark->GetClassType() == ET_LYRIC) {
+        WidenToSystems(conductor, n, start, end);
+        return;
+    }
+    auto* pedal = mark->GetClassType() == ET_PEDAL ? dynamic_cast<DCctPedal*>(NotationDisplayOf(mark)) : nullptr;
+    MCTime from, to;
+    if (!pedal || !pedal->GetInkTimes(&from, &to))
+        return;
+    ECBase* staff = mark->GetAncestor(ET_STAFF, -1);
+    MCEventList* children = staff ? staff->GetChildren() : nullptr;
+    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
+        MCTime first, last;
+        if (DCctPedal::StaffInkTimes(conductor, n, children->GetNext(pos), &first, &last) && first < to &&
+            !(last < from)) {
+            *start = std::min(*start, first);
+            *end = std::max(*end, last);
+        }
+    }
 }
 
 // The pieces of a drawn mark, each from where it is read, and for a
@@ -256,11 +317,13 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
                 display->GetVirtualFrame(&place.page, 0);
                 place.page.NormalizeRect();
                 place.pieces = PiecesOf(conductor, n, mark, *display, &place.inkBelow);
-                const MCTime from = ShownTimeOn(conductor, n, *time);
+                MCTime from = ShownTimeOn(conductor, n, *time);
                 MCTime end = *time;
                 if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
                     end += *duration;
-                place.measures = MeasuresOver(conductor, n, from, std::max(end, from));
+                end = std::max(end, from);
+                DecidingTimes(conductor, n, mark, &from, &end);
+                place.measures = MeasuresOver(conductor, n, from, end);
             }
             places.push_back(place);
         }

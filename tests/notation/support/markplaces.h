@@ -40,9 +40,12 @@ struct MarkPlace {
     // above); none when not drawn.
     std::vector<CRect> pieces;
     CRect page;         // the whole frame on the page
-    // The staff measures it stands over, each as {number, its system's y}:
-    // two layouts place it alike only where they break these into systems
-    // alike.
+    // The staff measures whose breaking into systems decides where it
+    // stands, each as {number, its system's y}: those it stands over; for a
+    // syllable, those of its whole system, under whose lowest notes its
+    // line stands; for a pedal, also those of the ties, slurs and hairpins
+    // over its measures, whose pieces it stands under. Two layouts place it
+    // alike only where they break these into systems alike.
     std::vector<std::pair<int, int>> measures;
     // For a dynamic at one time, which stands under the ink of its columns
     // (the notes, stems, accidentals and brackets its staff measure draws

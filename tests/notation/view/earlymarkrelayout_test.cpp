@@ -28,6 +28,7 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_EARLYMARK_DOC, kDocMenu);
 
 constexpr UINT kForteButton = 31994;   // the palette's
+constexpr UINT kPedalButton = 32001;
 constexpr int kQuarter = 256;          // the file's ticks, and the page's
 constexpr int kBar = 3 * kQuarter;
 // Layout units: a pixel of the screen at its zoom spans 15.
@@ -49,21 +50,29 @@ protected:
         return mark_places::SamePlaces(placed, mark_places::FreshPlaces(*copy, &dc), kTolerance);
     }
 
-    // 3/4, played: C5, D5 and E5, then A4 struck 3 ticks before the
-    // second bar line, shown at bar 2's start, B4 and C5; a forte clicked
-    // under A4, which takes A4's time. The forte, or null.
-    ECBase* ForteUnderEarlyNote() {
-        const std::vector<notation_test::PlayedNote> notes = {{72, 0, 240},          {kD5, kQuarter, 240},
+    // 3/4, played: `first` (C5 unless given), D5 and E5, then A4 struck 3
+    // ticks before the second bar line, shown at bar 2's start, B4 and C5.
+    bool OpenEarlyNotePiece(int first = 72) {
+        const std::vector<notation_test::PlayedNote> notes = {{first, 0, 240},       {kD5, kQuarter, 240},
                                                               {76, 512, 240},        {kA4, kEarly, 240},
                                                               {71, kBar + 256, 240}, {72, kBar + 512, 240}};
-        if (!OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2})))
-            return nullptr;
+        return OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(notes, kQuarter, notation_test::Meter{3, 2}));
+    }
+    // Under the staff at a tick of bar 2, device pixels: where the
+    // palette's marks are clicked.
+    CPoint UnderBar2(int tick) {
+        const CRect band = ColumnBand(2);
+        return CPoint(ToDevice(BeatTop(2, tick)).x, band.bottom + band.Height() / 3);
+    }
+    // The piece opened (OpenEarlyNotePiece), then a forte clicked under
+    // A4, which takes A4's time. The forte, or null.
+    ECBase* ForteUnderEarlyNote() { return OpenEarlyNotePiece() ? ClickForteUnderEarlyNote() : nullptr; }
+    ECBase* ClickForteUnderEarlyNote() {
         ECNote* early = NoteOf(kA4);
         if (!early)
             return nullptr;
         palette.Choose(main, document, kForteButton);
-        const CRect band = ColumnBand(2);
-        Click(CPoint(DeviceFrame(early).left, band.bottom + band.Height() / 3));
+        Click(CPoint(DeviceFrame(early).left, UnderBar2(0).y));
         Settle();
         const std::vector<ECBase*> fortes = doc_support::FindEvents(Conductor(), ET_DYNAMIC);
         if (fortes.size() != 1 || fortes[0]->GetTime()->GetTicks(kQuarter) != kEarly)
@@ -72,7 +81,7 @@ protected:
         return fortes[0];
     }
 
-    static constexpr int kA4 = 69, kD5 = 74, kC4 = 60;
+    static constexpr int kA4 = 69, kD5 = 74, kC4 = 60, kE3 = 52;
     static constexpr int kEarly = kBar - 3;
     tool_test::PaletteBeside palette;
 };
@@ -126,6 +135,30 @@ TEST_F(EarlyMarkRelayoutTest, AForteUnderANoteStruckBeforeItsBarIsReadWithTheBar
     NotationDisplayOf(forte)->GetVirtualFrame(&drawn, 0);
     drawn.NormalizeRect();
     EXPECT_EQ(marksBottom(2), drawn.top) << "bar 2 shows A4 and the forte under it";
+}
+
+// A pedal over bar 2's first two beats, placed before the forte is clicked
+// under A4 (E3 opening bar 1 gives the staff room below for the forte, so
+// the click is laid out in place, the systems not stacked again). The
+// click places the forte in bar 2, though its time lies in bar 1: the
+// pedal goes down under it there, as a fresh notation places it (it stayed
+// where it stood before the forte, in the forte's ink).
+TEST_F(EarlyMarkRelayoutTest, APedalGoesUnderAForteClickedUnderANoteStruckBeforeItsBar) {
+    ASSERT_TRUE(OpenEarlyNotePiece(kE3));
+    palette.Choose(main, document, kPedalButton);
+    Click(UnderBar2(0));
+    Click(UnderBar2(2 * kQuarter));
+    Settle();
+    BackToSelect();
+    const std::vector<ECBase*> pedals = doc_support::FindEvents(Conductor(), ET_PEDAL);
+    ASSERT_EQ(pedals.size(), 1u);
+    ASSERT_TRUE(MarksAsAfresh());
+
+    ECBase* forte = ClickForteUnderEarlyNote();
+    ASSERT_NE(forte, nullptr);
+    // y grows upwards: a frame's top is its lower edge.
+    EXPECT_LT(FrameOf(pedals[0]).bottom, FrameOf(forte).top) << "the pedal stands under the forte";
+    EXPECT_TRUE(MarksAsAfresh());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <tuple>
@@ -118,6 +119,25 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
                               display->GetVirtualPosition().y);
     }
     return over;
+}
+
+// The staff measures of staff `n` in the system of its measure at `time`,
+// as MeasuresOver gives them: a lyric line stands under the notes of every
+// bar of its system, so two layouts place a syllable alike only where they
+// break its whole system alike.
+std::vector<std::pair<int, int>> SystemMeasuresAt(ECConductor* conductor, int n, const MCTime& time) {
+    const std::vector<std::pair<int, int>> own = MeasuresOver(conductor, n, time, time);
+    const std::vector<std::pair<int, int>> all = MeasuresOver(conductor, n, MCTime(0.0f), MCTime::TimeMax());
+    const auto at = own.empty() ? all.end() : std::find(all.begin(), all.end(), own.front());
+    if (at == all.end())
+        return own;
+    auto first = at;
+    while (first != all.begin() && std::prev(first)->second == at->second)
+        --first;
+    auto last = at;
+    while (std::next(last) != all.end() && std::next(last)->second == at->second)
+        ++last;
+    return {first, std::next(last)};
 }
 
 // The pieces of a drawn mark, each from where it is read, and for a
@@ -260,7 +280,8 @@ std::vector<MarkPlace> PlacesOf(ECPerformance* performance) {
                 MCTime end = *time;
                 if (const MCTime* duration = mark->GetDuration(); duration && *duration > MCTime(0.0f))
                     end += *duration;
-                place.measures = MeasuresOver(conductor, n, from, std::max(end, from));
+                place.measures = place.type == ET_LYRIC ? SystemMeasuresAt(conductor, n, from)
+                                                        : MeasuresOver(conductor, n, from, std::max(end, from));
             }
             places.push_back(place);
         }

@@ -8,8 +8,10 @@
 #include "model/lists.h"
 #include "model/measure.h"
 #include "model/performance.h"
+#include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/display/lyric.h"
+#include "notation/display/shownplace.h"
 
 #include <mutex>
 
@@ -93,8 +95,13 @@ void CAutoNote::MarkLyricLine(ECBase* where, const MCTime& time) {
     ECBase* staff = where && where->GetClassType() == ET_STAFF ? where : where ? where->GetAncestor(ET_STAFF, -1) : nullptr;
     if (!staff)
         return;
+    // The line of the system the page shows the dynamic in: under a note
+    // struck a hair before a system's first bar line, that system's.
+    ECConductor* conductor = GetConductor();
+    auto* track = dynamic_cast<ECStaff*>(staff);
+    const int n = conductor && track ? conductor->GetTrackNumber(TRACK_STAFF, track) : 0;
     MCEventList syllables;
-    DCctLyric::FindLine(GetConductor(), staff, time, syllables);
+    DCctLyric::FindLine(conductor, staff, ShownTimeOn(conductor, n, time), syllables);
     for (POSITION pos = syllables.GetHeadPosition(); pos;)
         MarkFrame(syllables.GetNext(pos));
 }

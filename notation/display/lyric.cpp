@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 IMPLEMENT_SERIAL(DCctLyric, DCctText, VERSIONABLE_SCHEMA | 2)
@@ -44,6 +45,13 @@ ECMeasure* MeasureOfLyric(ECBase* lyric) {
     if (ECMeasure* measure = DCctConductorMeasure::FindMeasureParent(lyric))
         return measure;
     return lyric ? static_cast<ECMeasure*>(lyric->GetAncestor(ET_MEASURE, -1)) : nullptr;
+}
+
+// The display of the column `measure` stands in; null without one.
+DCctConductorMeasure* ColumnOf(ECConductor* conductor, ECMeasure* measure) {
+    if (!conductor || !measure || !measure->GetTime())
+        return nullptr;
+    return dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(conductor->GetMeasure(0, *measure->GetTime(), 0, 1)));
 }
 
 // The numbers of the first and last measures of the system holding `time`;
@@ -68,20 +76,30 @@ bool SystemNumbers(ECConductor* conductor, const MCTime& time, int* first, int* 
     return true;
 }
 
+// The start of column `number`; `otherwise` where there is none.
+MCTime ColumnStart(ECConductor* conductor, int number, const MCTime& otherwise) {
+    ECMeasure* column = number >= 1 ? conductor->GetMeasure(0, number) : nullptr;
+    return column && column->GetTime() ? *column->GetTime() : otherwise;
+}
+
 // The times a system spans: from the start of the first measure of the
 // system holding `time` to the start of the next system (or the end of the
-// last measure). False without the column's display.
-bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTime* to) {
+// last measure); `before`, when given, the start of the measure before the
+// system's (the system's own start in the first). False without the
+// column's display.
+bool SystemTimes(ECConductor* conductor, const MCTime& time, MCTime* from, MCTime* to, MCTime* before = nullptr) {
     int first = 0;
     int last = 0;
     if (!SystemNumbers(conductor, time, &first, &last))
         return false;
     ECMeasure* start = conductor->GetMeasure(0, first);
-    ECMeasure* end = last < conductor->GetMaxMeasureNumber() ? conductor->GetMeasure(0, last + 1) : nullptr;
     if (!start || !start->GetTime())
         return false;
     *from = *start->GetTime();
-    *to = end && end->GetTime() ? *end->GetTime() : conductor->GetMaxMeasureEndTime();
+    *to = last < conductor->GetMaxMeasureNumber() ? ColumnStart(conductor, last + 1, conductor->GetMaxMeasureEndTime())
+                                                  : conductor->GetMaxMeasureEndTime();
+    if (before)
+        *before = ColumnStart(conductor, first - 1, *from);
     return true;
 }
 
@@ -121,6 +139,31 @@ void LineSyllables(ECConductor* conductor, ECBase* staff, const MCTime& time, MC
         find.SetDepth(2);   // under the measure, or under a note in an older document
         find.Apply(measures.GetNext(pos));
         add(find);
+    }
+}
+
+// The dynamics of `staff` that the system holding `time` draws: read by the
+// bar the page shows each in, as the syllables are (LineSyllables), not by
+// their time: a forte under a note struck a hair before the system's first
+// bar line stands in its first bar, one before the next system's in that
+// system. A staff the conductor does not number: those timed in the system.
+void LineDynamics(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& dynamics) {
+    MCTime from, to, before;
+    if (!SystemTimes(conductor, time, &from, &to, &before))
+        return;
+    auto* track = dynamic_cast<ECTrack*>(staff);
+    const int n = track ? conductor->GetTrackNumber(TRACK_STAFF, track) : 0;
+    // One shown in the system's first bar was struck in the bar before at
+    // the earliest.
+    ACFindTime find(n > 0 ? before : from, to, kStartIncluded);
+    find.AddEvtType(ET_DYNAMIC);
+    find.SetDepth(1);   // the staff's own marks
+    find.Apply(staff);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* dynamic = find.GetEvents().GetNext(pos);
+        const MCTime shown = n > 0 ? ShownTimeOn(conductor, n, *dynamic->GetTime()) : *dynamic->GetTime();
+        if (!(shown < from) && shown < to)
+            dynamics.AddEvent(dynamic, UNSORTED);
     }
 }
 
@@ -241,10 +284,7 @@ void DCctLyric::SetSize(CDC* dc) {
 }
 
 bool DCctLyric::LinePoint(ECConductor* conductor, ECMeasure* measure, CPoint* at) {
-    if (!measure || !conductor || !measure->GetTime())
-        return false;
-    ECMeasure* column = conductor->GetMeasure(0, *measure->GetTime(), 0, 1);
-    auto* columnDisplay = dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column));
+    DCctConductorMeasure* columnDisplay = ColumnOf(conductor, measure);
     if (!columnDisplay)
         return false;
     MCRuler& ruler = columnDisplay->GetRuler();
@@ -266,34 +306,41 @@ int DCctLyric::Position(ECConductor* conductor, ECStaff*, ECMeasure* measure, EC
     CPoint at;
     if (!LinePoint(conductor, measure, &at))
         return 0;
-    // The line's drop compares the syllable, where its measure stands, with
-    // the dynamics of its system: while the layout has yet to place the
-    // measure (one an edit moved on to the next system) it waits for it.
-    if (DCctBase* measureDisplay = NotationDisplayOf(measure); measureDisplay && measureDisplay->PositionDirty())
+    const std::optional<int> top = LineTop(conductor, measure, GetHeight());
+    if (!top)
         return 0;
-    const LineRoom room = LineClearOfNotes(conductor, measure, at.y, GetHeight());
-    at.y = room.top;
-    int drop = LineDrop(conductor, measure, at.y);
+    SetPosition(CPoint(at.x, *top));
+    return 1;
+}
+
+std::optional<int> DCctLyric::LineTop(ECConductor* conductor, ECMeasure* measure, int height) {
+    DCctConductorMeasure* column = ColumnOf(conductor, measure);
+    if (!column)
+        return std::nullopt;
+    // The line's drop compares the syllables, where their measure stands,
+    // with the dynamics of its system: while the layout has yet to place
+    // the measure (one an edit moved on to the next system) it waits for it.
+    if (DCctBase* measureDisplay = NotationDisplayOf(measure); measureDisplay && measureDisplay->PositionDirty())
+        return std::nullopt;
+    const LineRoom room = LineClearOfNotes(conductor, measure, column->GetYOffsetForLyric(measure), height);
+    int top = room.top;
+    int drop = LineDrop(conductor, measure, top);
     // A line between a grand staff's staves that a dynamic pushes down onto
     // the lower hand's notes goes under the lower staff instead.
-    if (room.floor != INT_MIN && at.y - drop - GetHeight() < room.floor) {
-        at.y = room.under;
-        drop = LineDrop(conductor, measure, at.y);
+    if (room.floor != INT_MIN && top - drop - height < room.floor) {
+        top = room.under;
+        drop = LineDrop(conductor, measure, top);
     }
-    SetPosition(at - CSize(0, std::max(drop, 0)));
-    return 1;
+    return top - std::max(drop, 0);
 }
 
 int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop) {
     ECBase* staff = measure->GetAncestor(ET_STAFF, -1);
-    MCTime from, to;
-    if (!staff || !SystemTimes(conductor, *measure->GetTime(), &from, &to))
+    if (!staff)
         return 0;
-    ACFindTime dynamics(from, to, kStartIncluded);
-    dynamics.AddEvtType(ET_DYNAMIC);
-    dynamics.SetDepth(1);   // the staff's own marks
-    dynamics.Apply(staff);
-    if (dynamics.GetEvents().IsEmpty())
+    MCEventList dynamics;
+    LineDynamics(conductor, staff, *measure->GetTime(), dynamics);
+    if (dynamics.IsEmpty())
         return 0;
     // Every syllable of the line, where it stands on the line before any drop.
     std::vector<CRect> syllables;
@@ -314,8 +361,8 @@ int DCctLyric::LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop)
     }
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     int drop = 0;
-    for (POSITION pos = dynamics.GetEvents().GetHeadPosition(); pos;) {
-        auto* dynamic = dynamic_cast<DCctDynamic*>(NotationDisplayOf(dynamics.GetEvents().GetNext(pos)));
+    for (POSITION pos = dynamics.GetHeadPosition(); pos;) {
+        auto* dynamic = dynamic_cast<DCctDynamic*>(NotationDisplayOf(dynamics.GetNext(pos)));
         if (!dynamic || dynamic->IsRange() || dynamic->IsHidden())
             continue;
         // Placed now, so that the line goes under where it stands.

@@ -15,6 +15,8 @@
 
 #include "notation/display/text.h"
 
+#include <optional>
+
 class MCEventList;
 class MCTime;
 
@@ -45,6 +47,12 @@ public:
     // holding `time` to `syllables`: what moves when a dynamic there comes,
     // goes or moves, or a note there changes. None while the system is not laid out.
     static void FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables);
+    // Where the lyric line of staff measure `measure` stands across its
+    // system (as Position places it, for syllables `height` high): the top
+    // of its syllables, in the measure's coordinates. None without the
+    // measure's column or that one's display, and while the measure waits
+    // to be placed.
+    static std::optional<int> LineTop(ECConductor* conductor, ECMeasure* measure, int height);
     // The text's extent in the lyric font.
     void SetSize(CDC* dc) override;
 
@@ -62,8 +70,11 @@ protected:
     // How far the lyric line of the measure's staff, whose syllables' top
     // stands at `lineTop` in the measure's coordinates, goes down across
     // its system: the most any of the line's syllables needs to clear a
-    // dynamic over it; 0 when none does.
-    int LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop);
+    // dynamic over it; 0 when none does. The dynamics are those the system
+    // draws, by the bar each is drawn in: one under a note struck a hair
+    // before the system's first bar line is the system's, one struck before
+    // the next system's is that system's.
+    static int LineDrop(ECConductor* conductor, ECMeasure* measure, int lineTop);
     // The first measure among the owner's parents, else the measure its
     // note parent stands in; null when neither.
     ECMeasure* FindMeasureParent();

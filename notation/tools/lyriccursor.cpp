@@ -28,6 +28,7 @@
 #include <cmath>
 #include <mutex>
 #include <climits>
+#include <optional>
 #include <set>
 
 namespace {
@@ -149,7 +150,7 @@ void CLyricCursor::UpdatePosition(CDC* /*dc*/, CPoint& point) {
         m_bChanged = 1;
     }
     m_nLyricLine = 0;
-    m_nLyricY = ruler->GetLyricPosition(m_nLyricLine, TrackOf(m_pParent));
+    m_nLyricY = LyricLineY(m_pParent, ruler);
 }
 
 // ---- inserting --------------------------------------------------------------------------------
@@ -257,18 +258,30 @@ CSize CLyricCursor::GetLyricSize() {
     return m_lyricSize;
 }
 
+int CLyricCursor::LyricLineY(ECBase* measure, DCctConductorMeasure* column) {
+    // Where the page draws the line of the measure's staff across its
+    // system: under the system's notes and clear of its dynamics, maybe
+    // under a grand staff's lower staff, not at the staff's plain height.
+    ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
+    auto* staffMeasure = dynamic_cast<ECMeasure*>(measure);
+    DCctBase* display = NotationDisplayOf(measure);
+    if (conductor && staffMeasure && display)
+        if (const std::optional<int> top = DCctLyric::LineTop(conductor, staffMeasure, GetLyricSize().cy))
+            return display->GetVirtualPosition().y + *top;
+    return column ? column->GetLyricPosition(m_nLyricLine, TrackOf(measure)) : m_nLyricY;
+}
+
 void CLyricCursor::GetLyricBox(ECBase* note, CRect& box) {
     const CSize size = GetLyricSize();
     DCctBase* display = NotationDisplayOf(note);
     const int left = display ? display->GetVirtualPosition().x : 0;
-    // The lyric line of the note's staff in the note's column.
-    int top = m_nLyricY;
+    // The lyric line of the note's staff in the note's system.
     ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
-    if (conductor && note && note->GetTime()) {
-        ECMeasure* column = conductor->GetMeasure(TRACK_CONDUCTOR, *note->GetTime(), 0, 1);
-        if (auto* ruler = dynamic_cast<DCctConductorMeasure*>(NotationDisplayOf(column)))
-            top = ruler->GetLyricPosition(m_nLyricLine, TrackOf(m_pEditedMeasure));
-    }
+    DCctConductorMeasure* column = nullptr;
+    if (conductor && note && note->GetTime())
+        column = dynamic_cast<DCctConductorMeasure*>(
+            NotationDisplayOf(conductor->GetMeasure(TRACK_CONDUCTOR, *note->GetTime(), 0, 1)));
+    const int top = LyricLineY(m_pEditedMeasure, column);
     // View units grow upwards: the text hangs below the line, and the
     // rectangle's bottom is its upper edge (as ScrollRectToVisible takes it).
     box = CRect(left, top - size.cy, left + size.cx, top);

@@ -31,6 +31,7 @@
 #include <memory>
 
 class CLyricEdit;
+class DCctConductorMeasure;
 class ECLyric;
 
 class CLyricCursor : public CInsertCursor {
@@ -74,7 +75,8 @@ public:
     ECBase* GetTarget() const { return m_pTarget; }
     ECBase* GetEditedNote() const { return m_pEditedNote; }
     ECBase* GetEditedMeasure() const { return m_pEditedMeasure; }
-    // The y (view units) of the lyric line of the measure under the pointer.
+    // The y (view units) of the lyric line the page draws for the measure
+    // under the pointer.
     int GetLyricY() const { return m_nLyricY; }
 
 protected:
@@ -89,8 +91,14 @@ protected:
 
     // The extent of "Lyric" in the lyric font (logical units), measured once.
     CSize GetLyricSize();
+    // The y (view units) of the lyric line the page draws for the staff
+    // measure `measure` across its system, for a syllable as high as
+    // GetLyricSize (DCctLyric::LineTop); where the page has not placed the
+    // measure, the staff's plain lyric line in `column` (when given).
+    int LyricLineY(ECBase* measure, DCctConductorMeasure* column);
     // The box of the note's syllable, view units: from the note's x on the
-    // lyric line, as high and wide as GetLyricSize.
+    // lyric line the page draws for its staff and system, as high and wide
+    // as GetLyricSize.
     void GetLyricBox(ECBase* note, CRect& box);
     // That box in device pixels of the view, normalised, 50 pixels wider
     // on the right for typing.

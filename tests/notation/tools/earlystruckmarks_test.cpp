@@ -539,6 +539,60 @@ TEST_F(EarlyStruckMarksTest, MarksAtAChordStruckBeforeTheSecondSystemStandInItsS
     }
 }
 
+// A syllable under the first chord of the bar that starts the second
+// system, struck 3 ticks before its bar line, and a forte clicked under
+// that chord: the forte is drawn in the second system, and that system's
+// lyric line goes down clear of it, on the page and in the piece saved and
+// opened again. The first system's line, whose last bar the chord was
+// struck in, stays on its level; the forte taken away, the second
+// system's line comes back up.
+TEST_F(EarlyStruckMarksTest, TheLyricLineOfTheSystemAForteStruckBeforeItStandsInGoesUnderIt) {
+    ASSERT_TRUE(OpenBars(kThreeTicks));
+    const int head = FirstBarOfSecondSystem();
+    ASSERT_GT(head, 2) << "the second system starts after measure 2";
+    ASSERT_LT(*FirstChord(head)->GetTime(), *Measure(head)->GetTime()) << "struck before the bar line";
+    TypeSyllableUnder(FirstChord(head), head);
+    TypeSyllableUnder(FirstChord(head - 1), head - 1);
+    ASSERT_EQ(All(ET_LYRIC).size(), 2u);
+    const auto syllableIn = [&](int number) -> ECBase* {
+        for (ECBase* syllable : All(ET_LYRIC))
+            if (Measure(number)->GetChildren()->Find(syllable))
+                return syllable;
+        return nullptr;
+    };
+    Repaint();
+    const auto level = [&](int number) { return FrameOf(syllableIn(number)).bottom - FrameOf(Measure(number)).top; };
+    const int firstLine = level(head - 1);
+    const int secondLine = level(head);
+
+    palette.Choose(main, document, kForteButton);
+    const CRect band = ColumnBand(head);
+    const CPoint under(DeviceFrame(FirstChord(head)).CenterPoint().x, band.bottom + band.Height() / 2);
+    Move(under);
+    Click(under);
+    Settle();
+    Repaint();
+    for (const char* when : {"placed", "opened again"}) {
+        if (std::string(when) == "opened again") {
+            ASSERT_TRUE(SaveAndReopen());
+            Repaint();
+        }
+        ASSERT_EQ(All(ET_DYNAMIC).size(), 1u) << when;
+        const CRect forte = FrameOf(All(ET_DYNAMIC).front());
+        const CRect syllable = FrameOf(syllableIn(head));
+        ASSERT_LT(std::abs(forte.top - FrameOf(Measure(head)).top), 3 * FrameOf(Measure(head)).Height())
+            << when << ": the forte in the second system";
+        // y grows upwards: a frame's bottom is the top of its ink.
+        EXPECT_LE(syllable.bottom, forte.top) << when << ": the syllable under the forte";
+        EXPECT_EQ(level(head - 1), firstLine) << when << ": the first system's line";
+    }
+    // The forte taken away, the second system's line comes back up.
+    (new CCRemove(All(ET_DYNAMIC).front()))->Apply(performance);
+    Settle();
+    Repaint();
+    EXPECT_EQ(level(head), secondLine) << "the forte taken away";
+}
+
 // A trill on a chord struck a few ticks before its beat, as the
 // note-modifier tool puts it there, stands over the chord where the page
 // shows it, on the beat, as a trill on a chord struck on its bar line

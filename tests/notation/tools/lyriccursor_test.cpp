@@ -39,12 +39,11 @@ MENU_RESOURCE(IDR_LYRIC_DOC, kDocMenu);
 constexpr int kQuarter = 256;   // display ticks
 constexpr int kMeasures = 2;
 
-// Two measures of quarters, C4 up to C5.
-std::vector<uint8_t> ScalePiece() {
+// Two measures of quarters, C4 up to C5 (or `keys`).
+std::vector<uint8_t> ScalePiece(const std::vector<int>& keys = {60, 62, 64, 65, 67, 69, 71, 72}) {
     smf_support::Track conductor;
     conductor.Tempo(0, 500000).TimeSignature(0, 4, 2).End();
     smf_support::Track staff;
-    const int keys[] = {60, 62, 64, 65, 67, 69, 71, 72};
     for (const int key : keys)
         staff.NoteOn(0, 0, static_cast<uint8_t>(key), 90).NoteOff(tool_test::kDivision, 0, static_cast<uint8_t>(key));
     staff.End();
@@ -272,6 +271,34 @@ TEST_F(LyricToolTest, SyllablesTypedUnderTheNotesGoInShowUnderThemAndAreSaved) {
         ++count;
     }
     EXPECT_EQ(found[0].size() + found[1].size(), count);
+}
+
+// A C3 on ledger lines in measure 2 takes the lyric line of the system
+// under it. The box opened under a note of measure 1 stands on that line,
+// below the staff's plain lyric line, and so does the box at the next note;
+// the syllables typed into them are drawn where the boxes stood.
+TEST_F(LyricToolTest, TheBoxOpensOnTheLineThePageDrawsForTheStaffAndSystem) {
+    constexpr int kC3 = 48;
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, ScalePiece({72, 71, 69, 67, 65, kC3, 67, 69})));
+    ASSERT_FALSE(Column(2)->IsHeadOfSystem()) << "both measures on one system";
+    const int plain = ToDevice(CPoint(0, Column(1)->GetLyricPosition(0, 1))).y;
+    ClickUnder(0);
+    ASSERT_TRUE(BoxShown());
+    const int first = BoxRect().top;
+    Type("la");
+    Press(Qt::Key_Space);
+    ASSERT_EQ(Tool()->GetEditedNote(), NoteAt(1));
+    const int second = BoxRect().top;
+    Type("li");
+    Press(Qt::Key_Return);
+
+    const std::vector<ECLyric*> lyrics = Lyrics(1);
+    ASSERT_EQ(lyrics.size(), 2u);
+    // Device pixels grow downwards.
+    const int drawn = DeviceFrame(lyrics[0]).top;
+    ASSERT_GT(drawn, plain + 10) << "the page draws the line under the C3, below the plain line";
+    EXPECT_NEAR(first + 3, drawn, 2) << "the first box";
+    EXPECT_NEAR(second + 3, DeviceFrame(lyrics[1]).top, 2) << "the box at the next note";
 }
 
 // Under a played chord, whose notes each keep the time they were struck at,

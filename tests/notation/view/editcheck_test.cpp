@@ -839,4 +839,28 @@ TEST_F(EditCheck, ALyricLineGoesUnderTheDynamicsAsTheyStandAfterAnEdit) {
     RunSeeds(1428, 1428, Timing::LEGATO);
 }
 
+// Bars 3 to 6 of a 4/4 piece in 2/4, bar 7 in 4/4 again, and bar 3
+// removed: the 2/4 goes with it, the three bars of 2/4 left are barred
+// again in 4/4, and bar 7's note and hairpin, after them, move on by the
+// 1536 ticks that adds, as a removal of seed 3178 (played, legato,
+// rubato) does after a recording placed such meters. E4, in those bars,
+// keeps its time. The checker moved everything after the run back by the
+// run alone.
+TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
+    constexpr int kC4 = 60, kE4 = 64, kG4 = 67;
+    Piece piece;
+    piece.bars = 6;
+    piece.notes = {{kC4, 0, 4 * TICKS}, {kE4, 10 * TICKS, TICKS}, {kG4, 16 * TICKS, 2 * TICKS}};
+    piece.tempi = {{0, 120}};
+    piece.marks = {{PieceMark::HAIRPIN, 17 * TICKS, 2 * TICKS}};
+    const std::vector<Sounding> after = RemoveMeasuresAfterMeters(piece, {{5, 4, 4}, {3, 2, 4}}, 3, 1);
+    ASSERT_FALSE(after.empty());
+    std::string played;
+    for (const Sounding& note : after)
+        played += " " + Show(note);
+    EXPECT_EQ(after, (std::vector<Sounding>{{kC4, 0, 4 * TICKS, 0}, {kE4, 8 * TICKS, TICKS, 0},
+                                           {kG4, 20 * TICKS, 2 * TICKS, 0}}))
+        << played;
+}
+
 }  // namespace edit_check

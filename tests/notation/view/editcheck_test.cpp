@@ -861,6 +861,11 @@ TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
     EXPECT_EQ(after, (std::vector<Sounding>{{kC4, 0, 4 * TICKS, 0}, {kE4, 8 * TICKS, TICKS, 0},
                                            {kG4, 20 * TICKS, 2 * TICKS, 0}}))
         << played;
+    ClosePiece();
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    for (const Timing timing : {Timing::PLAYED, Timing::LEGATO, Timing::RUBATO})
+        RunSeeds(3178, 3178, timing);
 }
 
 }  // namespace edit_check

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +75,18 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // (a rest the user placed divides it until a fresh notation makes its rests
 // anew) is no difference where the rests that meet none fill the same
 // ticks on both.
+// The bars holding a head two layouts spell otherwise (G sharp for A flat:
+// a note keeps the spelling it was given, a fresh notation spells it from
+// its neighbours, the first notes of its voice's next bar among them), by
+// {staff, bar}: the height of a staff step there and the most steps such a
+// head stands apart. What stands over or under that head follows it.
+struct Respelled {
+    int step = 0;
+    int steps = 0;
+};
+using RespelledBars = std::map<std::pair<int, int>, Respelled>;
+RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
+
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              std::vector<Drawn> fresh,

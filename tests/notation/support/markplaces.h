@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,9 +74,13 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 // which two layouts that space the columns otherwise may reach into
 // otherwise (an accidental of the next note inside its width or just
 // beside it): it may stand lower in one of them where it stands no
-// further from its ink there than in the other, and clear of it in both;
-// else a failure naming every mark that differs, with both frames.
+// further from its ink there than in the other, and clear of it in both.
+// A mark over a bar holding a head the two spell otherwise (`respelled`:
+// by {staff, bar number}, how far such heads stand apart, layout units)
+// clears that head where each layout draws it: it may stand as much higher
+// or lower. Else a failure naming every mark that differs, with both
+// frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
-                                      int tolerance);
+                                      int tolerance, const std::map<std::pair<int, int>, int>& respelled = {});
 
 }  // namespace mark_places

@@ -839,6 +839,17 @@ TEST_F(EditCheck, ALyricLineGoesUnderTheDynamicsAsTheyStandAfterAnEdit) {
     RunSeeds(1428, 1428, Timing::LEGATO);
 }
 
+// A played sequence on a 3/4 grand staff (898) whose palette Triplet on a
+// rest puts E3 first in bar 6's lower voice. A fresh notation spells bar
+// 5's last note toward it, D sharp 3; the page keeps the E flat 3 it was
+// given, a step higher, and the pedal clearing that head stands a step
+// higher with it. The checker held the pedal to the fresh height.
+TEST_F(EditCheck, APedalFollowsAHeadThePageKeepsSpelledAsItWas) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(898, 898, Timing::PLAYED);
+}
+
 // Bars 3 to 6 of a 4/4 piece in 2/4, bar 7 in 4/4 again, and bar 3
 // removed: the 2/4 goes with it, the three bars of 2/4 left are barred
 // again in 4/4, and bar 7's note and hairpin, after them, move on by the

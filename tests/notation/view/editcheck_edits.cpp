@@ -176,7 +176,7 @@ std::string EditCheck::RemoveMeasuresFrom(int from, int count, Aim& aim) {
 // stood in its meter are barred again in the meter before the run, as many
 // of them as before or as many more as their notes need, and what follows
 // them moves by the length that adds. A run from the first bar or to the
-// end leaves nothing to bar again.
+// end leaves nothing to bar again, nor one a meter of its own follows.
 void EditCheck::AimRebarring(int from, int count, Aim& aim) {
     const int bars = Conductor()->GetMaxMeasureNumber();
     if (from < 2 || from + count > bars)
@@ -187,7 +187,7 @@ void EditCheck::AimRebarring(int from, int count, Aim& aim) {
     };
     ECMeter* const before = meterAt(from - 1);
     ECMeter* const after = meterAt(from + count);
-    if (!before || !after || after == before)
+    if (!before || !after || after == before || Ticks(after->GetTime()) >= BarStart(from + count))
         return;
     int n = 0;
     while (from + count + n <= bars && meterAt(from + count + n) == after)

@@ -856,7 +856,8 @@ TEST_F(EditCheck, APedalFollowsAHeadThePageKeepsSpelledAsItWas) {
 // 1536 ticks that adds, as a removal of seed 3178 (played, legato,
 // rubato) does after a recording placed such meters. E4, in those bars,
 // keeps its time. The checker moved everything after the run back by the
-// run alone.
+// run alone, which is right only where a meter of its own stands at the
+// run's end (3/4 from bar 4 on, which moves G4 on to 4864 first).
 TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
     constexpr int kC4 = 60, kE4 = 64, kG4 = 67;
     Piece piece;
@@ -864,15 +865,23 @@ TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
     piece.notes = {{kC4, 0, 4 * TICKS}, {kE4, 10 * TICKS, TICKS}, {kG4, 16 * TICKS, 2 * TICKS}};
     piece.tempi = {{0, 120}};
     piece.marks = {{PieceMark::HAIRPIN, 17 * TICKS, 2 * TICKS}};
-    const std::vector<Sounding> after = RemoveMeasuresAfterMeters(piece, {{5, 4, 4}, {3, 2, 4}}, 3, 1);
-    ASSERT_FALSE(after.empty());
-    std::string played;
-    for (const Sounding& note : after)
-        played += " " + Show(note);
-    EXPECT_EQ(after, (std::vector<Sounding>{{kC4, 0, 4 * TICKS, 0}, {kE4, 8 * TICKS, TICKS, 0},
-                                           {kG4, 20 * TICKS, 2 * TICKS, 0}}))
-        << played;
-    ClosePiece();
+    const struct {
+        std::vector<MeterAt> meters;
+        int g4;   // where G4 stands after the removal
+    } cases[] = {
+        {{{5, 4, 4}, {3, 2, 4}}, 20 * TICKS},
+        {{{5, 4, 4}, {3, 2, 4}, {4, 3, 4}}, 17 * TICKS},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Sounding> after = RemoveMeasuresAfterMeters(piece, c.meters, 3, 1);
+        std::string played;
+        for (const Sounding& note : after)
+            played += " " + Show(note);
+        EXPECT_EQ(after, (std::vector<Sounding>{{kC4, 0, 4 * TICKS, 0}, {kE4, 8 * TICKS, TICKS, 0},
+                                               {kG4, c.g4, 2 * TICKS, 0}}))
+            << c.meters.size() << " meters:" << played;
+        ClosePiece();
+    }
     drawsAddMeasures = true;
     drawsLaterKinds = true;
     for (const Timing timing : {Timing::PLAYED, Timing::LEGATO, Timing::RUBATO})

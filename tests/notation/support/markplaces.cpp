@@ -114,7 +114,7 @@ std::vector<std::pair<int, int>> MeasuresOver(ECConductor* conductor, int n, con
         ECBase* measure = measures.GetNext(pos);
         DCctBase* display = NotationDisplayOf(measure);
         if (display && measure->GetTime())
-            over.emplace_back(conductor->GetMeasureNumberAtTime(*measure->GetTime()),
+            over.emplace_back(conductor->GetMeasureNumberBeforeTime(*measure->GetTime()),
                               display->GetVirtualPosition().y);
     }
     return over;
@@ -301,8 +301,10 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
                                       int tolerance, const std::map<std::pair<int, int>, int>& respelled) {
     const auto apart = [&](const MarkPlace& mark) {
         int most = 0;
-        for (const auto& [number, system] : mark.measures)
-            if (const auto bar = respelled.find({mark.staff, number}); bar != respelled.end())
+        // A measure is listed by the number the conductor gives the time
+        // of its bar line, the one before its own.
+        for (const auto& [before, system] : mark.measures)
+            if (const auto bar = respelled.find({mark.staff, before + 1}); bar != respelled.end())
                 most = std::max(most, bar->second);
         return most;
     };

@@ -41,9 +41,10 @@ struct MarkPlace {
     // above); none when not drawn.
     std::vector<CRect> pieces;
     CRect page;         // the whole frame on the page
-    // The staff measures it stands over, each as {number, its system's y}:
-    // two layouts place it alike only where they break these into systems
-    // alike.
+    // The staff measures it stands over, each as {number, its system's y},
+    // the number the conductor gives the time of its bar line (the one
+    // before its own): two layouts place it alike only where they break
+    // these into systems alike.
     std::vector<std::pair<int, int>> measures;
     // For a dynamic at one time, which stands under the ink of its columns
     // (the notes, stems, accidentals and brackets its staff measure draws

@@ -65,7 +65,7 @@ MarkPlace Pedal(int top) {
     place.pieces = {CRect(0, -2295, 900, -2535), CRect(0, top, 600, top - 240)};
     for (CRect& piece : place.pieces)
         piece.NormalizeRect();
-    place.measures = {{4, 0}, {5, 3000}};
+    place.measures = {{3, 0}, {4, 3000}};   // by the numbers of their bar lines' times
     return place;
 }
 

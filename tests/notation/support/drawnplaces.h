@@ -61,6 +61,18 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance);
 // alike only where they break the measures into systems alike.
 std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 
+// The bars holding a head two layouts spell otherwise (G sharp for A flat:
+// a note keeps the spelling it was given, a fresh notation spells it from
+// its neighbours, the first notes of its voice's next bar among them), by
+// {staff, bar}: the height of a staff step there and the most steps such a
+// head stands apart. What stands over or under that head follows it.
+struct Respelled {
+    int step = 0;
+    int steps = 0;
+};
+using RespelledBars = std::map<std::pair<int, int>, Respelled>;
+RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
+
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems
 // alike, each edge of its frame within `tolerance` view units of it; else a
@@ -75,18 +87,6 @@ std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
 // (a rest the user placed divides it until a fresh notation makes its rests
 // anew) is no difference where the rests that meet none fill the same
 // ticks on both.
-// The bars holding a head two layouts spell otherwise (G sharp for A flat:
-// a note keeps the spelling it was given, a fresh notation spells it from
-// its neighbours, the first notes of its voice's next bar among them), by
-// {staff, bar}: the height of a staff step there and the most steps such a
-// head stands apart. What stands over or under that head follows it.
-struct Respelled {
-    int step = 0;
-    int steps = 0;
-};
-using RespelledBars = std::map<std::pair<int, int>, Respelled>;
-RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
-
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              std::vector<Drawn> fresh,

@@ -475,6 +475,43 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
     return ::testing::AssertionFailure() << "heads drawn off their own staff:" << failures.str();
 }
 
+namespace {
+
+// The heads and rests of two lists, each sorted by DrawnBefore, that meet
+// one another: each pair's places in the two.
+std::vector<std::pair<size_t, size_t>> Met(const std::vector<Drawn>& shown, const std::vector<Drawn>& fresh) {
+    std::vector<std::pair<size_t, size_t>> met;
+    for (size_t i = 0, j = 0; i < shown.size() || j < fresh.size();) {
+        if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j])))
+            ++i;
+        else if (i == shown.size() || Key(fresh[j]) < Key(shown[i]))
+            ++j;
+        else
+            met.emplace_back(i++, j++);
+    }
+    return met;
+}
+
+RespelledBars RespelledIn(const std::vector<Drawn>& shown, const std::vector<Drawn>& fresh,
+                          const std::vector<std::pair<size_t, size_t>>& met) {
+    RespelledBars bars;
+    for (const auto& [i, j] : met)
+        if (shown[i].type == ET_NOTE && shown[i].degree != fresh[j].degree && shown[i].drawn) {
+            Respelled& bar = bars[{shown[i].staff, shown[i].bar}];
+            bar.step = fresh[j].step;
+            bar.steps = std::max(bar.steps, std::abs(shown[i].degree - fresh[j].degree));
+        }
+    return bars;
+}
+
+}  // namespace
+
+RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh) {
+    std::sort(shown.begin(), shown.end(), DrawnBefore);
+    std::sort(fresh.begin(), fresh.end(), DrawnBefore);
+    return RespelledIn(shown, fresh, Met(shown, fresh));
+}
+
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
                                              const std::vector<std::pair<int, int>>& shownSystems,
                                              std::vector<Drawn> fresh,
@@ -484,25 +521,12 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
     std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
-    std::vector<std::pair<size_t, size_t>> met;
-    for (size_t i = 0, j = 0; i < shown.size() || j < fresh.size();) {
-        if (j == fresh.size() || (i < shown.size() && Key(shown[i]) < Key(fresh[j]))) {
-            ++i;
-        } else if (i == shown.size() || Key(fresh[j]) < Key(shown[i])) {
-            ++j;
-        } else {
-            shownMet[i] = freshMet[j] = true;
-            met.emplace_back(i++, j++);
-        }
-    }
-    // The bars of each staff holding a head spelled otherwise (a note keeps
-    // the spelling it was given, a fresh notation spells it from its
-    // neighbours), with the height of a staff step there: a beam over it
-    // stands a step otherwise, and a rest clearing it as many whole spaces.
-    std::map<std::pair<int, int>, int> respelledBars;
+    const std::vector<std::pair<size_t, size_t>> met = Met(shown, fresh);
     for (const auto& [i, j] : met)
-        if (shown[i].type == ET_NOTE && shown[i].degree != fresh[j].degree && shown[i].drawn)
-            respelledBars[{shown[i].staff, shown[i].bar}] = fresh[j].step;
+        shownMet[i] = freshMet[j] = true;
+    // A beam over a head spelled otherwise stands a step otherwise, and a
+    // rest clearing it as many whole spaces.
+    const RespelledBars respelledBars = RespelledIn(shown, fresh, met);
     for (const auto& [i, j] : met) {
         const Drawn& a = shown[i];
         const Drawn& b = fresh[j];
@@ -520,8 +544,8 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance) {
                 flipped.OffsetRect(side * std::abs(b.frame.Width()), 0);
                 near = near || Near(a.frame, flipped, tolerance);
             }
-        if (!near && a.type == ET_REST && bar != respelledBars.end() && bar->second > 0) {
-            const int space = 2 * bar->second;
+        if (!near && a.type == ET_REST && bar != respelledBars.end() && bar->second.step > 0) {
+            const int space = 2 * bar->second.step;
             const int apart = a.frame.top - b.frame.top;
             const int spaces = (apart + (apart < 0 ? -space / 2 : space / 2)) / space;
             respelled = b.frame;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,18 @@ std::vector<Drawn> HeadsAndRests(ECPerformance* performance);
 // Every staff measure as {number, the y of its system}: two layouts draw
 // alike only where they break the measures into systems alike.
 std::vector<std::pair<int, int>> Systems(ECConductor* conductor);
+
+// The bars holding a head two layouts spell otherwise (G sharp for A flat:
+// a note keeps the spelling it was given, a fresh notation spells it from
+// its neighbours, the first notes of its voice's next bar among them), by
+// {staff, bar}: the height of a staff step there and the most steps such a
+// head stands apart. What stands over or under that head follows it.
+struct Respelled {
+    int step = 0;
+    int steps = 0;
+};
+using RespelledBars = std::map<std::pair<int, int>, Respelled>;
+RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
 
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems

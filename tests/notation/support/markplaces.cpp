@@ -263,6 +263,22 @@ bool LoweredUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tole
     return lowerGap >= -tolerance && higherGap >= -tolerance && lowerGap <= higherGap + tolerance;
 }
 
+// Whether two placings of a mark differ only in a height a head the two
+// layouts spell otherwise accounts for: each piece as wide, as tall and no
+// more than `apart` higher or lower.
+bool MovedWithARespelledHead(const MarkPlace& shown, const MarkPlace& fresh, int apart, int tolerance) {
+    if (apart <= 0 || shown.pieces.size() != fresh.pieces.size())
+        return false;
+    for (size_t k = 0; k < shown.pieces.size(); ++k) {
+        const CRect& a = shown.pieces[k];
+        const CRect& b = fresh.pieces[k];
+        if (std::abs(a.left - b.left) > tolerance || std::abs(a.right - b.right) > tolerance ||
+            std::abs(a.Height() - b.Height()) > tolerance || std::abs(a.bottom - b.bottom) > apart + tolerance)
+            return false;
+    }
+    return true;
+}
+
 // How far a dynamic at one time stands below the ink of its columns, to
 // say so; else nothing.
 std::string InkGap(const MarkPlace& place) {
@@ -345,7 +361,16 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
 }
 
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
-                                      int tolerance) {
+                                      int tolerance, const std::map<std::pair<int, int>, int>& respelled) {
+    const auto apart = [&](const MarkPlace& mark) {
+        int most = 0;
+        // A measure is listed by the number the conductor gives the time
+        // of its bar line, the one before its own.
+        for (const auto& [before, system] : mark.measures)
+            if (const auto bar = respelled.find({mark.staff, before + 1}); bar != respelled.end())
+                most = std::max(most, bar->second);
+        return most;
+    };
     std::ostringstream differences;
     size_t i = 0, j = 0;
     while (i < shown.size() || j < fresh.size()) {
@@ -356,7 +381,8 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
         } else {
             if (BrokenAlike(shown[i].measures, fresh[j].measures) &&
                 !Near(shown[i].pieces, fresh[j].pieces, tolerance) &&
-                !LoweredUnderItsInk(shown[i], fresh[j], tolerance))
+                !LoweredUnderItsInk(shown[i], fresh[j], tolerance) &&
+                !MovedWithARespelledHead(shown[i], fresh[j], apart(shown[i]), tolerance))
                 differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
                             << InkGap(shown[i]) << " from its notes and staff, in a fresh notation at "
                             << Edges(fresh[j].pieces) << InkGap(fresh[j]);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,11 +42,13 @@ struct MarkPlace {
     std::vector<CRect> pieces;
     CRect page;         // the whole frame on the page
     // The staff measures whose breaking into systems decides where it
-    // stands, each as {number, its system's y}: those it stands over; for a
-    // syllable, those of its whole system, under whose lowest notes its
-    // line stands; for a pedal, also those of the ties, slurs and hairpins
-    // over its measures, whose pieces it stands under. Two layouts place it
-    // alike only where they break these into systems alike.
+    // stands, each as {number, its system's y}, the number the conductor
+    // gives the time of its bar line (the one before its own): those it
+    // stands over; for a syllable, those of its whole system, under whose
+    // lowest notes its line stands; for a pedal, also those of the ties,
+    // slurs and hairpins over its measures, whose pieces it stands under.
+    // Two layouts place it alike only where they break these into systems
+    // alike.
     std::vector<std::pair<int, int>> measures;
     // For a dynamic at one time, which stands under the ink of its columns
     // (the notes, stems, accidentals and brackets its staff measure draws
@@ -76,9 +79,13 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 // which two layouts that space the columns otherwise may reach into
 // otherwise (an accidental of the next note inside its width or just
 // beside it): it may stand lower in one of them where it stands no
-// further from its ink there than in the other, and clear of it in both;
-// else a failure naming every mark that differs, with both frames.
+// further from its ink there than in the other, and clear of it in both.
+// A mark over a bar holding a head the two spell otherwise (`respelled`:
+// by {staff, bar number}, how far such heads stand apart, layout units)
+// clears that head where each layout draws it: it may stand as much higher
+// or lower. Else a failure naming every mark that differs, with both
+// frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
-                                      int tolerance);
+                                      int tolerance, const std::map<std::pair<int, int>, int>& respelled = {});
 
 }  // namespace mark_places

@@ -36,6 +36,20 @@ Drawn BeamedRest(int ticks, CRect frame, int gap) {
     return rest;
 }
 
+// The bars where a head is spelled otherwise, and by how many steps:
+// another head of its bar spelled alike, or one spelled otherwise in
+// another bar, leave the count as it is.
+TEST(DrawnPlaces, BarsHoldingAHeadSpelledOtherwise) {
+    const CRect at(0, -480, 156, -360);
+    const drawn_places::RespelledBars bars = drawn_places::SpelledOtherwise(
+        {Head(63, 1024, at, 30), Head(63, 1280, at, 30), Head(61, 2048, at, 28), Head(68, 0, at, 40)},
+        {Head(68, 0, at, 40), Head(63, 1024, at, 30), Head(63, 1280, at, 29), Head(61, 2048, at, 27)});
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars.at({1, 2}).steps, 1);
+    EXPECT_EQ(bars.at({1, 2}).step, 60);
+    EXPECT_EQ(bars.at({1, 3}).steps, 1);
+}
+
 struct Case {
     const char* what;
     std::vector<Drawn> shown;

@@ -361,7 +361,15 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         const ::testing::AssertionResult same = renotation_check::SameNotation(page, fresh);
         EXPECT_TRUE(same);
         if (aim.placedMark || (same && On(kMarksAsAfresh))) {
-            EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack));
+            // A mark over a head the page keeps spelled as it was, where a
+            // fresh notation spells it toward a note an edit put beside it,
+            // follows that head.
+            std::map<std::pair<int, int>, int> respelled;
+            for (const auto& [bar, heads] :
+                 drawn_places::SpelledOtherwise(drawn_places::HeadsAndRests(performance), freshDrawn))
+                respelled[bar] = heads.steps * heads.step;
+            EXPECT_TRUE(
+                mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack, respelled));
         }
         // (n) every head on its own staff, on the page and reopened.
         if (On(kHeadsOnStaves)) {

@@ -96,7 +96,7 @@ void EditCheck::CheckMarksOnEarlyNotes(const Snapshot& before, const Snapshot& a
         int start = early.sound.start;
         if (from >= 0) {
             if (early.from >= to)
-                start = std::max(0, start - (to - from));
+                start = std::max(0, PastTheRun(start, early.from, aim));
             else if (early.from >= from)
                 continue;   // the note's bar went, and the mark with it
         }

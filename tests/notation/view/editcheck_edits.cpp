@@ -167,8 +167,35 @@ std::string EditCheck::RemoveMeasuresFrom(int from, int count, Aim& aim) {
     aim.removedFrom = BarStart(from);
     aim.removedTo = BarStart(from + count);
     aim.removedToTheEnd = from + count > bars;
+    AimRebarring(from, count, aim);
     RemoveMeasure(from, count);
     return "remove " + std::to_string(count) + " measure(s) from bar " + std::to_string(from);
+}
+
+// A meter change inside the run goes with it: the bars after the gap that
+// stood in its meter are barred again in the meter before the run, as many
+// of them as before or as many more as their notes need, and what follows
+// them moves by the length that adds. A run from the first bar or to the
+// end leaves nothing to bar again, nor one a meter of its own follows.
+void EditCheck::AimRebarring(int from, int count, Aim& aim) {
+    const int bars = Conductor()->GetMaxMeasureNumber();
+    if (from < 2 || from + count > bars)
+        return;
+    const auto meterAt = [&](int bar) {
+        ECMeasure* measure = Conductor()->GetMeasure(TRACK_CONDUCTOR, bar);
+        return measure ? Conductor()->GetMeterAtTime(*measure->GetTime()) : nullptr;
+    };
+    ECMeter* const before = meterAt(from - 1);
+    ECMeter* const after = meterAt(from + count);
+    if (!before || !after || after == before || Ticks(after->GetTime()) >= BarStart(from + count))
+        return;
+    int n = 0;
+    while (from + count + n <= bars && meterAt(from + count + n) == after)
+        ++n;
+    const int oldLength = BarLength(from + count), newLength = BarLength(from - 1);
+    const int k = std::max(n, (n * oldLength + newLength - 1) / newLength);
+    aim.rebarredFrom = BarStart(from + count + n) - (aim.removedTo - aim.removedFrom);
+    aim.rebarredBy = k * newLength - n * oldLength;
 }
 
 std::string EditCheck::Tuplet(const Edit& edit, Aim& aim) {

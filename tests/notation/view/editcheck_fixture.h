@@ -245,6 +245,11 @@ struct Aim {
     int transposedBy = 0;               // Ctrl+Up/Down: the aimed notes keep their times, their keys move so
     int removedFrom = -1, removedTo = -1;   // ticks of a removed run
     bool removedToTheEnd = false;           // the run ends the piece: no bar after it takes what is held past it
+    // A meter change the run held goes with it, and the bars after the gap
+    // that stood in that meter are barred again in the meter before the
+    // run: their notes keep their times, and what follows them (from
+    // `rebarredFrom`, in ticks once the run is gone) moves `rebarredBy`.
+    int rebarredFrom = -1, rebarredBy = 0;
     std::vector<Sounding> shownAsPlayed;    // notes the page must still show as they sound
     std::vector<Sounding> chordMates;       // (c): the notes the page shows in one chord with notes dragged in pitch only
     int placedMark = 0;                     // the type of a mark placed from the palette (ET_DYNAMIC, ET_LYRIC)
@@ -322,6 +327,16 @@ protected:
     // start, length; ticks); none when the piece did not open, the key is
     // not played or the edit was skipped.
     std::pair<std::string, std::vector<Sounding>> EditOnce(const Piece& piece, Edit edit, int key);
+    // Meters placed on `piece`, opened, at bar lines in the order given,
+    // then Remove Measures of `count` bars from bar `from`, with the checks
+    // after each: the played notes after the removal (none when the piece
+    // did not open).
+    struct MeterAt {
+        int bar = 1;
+        int numerator = 4, denominator = 4;
+    };
+    std::vector<Sounding> RemoveMeasuresAfterMeters(const Piece& piece, const std::vector<MeterAt>& meters, int from,
+                                                    int count);
 
 private:
     static int FailuresSoFar() {
@@ -498,6 +513,8 @@ private:
     std::string AddMeasuresBefore(int before, int count, bool up, Aim& aim);
     // Remove Measures of `count` bars from bar `from`.
     std::string RemoveMeasuresFrom(int from, int count, Aim& aim);
+    // What barring again a removal of those bars brings (Aim::rebarredFrom).
+    void AimRebarring(int from, int count, Aim& aim);
     // Edit > Tie Notes over two notes of one key the tie tool joins, and an
     // edit aimed at the tie after it (editcheck_ties.cpp).
     std::string TieNotes(const Edit& edit, Aim& aim);
@@ -641,6 +658,9 @@ private:
 // Where a note or span stands after the aim's run was removed; false when
 // nothing of it is left.
 bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts);
+// A time past the removed run, `shown` where the page shows what stands
+// there, once the run is gone and the bars after it are barred again.
+int PastTheRun(int start, int shown, const Aim& aim);
 // What a removed run leaves of a played note, judged by where the page
 // shows it: the sounds it may leave; none when it goes.
 std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim);

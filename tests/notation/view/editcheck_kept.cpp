@@ -7,7 +7,8 @@ namespace edit_check {
 // ---- the checks -----------------------------------------------------------------------------------
 
 // Where a note or span stands after the aim's run [from, to) was removed:
-// moved earlier when after it, cut to its parts outside it when over it
+// moved earlier when after it (and on with the bars barred again after a
+// meter change the run took), cut to its parts outside it when over it
 // (the part held past a run that ends the piece goes with the run when it
 // starts there: no bar is left to take it); false when nothing of it is left.
 bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
@@ -17,9 +18,8 @@ bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
     if (from < 0)
         return true;
     const int end = s.start + s.length;
-    const int run = to - from;
     if (s.start >= to) {
-        s.start -= run;
+        s.start = PastTheRun(s.start, s.start, aim);
         return true;
     }
     if (!lasts)
@@ -36,9 +36,16 @@ bool AfterRemoval(Sounding& s, const Aim& aim, bool lasts) {
     return false;
 }
 
+int PastTheRun(int start, int shown, const Aim& aim) {
+    const int run = aim.removedTo - aim.removedFrom;
+    const bool rebarred = aim.rebarredFrom >= 0 && shown - run >= aim.rebarredFrom;
+    return start - run + (rebarred ? aim.rebarredBy : 0);
+}
+
 // What a removed run [from, to) leaves of a played note, judged by where
 // the page shows it (what the run takes is what the page shows in it): a
-// note shown after the run moves back by the run, its end kept where its
+// note shown after the run moves back by the run (and on with the bars
+// barred again after a meter change the run took), its end kept where its
 // start cannot go before the piece's; one shown ending by the run's start
 // stays (or, held into the run as played, ends where the run starts); one
 // shown from before the run into it ends where the run starts, keeping its
@@ -53,11 +60,11 @@ std::vector<Sounding> RemovalLeaves(const Placed& note, const Aim& aim) {
     const int from = aim.removedFrom, to = aim.removedTo;
     if (from < 0)
         return {s};
-    const int run = to - from;
     const int end = s.start + s.length;
     if (note.from >= to) {
-        const int start = std::max(0, s.start - run);
-        return {{s.kind, start, end - run - start, s.value}};
+        const int moved = PastTheRun(s.start, note.from, aim) - s.start;
+        const int start = std::max(0, s.start + moved);
+        return {{s.kind, start, end + moved - start, s.value}};
     }
     if (note.to <= from) {
         if (end <= from)

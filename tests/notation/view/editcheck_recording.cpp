@@ -64,6 +64,30 @@ std::string EditCheck::RunCommand(const MeasureCommand& command, MCOpusDoc* on) 
     return "?";
 }
 
+std::vector<Sounding> EditCheck::RemoveMeasuresAfterMeters(const Piece& piece, const std::vector<MeterAt>& meters,
+                                                           int from, int count) {
+    if (!Open(piece))
+        return {};
+    for (const MeterAt& at : meters) {
+        MeasureCommand meter;
+        meter.kind = MeasureCommand::METER;
+        meter.bar = at.bar;
+        meter.numerator = at.numerator;
+        meter.denominator = at.denominator;
+        RunCommand(meter, document);
+        Redraw();
+    }
+    Aim placed;
+    placed.skipped = true;
+    CheckAfter(Take(), placed);
+    const Snapshot before = Take();
+    Aim aim;
+    RemoveMeasuresFrom(from, count, aim);
+    Redraw();
+    CheckAfter(before, aim);
+    return PlayedIn(performance);
+}
+
 std::string EditCheck::RecordEdits(const Edit& edit, Aim& aim) {
     if (Conductor()->GetMaxMeasureNumber() < 3) {
         aim.skipped = true;

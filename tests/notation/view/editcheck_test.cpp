@@ -839,4 +839,53 @@ TEST_F(EditCheck, ALyricLineGoesUnderTheDynamicsAsTheyStandAfterAnEdit) {
     RunSeeds(1428, 1428, Timing::LEGATO);
 }
 
+// A played sequence on a 3/4 grand staff (898) whose palette Triplet on a
+// rest puts E3 first in bar 6's lower voice. A fresh notation spells bar
+// 5's last note toward it, D sharp 3; the page keeps the E flat 3 it was
+// given, a step higher, and the pedal clearing that head stands a step
+// higher with it. The checker held the pedal to the fresh height.
+TEST_F(EditCheck, APedalFollowsAHeadThePageKeepsSpelledAsItWas) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(898, 898, Timing::PLAYED);
+}
+
+// Bars 3 to 6 of a 4/4 piece in 2/4, bar 7 in 4/4 again, and bar 3
+// removed: the 2/4 goes with it, the three bars of 2/4 left are barred
+// again in 4/4, and bar 7's note and hairpin, after them, move on by the
+// 1536 ticks that adds, as a removal of seed 3178 (played, legato,
+// rubato) does after a recording placed such meters. E4, in those bars,
+// keeps its time. The checker moved everything after the run back by the
+// run alone, which is right only where a meter of its own stands at the
+// run's end (3/4 from bar 4 on, which moves G4 on to 4864 first).
+TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
+    constexpr int kC4 = 60, kE4 = 64, kG4 = 67;
+    Piece piece;
+    piece.bars = 6;
+    piece.notes = {{kC4, 0, 4 * TICKS}, {kE4, 10 * TICKS, TICKS}, {kG4, 16 * TICKS, 2 * TICKS}};
+    piece.tempi = {{0, 120}};
+    piece.marks = {{PieceMark::HAIRPIN, 17 * TICKS, 2 * TICKS}};
+    const struct {
+        std::vector<MeterAt> meters;
+        int g4;   // where G4 stands after the removal
+    } cases[] = {
+        {{{5, 4, 4}, {3, 2, 4}}, 20 * TICKS},
+        {{{5, 4, 4}, {3, 2, 4}, {4, 3, 4}}, 17 * TICKS},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Sounding> after = RemoveMeasuresAfterMeters(piece, c.meters, 3, 1);
+        std::string played;
+        for (const Sounding& note : after)
+            played += " " + Show(note);
+        EXPECT_EQ(after, (std::vector<Sounding>{{kC4, 0, 4 * TICKS, 0}, {kE4, 8 * TICKS, TICKS, 0},
+                                               {kG4, c.g4, 2 * TICKS, 0}}))
+            << c.meters.size() << " meters:" << played;
+        ClosePiece();
+    }
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    for (const Timing timing : {Timing::PLAYED, Timing::LEGATO, Timing::RUBATO})
+        RunSeeds(3178, 3178, timing);
+}
+
 }  // namespace edit_check

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,44 @@ TEST(MarkPlaces, ADynamicStandsWhereItsOwnInkLowersIt) {
     };
     for (const Case& c : cases) {
         const ::testing::AssertionResult result = mark_places::SamePlaces({c.shown}, {c.fresh}, kTolerance);
+        EXPECT_EQ(static_cast<bool>(result), c.same) << c.what << ": " << result.message();
+    }
+}
+
+// A pedal in two pieces over bars 4 and 5 (480 a quarter), its second
+// piece's top at `top`.
+MarkPlace Pedal(int top) {
+    MarkPlace place;
+    place.type = ET_PEDAL;
+    place.staff = 1;
+    place.ticks = 3360;
+    place.pieces = {CRect(0, -2295, 900, -2535), CRect(0, top, 600, top - 240)};
+    for (CRect& piece : place.pieces)
+        piece.NormalizeRect();
+    place.measures = {{3, 0}, {4, 3000}};   // by the numbers of their bar lines' times
+    return place;
+}
+
+// The page keeps D sharp 3 in bar 5 spelled E flat, a step higher than a
+// fresh notation spells it toward the E an edit put at the next bar's
+// start: the pedal clearing that head stands a step higher with it.
+TEST(MarkPlaces, AMarkFollowsAHeadSpelledOtherwiseUnderIt) {
+    const std::map<std::pair<int, int>, int> barFiveAStepApart = {{{1, 5}, 60}};
+    const std::map<std::pair<int, int>, int> barThreeAStepApart = {{{1, 3}, 60}};
+    const struct {
+        const char* what;
+        MarkPlace shown;
+        std::map<std::pair<int, int>, int> respelled;
+        bool same;
+    } cases[] = {
+        {"a step higher over the respelled head", Pedal(-1830), barFiveAStepApart, true},
+        {"a step higher with no head spelled otherwise under it", Pedal(-1830), {}, false},
+        {"a step higher where the head spelled otherwise is in another bar", Pedal(-1830), barThreeAStepApart, false},
+        {"two steps higher over a head a step apart", Pedal(-1770), barFiveAStepApart, false},
+    };
+    for (const auto& c : cases) {
+        const ::testing::AssertionResult result =
+            mark_places::SamePlaces({c.shown}, {Pedal(-1890)}, kTolerance, c.respelled);
         EXPECT_EQ(static_cast<bool>(result), c.same) << c.what << ": " << result.message();
     }
 }

@@ -17,6 +17,7 @@
 #include "model/measurecommands.h"
 #include "model/meter.h"
 #include "model/notes.h"
+#include "model/performance.h"
 #include "model/staff.h"
 #include "notation/autonote/buildrulers.h"
 #include "notation/autonote/clearing.h"
@@ -28,6 +29,7 @@
 #include "notation/display/tiechains.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -151,7 +153,8 @@ bool UserTiedPast(ECNote* head, const MCTime& at) {
 // sounds on over the new measures to the end of the note it is tied to,
 // which moves on with the music after them. (Its length kept, the head
 // would stop in the new measures and the later note, which sounds only
-// through the head, be lost.) The chain is tied afresh from the head.
+// through the head, be lost.) The chain is then tied through the new
+// measures (TieUserTiesThrough).
 void StretchUserTiesOver(ECConductor* conductor, const MCTime& at, const MCTime& length) {
     CTie ties;
     for (ECBase* played : NotesPlayedPast(conductor, at, at)) {
@@ -165,6 +168,80 @@ void StretchUserTiesOver(ECConductor* conductor, const MCTime& at, const MCTime&
         MCTime sounds = *head->GetDuration();
         sounds += length;
         head->SetDuration(&sounds);
+    }
+}
+
+// The ties the user made whose earlier note stands in a measure starting
+// before `from` and whose later note in one starting at or after `to`: the
+// ties over measures just gone in between their notes.
+std::vector<ECTie*> UserTiesOver(ECConductor* conductor, const MCTime& from, const MCTime& to) {
+    const auto measureTime = [](ECNote* note) {
+        ECBase* measure = note ? note->GetAncestor(ET_MEASURE, -1) : nullptr;
+        return measure ? measure->GetTime() : nullptr;
+    };
+    ACFindEvents find;
+    find.AddEvtType(ET_TIE);
+    find.Apply(conductor);
+    std::vector<ECTie*> over;
+    CTie ties;
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;) {
+        auto* tie = dynamic_cast<ECTie*>(find.GetEvents().GetNext(pos));
+        if (!tie || !tie->IsPlaced())
+            continue;
+        const MCTime* earlier = measureTime(ties.FindNoteChild(tie, TIE_BACKWARD));
+        const MCTime* later = measureTime(ties.FindNoteChild(tie, TIE_FORWARD));
+        if (earlier && later && *earlier < from && !(*later < to))
+            over.push_back(tie);
+    }
+    return over;
+}
+
+// A tie the user made over measures that went in between its notes is tied
+// through them, as the user's: each new measure of its staff holds a note of
+// the chain, sounding nothing (its head sounds for the whole chain, as for a
+// note Tie Notes joined), and tied on by a tie of the user's, so the chain
+// goes on from its earlier note to its later one in the music after them.
+// Left to the notation, a head struck in a chord would be shown at its
+// chord's value and its sound over the new measures not at all; the user's
+// ties are kept as they are when the piece is notated afresh.
+void TieUserTiesThrough(ECConductor* conductor, ECPerformance* performance, const MCTime& blockStart,
+                        const MCTime& blockEnd) {
+    CTie ties;
+    for (ECTie* tie : UserTiesOver(conductor, blockStart, blockEnd)) {
+        ECNote* earlier = ties.FindNoteChild(tie, TIE_BACKWARD);
+        ECNote* later = ties.FindNoteChild(tie, TIE_FORWARD);
+        const MCVoiceTrack* word = earlier ? earlier->GetVoiceTrack() : nullptr;
+        ECBase* staff = tie->GetAncestor(ET_STAFF, -1);
+        if (!word || !staff || !later)
+            continue;
+        MCEventList measures;
+        conductor->GetMeasures(word->GetTrack(), blockStart, blockEnd, measures);
+        std::unique_lock<CCriticalSection> lock;
+        if (performance)
+            lock = std::unique_lock<CCriticalSection>(performance->GetLock());
+        ECTie* joining = tie;
+        for (POSITION pos = measures.GetHeadPosition(); pos;) {
+            ECBase* measure = measures.GetNext(pos);
+            const MCTime* time = measure->GetTime();
+            if (!time || !(*time < blockEnd))
+                continue;
+            auto* through = new ECNote(*time, MCTime::TimeZero());
+            through->SetVoiceTrack(word);
+            measure->AddChild(through, SORTED);
+            // The tie into the measure ends at the note there; the next one
+            // starts from it.
+            joining->AddChild(through, SORTED);
+            joining->RemoveChild(later, 0);
+            auto* onward = new ECTie;
+            onward->SetPlaced(true);
+            onward->SetTime(time);
+            onward->SetVoiceTrack(word);
+            onward->GetData(DK_NOTATION, 1);
+            staff->AddChild(onward, SORTED);
+            onward->AddChild(through, SORTED);
+            onward->AddChild(later, SORTED);
+            joining = onward;
+        }
     }
 }
 
@@ -488,6 +565,7 @@ int CAutoNote::ProcessAddMeasure(CCAddMeasure* command) {
         // What follows the new measures moved later by their length.
         const MCTime length = blockEnd - blockStart;
         ShiftEnds(m_notateInfo, length);
+        TieUserTiesThrough(conductor, GetBaseEvent(), blockStart, blockEnd);
         CreateDataForNewMeasureBlock(conductor, blockStart, blockEnd);
         // The opening clefs and keys now stand in the new first measures:
         // their rulers make room for them.

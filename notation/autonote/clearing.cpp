@@ -518,8 +518,11 @@ bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCT
         if (Holds(chain.opening, note))
             ++(*at < from ? before : after);
     }
-    if (before != 0 && after != 0)
-        return false;   // the edit comes between the user's notes
+    // Measures going in between the user's notes leave them be: the notes
+    // after them go on with the music, and the chain is tied through the
+    // new measures. A run removed between them takes what it held.
+    if (before != 0 && after != 0 && from != to)
+        return false;
     return Holds(chain.opening, part);
 }
 

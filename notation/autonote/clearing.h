@@ -104,7 +104,8 @@ MCTime EarliestHeld(MCEventList& measures);
 // head up to the first the notation made, and the notes they join, when the
 // chain holds one of the user's and each of its notes stands in a measure
 // starting before `from`, or each in one starting at or after `to` (from <=
-// to). A measure edit between those times leaves that part whole, its notes
+// to), or, where measures go in at `from` (equal to `to`), on either side of
+// them. A measure edit between those times leaves that part whole, its notes
 // going on together; what the notation tied on past it (the later note held
 // over a bar line) is made again with the rest.
 bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCTime& to);

@@ -74,10 +74,15 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "a user's tie whose first note stands in a chord kept over measures added between its two notes (suite "
-         "seed 249, grid 232: the first note sounds on over them but is shown only to its chord's value), and, "
-         "after Tie Notes from a chord's note onto the same key struck a tick later, the chord's other notes valued "
-         "again as a fresh notation values them (legato seed 38: the page leaves them untied)",
+         "after Tie Notes from a chord's note onto the same key struck two ticks later, the chord's other notes "
+         "valued again and held into the later note's chord as a fresh notation shows them (legato seed 38); the "
+         "page as afresh after the tie's first note is dragged (suite and grid 293: the later note's chord is shown "
+         "a quarter where a fresh notation shows a double-dotted quarter; grid and legato 500; grid 534, with no "
+         "travel, the first note shown shorter than it sounds) and after a chord mate of it is deleted (rubato "
+         "42); and faults of other edits in the sequences this kind draws: Remove Measures after recording "
+         "measure and meter commands moves the music as if the removed bar's meter were the one before it (suite, "
+         "grid, played and rubato 257), marks placed elsewhere than afresh (detached 28, legato 537), a syllable "
+         "typed on another stop than the one after the last (detached 286)",
          false, true},
     };
     return table;

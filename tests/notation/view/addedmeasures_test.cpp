@@ -463,40 +463,53 @@ TEST_F(AddedMeasuresTest, ATieNotesOntoANoteHeldOverABarLineStaysWhenAMeasureGoe
     EXPECT_TRUE(DrawnAsAfresh(true));
 }
 
-// On the grid, 4/4: C4 and E4 halves in measure 1, E4 and G4 halves in
-// measure 2; Tie Notes over the two E4s, then a measure added before
-// measure 2, between them. The tie goes with its notes: the first E4 sounds
-// on over the added measure, a bar longer, tied through it into measure 3,
-// which shows what measure 2 showed. (The chain was unmade and the second
-// E4, sounding only through the first, went: the first was shown to the bar
-// line while it sounded into the added measure, which showed a rest.)
+// On the grid, 4/4: C4 and E4 halves in measure 1 (E4 alone, or in a chord
+// with G4), E4 and G4 halves in measure 2; Tie Notes over the two E4s, then
+// a measure added before measure 2, between them. The tie goes with its
+// notes: the first E4 sounds on over the added measure, a bar longer, tied
+// through it into measure 3, which shows what measure 2 showed; measure 1
+// shows what it showed, a chord keeping its half. (The chain was unmade and
+// the second E4, sounding only through the first, went: the first was shown
+// to the bar line while it sounded into the added measure, which showed a
+// rest. In a chord, the first E4 was then shown only at its chord's value,
+// nothing tied on from it.)
 TEST_F(AddedMeasuresTest, ATieGoesWithItsNotesWhenAMeasureGoesInBetweenThem) {
-    const std::vector<notation_test::PlayedNote> played = {{kC4, 0, 512}, {kE4, 512, 512}, {kE4, 1024, 512},
-                                                           {kG4, 1536, 512}};
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
-    ECNote* first = Notes(1).at(1);
-    ECNote* second = Notes(2).at(0);
-    ASSERT_EQ(GetPlayedKey(first), kE4);
-    ASSERT_EQ(GetPlayedKey(second), kE4);
-    Select({first, second});
-    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
-    Settle();
-    ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), second) << "tied";
-    const std::vector<ShownNote> bar1 = ShownNotes(Measure(1));
-    const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));
-    MCTime longer = *first->GetDuration();
-    longer += MCTime(4.0f);
+    for (const bool inAChord : {false, true}) {
+        SCOPED_TRACE(inAChord ? "the first E4 in a chord with G4" : "the first E4 alone");
+        std::vector<notation_test::PlayedNote> played = {{kC4, 0, 512}, {kE4, 512, 512}, {kE4, 1024, 512},
+                                                         {kG4, 1536, 512}};
+        if (inAChord)
+            played.push_back({kG4, 512, 512});
+        ASSERT_TRUE(
+            OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        ECNote* first = nullptr;
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == kE4)
+                first = note;
+        ECNote* second = Notes(2).at(0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(GetPlayedKey(second), kE4);
+        Select({first, second});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), second) << "tied";
+        const std::vector<ShownNote> bar1 = ShownNotes(Measure(1));
+        const std::vector<ShownNote> bar2 = ShownNotes(Measure(2));
+        MCTime longer = *first->GetDuration();
+        longer += MCTime(4.0f);
 
-    AddMeasuresBefore(1, 2);
-    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
-    ASSERT_TRUE(CCAdd::IsInPiece(first));
-    EXPECT_EQ(*first->GetDuration(), longer) << "the first E4 sounds a bar longer";
-    EXPECT_EQ(ShownNotes(Measure(1)), bar1) << "measure 1 shows what it showed";
-    const std::vector<ShownNote> through = {{0, 1024, kE4, true}};
-    EXPECT_EQ(ShownNotes(Measure(2)), through) << "the added measure holds the E4 tied through it";
-    EXPECT_EQ(ShownNotes(Measure(3)), bar2) << "measure 3 shows what measure 2 showed";
-    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
-    EXPECT_TRUE(DrawnAsAfresh(true));
+        AddMeasuresBefore(1, 2);
+        ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
+        ASSERT_TRUE(CCAdd::IsInPiece(first));
+        EXPECT_EQ(*first->GetDuration(), longer) << "the first E4 sounds a bar longer";
+        EXPECT_EQ(ShownNotes(Measure(1)), bar1) << "measure 1 shows what it showed";
+        const std::vector<ShownNote> through = {{0, 1024, kE4, true}};
+        EXPECT_EQ(ShownNotes(Measure(2)), through) << "the added measure holds the E4 tied through it";
+        EXPECT_EQ(ShownNotes(Measure(3)), bar2) << "measure 3 shows what measure 2 showed";
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(DrawnAsAfresh(true));
+        ClosePiece();
+    }
 }
 
 }  // namespace

@@ -79,10 +79,8 @@ const std::vector<EditKindRow>& EditKinds() {
          "page as afresh after the tie's first note is dragged (suite and grid 293: the later note's chord is shown "
          "a quarter where a fresh notation shows a double-dotted quarter; grid and legato 500; grid 534, with no "
          "travel, the first note shown shorter than it sounds) and after a chord mate of it is deleted (rubato "
-         "42); and faults of other edits in the sequences this kind draws: Remove Measures after recording "
-         "measure and meter commands moves the music as if the removed bar's meter were the one before it (suite, "
-         "grid, played and rubato 257), marks placed elsewhere than afresh (detached 28, legato 537), a syllable "
-         "typed on another stop than the one after the last (detached 286)",
+         "42); and a fault of another edit in the sequences this kind draws: after the Triplet on a played note, "
+         "a syllable the lyric tool types after Space on another stop than the one after the last (detached 286)",
          false, true},
     };
     return table;

@@ -247,6 +247,10 @@ void DCctLyric::FindLine(ECConductor* conductor, ECBase* staff, const MCTime& ti
         LineSyllables(conductor, staff, time, syllables);
 }
 
+bool DCctLyric::LineBars(ECConductor* conductor, const MCTime& time, int* first, int* last) {
+    return conductor && SystemNumbers(conductor, time, first, last);
+}
+
 ECMeasure* DCctLyric::FindMeasureParent() {
     return MeasureOfLyric(GetOwner());
 }

@@ -47,6 +47,10 @@ public:
     // holding `time` to `syllables`: what moves when a dynamic there comes,
     // goes or moves, or a note there changes. None while the system is not laid out.
     static void FindLine(ECConductor* conductor, ECBase* staff, const MCTime& time, MCEventList& syllables);
+    // The numbers of the first and last bars of the system holding `time`,
+    // which the lyric lines there run across; false while the system is not
+    // laid out.
+    static bool LineBars(ECConductor* conductor, const MCTime& time, int* first, int* last);
     // Where the lyric line of staff measure `measure` stands across its
     // system (as Position places it, for syllables `height` high): the top
     // of its syllables, in the measure's coordinates. None without the

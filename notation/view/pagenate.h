@@ -315,6 +315,12 @@ protected:
     // keep clear of the ink those measures hold now,
     // as a fresh layout places them, not of the ink they held before.
     void PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>>& edited);
+    // Places again the lyric lines of the systems holding the update list's
+    // syllables, once the notes of those systems are placed: a layout from
+    // a measure on (Remove Measures) places the listed syllables before the
+    // notes of the bars that moved into their system, whose ink the line
+    // must clear as a fresh layout clears it.
+    void PlaceListedLyricLines();
     // Makes the room an edit's ink needs without laying the score out
     // whole: the systems holding the update list's elements are measured
     // again and take the rooms their ink needs, and the systems are stacked

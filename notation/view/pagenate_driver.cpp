@@ -680,6 +680,8 @@ void CPagenate::Predraw(ECConductor* conductor, int realTime) {
             break;
         ListMarksShownFrom(*conductor, m_pNotateInfo->GetPagenateStart(), *m_pDirtyRect);
         positionUpdateList();
+        if (!realTime)
+            PlaceListedLyricLines();
         // Measures laid out anew from the edit on: their ink may outgrow
         // the rooms too (the tempo marks over them are placed anew anyway).
         if (!realTime && m_pView && EditOutgrowsRooms())

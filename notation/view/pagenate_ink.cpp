@@ -413,6 +413,47 @@ bool AnythingOutgrowsRoom(ECBase* element, ECConductor& conductor, ECBase* measu
 
 }  // namespace
 
+void CPagenate::PlaceListedLyricLines() {
+    ECConductor* conductor = GetConductor();
+    if (!conductor || !m_pDirtyRect)
+        return;
+    // Each staff's systems holding a listed syllable, by their bars.
+    std::map<int, std::set<std::pair<int, int>>> systems;
+    MCEventList& listed = m_pDirtyRect->GetEvents();
+    for (POSITION pos = listed.GetHeadPosition(); pos;) {
+        ECBase* element = listed.GetNext(pos);
+        auto* lyric = element->GetClassType() == ET_LYRIC ? dynamic_cast<DCctLyric*>(NotationDisplayOf(element))
+                                                           : nullptr;
+        auto* measure = lyric ? static_cast<ECMeasure*>(element->GetAncestor(ET_MEASURE, -1)) : nullptr;
+        auto* staff = measure ? static_cast<ECTrack*>(measure->GetAncestor(ET_STAFF, -1)) : nullptr;
+        const int n = staff ? conductor->GetTrackNumber(TRACK_STAFF, staff) : 0;
+        int first = 0;
+        int last = 0;
+        if (n >= 1 && measure->GetTime() && DCctLyric::LineBars(conductor, *measure->GetTime(), &first, &last))
+            systems[n].emplace(first, last);
+    }
+    for (const auto& [n, bars] : systems) {
+        auto* staff = dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, n, 0));
+        if (!staff)
+            continue;
+        // The system's measures of the staff and what waits to be placed in
+        // them placed first: the lines stand under their notes.
+        ACPosition position;
+        position.SetConductor(conductor);
+        std::vector<std::pair<MCTime, MCTime>> stretches;
+        for (const auto& [first, last] : bars) {
+            MCEventList measures;
+            conductor->GetMeasures(n, first, last, measures);
+            if (measures.IsEmpty())
+                continue;
+            stretches.emplace_back(*measures.GetHead()->GetTime(), *measures.GetTail()->GetTime());
+            position.Apply(measures, 1);   // the whole list
+        }
+        position.PositionDeferred();
+        PlaceLyricLinesOver(conductor, *m_pDirtyRect, staff, stretches);
+    }
+}
+
 int CPagenate::EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* editedMeasures) {
     ECConductor* conductor = GetConductor();
     if (!m_pDirtyRect || !conductor)
@@ -433,12 +474,14 @@ int CPagenate::EditOutgrowsRooms(std::vector<std::pair<int, ECBase*>>* editedMea
         // The bar holding its time, and the bar after where the page shows
         // it there (a forte under a note struck a hair before the bar line):
         // the marks placed over that bar read it as it now stands.
-        for (const MCTime& at : {*time, ShownTimeOn(conductor, n, *time)}) {
-            ECBase* measure = conductor->GetMeasure(n, at, 0, 1);
-            if (measure && OutgrowsRoom(element, FirstParent(element), *conductor, measure, n, clearance))
+        ECBase* held = conductor->GetMeasure(n, *time, 0, 1);
+        ECBase* shown = conductor->GetMeasure(n, ShownTimeOn(conductor, n, *time), 0, 1);
+        for (ECBase* measure : {held, shown == held ? nullptr : shown}) {
+            if (!measure)
+                continue;
+            if (OutgrowsRoom(element, FirstParent(element), *conductor, measure, n, clearance))
                 return 1;
-            if (measure)
-                measures.emplace(n, measure);
+            measures.emplace(n, measure);
         }
     }
     // And every staff's measures of the range the edit laid out anew.

@@ -444,6 +444,19 @@ TEST_F(EditCheck, ASyllableUnderANoteStruckJustBeforeItsBarIsReadFromThatBar) {
     RunSeeds(800, 800, Timing::PLAYED);
 }
 
+// Played sequences whose syllables stand in a system that Remove Measures
+// lays out anew: the lyric tool's "la0 li0 lo0" on a grand staff before
+// the last bar goes (2192), a palette syllable between the staves before
+// the first does (1731). The page placed a listed syllable before the notes
+// of its system were placed, its line under their old ink, 120 units
+// higher than a fresh notation draws it.
+TEST_F(EditCheck, ALyricLineAfterRemovedMeasuresStandsAsAfresh) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2192, 2192, Timing::PLAYED);
+    RunSeeds(1731, 1731, Timing::PLAYED);
+}
+
 // A played sequence (2345) after whose edits the page keeps a measure on
 // its system where a fresh layout pulls it up onto the one before: a pedal
 // over it is drawn in one piece on one page and in two on the other, and

@@ -47,9 +47,30 @@ UINT DCctArpeggio::GetFontFromType() {
 }
 
 void DCctArpeggio::SetPoints(CPoint top, CPoint bottom) {
-    SetPosition(top);
-    const int h = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT);
-    m_metrics.SetHeight(top.y - bottom.y + 2 * h);
+    const MCMusicFont& font = MCMusicFont::GetMusicFont();
+    const MCMusicFont::MusicFontMetrics segment = font.GetMusicMetrics(kSegment, FONT_CURRENT);
+    const int h = font.GetNoteheadHeight(FONT_CURRENT);
+    const int segmentHeight = static_cast<int>(segment.GetHeight());
+    // From the top of the highest head to the foot of the lowest; a column
+    // shorter than that would leave a head of a small chord beside no line.
+    const int heads = top.y - bottom.y + h;
+    int count = 1;
+    if (h > 0 && heads > segmentHeight)
+        count += (heads - segmentHeight + h - 1) / h;
+    const int column = (count - 1) * h + segmentHeight;
+    const int inkTop = (top.y + bottom.y) / 2 + column / 2;
+    SetPosition(CPoint(top.x, inkTop - segment.GetTop()));
+    m_metrics.SetHeight(column);
+}
+
+int DCctArpeggio::GetSegmentCount() const {
+    const MCMusicFont& font = MCMusicFont::GetMusicFont();
+    const int h = font.GetNoteheadHeight(FONT_CURRENT);
+    const int segmentHeight = static_cast<int>(font.GetMusicMetrics(kSegment, FONT_CURRENT).GetHeight());
+    const int height = static_cast<int>(m_metrics.GetHeight());
+    if (h <= 0 || height <= segmentHeight)
+        return 1;
+    return 1 + (height - segmentHeight + h / 2) / h;
 }
 
 int DCctArpeggio::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* base) {
@@ -66,7 +87,15 @@ int DCctArpeggio::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* base) {
     if (!top || !bottom)
         return 0;
     const int w = MCMusicFont::GetMusicFont().GetNoteheadWidth(FONT_CURRENT);
-    const int x = top->GetX() - (chord->GetTotalWidthLeft() + 3 * w / 4);
+    // The chord's reach leftwards counts from its heads' own column: a top
+    // head set aside of a second (right of an up stem) is taken back to it,
+    // or the line would stand on the head beside it.
+    int column = top->GetX();
+    if (top->GetNoteheadPosition() == DCctChord::HEAD_RIGHT)
+        column -= w;
+    else if (top->GetNoteheadPosition() == DCctChord::HEAD_LEFT)
+        column += w;
+    const int x = column - (chord->GetTotalWidthLeft() + 3 * w / 4);
     SetPoints(CPoint(x, top->GetY()), CPoint(x, bottom->GetY()));
     return 1;
 }
@@ -76,9 +105,8 @@ void DCctArpeggio::SetSize(CDC*) {
         return;
     const MCMusicFont& font = MCMusicFont::GetMusicFont();
     const MCMusicFont::MusicFontMetrics glyph = font.GetMusicMetrics(GetFontFromType(), FONT_CURRENT);
-    const int h = font.GetNoteheadHeight(FONT_CURRENT);
     m_metrics.SetWidth(static_cast<int>(glyph.GetWidth()));
-    m_metrics.SetTop(glyph.GetTop() - 3 * h / 2);
+    m_metrics.SetTop(font.GetMusicMetrics(kSegment, FONT_CURRENT).GetTop());
     SetFrameDirty(0);
 }
 
@@ -91,22 +119,16 @@ int DCctArpeggio::Draw(CDC* dc, CPoint point, CRect*) {
     const int h = font.GetNoteheadHeight(FONT_CURRENT);
     CPoint p = GetPosition();
     p.Offset(point.x, point.y);
-    const int first = p.y - 3 * h / 2 + font.GetAscent(FONT_CURRENT);
-    const int run = static_cast<int>(m_metrics.GetHeight()) - 2 * h;
+    const int first = p.y + font.GetAscent(FONT_CURRENT);
+    const int count = GetSegmentCount();
     const BYTE kind = GetType();
-    if (kind == KIND_ARROW_DOWN) {
-        // From the bottom up: the arrow head is the lowest segment.
-        UINT glyph = kArrowDown;
-        for (int y = first - run; y < first; y += h) {
-            DrawMusicGlyph(dc, p.x, y, glyph);
-            glyph = kSegment;
-        }
-    } else {
-        UINT glyph = kind == KIND_ARROW_UP ? kArrowUp : kSegment;
-        for (int y = first; y > first - run; y -= h) {
-            DrawMusicGlyph(dc, p.x, y, glyph);
-            glyph = kSegment;
-        }
+    for (int i = 0; i < count; ++i) {
+        UINT glyph = kSegment;
+        if (kind == KIND_ARROW_UP && i == 0)
+            glyph = kArrowUp;
+        else if (kind == KIND_ARROW_DOWN && i == count - 1)
+            glyph = kArrowDown;
+        DrawMusicGlyph(dc, p.x, first - i * h, glyph);
     }
     font.DeselectFont(dc);
     return DRAW_DONE;

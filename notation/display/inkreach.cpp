@@ -11,6 +11,7 @@
 #include "notation/display/base.h"
 #include "notation/display/note.h"
 #include "notation/display/shownplace.h"
+#include "notation/display/slur.h"
 #include "notation/display/split.h"
 #include "notation/layout/musicfont.h"
 
@@ -146,7 +147,7 @@ bool CInkReach::Walk(ECMeasure* measure, int prologEnd) {
     return true;
 }
 
-bool CInkReach::WalkSpans(ECMeasure* measure) {
+bool CInkReach::WalkSpans(ECMeasure* measure, SpanReach reach) {
     auto* display = measure ? dynamic_cast<DCctBase*>(measure->GetData(DK_NOTATION, 0)) : nullptr;
     if (!display || !measure->GetTime())
         return false;
@@ -173,10 +174,16 @@ bool CInkReach::WalkSpans(ECMeasure* measure) {
                 *last->GetTime() < time || !m_seen.insert(child).second)
                 continue;
             auto* span = dynamic_cast<DCctSplit*>(child->GetData(DK_NOTATION, 0));
+            if (span && reach == DRAWN_ARCS && !span->IsHidden() && span->PositionDirty() &&
+                span->Position(static_cast<ECConductor*>(staff->GetAncestor(ET_CONDUCTOR, -1)),
+                               static_cast<ECStaff*>(staff), nullptr, nullptr) == 1)
+                span->SetPositionDirty(0);
             if (!span || span->IsHidden() || span->GetSplitCount() == 0)
                 continue;
             if (const std::optional<int> piece = PieceOverMembersIn(staff, child, display->GetY())) {
-                CRect frame = span->GetPieceFrame(std::min(*piece, span->GetSplitCount() - 1));
+                const int index = std::min(*piece, span->GetSplitCount() - 1);
+                auto* curve = reach == DRAWN_ARCS ? dynamic_cast<DCctCurve*>(span) : nullptr;
+                CRect frame = curve ? curve->GetPieceInk(index) : span->GetPieceFrame(index);
                 frame.OffsetRect(m_pageOrigin);
                 Take(frame);
             }

@@ -35,8 +35,13 @@ public:
     // one measure into another), by their piece in the measure's system:
     // none where the system holds none of their notes (a slur passing a
     // whole system by draws nothing there); false when the measure has no
-    // display.
-    bool WalkSpans(ECMeasure* measure);
+    // display. By DRAWN_ARCS, for a mark that stands over the arcs (an
+    // ornament), a span an edit left to be placed is placed first, so the
+    // mark does not depend on which of the two the layout places first, and
+    // a curve counts by the ink of its arc as drawn, not by the room its
+    // piece's frame gives it.
+    enum SpanReach { PIECE_FRAMES, DRAWN_ARCS };
+    bool WalkSpans(ECMeasure* measure, SpanReach reach = PIECE_FRAMES);
     // From here on the walks take the notes alone: heads, stems, flags,
     // beams, rests, accidentals, dots, a tuplet's bracket and what stands
     // on a note (an accent), not the spans and marks placed after them (ties, slurs,

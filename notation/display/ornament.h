@@ -159,7 +159,9 @@ protected:
                      int lift, int headX);
     // Each piece raised clear above the notes of `measures` under it (in
     // its own system): a later note's stem or beam, a high note's ledger
-    // lines, reaching over the level its own note gives. A grand staff's
+    // lines, reaching over the level its own note gives; and over the arc
+    // of a slur or tie passing there (placed first when it waits to be
+    // placed: the page does not depend on which is placed first). A grand staff's
     // lower-hand trill clears the notes of that hand; where the upper
     // hand's notes come down into the room it would take between the
     // staves, it stands under its notes and the lower staff instead.

@@ -20,6 +20,7 @@
 #include "notation/layout/curves.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +35,16 @@ constexpr int HIGHEST = 0;
 constexpr int LOWEST = 1;
 constexpr int STEM_UP = 0;
 constexpr int GRAND_STAFF = 1;
+
+// The point of a cubic curve's control points `p` at `t` (0 to 1).
+CPoint CurvePoint(const std::vector<CPoint>& p, double t) {
+    const double u = 1 - t;
+    const double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
+    const double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
+    return CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+// How finely a drawn curve is walked.
+constexpr int kCurveSamples = 64;
 
 DCctNotate* NotateOf(ECBase* event) {
     return event ? dynamic_cast<DCctNotate*>(event->GetData(DK_NOTATION, 0)) : nullptr;
@@ -119,19 +130,46 @@ void DCctCurve::KeepCarriedPiecesWhole() {
         m_nClipX = std::min<int32_t>(m_nClipX, pieces[i].left.x);
 }
 
-void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape, const std::vector<int32_t>& pieceShapes) {
+int DCctCurve::DrawnShape(size_t) const {
+    return NoteheadHeight();
+}
+
+void DCctCurve::DrawCurves(CDC* dc, CPoint origin, CRect* clip) {
     const int s = MCMusicFont::GetMusicFont().GetStemWidth(FONT_CURRENT);
     const COLORREF color = GetColor(dc);
     size_t piece = 0;   // the pieces come in order
     DrawPieces(dc, origin, clip, m_nClipX, [&](CPoint left, CPoint right) {
-        const int own = piece < pieceShapes.size() ? pieceShapes[piece] : 0;
-        ++piece;
         DrawCurve curve;
         curve.SetDotted(GetCurveType());
-        curve.SetCurvature((own != 0 ? own : shape) & 0xFFFF);
+        curve.SetCurvature(DrawnShape(piece++) & 0xFFFF);
         curve.Calculate(left.x, left.y, right.x, right.y, GetCurveDirection(), 2 * s, PLAIN_CURVE);
         curve.Draw(dc, origin.x, origin.y, color);
     });
+}
+
+CRect DCctCurve::GetPieceInk(int index) const {
+    if (index < 0 || index >= GetSplitCount())
+        return CRect(0, 0, 0, 0);
+    // The ends as DrawPieces hands them to the drawing.
+    CPoint left;
+    CPoint right;
+    GetEndPoints(left, right, index);
+    left += GetStoredOffset();
+    right += GetStoredOffsetRight();
+    DrawCurve curve;
+    curve.SetCurvature(DrawnShape(static_cast<size_t>(index)) & 0xFFFF);
+    curve.Calculate(left.x, left.y, right.x, right.y, GetCurveDirection(),
+                    2 * MCMusicFont::GetMusicFont().GetStemWidth(FONT_CURRENT), PLAIN_CURVE);
+    CRect ink(left.x, left.y, left.x, left.y);
+    for (const std::vector<CPoint>* outline : {&curve.GetInner(), &curve.GetOuter()})
+        for (int i = 0; outline->size() >= 4 && i <= kCurveSamples; ++i) {
+            const CPoint at = CurvePoint(*outline, static_cast<double>(i) / kCurveSamples);
+            ink.left = std::min<LONG>(ink.left, at.x);
+            ink.right = std::max<LONG>(ink.right, at.x);
+            ink.bottom = std::min<LONG>(ink.bottom, at.y);
+            ink.top = std::max<LONG>(ink.top, at.y);
+        }
+    return ink;
 }
 
 // ---- DCctSlur: construction -------------------------------------------------------------
@@ -560,13 +598,11 @@ int DCctSlur::ClearingArc(MCEventList& members, CPoint left, CPoint right) {
         DrawCurve curve;
         curve.SetCurvature(arc);
         curve.Calculate(left.x, left.y, right.x, right.y, GetCurveDirection(), 2 * s, PLAIN_CURVE);
-        constexpr int kSamples = 64;
         for (const std::vector<CPoint>* outline : {&curve.GetInner(), &curve.GetOuter()}) {
-            const std::vector<CPoint>& p = *outline;
-            for (int i = 0; i <= kSamples; ++i) {
-                const double t = static_cast<double>(i) / kSamples, u = 1 - t;
-                const double x = u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x;
-                const double y = u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y;
+            for (int i = 0; i <= kCurveSamples; ++i) {
+                const CPoint at = CurvePoint(*outline, static_cast<double>(i) / kCurveSamples);
+                const double x = at.x;
+                const double y = at.y;
                 for (const CRect& box : heads)
                     if (x >= box.left - s && x <= box.right + s && y >= box.top - s && y <= box.bottom + s)
                         return true;
@@ -650,9 +686,15 @@ void DCctSlur::SetSize(CDC*) {
 
 // ---- drawing --------------------------------------------------------------------------
 
+int DCctSlur::DrawnShape(size_t piece) const {
+    if (piece < m_pieceArcs.size() && m_pieceArcs[piece] != 0)
+        return m_pieceArcs[piece];
+    return DRAWN_ARC_TENTHS * NoteheadHeight() / 10;
+}
+
 int DCctSlur::Draw(CDC* dc, CPoint origin, CRect* clip) {
     SetSlurArc(DRAWN_ARC_TENTHS);
-    DrawCurves(dc, origin, clip, m_nArc, m_pieceArcs);
+    DrawCurves(dc, origin, clip);
     return DRAW_SPAN;
 }
 

@@ -60,6 +60,12 @@ public:
     void SetPosition(CSize) override {}
     void SetPosition(CPoint) override {}
 
+    // The box of the ink piece `index` draws, in its frame's coordinates (y
+    // grows upward: top the higher edge): the curve as drawn, its thickness
+    // included, where the frame is only the room the arc is given; empty for
+    // no such piece.
+    CRect GetPieceInk(int index) const;
+
     void SetClipX(int x) { m_nClipX = x; }
     int GetClipX() const { return m_nClipX; }
     // Moves the clip x left to where the pieces after the first begin, so
@@ -94,10 +100,12 @@ protected:
     // The end of a positioning that built pieces: split as they lie, position
     // clean, frame dirty, then sized.
     void FinishPosition();
-    // Every piece as a curve bowed to the direction's side, `shape` the
-    // curvature limit (its low 16 bits), dotted when dashed, 2s thick; a
-    // piece with a limit of its own in `pieceShapes` (not 0) takes that.
-    void DrawCurves(CDC* dc, CPoint origin, CRect* clip, int shape, const std::vector<int32_t>& pieceShapes = {});
+    // Every piece as a curve bowed to the direction's side, DrawnShape the
+    // curvature limit (its low 16 bits), dotted when dashed, 2s thick.
+    void DrawCurves(CDC* dc, CPoint origin, CRect* clip);
+    // The curvature limit piece `piece` is drawn with: a notehead height
+    // (a tie's arc) unless the kind says otherwise.
+    virtual int DrawnShape(size_t piece) const;
     // A sample drawn by `drawSample` with the music font at `height` in
     // `color`; the font's description, colour and note metrics put back afterwards.
     template <typename DrawSample>
@@ -130,6 +138,8 @@ public:
     // When placed and frame-dirty: width 0, height d + 2h with d the first
     // piece's rise, top d below the notes or 2h above them.
     void SetSize(CDC* dc) override;
+    // The arc placed for a piece over two staves, else 8h.
+    int DrawnShape(size_t piece) const override;
 
     // ---- type, direction, shape ------------------------------------------------
 

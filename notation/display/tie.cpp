@@ -210,7 +210,7 @@ void DCctTie::SetSize(CDC*) {
 // ---- drawing --------------------------------------------------------------------------
 
 int DCctTie::Draw(CDC* dc, CPoint origin, CRect* clip) {
-    DrawCurves(dc, origin, clip, MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT));
+    DrawCurves(dc, origin, clip);
     return DRAW_SPAN;
 }
 

@@ -267,8 +267,15 @@ void DCctTrill::ClearTheNotes(MCEventList& measures, ECStaff* staff) {
             room.ownTop = std::max(room.ownTop, own.GetTop());
             room.ownFoot = std::min(room.ownFoot, own.GetBottom());
         }
-        if (!lowerHand)
+        if (!lowerHand) {
+            // An ornament stands outside a slur (or tie) arching over its
+            // note: over the arc as drawn, not on it. The arc is placed from
+            // the notes alone, so it is taken where it stands now.
+            CInkReach spans(frame.left, frame.right, CSize(0, 0));
+            if (spans.WalkSpans(measure, CInkReach::DRAWN_ARCS) && spans.GetTop() != INT_MIN)
+                room.ownTop = std::max(room.ownTop, spans.GetTop());
             continue;
+        }
         room.ownFoot = std::min(room.ownFoot, y - display->GetHeight());
         CInkReach upper(frame.left, frame.right, CSize(0, 0));
         upper.KeepToNotes(0, FIRST_LOWER_VOICE);

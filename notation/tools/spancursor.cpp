@@ -220,7 +220,7 @@ int CDynamicCursor::Insert(ECBase* element, CCAdd* command) {
 }
 
 CTempoCursor::CTempoCursor(CToolHost* view, ECTempo* prototype)
-    : CSpanCursor(view, &kConductorStaffParent, prototype && prototype->HasDuration()) {}
+    : CSpanCursor(view, &kConductorStaffParent, prototype && prototype->HasDuration() && !prototype->IsPause()) {}
 
 int CTempoCursor::Insert(ECBase* element, CCAdd* command) {
     if (!element || !m_pParent)

@@ -1,7 +1,7 @@
 // The tools that place a mark covering a stretch of time: dynamics
 // (CDynamicCursor; hairpins and the other dynamics whose type lasts),
 // pedal and transposition marks (CInsertRangeCursor), and tempo changes
-// (CTempoCursor; gradual ones last).
+// (CTempoCursor; gradual ones last, a pause sign over a note does not).
 //
 // The stretch is given by dragging from one end to the other, or by two
 // clicks, the first at one end and the second at the other; whichever end
@@ -100,7 +100,9 @@ private:
     bool m_bBetweenStaves = false;
 };
 
-// Tempo changes, under the conductor staff. Given the palette's tempo.
+// Tempo changes, under the conductor staff. Given the palette's tempo. A
+// fermata's type is among those that keep a duration, but it marks a
+// single note: it goes in at the first click, as the note's other marks do.
 class CTempoCursor : public CSpanCursor {
 public:
     CTempoCursor(CToolHost* view, ECTempo* prototype);

@@ -278,18 +278,20 @@ TEST_F(NoteMarksTest, AccentWithoutAParentIsNotPlaced) {
     EXPECT_EQ(accent.GetPosition(), CPoint(11, 22));
 }
 
-// Three notes a space apart; the arpeggio left of them from the top note's
-// y down to the bottom's, a space more at each end.
+// Notes a space apart (a third each); the arpeggio left of them, a column
+// of segments a notehead height apart reaching over their heads, from the
+// top of the highest to the foot of the lowest, centred on them.
 class ArpeggioTest : public NoteMarksTest {
 protected:
-    DCctArpeggio* Arpeggio(unsigned char kind) {
-        AddChord({64, 67, 71}, UP);
+    DCctArpeggio* Arpeggio(unsigned char kind, const std::vector<int>& keys = {64, 67, 71}) {
+        AddChord(keys, UP);
         for (size_t i = 0; i < notes.size(); ++i)
             Note(i)->SetPosition(0, -4 * NOTEHEAD + static_cast<int>(i) * NOTEHEAD);
         auto* event = new ECArpeggio(kind);
         chord->AddChild(event, 1);
         return dynamic_cast<DCctArpeggio*>(event->GetData(DK_NOTATION, 1));
     }
+    static MCMusicFont::MusicFontMetrics Segment() { return MCMusicFont::GetMusicFont().GetMusicMetrics(103, FONT_CURRENT); }
 };
 
 TEST_F(ArpeggioTest, PlacedLeftOfTheChordAndSizedByItsNotes) {
@@ -297,14 +299,15 @@ TEST_F(ArpeggioTest, PlacedLeftOfTheChordAndSizedByItsNotes) {
     ASSERT_EQ(arpeggio->Position(nullptr, nullptr, nullptr, nullptr), 1);
     const int h = NOTEHEAD;
     const int x = Note(2)->GetX() - (Chord()->GetTotalWidthLeft() + 3 * W() / 4);
-    EXPECT_EQ(arpeggio->GetPosition(), CPoint(x, -2 * h)) << "at the top note";
-    EXPECT_EQ(arpeggio->GetMetrics().GetHeight(), static_cast<unsigned>(2 * h + 2 * h));
+    EXPECT_EQ(arpeggio->GetPosition().x, x);
     arpeggio->SetFrameDirty(1);
     arpeggio->SetSize(nullptr);
-    const MCMusicFont::MusicFontMetrics glyph = MCMusicFont::GetMusicFont().GetMusicMetrics(103, FONT_CURRENT);
-    EXPECT_EQ(arpeggio->GetMetrics().GetHeight(), static_cast<unsigned>(4 * h)) << "the height stays";
+    const MCMusicFont::MusicFontMetrics glyph = Segment();
+    const int count = arpeggio->GetSegmentCount();
+    EXPECT_EQ(arpeggio->GetMetrics().GetHeight(), static_cast<unsigned>((count - 1) * h) + glyph.GetHeight())
+        << "the height stays";
     EXPECT_EQ(arpeggio->GetMetrics().GetWidth(), glyph.GetWidth());
-    EXPECT_EQ(arpeggio->GetMetrics().GetTop(), glyph.GetTop() - 3 * h / 2);
+    EXPECT_EQ(arpeggio->GetMetrics().GetTop(), glyph.GetTop());
 
     // The chord as the base; no chord at all: not placed.
     EXPECT_EQ(arpeggio->Position(nullptr, nullptr, nullptr, chord), 1);
@@ -312,8 +315,36 @@ TEST_F(ArpeggioTest, PlacedLeftOfTheChordAndSizedByItsNotes) {
     EXPECT_EQ(orphan.Position(nullptr, nullptr, nullptr, nullptr), 0);
 }
 
+// However many notes, the column's frame reaches over all their heads, by
+// less than a segment's overlap beyond them at either end, centred on them:
+// two notes a third apart get two segments, not one beside the lower head.
+TEST_F(ArpeggioTest, TheColumnReachesOverTheHeadsOfAnyChord) {
+    const int h = NOTEHEAD;
+    const struct {
+        std::vector<int> keys;
+        int segments;
+    } cases[] = {{{64, 67}, 2}, {{64, 67, 71}, 3}, {{60, 64, 67, 71}, 4}, {{60, 64, 67, 71, 74}, 5}};
+    for (const auto& c : cases) {
+        DCctArpeggio* arpeggio = Arpeggio(0, c.keys);
+        ASSERT_EQ(arpeggio->Position(nullptr, nullptr, nullptr, nullptr), 1);
+        arpeggio->SetFrameDirty(1);
+        arpeggio->SetSize(nullptr);
+        CRect frame;
+        arpeggio->GetFrame(&frame, 0);
+        frame.NormalizeRect();   // y grows upwards: bottom is the top of the column
+        const int headsTop = -4 * h + static_cast<int>(c.keys.size() - 1) * h + h / 2;
+        const int headsFoot = -4 * h - h / 2;
+        const std::string what = std::to_string(c.keys.size()) + " notes";
+        EXPECT_EQ(arpeggio->GetSegmentCount(), c.segments) << what;
+        EXPECT_GE(frame.bottom, headsTop) << what;
+        EXPECT_LE(frame.top, headsFoot) << what;
+        EXPECT_LT(frame.bottom - headsTop, h / 2) << what;
+        EXPECT_NEAR(frame.bottom - headsTop, headsFoot - frame.top, 1) << what << ": centred on the heads";
+    }
+}
+
 // The column's ends: kind 1 starts at the top with its arrow (134), kind 2
-// walks up from the bottom with its arrow (133) lowest; kind 0 is segments only.
+// ends at the bottom with its arrow (133); kind 0 is segments only.
 TEST_F(ArpeggioTest, KindsStartTheirColumnAtTheirEnd) {
     const int h = NOTEHEAD;
     const struct {
@@ -326,15 +357,12 @@ TEST_F(ArpeggioTest, KindsStartTheirColumnAtTheirEnd) {
         TenthCanvas canvas(200, 400, 100, 50);
         ASSERT_EQ(arpeggio->Draw(&canvas.dc, CPoint(0, 0), nullptr), 1);
         const CPoint p = arpeggio->GetPosition();
-        const int first = p.y - 3 * h / 2;
-        const int run = static_cast<int>(arpeggio->GetMetrics().GetHeight()) - 2 * h;   // 2h: three notes
-        // Segments at first, first - h (down), or from first - run up (kind 2).
-        const int topAt = c.kind == 2 ? first - run + h : first;
-        const int bottomAt = c.kind == 2 ? first - run : first - h;
+        // Segments from the position down, a notehead height apart.
+        const int bottomAt = p.y - (arpeggio->GetSegmentCount() - 1) * h;
         const InkBox ink = canvas.Ink();
         const std::string what = "kind " + std::to_string(c.kind);
         ASSERT_FALSE(ink.Empty()) << what;
-        EXPECT_NEAR(ink.top, GlyphBox(canvas, c.top, CPoint(p.x, topAt)).top, 1) << what;
+        EXPECT_NEAR(ink.top, GlyphBox(canvas, c.top, p).top, 1) << what;
         EXPECT_NEAR(ink.bottom, GlyphBox(canvas, c.bottom, CPoint(p.x, bottomAt)).bottom, 1) << what;
     }
 }

@@ -130,6 +130,8 @@ TEST_F(SpanToolTest, DynamicsTempiAndRangesGetTheirSpanTools) {
         {"mf", &MezzoForte, typeid(CDynamicCursor), 0, 0, ET_STAFF},
         {"tempo", &Tempo90, typeid(CTempoCursor), 0, 0, ET_CONDUCTORSTAFF},
         {"accelerando", &Accelerando, typeid(CTempoCursor), 1, 0, ET_CONDUCTORSTAFF},
+        {"fermata", [] { return new ECTempo(ECTempo::TEMPO_FERMATA, MCTime()); }, typeid(CTempoCursor), 0, 0,
+         ET_CONDUCTORSTAFF},
         {"pedal", &Pedal, typeid(CInsertRangeCursor), 1, 1, ET_STAFF},
         {"octave", [] { return new ECTranspose(0, MCTime(4.0f)); }, typeid(CInsertRangeCursor), 1, 1, ET_STAFF},
     };
@@ -478,16 +480,13 @@ TEST_F(SpanToolTest, AFermataAndATempoMarkPlacedAtOneTimeBothStay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CPoint third = StaffPoint(c.bar, 2 * kQuarter);
-        // Each tool chosen on the palette, then clicked: a fermata lasts,
-        // and both its ends are clicked at one place.
+        // Each tool chosen on the palette, then clicked once.
         for (UINT button : {c.first, c.second}) {
             palette.Choose(main, document, button);
             ASSERT_NE(Tool(), nullptr);
             if (button == c.first)
                 times.push_back(TimeAt(third));
             Click(third);
-            if (Tool()->HasDuration())
-                Click(third);
             Settle();
         }
         EXPECT_EQ(prompts.GetCount(), 0u) << prompts.GetLast().text;
@@ -550,8 +549,11 @@ TEST_F(SpanToolTest, AFermataSetsNoTempoOfItsOwnWhateverIsPlacedBeforeIt) {
     const CPoint bar3 = StaffPoint(3, 0);
     const MCTime fermataAt = TimeAt(bar3);
     Click(bar3);
-    Click(bar3);   // a fermata lasts: its end clicked at the same place
     Settle();
+    // One click places it, as the palette's other marks of a note: no
+    // stretch stays open for a second.
+    EXPECT_FALSE(Tool()->IsSpanOpen());
+    EXPECT_FALSE(Dragging());
     palette.Choose(main, document, kTempoButton);
     const CPoint bar2 = StaffPoint(2, 0);
     const MCTime markAt = TimeAt(bar2);
@@ -610,7 +612,6 @@ TEST_F(SpanToolTest, APauseSignWhereAnotherStandsIsRefusedWithAMessage) {
 
     prompts.Answer(IDOK);
     Click(third);
-    Click(third);
     Settle();
     ASSERT_EQ(prompts.GetCount(), 1u);
     EXPECT_NE(prompts.GetLast().text.find("another pause sign stands at this time"), std::string::npos)
@@ -625,7 +626,6 @@ TEST_F(SpanToolTest, APauseSignWhereAnotherStandsIsRefusedWithAMessage) {
     const CPoint later = StaffPoint(1, 3 * kQuarter);
     const MCTime fourth = TimeAt(later);
     for (int i = 0; i < 2; ++i) {
-        Click(later);
         Click(later);
         Settle();
     }

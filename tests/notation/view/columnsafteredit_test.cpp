@@ -511,14 +511,16 @@ TEST_F(ColumnsAfterEditTest, ANoteDraggedOutOfAChordHasItsHeadOnItsStem) {
 // again (a mark between two columns then cleared other ink).
 TEST_F(ColumnsAfterEditTest, ABarEndingItsSystemWithACourtesyMeterKeepsItsRoomThroughAnEdit) {
     constexpr int kE4 = 64;
+    // Quarters in the first three bars, E4 on bar 3's second beat; sixteenths
+    // under sharps fill bar 4, too wide to join the first system on any
+    // page the margins leave.
     std::vector<notation_test::PlayedNote> notes;
-    // Eighths up and down the scale, the second, fifth and eighth of each
-    // bar a semitone higher; E4 on bar 3's second beat.
-    constexpr int kKeys[] = {60, 62, kE4, 65, 67, 69, 71, 72};
+    constexpr int kKeys[] = {60, 63, kE4, 66, 67, 70};
     for (int bar = 0; bar < 3; ++bar)
-        for (int n = 0; n < 8; ++n)
-            notes.push_back({bar == 2 && n == 2 ? kE4 : kKeys[(n + bar) % 8] + (n % 3 == 1), bar * 1024 + n * 128, 84});
-    notes.push_back({72, 3072, 768});
+        for (int n = 0; n < 4; ++n)
+            notes.push_back({bar == 2 && n == 1 ? kE4 : kKeys[(n + bar) % 6], bar * 1024 + n * kQuarter, 169});
+    for (int n = 0; n < 12; ++n)
+        notes.push_back({n % 2 ? 73 : 66, 3072 + n * 64, 42});
     constexpr uint32_t kTempo = 500000;   // 120 quarters a minute
     smf_support::Track conductor;
     conductor.Tempo(0, kTempo).TimeSignature(0, 4, 2).TimeSignature(3 * 4 * kQuarter, 3, 2).End();

@@ -307,16 +307,20 @@ int MCRuler::DoMirror(ECBase* element, int clear) {
     const bool key = type == ET_KEY;
     if (display->IsProlog())
         return key ? DoKey(shown, clear) : DoMeter(shown, clear);
-    // A courtesy key or meter at the end of the measure.
+    // A courtesy key or meter at the end of the measure, drawn whole after
+    // the bar line: its room is its whole width, as the layout gives it
+    // when it ends a system with the sign. A ruler built again from its
+    // measure's elements (an edit in the bar) takes the same room, so the
+    // bar keeps the width a fresh layout gives it.
     DCBase* data = shown->GetData(DK_NOTATION, 0);
-    auto* keyDisplay = key ? dynamic_cast<DCctKey*>(data) : nullptr;
-    auto* meterDisplay = key ? nullptr : dynamic_cast<DCctMeter*>(data);
-    if (!keyDisplay && !meterDisplay)
+    DCctBase* sign = key ? static_cast<DCctBase*>(dynamic_cast<DCctKey*>(data))
+                         : static_cast<DCctBase*>(dynamic_cast<DCctMeter*>(data));
+    if (!sign)
         return 0;
     const int slot = key ? POSTLOG_KEY : POSTLOG_METER;
     if (clear)
         RemovePostlog(slot);
     else
-        SetPostlog(slot, key ? keyDisplay->GetXOfLastAccidental() : meterDisplay->GetXOfLastNumerator());
+        SetPostlog(slot, sign->GetWidth());
     return 1;
 }

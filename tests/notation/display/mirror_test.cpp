@@ -196,6 +196,7 @@ TEST_F(MirrorInPieceTest, CourtesyKeyAtThePostlogXForTheMirrorsClef) {
     auto* keyDisplay = dynamic_cast<DCctKey*>(key->GetData(DK_NOTATION, 1));
     ASSERT_NE(keyDisplay, nullptr);
     keyDisplay->SetKey(2, 0);
+    keyDisplay->SetSize(nullptr);   // a courtesy key takes the room of its width
     keyDisplay->SetPosition(700, 0);
     // Not a whole number of tenths of the notehead (12 units): a round trip
     // through tenths would move it.
@@ -409,6 +410,7 @@ TEST_F(MirrorInPieceTest, ConductorMeasureGivesItsMirrorsTheirData) {
     ASSERT_NE(keyDisplay, nullptr);
     keyDisplay->SetClef(DCctClef::CLEF_TREBLE);
     keyDisplay->SetKey(2, 0);
+    keyDisplay->SetSize(nullptr);
     auto* column = dynamic_cast<DCctConductorMeasure*>(m_conductor->GetMeasure(0, 2)->GetData(DK_NOTATION, 1));
     ASSERT_NE(column, nullptr);
     column->AddMirror(key, 0);
@@ -465,12 +467,14 @@ struct MirrorRulerTest : ::testing::Test {
             own->SetProlog(prolog);
         return mirror;
     }
-    // D major laid out on a treble clef: the last sharp a notehead height in.
+    // D major laid out and sized on a treble clef: the last sharp a notehead
+    // height in, the key two notehead heights wide.
     ECKey* DMajor(int display = 1) {
         ECKey* key = Add(new ECKey(2, 0), 0.0f, display);
         if (auto* keyDisplay = dynamic_cast<DCctKey*>(key->GetData(DK_NOTATION, 0))) {
             keyDisplay->SetClef(DCctClef::CLEF_TREBLE);
             keyDisplay->SetKey(2, 0);
+            keyDisplay->SetSize(nullptr);
         }
         return key;
     }
@@ -506,9 +510,10 @@ TEST_F(MirrorRulerTest, CourtesyKeyCreatesThePostlogueAndItsWithdrawalDeletesIt)
     EXPECT_TRUE(ruler.IsKeyInPostlog());
     EXPECT_FALSE(ruler.IsKeyInProlog());
     EXPECT_EQ(ruler.GetPrologX(MCRuler::PROLOG_END), prologEnd);
-    // Half a notehead before it, the key's accidentals and half a notehead after.
-    EXPECT_EQ(ruler.GetPostlogX(MCRuler::POSTLOG_METER, 0) - ruler.GetPostlogX(MCRuler::POSTLOG_KEY, 0), kH + 78);
-    EXPECT_EQ(ruler.GetWidth(), width + 78 + kH + 78);
+    // Half a notehead before it, the whole key (drawn after the bar line)
+    // and half a notehead after.
+    EXPECT_EQ(ruler.GetPostlogX(MCRuler::POSTLOG_METER, 0) - ruler.GetPostlogX(MCRuler::POSTLOG_KEY, 0), 2 * kH + 78);
+    EXPECT_EQ(ruler.GetWidth(), width + 78 + 2 * kH + 78);
     EXPECT_EQ(ruler.GetPostlogX(MCRuler::POSTLOG_KEY, 1), ruler.GetBarlineX() + 78);
 
     EXPECT_EQ(ruler.DoMirror(mirror, 1), 1);
@@ -523,7 +528,8 @@ TEST_F(MirrorRulerTest, MeterInThePrologueOrAsACourtesyMeter) {
     meterDisplay->SetMeter(6, 8);
     DisplayCanvas canvas(8, 8, 0, 0);
     meterDisplay->SetSize(&canvas.dc);
-    const int last = meterDisplay->GetXOfLastNumerator();
+    const int whole = meterDisplay->GetWidth();
+    ASSERT_GT(whole, meterDisplay->GetXOfLastNumerator());
 
     ECMirror* opening = MirrorOf(shown, 1);
     EXPECT_EQ(ruler.DoMirror(opening, 0), 1);
@@ -537,7 +543,10 @@ TEST_F(MirrorRulerTest, MeterInThePrologueOrAsACourtesyMeter) {
     EXPECT_EQ(ruler.DoMirror(courtesy, 0), 1);
     EXPECT_TRUE(ruler.IsMeterInPostlog());
     EXPECT_FALSE(ruler.IsKeyInPostlog());
-    EXPECT_EQ(ruler.GetPostlogX(MCRuler::POSTLOG_END, 0) - ruler.GetPostlogX(MCRuler::POSTLOG_METER, 0), last + 78);
+    // The whole meter, not only up to its last numerator: a ruler built
+    // again from its measure's mirrors gives the bar the width the layout
+    // gave it when it put the courtesy meter there.
+    EXPECT_EQ(ruler.GetPostlogX(MCRuler::POSTLOG_END, 0) - ruler.GetPostlogX(MCRuler::POSTLOG_METER, 0), whole + 78);
     EXPECT_EQ(ruler.DoMirror(courtesy, 1), 1);
     EXPECT_EQ(ruler.GetPostlog(), nullptr);
     EXPECT_EQ(ruler.GetWidth(), width);

@@ -501,5 +501,51 @@ TEST_F(ColumnsAfterEditTest, ANoteDraggedOutOfAChordHasItsHeadOnItsStem) {
     EXPECT_TRUE(DrawnAsAfresh());
 }
 
+// One treble staff, four quarters a bar, three quarters from bar 4 on:
+// bar 4 opens the second system, and bar 3, ending the first, shows the
+// new meter after its bar line. E4 in bar 3 raised a semitone lays bar 3
+// out again from its elements, the courtesy meter's mirror among them,
+// which gave it room up to the meter's last numerator only, where the
+// layout gave it the whole meter: the bar needed less room than before,
+// and the system was fitted again at other widths than on the page opened
+// again (a mark between two columns then cleared other ink).
+TEST_F(ColumnsAfterEditTest, ABarEndingItsSystemWithACourtesyMeterKeepsItsRoomThroughAnEdit) {
+    constexpr int kE4 = 64;
+    // Quarters in the first three bars, E4 on bar 3's second beat; sixteenths
+    // under sharps fill bar 4, too wide to join the first system on any
+    // page the margins leave.
+    std::vector<notation_test::PlayedNote> notes;
+    constexpr int kKeys[] = {60, 63, kE4, 66, 67, 70};
+    for (int bar = 0; bar < 3; ++bar)
+        for (int n = 0; n < 4; ++n)
+            notes.push_back({bar == 2 && n == 1 ? kE4 : kKeys[(n + bar) % 6], bar * 1024 + n * kQuarter, 169});
+    for (int n = 0; n < 12; ++n)
+        notes.push_back({n % 2 ? 73 : 66, 3072 + n * 64, 42});
+    constexpr uint32_t kTempo = 500000;   // 120 quarters a minute
+    smf_support::Track conductor;
+    conductor.Tempo(0, kTempo).TimeSignature(0, 4, 2).TimeSignature(3 * 4 * kQuarter, 3, 2).End();
+    smf_support::File file(1, kQuarter);
+    file.Add(conductor);
+    file.Add(notation_test::MelodyTrack(notes, 0));
+    gate = std::make_unique<notation_test::DurationGate>(CCantrel::kDefaultDurationGate);
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file.GetBytes()));
+    ECMeasure* fourth = Conductor()->GetMeasure(TRACK_CONDUCTOR, 4);
+    auto* opening = fourth ? dynamic_cast<DCctConductorMeasure*>(fourth->GetData(DK_NOTATION, 0)) : nullptr;
+    ASSERT_TRUE(opening && opening->IsHeadOfSystem()) << "bar 4 opens the second system";
+    ASSERT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    const auto onBar3sSecondBeat = [&](int key) -> ECBase* {
+        for (ECBase* note : doc_support::FindEvents(Conductor(), ET_NOTE))
+            if (GetPlayedKey(note) == key && note->GetTime()->GetTicks(kQuarter) == 2048 + kQuarter)
+                return note;
+        return nullptr;
+    };
+    ASSERT_NE(onBar3sSecondBeat(kE4), nullptr);
+    Select({onBar3sSecondBeat(kE4)});
+    CtrlKey(VK_UP);
+    ASSERT_NE(onBar3sSecondBeat(kE4 + 1), nullptr) << "E4 raised";
+    EXPECT_EQ(FirstSystemWidths(Conductor()), FreshFirstSystemWidths());
+    EXPECT_TRUE(DrawnAsAfresh());
+}
+
 }  // namespace
 

@@ -181,7 +181,10 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     std::unordered_set<ECNote*> met;
     std::unordered_set<ECNote*> unmade;
     // The played span of `played` joins [start, end), and so does the span
-    // of its chain, unmade.
+    // of its chain, unmade. The notes the user tied it on to that stay are
+    // valued again with it: the edit takes the dots off over its own span,
+    // theirs too where they stand in it, and only notes valued again get
+    // theirs back. (A dotted eighth so tied on was shown an eighth.)
     const auto unmake = [&](ECNote* played) {
         if (!unmade.insert(played).second)
             return;
@@ -191,6 +194,13 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
         Widen(start, end, chainStart, chainEnd);
         if (ClearTiesInRange(command, played, chainStart, chainEnd, voice, keeps) == 1)
             Widen(start, end, chainStart, chainEnd);
+        for (ECNote* part : CTie().ChainFrom(played, TIE_FORWARD)) {
+            if (part == played || !keeps(played, part))
+                continue;
+            ECBase* chord = part->GetAncestor(ET_CHORD, 1);
+            dirty.Apply(chord ? chord : part);
+            dirty.Reset();
+        }
     };
     // Null also for a head met before.
     const auto overlapping = [&](ECBase* other) -> ECNote* {

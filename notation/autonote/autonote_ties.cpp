@@ -10,6 +10,7 @@
 #include "notation/autonote/autonote.h"
 
 #include "interface/document/opusdoc.h"
+#include "model/basiccommands.h"
 #include "model/command.h"
 #include "model/conductor.h"
 #include "model/editstates.h"
@@ -211,6 +212,12 @@ void CAutoNote::ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start
     ECNote* later = chain.FindNoteChild(tie, TIE_FORWARD);
     if (!later || later == head)
         return;
+    // A later note the same removal takes away goes with the chain:
+    // released, it would sound again as it leaves the piece, and the piece
+    // saved after it referred to a note it no longer held.
+    auto* removal = dynamic_cast<CCRemove*>(command);
+    if (removal && removal->GetRemoveList()->Find(later))
+        return;
     // The measures the chain reached are notated again: the later note is
     // valued and spelled as a note of its own there.
     MCTime chainStart = start;
@@ -219,6 +226,15 @@ void CAutoNote::ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start
     start = std::min(start, chainStart);
     end = std::max(end, chainEnd);
     RemoveTie(command, tie, nullptr);
+    // Sounding on its own, the later note is valued again, with the notes of
+    // its chord: the removal takes the dots off over the span the head held,
+    // theirs too, and only notes valued again get theirs back. (Unmarked,
+    // a chord of dotted quarters was shown as quarters.)
+    ACSetDirty dirty(2);
+    dirty.AddDirtyKind(DCctBase::DIRTY_VALUE);
+    dirty.AddDirtyKind(DCctBase::DIRTY_TIME);
+    ECBase* chord = later->GetAncestor(ET_CHORD, 1);
+    dirty.Apply(chord ? chord : later);
     command->Discard(tie);
     auto lock = LockTree(GetBaseEvent());
     tie->RemoveFromParents();

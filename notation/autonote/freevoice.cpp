@@ -19,6 +19,7 @@
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notekey.h"
 #include "notation/display/measure.h"
+#include "notation/display/tiechains.h"
 #include "platform/core/resources.h"
 #include "platform/ui/prompt.h"
 
@@ -134,6 +135,19 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
         MCTime release = *note->GetTime();
         release += *note->GetDuration();
         (leaves ? left : notes).push_back(Weighed(start, end, release, voice, key, resolution));
+        // A part the user tied on in another voice holds that voice too,
+        // from where it stands to the chain's end: the voice pass cuts it
+        // where a note of its voice is struck, as it cuts a played note.
+        // It stays when the head leaves, sounding again on its own.
+        int holding = voice;
+        for (ECNote* part : CTie().ChainFrom(note, TIE_FORWARD)) {
+            const MCVoiceTrack* word = part->GetVoiceTrack();
+            if (part == note || !word || !part->GetTime() || word->GetVoice() == holding)
+                continue;
+            holding = word->GetVoice();
+            if (holding != voice && *part->GetTime() < end)
+                notes.push_back(Weighed(*part->GetTime(), end, release, holding, key, resolution));
+        }
     }
     return notes;
 }

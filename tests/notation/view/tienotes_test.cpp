@@ -2,10 +2,14 @@
 // it joins stand where a fresh notation of the piece read back draws them.
 #include "model/groupmarks.h"
 #include "model/notes.h"
+#include "notation/display/notate.h"
 #include "notation/display/split.h"
+#include "notation/display/tuplet.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/notation/view/dragview_support.h"
 
@@ -24,6 +28,11 @@ const MenuTemplate kDocMenu = {{{MF_POPUP, 0, "&File", {{MF_STRING, ID_FILE_CLOS
 MENU_RESOURCE(IDR_TIENOTES_DOC, kDocMenu);
 
 constexpr int kA4 = 69;
+
+// A note's time, ticks at 256 a quarter.
+int TicksOf(ECBase* note) {
+    return note->GetTime()->GetTicks(256);
+}
 
 class TieNotesTest : public view_test::DragView {
 protected:
@@ -214,6 +223,179 @@ TEST_F(TieNotesTest, TheNoteTiedToSoundsAgainWhenTheTiesFirstNoteIsDraggedAway) 
         if (GetPlayedKey(note) == 60 || GetPlayedKey(note) == 67)
             EXPECT_NE(CTie().GetNext(note, TIE_FORWARD), nullptr) << GetPlayedKey(note) << " tied on into bar 2";
     EXPECT_TRUE(DrawnAsAfresh(true));
+}
+
+// 4/4 on the grid: E4 a half, then E4, G sharp 4 and B4 struck on beat 3
+// and held a dotted quarter, then D5 in bar 2. Tie Notes over the two E4s,
+// then the first E4 deleted alone, or dragged onto B4 (where it sounds
+// with the chord's B4 struck while it is held, so it lands in a voice of
+// its own): the later E4 sounds again on its own, and its chord stays
+// three dotted quarters, as a fresh notation shows it. (The removal took
+// the dots off over the span the first E4 had sounded, the chord's too,
+// and nothing valued the chord again: it was shown as quarters with an
+// eighth's gap before the rest.)
+TEST_F(TieNotesTest, TheChordOfTheNoteTiedToKeepsItsDotsWhenTheTiesFirstNoteGoes) {
+    constexpr int kE4 = 64;
+    constexpr int kB4 = 71;
+    enum class Edit { DELETE, DRAG };
+    for (const Edit edit : {Edit::DELETE, Edit::DRAG}) {
+        SCOPED_TRACE(edit == Edit::DELETE ? "deleted" : "dragged onto B4");
+        const std::vector<notation_test::PlayedNote> played = {
+            {kE4, 0, 512}, {kE4, 512, 384}, {68, 512, 384}, {kB4, 512, 384}, {74, 1024, 256}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+        ASSERT_EQ(e4s.size(), 2u);
+        const MCTime held = *e4s[1]->GetDuration();
+        Select({e4s[0], e4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+
+        if (edit == Edit::DELETE) {
+            Select({e4s[0]});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(e4s[0]));
+        } else {
+            CDragScript drag;
+            DragSelected(drag, {e4s[0]}, e4s[0], view, PitchPoint(1, 0, kB4), 0);
+            ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+            ASSERT_EQ(NotesOfKey(1, kB4).size(), 2u) << "the E4 is a B4 now";
+        }
+        ASSERT_TRUE(CCAdd::IsInPiece(e4s[1])) << "the later E4 stays";
+        EXPECT_EQ(*e4s[1]->GetDuration(), held) << "and sounds as long as its chord";
+        for (ECNote* note : Notes(1))
+            if (TicksOf(note) == 512)
+                EXPECT_NE(note->GetDescendant(ET_DOT, 1), nullptr) << GetPlayedKey(note) << " shown dotted";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
+// 4/4 on the grid: E4 a half, then E4, G sharp 4 and B4 on beat 3. Tie
+// Notes over the two E4s, then a click on the first E4, which selects the
+// tied note whole, and Delete: both E4s go, and the piece saved reads back,
+// notated as the page shows it. (The later E4 was made to sound again on
+// its own as it went, and the saved piece referred to it: it did not read
+// back.)
+TEST_F(TieNotesTest, ATiedNoteDeletedWholeLeavesAPieceThatReadsBack) {
+    constexpr int kE4 = 64;
+    const std::vector<notation_test::PlayedNote> played = {
+        {kE4, 0, 512}, {kE4, 512, 384}, {68, 512, 384}, {71, 512, 384}, {74, 1024, 256}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+    ASSERT_EQ(e4s.size(), 2u);
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+
+    Click(HeadPoint(e4s[0]));
+    ASSERT_EQ(Selected().size(), 2u) << "the tied note whole";
+    Key(VK_DELETE);
+    Settle();
+    EXPECT_FALSE(CCAdd::IsInPiece(e4s[0]));
+    EXPECT_FALSE(CCAdd::IsInPiece(e4s[1]));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// 4/4 on the grid: C4, E4 and G4 struck together, E4 held a sixteenth
+// longer than the others, then G4 again on beat 2 for a dotted eighth, and
+// D5 on beat 3. Tie Notes over the two G4s, then E4 raised or deleted: the
+// later G4, which the edited E4 sounded into, is still shown a dotted
+// eighth, as a fresh notation shows it. (The edit took the dots off over
+// E4's span, and the later G4, kept with the user's tie, was not valued
+// again: it was shown an eighth.)
+TEST_F(TieNotesTest, ANoteTiedOnKeepsItsDotWhenANoteSoundingIntoItIsEdited) {
+    constexpr int kE4 = 64;
+    constexpr int kG4 = 67;
+    enum class Edit { RAISE, DELETE };
+    for (const Edit edit : {Edit::RAISE, Edit::DELETE}) {
+        SCOPED_TRACE(edit == Edit::RAISE ? "E4 raised" : "E4 deleted");
+        const std::vector<notation_test::PlayedNote> played = {
+            {60, 0, 256}, {kE4, 0, 320}, {kG4, 0, 256}, {kG4, 256, 192}, {74, 512, 512}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> g4s = NotesOfKey(1, kG4);
+        ASSERT_EQ(g4s.size(), 2u);
+        ASSERT_NE(g4s[1]->GetDescendant(ET_DOT, 1), nullptr) << "the later G4 is shown a dotted eighth";
+        Select({g4s[0], g4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "tied";
+
+        ECNote* e4 = NotesOfKey(1, kE4).at(0);
+        Select({e4});
+        if (edit == Edit::RAISE) {
+            CtrlKey(VK_UP);
+            ASSERT_EQ(GetPlayedKey(e4), kE4 + 1);
+        } else {
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(e4));
+        }
+        ASSERT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "still tied";
+        EXPECT_NE(g4s[1]->GetDescendant(ET_DOT, 1), nullptr) << "the later G4 is shown a dotted eighth";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
+// 3/4 on the grid, notes placed with the tools playing two thirds of their
+// value: G4, B4 and D5 struck on beat 2 and held to the bar line; in bar 2
+// a chord of eighths on the downbeat, then B4 and C5, and G4 pasted on the
+// downbeat, where it takes a voice of its own. Tie Notes over the G4s, each
+// in its own voice; then the chord of eighths dragged an eighth later and
+// lower. The chord takes a voice where nothing sounds
+// with it, and the later G4 stays a quarter. (The chord went into the later
+// G4's voice, which was weighed free since the G4 there plays nothing of
+// its own: the G4 was cut where the chord landed, shown an eighth while
+// the tie sounds on.)
+TEST_F(TieNotesTest, ADraggedChordLeavesAloneTheVoiceOfANoteTiedOnInAnotherVoice) {
+    constexpr int kE4 = 64;
+    constexpr int kG4 = 67;
+    const notation_test::DurationGate gate(66);
+    const std::vector<notation_test::PlayedNote> played = {
+        {kG4, 256, 512}, {71, 256, 512}, {74, 256, 512}, {71, 768, 128}, {75, 768, 128}, {78, 768, 128},
+        {71, 896, 384},  {72, 1280, 256}, {kG4, 1536, 256}, {69, 1792, 512}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{3, 2})));
+    ECNote* first = NotesOfKey(1, kG4).at(0);
+    Select({NotesOfKey(3, kG4).at(0)});
+    CtrlKey('C');
+    {
+        CDragScript noDrag;
+        noDrag.Detect(false);
+        Click(PitchPoint(2, 0, kE4));   // a line no head of the beat stands near
+        Settle();
+    }
+    CtrlKey('V');
+    Settle();
+    const std::vector<ECNote*> pasted = NotesOfKey(2, kG4);
+    ASSERT_EQ(pasted.size(), 1u);
+    ECNote* later = pasted[0];
+    ASSERT_NE(later->GetVoiceTrack()->GetVoice(), first->GetVoiceTrack()->GetVoice()) << "a voice of its own";
+    Select({first, later});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), later) << "tied";
+    const int laterVoice = later->GetVoiceTrack()->GetVoice();
+
+    std::vector<ECBase*> chord;
+    for (ECNote* note : Notes(2))
+        if (TicksOf(note) == 768 && GetPlayedKey(note) >= 0 && GetPlayedKey(note) != kG4)
+            chord.push_back(note);
+    ASSERT_EQ(chord.size(), 3u);
+    CDragScript drag;
+    DragSelected(drag, chord, NotesOfKey(2, 75).at(0), view, PitchPoint(2, 128, 63), 0);
+    ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    for (ECNote* note : Notes(2))
+        if (TicksOf(note) == 896 && GetPlayedKey(note) >= 0 && GetPlayedKey(note) != 71)
+            EXPECT_NE(note->GetVoiceTrack()->GetVoice(), laterVoice) << GetPlayedKey(note);
+    ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), later) << "still tied";
+    EXPECT_EQ(CTie().GetNext(later, TIE_FORWARD), nullptr) << "the later G4 is not cut";
+    auto* shown = dynamic_cast<DCctNotate*>(later->GetData(DK_NOTATION, 0));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTickDuration(DCctTuplet::TICKS_NORMAL), 256) << "shown a quarter";
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/melody.h"
+#include "tests/notation/support/renotation.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/notation/view/dragview_support.h"
 
@@ -217,3 +218,24 @@ TEST_F(TieNotesTest, TheNoteTiedToSoundsAgainWhenTheTiesFirstNoteIsDraggedAway) 
 }
 
 }  // namespace
+
+// 4/4 on the grid: C4, E4 and G4 struck together and held a half, E4 struck
+// again on beat 2 and held to beat 3, then D5. Struck again, the E4 cuts its
+// chord at beat 2. Tie Notes over the two E4s: the first E4 sounds on
+// through the second, so its chord mates are held into the second E4's
+// chord, tied, as a fresh notation of the piece shows them.
+TEST_F(TieNotesTest, ATieFromAChordsNoteHoldsItsChordMatesIntoTheLaterChord) {
+    constexpr int kE4 = 64;
+    const std::vector<notation_test::PlayedNote> played = {
+        {60, 0, 512}, {kE4, 0, 256}, {67, 0, 512}, {kE4, 256, 256}, {74, 512, 512}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "as opened";
+    const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+    ASSERT_EQ(e4s.size(), 2u);
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    EXPECT_TRUE(DrawnAsAfresh(true));
+}

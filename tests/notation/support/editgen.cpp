@@ -74,13 +74,10 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "after Tie Notes from a chord's note onto the same key struck two ticks later, the chord's other notes "
-         "valued again and held into the later note's chord as a fresh notation shows them (legato seed 38); the "
-         "page as afresh after the tie's first note is dragged (suite and grid 293: the later note's chord is shown "
-         "a quarter where a fresh notation shows a double-dotted quarter; grid and legato 500; grid 534, with no "
-         "travel, the first note shown shorter than it sounds) and after a chord mate of it is deleted (rubato "
-         "42); and a fault of another edit in the sequences this kind draws: after the Triplet on a played note, "
-         "a syllable the lyric tool types after Space on another stop than the one after the last (detached 286)",
+         "the page as afresh after the tie's first note is dragged (suite and grid 293: the later note's chord is "
+         "shown a quarter where a fresh notation shows a double-dotted quarter; grid and legato 500; grid 534, with "
+         "no travel, the first note shown shorter than it sounds) and after a chord mate of it is deleted (rubato "
+         "42)",
          false, true},
     };
     return table;

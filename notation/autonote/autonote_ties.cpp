@@ -142,14 +142,11 @@ int CAutoNote::AddTie(CCBase* command, ECBase* element, ECBase*) {
     // under it: the chord, its other notes with it, was cut where that note
     // began. The head sounds on through it now, and its chord mates are
     // shown again for what they sound, held into the later note's chord as
-    // a fresh notation holds them. Each is valued again as a note edited
-    // beside the user's tie, which such an edit leaves standing (the head's
-    // own renotation would unmake its chain, the new tie with it).
-    if (command)
-        for (ECNote* mate : ChordMatesOf(head)) {
-            RemoveNote(command, mate, nullptr);
-            MergeNote(command, mate, EnclosingMeasure(mate));
-        }
+    // a fresh notation holds them. Each is valued again where it stands,
+    // every tie the user made kept: the new one, and one the user made from
+    // the mate itself (renotated as an edited note, the mate would lose it).
+    for (ECNote* mate : ChordMatesOf(head))
+        RenotateInPlace(command, mate, EnclosingMeasure(mate), KeepsEveryUserTie());
 
     // Tied on, the later note takes the head's spelling and shows no sign
     // of its own, and the notes after it in its measure read the head's sign

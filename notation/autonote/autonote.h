@@ -33,6 +33,7 @@
 #include "model/time.h"
 #include "notation/autonote/beampass.h"
 #include "notation/autonote/chord.h"
+#include "notation/autonote/clearing.h"
 #include "notation/autonote/movenote.h"
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notateinfo.h"
@@ -250,6 +251,10 @@ public:
     // an overlapping note's chain is unmade. 1 when any overlapped, else 0.
     int EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,
                                unsigned voice);
+    // The same, the chains' parts `keeps` answers for left standing (the
+    // above keeps the user's ties beside the note, KeepsUserTiesBeside).
+    int EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,
+                               unsigned voice, const KeepsChain& keeps);
     // 1 when an added note's parent already holds another note, chord or
     // tuplet as its first such child (the add merges into notated music).
     int IsMergeAdd(CCAdd* command);
@@ -371,6 +376,12 @@ public:
     // command; what that discards goes on the event's delete list. `measure`
     // may be null.
     void PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure);
+    // What MergeNote does to value a note again where it stands: the chains
+    // reaching into its span and the notes of its voice it overlaps unmade
+    // (of the chains, what `keeps` answers for stays), the chords, dots,
+    // beams and rests over it made again, the note and its window renotated.
+    // False where no measure of its staff holds it.
+    bool RenotateInPlace(CCBase* command, ECNote* note, ECBase* parent, const KeepsChain& keeps);
     // A note sent to a voice whose tuplet in the note's measure spans the
     // note's start joins that tuplet, which is timed again and fills its
     // span with rests afresh: left beside it, the note would stand inside

@@ -141,6 +141,11 @@ ECBase* EnterTupletSpanning(ECNote* note, ECPerformance* performance) {
 
 int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,
                                       unsigned voice) {
+    return EditNotesThatIntersect(command, note, measures, start, end, voice, KeepsUserTiesBeside(note));
+}
+
+int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList& measures, MCTime& start, MCTime& end,
+                                      unsigned voice, const KeepsChain& keeps) {
     if (!note)
         return 0;
     ACSetDirty dirty(2);
@@ -173,10 +178,9 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
     // (again it would find and widen by the same).
     //
     // The ties the user made stay, with the notes they join, in a chain
-    // that does not hold the note: valued again, the head goes on to the
-    // note the user tied it to (only what the notation tied on past that
-    // is made again), as beside the note.
-    const KeepsChain keeps = KeepsUserTiesBeside(note);
+    // that does not hold the note (`keeps`): valued again, the head goes on
+    // to the note the user tied it to (only what the notation tied on past
+    // that is made again), as beside the note.
     CTieHeads heads;
     std::unordered_set<ECNote*> met;
     std::unordered_set<ECNote*> unmade;
@@ -284,9 +288,26 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
 
 int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     auto* note = dynamic_cast<ECNote*>(element);
+    if (!note || !RenotateInPlace(command, note, parent, KeepsUserTiesBeside(note)))
+        return 0;
+    // The pitch the user put in is the spelling the note keeps.
+    if (auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note)))
+        display->SetUserSpelled(1);
+
+    // A note that arrives with grace notes wanting a slur to it (and none
+    // yet) gets one, holding the note and every grace note of it.
+    ECBase* grace = FirstGraceNote(note);
+    auto* graceDisplay = grace ? dynamic_cast<DCctGraceNote*>(NotationDisplayOf(grace)) : nullptr;
+    if (graceDisplay && graceDisplay->GetSlur() == 1 && !grace->GetAncestor(ET_SLUR, -1))
+        if (ECTrack* staff = GetConductor()->GetTrack(TRACK_STAFF, TrackOf(note), 0))
+            MakeGraceSlur(note, staff, grace->GetTime(), nullptr);
+    return 0;
+}
+
+bool CAutoNote::RenotateInPlace(CCBase* command, ECNote* note, ECBase* parent, const KeepsChain& keeps) {
     ECConductor* conductor = GetConductor();
     if (!command || !note || !conductor)
-        return 0;
+        return false;
     m_multivoice.SetInput(kMergeInput);
     m_multivoice.SetVoice(ANMultivoice::VOICE_KEEP);
     m_multivoice.SetSplit(ANMultivoice::NO_SPLIT);
@@ -305,18 +326,18 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     // Each clearing may reach into measures the note does not: the list
     // follows the span it widened.
     bool widened = false;
-    // The user's ties beside the note stay: valued again, their notes go on
-    // as the user tied them.
-    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1) {
+    // The user's ties `keeps` answers for stay: valued again, their notes
+    // go on as the user tied them.
+    if (ClearTiesInRange(command, measures, start, end, voice, keeps) == 1) {
         GatherMeasures(conductor, track, start, end, measures);
         widened = true;
     }
-    if (EditNotesThatIntersect(command, note, measures, start, end, voice) == 1) {
+    if (EditNotesThatIntersect(command, note, measures, start, end, voice, keeps) == 1) {
         GatherMeasures(conductor, track, start, end, measures);
         widened = true;
     }
     if (measures.IsEmpty())
-        return 0;   // no measure of the staff holds the note
+        return false;   // no measure of the staff holds the note
     MCTime measureStart;
     MCTime measureEnd;
     GetRangeForMeasures(conductor, measures, measureStart, measureEnd);
@@ -353,9 +374,6 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     if (tuplet)
         RetimeTuplet(command, tuplet);
 
-    // The pitch the user put in is the spelling the note keeps.
-    if (auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note)))
-        display->SetUserSpelled(1);
     if (DCctBase* display = NotationDisplayOf(note)) {
         display->SetTimeDirty(1);
         display->SetValueDirty(1);
@@ -363,15 +381,7 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     AddRectsToDirtyList(measures, 0);
     DirtyMeasuresForNotation(measures);
     AddEventWindow(track, start, end, measureStart, measureEnd, PAGENATE_MEASURES);
-
-    // A note that arrives with grace notes wanting a slur to it (and none
-    // yet) gets one, holding the note and every grace note of it.
-    ECBase* grace = FirstGraceNote(note);
-    auto* graceDisplay = grace ? dynamic_cast<DCctGraceNote*>(NotationDisplayOf(grace)) : nullptr;
-    if (graceDisplay && graceDisplay->GetSlur() == 1 && !grace->GetAncestor(ET_SLUR, -1))
-        if (ECTrack* staff = conductor->GetTrack(TRACK_STAFF, TrackOf(note), 0))
-            MakeGraceSlur(note, staff, grace->GetTime(), nullptr);
-    return 0;
+    return true;
 }
 
 int CAutoNote::RecordNote(CCBase* command, ECBase* element, ECBase*) {

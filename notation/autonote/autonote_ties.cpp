@@ -16,6 +16,7 @@
 #include "model/editstates.h"
 #include "model/eventtypes.h"
 #include "model/groupmarks.h"
+#include "model/measure.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/states.h"
@@ -93,9 +94,22 @@ bool IsOneValue(int ticks) {
     return ticks == p || ticks == p + p / 2 || ticks == p + p / 2 + p / 4;
 }
 
+// The other notes of the note's chord; none when it stands alone.
+std::vector<ECNote*> ChordMatesOf(ECNote* note) {
+    std::vector<ECNote*> mates;
+    ECBase* chord = note->GetAncestor(ET_CHORD, 1);
+    MCEventList* members = chord ? chord->GetChildren() : nullptr;
+    for (POSITION pos = members ? members->GetHeadPosition() : nullptr; pos;) {
+        auto* member = dynamic_cast<ECNote*>(members->GetNext(pos));
+        if (member && member != note && member->GetClassType() == ET_NOTE)
+            mates.push_back(member);
+    }
+    return mates;
+}
+
 }  // namespace
 
-int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
+int CAutoNote::AddTie(CCBase* command, ECBase* element, ECBase*) {
     auto* tie = dynamic_cast<ECTie*>(element);
     if (!tie)
         return 0;
@@ -124,6 +138,16 @@ int CAutoNote::AddTie(CCBase*, ECBase* element, ECBase*) {
         SetPerformedTicks(head, ticks);
     const MCTime silent = MCTime::TimeZero();
     other->SetDuration(&silent);
+
+    // The head's chord was valued while the later note was struck again
+    // under it: the chord, its other notes with it, was cut where that note
+    // began. The head sounds on through it now, and its chord mates are
+    // shown again for what they sound, held into the later note's chord as
+    // a fresh notation holds them. Each is valued again where it stands,
+    // every tie the user made kept: the new one, and one the user made from
+    // the mate itself (renotated as an edited note, the mate would lose it).
+    for (ECNote* mate : ChordMatesOf(head))
+        RenotateInPlace(command, mate, EnclosingMeasure(mate), KeepsEveryUserTie());
 
     // Tied on, the later note takes the head's spelling and shows no sign
     // of its own, and the notes after it in its measure read the head's sign

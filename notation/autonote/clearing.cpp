@@ -537,6 +537,10 @@ KeepsChain KeepsUserTiesBeside(const ECBase* edited) {
     };
 }
 
+KeepsChain KeepsEveryUserTie() {
+    return KeepsUserTiesBeside(nullptr);   // no chain holds a null note
+}
+
 void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MCTime& lo, MCTime& hi,
                           MCEventList& measures, const KeepsChain& keeps) {
     for (int count = -1;;) {

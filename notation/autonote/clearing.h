@@ -115,6 +115,9 @@ bool KeepsUserTiedPart(ECNote* head, ECBase* part, const MCTime& from, const MCT
 // measure's notes again, leaves the user's tie and the notes it joins as
 // they are.
 KeepsChain KeepsUserTiesBeside(const ECBase* edited);
+// Keeps the opening the user tied of every chain: a note valued again where
+// it stands, not edited, leaves each tie the user made, its own as well.
+KeepsChain KeepsEveryUserTie();
 
 // Unmakes the tie chains reaching into staff `track`'s measures over [lo,
 // hi) (the measures whole, from the earliest note they hold), widening lo

@@ -74,10 +74,9 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
         {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "after Tie Notes from a chord's note onto the same key struck two ticks later, the chord's other notes "
-         "valued again and held into the later note's chord as a fresh notation shows them (legato seed 38); and "
-         "a fault of another edit in the sequences this kind draws: after the Triplet on a played note, a syllable "
-         "the lyric tool types after Space on another stop than the one after the last (detached 286)",
+         "with it on, legato and detached seed 66 (no Tie Notes in it: the sequences change; 6/8 placed twice "
+         "while recording, then Remove Measures: notes kept sounding over the removed run) fail, and the kind "
+         "has not yet run over the whole seed ranges of each timing",
          false, true},
     };
     return table;

@@ -84,12 +84,20 @@ void EditCheck::CheckTyped(const Aim& aim) {
             ADD_FAILURE() << "the syllable \"" << syllable << "\" typed is not in the piece";
             return;
         }
-        const int at = Ticks((*found)->GetTime());
+        const MCTime& time = *(*found)->GetTime();
+        const int at = Ticks(&time);
         // Its stop: what is struck at its time, where the page shows it.
+        // The very time first, as the page places a syllable: the second
+        // eighth of a triplet (85 1/3 ticks) is another stop than a note
+        // struck at tick 85; else what is struck at its tick.
         std::optional<int> stop;
-        for (ECBase* each : stops)
-            if (Ticks(each->GetTime()) == at)
-                stop = stop ? std::min(*stop, NotatedStart(each)) : NotatedStart(each);
+        for (const bool exact : {true, false}) {
+            for (ECBase* each : stops)
+                if (exact ? *each->GetTime() == time : Ticks(each->GetTime()) == at)
+                    stop = stop ? std::min(*stop, NotatedStart(each)) : NotatedStart(each);
+            if (stop)
+                break;
+        }
         if (!stop) {
             ADD_FAILURE() << "the syllable \"" << syllable << "\" stands at " << at
                           << ", where no note, chord or rest is struck";

@@ -268,6 +268,43 @@ TEST_F(TieNotesTest, TheChordOfTheNoteTiedToKeepsItsDotsWhenTheTiesFirstNoteGoes
             if (TicksOf(note) == 512)
                 EXPECT_NE(note->GetDescendant(ET_DOT, 1), nullptr) << GetPlayedKey(note) << " shown dotted";
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+// 4/4 on the grid: C4, E4 and G4 struck together, G4 held a half, E4 a
+// quarter and struck again on beat 2, then D5; C4 held a half too, or held a
+// quarter, struck again on beat 2 and tied on with Tie Notes. Struck again,
+// the E4 cuts its chord at beat 2. Tie Notes over the two E4s: the first
+// sounds on through the second, so its chord mates held past beat 2 are
+// held into the second E4's chord, tied, as a fresh notation of the piece
+// shows them, and the user's tie from C4 stays. (They were left cut at beat
+// 2, untied; valued again as edited notes, the C4 lost its tie.)
+TEST_F(TieNotesTest, ATieFromAChordsNoteHoldsItsChordMatesIntoTheLaterChord) {
+    constexpr int kC4 = 60;
+    constexpr int kE4 = 64;
+    for (const bool c4Tied : {false, true}) {
+        SCOPED_TRACE(c4Tied ? "C4 tied on by the user" : "C4 held a half");
+        std::vector<notation_test::PlayedNote> played = {
+            {kC4, 0, c4Tied ? 256 : 512}, {kE4, 0, 256}, {67, 0, 512}, {kE4, 256, 256}, {74, 512, 512}};
+        if (c4Tied)
+            played.push_back({kC4, 256, 256});
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> c4s = NotesOfKey(1, kC4);
+        if (c4Tied) {
+            ASSERT_EQ(c4s.size(), 2u);
+            Select({c4s[0], c4s[1]});
+            view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+            Settle();
+            ASSERT_EQ(CTie().GetNext(c4s[0], TIE_FORWARD), c4s[1]) << "C4 tied";
+        }
+        ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "before";
+        const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+        ASSERT_EQ(e4s.size(), 2u);
+        Select({e4s[0], e4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "E4 tied";
+        if (c4Tied)
+            EXPECT_EQ(CTie().GetNext(c4s[0], TIE_FORWARD), c4s[1]) << "C4 still tied";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        EXPECT_TRUE(DrawnAsAfresh(true));
         ClosePiece();
     }
 }

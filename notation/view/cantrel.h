@@ -203,12 +203,11 @@ public:
     static constexpr DWORD DOPASTE_REPLACE = 1;
     static constexpr DWORD DOPASTE_LINK = 2;
     // Whether the data (the clipboard's when `reader` is null) can be pasted
-    // here: an embeddable object always, elements where a note is selected
-    // or the tool has a parent under the pointer. 0
-    // without a document or a tool.
+    // here: an embeddable object always, elements where the tool has a
+    // parent under the pointer. 0 without a document or a tool.
     int CanPaste(COleDataIn* reader, DWORD flags);
-    // Inserts the reader's elements (the clipboard's when null) where
-    // InsertEvents places them, or else makes a frame from its data; what went in becomes
+    // Inserts the reader's elements (the clipboard's when null) where the
+    // tool stands, or else makes a frame from its data; what went in becomes
     // the selection. InsertEvents's answer, or InsertEventFromData's: on 0
     // the score and the selection are as they were.
     int DoPaste(DWORD flags, COleDataIn* reader);
@@ -314,8 +313,7 @@ public:
     // at the tool's position. 1 when inserted; 0, the element the caller's
     // still, when refused or without a tool (cantrel_insert.cpp).
     int InsertEvent(ECBase* element, DWORD flags);
-    // Places a group (a paste or a drop) at the selection
-    // (ChosenPastePlace), else at the tool's position, each element
+    // Places a group (a paste or a drop) at the tool's position, each element
     // at its distance from the group's start (pitch and voice only while the
     // view drags), in one add command; the document is then modified. A slur
     // goes over those of its notes that went in (two at least). With
@@ -542,19 +540,7 @@ private:
     // None, told in a message, where no voice has room for them
     // (cantrel_insert.cpp).
     std::optional<int> LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
-                                       const std::optional<MCTime>& start, const MCEventList& replaced,
-                                       std::vector<LandingNote>& landing);
-    // Where a paste lands when the user chose the place before the command
-    // (the pointer has been to the menu since): the time of the selection's
-    // earliest note, with a point (device units) in that
-    // staff's measure at that time.
-    struct PastePlace {
-        CPoint point;
-        MCTime time;
-    };
-    // None while something is dragged over the view (a drop lands under the
-    // pointer), or where no note is selected (cantrel_insert.cpp).
-    std::optional<PastePlace> ChosenPastePlace();
+                                       const MCEventList& replaced, std::vector<LandingNote>& landing);
 
     // Members in the order the view keeps them.
     int m_bFollowScore = 1;

@@ -270,7 +270,7 @@ int CCantrel::CanPaste(COleDataIn* reader, DWORD flags) {
     }
     if (type == ET_FRAME)
         return 1;
-    return m_pCursor->GetParent() != nullptr || ChosenPastePlace().has_value();
+    return m_pCursor->GetParent() != nullptr;
 }
 
 int CCantrel::DoPaste(DWORD flags, COleDataIn* reader) {

@@ -1,20 +1,16 @@
 // The notation view places elements that come from elsewhere (a paste, a
 // drop) through its insert tools: one element where the tool stands, or a
-// group at the same distances from its place as from the group's start. A
-// paste's place is the note selected (which it replaces), else the tool;
-// a drop's is the pointer; a drag of ours dropped in its own document moves
-// by the pointer's travel.
+// group at the same distances from the tool as from the group's start; a
+// drag of ours dropped in its own document moves by the pointer's travel.
 #include "notation/view/cantrel.h"
 
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
-#include "model/conductor.h"
 #include "model/event.h"
 #include "model/eventtypes.h"
 #include "model/midifields.h"
 #include "model/findactions.h"
-#include "model/measure.h"
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/voicetrackactions.h"
@@ -23,8 +19,6 @@
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/multivoice.h"
 #include "notation/autonote/notekey.h"
-#include "notation/display/base.h"
-#include "notation/display/conductormeasure.h"
 #include "notation/display/tiechains.h"
 #include "notation/tools/framecursor.h"
 #include "notation/tools/insertcursor.h"
@@ -132,23 +126,6 @@ CSelectionOffset PlacingOffset(ECBase* element, const CSelectionOrigin& origin, 
         offset.m_nVoice = CSelectionOffset::NONE;
     }
     return offset;
-}
-
-// Places `placer` for one element of a group at `offset` from the group's
-// start: from what it reads at `point` (device units), or from `start`
-// where the paste has a time of its own (each tool reads a time near the
-// point's: on its divisions, on a note); 0 where it finds no place.
-int PlaceAtOffset(CMusicCursor& placer, CPoint point, CSelectionOffset offset, const std::optional<MCTime>& start) {
-    if (start) {
-        CSelectionOffset still;   // at the point itself, keeping key and voice
-        still.m_nPitch = CSelectionOffset::NONE;
-        still.m_nVoice = CSelectionOffset::NONE;
-        CPoint read = point;
-        if (placer.Update(read, still) != 1)
-            return 0;
-        offset.m_time += *start - placer.GetTime();
-    }
-    return placer.Update(point, offset);
 }
 
 // Whether `placer` puts an element at `offset`'s voice distance from the
@@ -323,8 +300,7 @@ bool CCantrel::DropsInPlace() {
 }
 
 std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin& origin, CPoint point,
-                                             const std::optional<MCTime>& start, const MCEventList& replaced,
-                                             std::vector<LandingNote>& landing) {
+                                             const MCEventList& replaced, std::vector<LandingNote>& landing) {
     ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
     if (!conductor)
         return 0;
@@ -356,8 +332,8 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
         if (!probe || !probe->CanInsert(type))
             probe.reset(CreateMusicCursor(STATE_MODE_INSERT, type));
         CSelectionOffset offset = PlacingOffset(element, origin, m_bDragging);
-        if (!probe || PlaceAtOffset(*probe, point, offset, start) != 1 || !probe->GetParent() ||
-            !probe->GetParent()->GetVoiceTrack())
+        CPoint place = point;
+        if (!probe || probe->Update(place, offset) != 1 || !probe->GetParent() || !probe->GetParent()->GetVoiceTrack())
             continue;
         auto* placer = dynamic_cast<CInsertCursor*>(probe.get());
         const int track = probe->GetParent()->GetVoiceTrack()->GetTrack();
@@ -410,43 +386,6 @@ std::optional<int> CCantrel::LandInFreeVoice(MCEventList& list, CSelectionOrigin
     return into + shift;
 }
 
-std::optional<CCantrel::PastePlace> CCantrel::ChosenPastePlace() {
-    auto* document = DYNAMIC_DOWNCAST(MCOpusDoc, GetDocument());
-    ECConductor* conductor = m_pBaseEvent ? m_pBaseEvent->GetConductor() : nullptr;
-    if (m_bDragging || !document || !conductor)
-        return std::nullopt;
-    ECBase* measure = nullptr;
-    MCTime time;
-    {
-        std::lock_guard lock(m_pBaseEvent->GetLock());
-        MCEventList& selected = document->GetSelection(0).GetEvents(1);
-        for (POSITION pos = selected.GetHeadPosition(); pos;) {
-            ECBase* element = selected.GetNext(pos);
-            const MCTime* at = element->GetTime();
-            const MCVoiceTrack* word = element->GetVoiceTrack();
-            if (element->GetClassType() != ET_NOTE || !at || *at == MCTime::TimeNull() || !word ||
-                (measure && !(*at < time)))
-                continue;
-            if (ECMeasure* holds = conductor->GetMeasure(word->GetTrack(), *at, 0, 1)) {
-                measure = holds;
-                time = *at;
-            }
-        }
-    }
-    ECMeasure* column = measure ? conductor->GetMeasure(TRACK_CONDUCTOR, time, 0, 1) : nullptr;
-    auto* ruler = column ? dynamic_cast<DCctConductorMeasure*>(column->GetData(DK_NOTATION, 0)) : nullptr;
-    auto* staff = dynamic_cast<DCctBase*>(measure ? measure->GetData(DK_NOTATION, 0) : nullptr);
-    if (!ruler || !staff)
-        return std::nullopt;
-    CRect frame;
-    staff->GetVirtualFrame(&frame, 0);
-    CPoint point(ruler->GetX() + ruler->GetXForTime(time), frame.CenterPoint().y);
-    CClientDC dc(this);
-    OnPrepareDC(&dc);
-    VPtoDP(&dc, &point);
-    return PastePlace{point, time};
-}
-
 int CCantrel::InsertEvent(ECBase* element, DWORD /*flags*/) {
     if (!element || !m_pCursor)
         return 0;
@@ -482,16 +421,10 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     origin.AddList(list);
     if (copied.GetTime() != MCTime::TimeNull())
         origin.MoveTo(copied.GetTime(), -1);
-    // A paste puts its start at the place chosen before the command, else
-    // where the tool stands. A drag of ours moves by the pointer's travel
-    // (ReadDragTravel); dropped in another document, the element it was
-    // pressed on lands under the pointer.
+    // A paste puts its start where the tool stands. A drag of ours moves by
+    // the pointer's travel (ReadDragTravel); dropped in another document,
+    // the element it was pressed on lands under the pointer.
     CPoint point = ToolPoint(*this, *m_pCursor);
-    std::optional<MCTime> start;
-    if (const std::optional<PastePlace> chosen = ChosenPastePlace()) {
-        point = chosen->point;
-        start = chosen->time;
-    }
     // Placing an element past the last bar line makes the measure it lands
     // in: the end as it stands before, for the notes played past it.
     const MCTime end = LastBarLine(m_pBaseEvent);
@@ -501,7 +434,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
     }
     // Where no voice has room for the notes, nothing is placed.
     std::vector<LandingNote> landing;
-    const std::optional<int> voices = LandInFreeVoice(list, origin, point, start, replaced, landing);
+    const std::optional<int> voices = LandInFreeVoice(list, origin, point, replaced, landing);
     if (!voices) {
         TakeApartRefused(list, nullptr, m_pBaseEvent);
         m_autoNote.ForgetCarriedMarks(list);
@@ -548,7 +481,7 @@ int CCantrel::InsertEvents(MCEventList& list, DWORD flags) {
         }
         // What finds no place, or is refused there, is not part of what the
         // paste leaves selected.
-        if (placer && PlaceAtOffset(*placer, point, offset, start) == 1 && placer->Insert(element, command.get())) {
+        if (placer && placer->Update(point, offset) == 1 && placer->Insert(element, command.get())) {
             ++placed;
         } else {
             refused.AddTail(element);

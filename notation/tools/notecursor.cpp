@@ -21,6 +21,7 @@
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/tupletspan.h"
 #include "notation/display/conductormeasure.h"
+#include "notation/display/findactions.h"
 #include "notation/display/measure.h"
 #include "notation/layout/staffcolor.h"
 #include "notation/tools/toolcursors.h"
@@ -47,6 +48,33 @@ STRING_TABLE({CNoteCursor::IDS_TUPLET_TOO_LONG, "The tuplet spans more beats tha
              {CNoteCursor::IDS_TUPLET_SIMPLE, "Duplets are not allowed in non-Perfect Compound meters"});
 
 namespace {
+
+// The message (string table) that refuses a tuplet clicked on a rest of a
+// tuplet standing there.
+constexpr unsigned IDS_TUPLET_ON_ITS_REST = 14215;
+
+}  // namespace
+
+STRING_TABLE({IDS_TUPLET_ON_ITS_REST,
+              "The rest belongs to a tuplet that stands here: a new tuplet cannot start on it."});
+
+namespace {
+
+// Whether a rest of a tuplet lies under `point` (view units) in `measure`,
+// hit as a click hits.
+bool OnRestOfTuplet(ECPerformance* performance, ECBase* measure, const CPoint& point) {
+    if (!performance || !measure)
+        return false;
+    constexpr int kClickHitSize = 2;
+    std::lock_guard lock(performance->GetLock());
+    ACFindInRect find;
+    find.AddEvtType(ET_REST);
+    find.SetHitSize(kClickHitSize, kClickHitSize);
+    find.SetMaxEventCount(1);
+    find.SetPoint(point.x, point.y);
+    find.Apply(measure);
+    return !find.GetEvents().IsEmpty() && find.GetEvents().GetHead()->GetAncestor(ET_TUPLET, -1) != nullptr;
+}
 
 constexpr int kSnapOn = 1;
 constexpr int kDisplayTicksPerQuarter = 256;
@@ -358,11 +386,17 @@ void CNoteCursor::OnMouseDragContinue(UINT /*flags*/, CPoint& point) {
     Update(point, 1);
 }
 
-void CNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& /*point*/) {
+void CNoteCursor::OnMouseDragEnd(UINT /*flags*/, CPoint& point) {
     if (m_pParent) {
         ECBase* prototype = GetEvent(1);
         std::vector<LandingNote> landing;
-        if (!prototype || prototype->GetClassType() != ET_NOTE) {
+        if (prototype && prototype->GetClassType() == ET_TUPLET &&
+            OnRestOfTuplet(m_pPerformance, m_pParent, ToView(point))) {
+            // A rest of a standing tuplet is that tuplet's room: one started
+            // there would only find a voice of its own.
+            ShowPrompt(IDS_TUPLET_ON_ITS_REST, MB_OK);
+            prototype->Unref(1);
+        } else if (!prototype || prototype->GetClassType() != ET_NOTE) {
             InsertPrototype(prototype);
         } else if (!LandInFreeVoice(prototype, landing)) {
             prototype->Unref(1);

@@ -26,7 +26,10 @@
 // first voice up from the pointer's in which its notes are struck with or
 // held over no note of another length and no note sounds in its span but
 // its own (autonote/freevoice.h), as a paste does; where no voice is free
-// it is refused so. Clicked on a played note shown where it starts, of the
+// it is refused so. Clicked on a rest of a tuplet standing there, it is
+// refused with a message: that rest is the standing tuplet's room, and a
+// tuplet started on it would only find a voice of its own. Clicked on a
+// played note shown where it starts, of the
 // key its first note takes, it turns that note into its first note: the
 // note is struck once, where it was struck, now as the tuplet's.
 //

@@ -30,16 +30,15 @@ constexpr int kBoundsIncluded = 0;
 const std::vector<int> kStaffParent = {ET_STAFF};
 const std::vector<int> kConductorStaffParent = {ET_CONDUCTORSTAFF};
 
-// Whether `point` lies between the two staves of a grand staff's measure,
-// off the lines of both: the upper staff's four spaces run down from the
-// measure's y, the lower staff's top line stands at its left-hand offset.
-bool BetweenStaves(ECMeasure* measure, const CPoint& point) {
+// Whether `point` lies over the lower staff of a grand staff's measure: on
+// the upper staff or between the two (the lower staff's top line stands
+// at the measure's left-hand offset from its y). A mark placed there is the
+// upper hand's, and stands under the upper staff.
+bool OverTheLowerStaff(ECMeasure* measure, const CPoint& point) {
     auto* display = measure ? dynamic_cast<DCctMeasure*>(NotationDisplayOf(measure)) : nullptr;
     if (!display || display->GetType() != DCctMeasure::STAFF_GRAND)
         return false;
-    const int below = point.y - display->GetY();
-    const int upperStaff = display->GetHeight() + display->GetLeftHandOffset();
-    return below < -upperStaff && below > display->GetLeftHandOffset();
+    return point.y - display->GetY() > display->GetLeftHandOffset();
 }
 
 }  // namespace
@@ -202,7 +201,7 @@ void CDynamicCursor::UpdateTime(CDC* dc, CPoint& point) {
 }
 
 void CDynamicCursor::UpdatePosition(CDC* dc, CPoint& point) {
-    m_bBetweenStaves = BetweenStaves(GetMeasure(point), point);
+    m_bBetweenStaves = OverTheLowerStaff(GetMeasure(point), point);
     if (!m_pNote) {
         CSpanCursor::UpdatePosition(dc, point);
         return;

@@ -82,8 +82,10 @@ private:
 // does not last belongs to a note: it goes in at the time of the note (or
 // chord) of the staff's measure under the pointer nearest in time to it,
 // and its line shows there; a measure without notes takes the pointer's time.
-// Placed from between a grand staff's two staves, a dynamic stands between
-// them (as on a piano system of two staves it stands under the upper one).
+// Placed from a grand staff's upper staff or from between its two staves,
+// a dynamic is the upper hand's and stands between them (as on a piano
+// system of two staves it stands under the upper one); from the lower
+// staff or under it, under the lower staff.
 class CDynamicCursor : public CSpanCursor {
 public:
     CDynamicCursor(CToolHost* view, ECDynamic* prototype);
@@ -96,7 +98,8 @@ protected:
 private:
     // The note the tool's time was taken from; null when none.
     ECBase* m_pNote = nullptr;
-    // Whether the pointer stands between a grand staff's staves.
+    // Whether the pointer stands on a grand staff's upper staff or between
+    // its staves.
     bool m_bBetweenStaves = false;
 };
 

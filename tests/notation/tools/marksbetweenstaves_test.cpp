@@ -6,6 +6,7 @@
 // staves over the lower hand's up-stems, or under the lower staff where the
 // hands leave the gap no room, and under a lone staff's lowest notes.
 #include "interface/document/opusheader.h"
+#include "interface/glyphbox/glyphbox.h"
 #include "model/markings.h"
 #include "model/measure.h"
 #include "model/modifiers.h"
@@ -498,6 +499,33 @@ TEST_F(MarksBetweenStavesTest, MarksClickedBetweenTheStavesOfANewPianoScoreStand
         EXPECT_GT(frame.top, gap.lowerTopLine) << "type " << type << " clear of the lower staff";
         EXPECT_LT(frame.bottom, gap.upperLowestLine) << "type " << type << " clear of the upper staff";
     }
+}
+
+// A quarter entered on the treble staff of a File > New piano score, then
+// a forte clicked just under its head, on the treble staff's lines: the
+// forte is the right hand's, under the treble staff at that note (between
+// the staves), not under the bass staff.
+TEST_F(MarksBetweenStavesTest, AForteClickedUnderATrebleNoteOfANewPianoScoreStandsUnderTheTrebleStaff) {
+    ASSERT_TRUE(OpenNewPianoScore());
+    constexpr int kB4 = 71;   // the treble staff's middle line
+    palette.Choose(main, document, IDC_SYMBOL_QUARTER_NOTE);
+    Click(PitchPoint(2, kQuarter, kB4));
+    Settle();
+    const std::vector<ECBase*> notes = All(ET_NOTE);
+    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_EQ(GetPlayedKey(notes[0]), kB4);
+    palette.Choose(main, document, kForteButton);
+    Click(HeadPoint(notes[0]) + CSize(0, 8));   // a staff step or two lower
+    Settle();
+    const std::vector<ECBase*> dynamics = All(ET_DYNAMIC);
+    ASSERT_EQ(dynamics.size(), 1u);
+    EXPECT_EQ(*dynamics[0]->GetTime(), *notes[0]->GetTime());
+    // y grows upwards: a frame's top is its lowest ink.
+    const Gap gap = GapOf(2);
+    const CRect frame = FrameOf(dynamics[0]);
+    EXPECT_GT(frame.top, gap.lowerTopLine) << "over the bass staff";
+    EXPECT_LT(frame.bottom, gap.upperLowestLine) << "under the treble staff";
+    ExpectPlacedAsAfresh(dynamics);
 }
 
 // A forte clicked between the staves of the second measure, where the

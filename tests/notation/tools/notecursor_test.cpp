@@ -394,6 +394,32 @@ TEST_F(NoteToolTest, ThePalettesTripletGoesIntoASimpleMeter) {
     EXPECT_EQ(tuplet->GetNormal(), 2);
 }
 
+// The palette's Triplet clicked on a rest of the triplet it placed (a rest
+// the triplet leaves after its note): no second triplet starts in a voice
+// of its own there; the click is refused, and a message says why.
+TEST_F(NoteToolTest, ThePalettesTripletClickedOnItsOwnRestStartsNoVoice) {
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, EmptyPiece(4, 2)));
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    Click(StaffPoint(2, 0));
+    Settle();
+    ASSERT_EQ(CountOf(2, ET_TUPLET), 1);
+    ECBase* rest = nullptr;
+    for (ECBase* found : doc_support::FindEvents(Measure(2), ET_REST))
+        if (!rest && found->GetAncestor(ET_TUPLET, -1))
+            rest = found;
+    ASSERT_NE(rest, nullptr) << "the triplet's own rest";
+    const size_t promptsBefore = prompts.GetCount();
+    Click(HeadPoint(rest));
+    Settle();
+    for (ECBase* note : doc_support::FindEvents(Measure(2), ET_NOTE))
+        EXPECT_EQ(note->GetVoiceTrack()->GetVoice(), 0) << "a voice of its own";
+    EXPECT_EQ(CountOf(2, ET_TUPLET), 1);
+    ASSERT_EQ(prompts.GetCount(), promptsBefore + 1) << "said why";
+    EXPECT_EQ(prompts.GetLast().text, "The rest belongs to a tuplet that stands here: a new tuplet cannot start on it.");
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // A note of another length placed where notes stand in the voice under the
 // pointer goes to the first voice up where nothing of another length is
 // struck or held with it, so every note is shown for as long as it sounds;

@@ -65,6 +65,20 @@ CPoint MemberOrigin(ECBase* member) {
     return measure ? measure->GetPosition() : CPoint(0, 0);
 }
 
+// The height of the top line of the staff a member stands on, on the page:
+// a grand staff's measure holds two staves, the lower hand's voices (4 and
+// up) on the lower one. Members on two staves are told apart by it, as
+// notes of two staves of a piano system are by their measures.
+int MemberStaffY(ECBase* member) {
+    DCctBase* display = NotationDisplayOf(StandingMeasure(member));
+    auto* measure = dynamic_cast<DCctMeasure*>(display);
+    if (!measure)
+        return display ? display->GetPosition().y : 0;
+    const MCVoiceTrack* word = member->GetVoiceTrack();
+    const int voice = word ? word->GetVoice() : 0;
+    return measure->GetPosition().y + (measure->StaffHalfOfVoice(voice) ? measure->GetLeftHandOffset() : 0);
+}
+
 }  // namespace
 
 // ---- DCctCurve -----------------------------------------------------------------------
@@ -316,6 +330,20 @@ void DCctSlur::CalculateSlurDirection(MCEventList& children, ECStaff* staff, MCE
         return;
     ECBase* first = children.GetHead();
     const int voice = VoiceOf(first);
+    // A slur over notes of both staves whose first and last notes stand on
+    // one of them goes between the staves, on the side of the other staff's
+    // notes it takes in (y grows upwards: that staff stands lower when its
+    // top line is lower).
+    if (!IsGraceEvent(first) && OnTwoStaves(children)) {
+        const int ends = MemberStaffY(first);
+        if (ends == MemberStaffY(children.GetTail())) {
+            bool otherBelow = false;
+            for (POSITION pos = children.GetHeadPosition(); pos;)
+                otherBelow |= MemberStaffY(children.GetNext(pos)) < ends;
+            SetSlurDirection(otherBelow ? CURVE_BELOW : CURVE_ABOVE, 0);
+            return;
+        }
+    }
     if (staff && staff->GetStaffType() == GRAND_STAFF && !IsGraceEvent(first)) {
         SetSlurDirection(voice > 3 ? CURVE_BELOW : CURVE_ABOVE, 0);
         return;
@@ -370,15 +398,15 @@ int DCctSlur::GetYAdjust(MCEventList& children) {
     // height; the extremes of two staves by where they stand on the page.
     std::vector<int> staves;
     for (POSITION pos = children.GetHeadPosition(); pos;)
-        if (const int origin = MemberOrigin(children.GetNext(pos)).y;
-            std::find(staves.begin(), staves.end(), origin) == staves.end())
-            staves.push_back(origin);
+        if (const int top = MemberStaffY(children.GetNext(pos));
+            std::find(staves.begin(), staves.end(), top) == staves.end())
+            staves.push_back(top);
     int e = 0;
     bool found = false;
-    for (const int origin : staves) {
+    for (const int top : staves) {
         MCEventList staff;
         for (POSITION pos = children.GetHeadPosition(); pos;)
-            if (ECBase* child = children.GetNext(pos); MemberOrigin(child).y == origin)
+            if (ECBase* child = children.GetNext(pos); MemberStaffY(child) == top)
                 staff.AddEvent(child, UNSORTED);
         ECBase* extreme = MCNoteOrder().GetExtreme(staff, BY_POSITION, below ? LOWEST : HIGHEST);
         if (!NotateOf(extreme))
@@ -502,9 +530,9 @@ DCctSlur::EndSides DCctSlur::SidesOfEnds(MCEventList& members) {
     const bool above = GetSlurDirection() == CURVE_ABOVE;
     if (members.IsEmpty() || IsDirectionOverride())
         return {above, above};
-    // Page y grows upward: the upper staff's origin stands higher.
-    const int first = MemberOrigin(members.GetHead()).y;
-    const int last = MemberOrigin(members.GetTail()).y;
+    // Page y grows upward: the upper staff's top line stands higher.
+    const int first = MemberStaffY(members.GetHead());
+    const int last = MemberStaffY(members.GetTail());
     if (first == last)
         return {above, above};
     return {first < last, last < first};
@@ -527,9 +555,9 @@ ECBase* DCctSlur::OuterOfChord(MCEventList& members, ECBase* end, bool above) {
 bool DCctSlur::OnTwoStaves(MCEventList& members) {
     if (members.IsEmpty())
         return false;
-    const int first = MemberOrigin(members.GetHead()).y;
+    const int first = MemberStaffY(members.GetHead());
     for (POSITION pos = members.GetHeadPosition(); pos;)
-        if (MemberOrigin(members.GetNext(pos)).y != first)
+        if (MemberStaffY(members.GetNext(pos)) != first)
             return true;
     return false;
 }

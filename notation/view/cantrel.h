@@ -354,7 +354,10 @@ public:
     // shows (the last page when the area runs below it).
     void PositionVisibleEvents(CDC* pDC);
     // Positions the position-dirty elements of every staff from `start` to
-    // `end` (both included), and the ties and slurs that run into them.
+    // `end` (both included), and the ties and slurs that run into them; and
+    // first the notes and their marks of the later bars that a hairpin or
+    // pedal mark placed there runs on into (and the bar after), whose ink
+    // it stands clear of.
     void PositionEventsBetween(const MCTime& start, const MCTime& end);
     // Of the frames leading a list of visible elements, the first selected
     // one moves to the end (drawn last, over what it overlaps).

@@ -7,12 +7,16 @@
 #include "model/conductor.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
+#include "model/measure.h"
 #include "model/performance.h"
 #include "model/staff.h"
 #include "notation/autonote/notateinfo.h"
 #include "notation/display/base.h"
 #include "notation/display/drawaction.h"
+#include "notation/display/dynamic.h"
 #include "notation/display/findactions.h"
+#include "notation/display/pedal.h"
+#include "notation/display/shownplace.h"
 #include "notation/layout/pagelayout.h"
 #include "notation/layout/scorepages.h"
 #include "notation/tools/musiccursor.h"
@@ -54,16 +58,13 @@ void PositionIfDirty(DCctBase* display, ECConductor* conductor, ECStaff* staff) 
         display->SetPositionDirty(0);
 }
 
-// Positions the position-dirty elements of `staff` from `start` to `end`
-// (both included), the walk beginning at `firstMeasure`, and the ties and
-// slurs that run into the window (`reach`: a print job's index, may be null).
-void PositionStaffElements(ECConductor* conductor, ECStaff* staff, ECBase* firstMeasure, const MCTime& start,
-                           const MCTime& end, CReachIndex* reach) {
-    if (!staff)
-        return;
-    // The staff's elements are in time order: the walk begins at the
-    // window's first measure, and ends past the window.
-    MCEventList* elements = staff->GetChildren();
+// Calls `visit` with each element of `elements` (a staff's children, in
+// time order) from `start` to `end` (both included), the walk beginning at
+// the window's first measure `firstMeasure` and ending past the window.
+// Where the walk began (null for no list).
+template <class Visit>
+POSITION VisitWindow(MCEventList* elements, ECBase* firstMeasure, const MCTime& start, const MCTime& end,
+                     Visit visit) {
     const POSITION from = elements ? FirstPlaceFrom(*elements, firstMeasure, start) : nullptr;
     for (POSITION pos = from; pos;) {
         ECBase* element = elements->GetNext(pos);
@@ -73,8 +74,22 @@ void PositionStaffElements(ECConductor* conductor, ECStaff* staff, ECBase* first
         if (place == TimePlace::After)
             break;
         if (place == TimePlace::Within)
-            PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+            visit(element);
     }
+    return from;
+}
+
+// Positions the position-dirty elements of `staff` from `start` to `end`
+// (both included), the walk beginning at `firstMeasure`, and the ties and
+// slurs that run into the window (`reach`: a print job's index, may be null).
+void PositionStaffElements(ECConductor* conductor, ECStaff* staff, ECBase* firstMeasure, const MCTime& start,
+                           const MCTime& end, CReachIndex* reach) {
+    if (!staff)
+        return;
+    MCEventList* elements = staff->GetChildren();
+    const POSITION from = VisitWindow(elements, firstMeasure, start, end, [&](ECBase* element) {
+        PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+    });
     // Ties and slurs begun before the window that reach into it have
     // pieces here too (a tie's continuation at the top of a page).
     std::vector<ECBase*> reaching;
@@ -82,6 +97,35 @@ void PositionStaffElements(ECConductor* conductor, ECStaff* staff, ECBase* first
         RunningIntoWindow(*elements, from, start, reach, reaching);
     for (ECBase* element : reaching)
         PositionIfDirty(NotationDisplayOf(element), conductor, staff);
+}
+
+// The latest time whose bar the marks of `staff` still to be placed from
+// `start` to `end` (the walk beginning at `firstMeasure`) read the ink of:
+// a hairpin or a pedal mark begun there may run on into later systems, on
+// the next page, and stands clear of the notes and their marks there.
+// `end` when none reads past it.
+MCTime InkReadUpTo(ECConductor* conductor, ECStaff* staff, ECBase* firstMeasure, const MCTime& start,
+                   const MCTime& end) {
+    MCTime reach = end;
+    if (!staff)
+        return reach;
+    const int track = conductor->GetTrackNumber(TRACK_STAFF, staff);
+    VisitWindow(staff->GetChildren(), firstMeasure, start, end, [&](ECBase* element) {
+        DCctBase* display = NotationDisplayOf(element);
+        if (!display || display->IsHidden() || !display->PositionDirty())
+            return;
+        MCTime from, to;
+        const int type = element->GetClassType();
+        if (auto* dynamic = type == ET_DYNAMIC ? dynamic_cast<DCctDynamic*>(display) : nullptr;
+            dynamic && dynamic->IsRange())
+            ShownReachOn(conductor, track, element, &from, &to);
+        else if (auto* pedal = type == ET_PEDAL ? dynamic_cast<DCctPedal*>(display) : nullptr;
+                 !pedal || !pedal->GetInkTimes(&from, &to))
+            return;
+        if (reach < to)
+            reach = to;
+    });
+    return reach;
 }
 
 }  // namespace
@@ -215,10 +259,26 @@ void CCantrel::PositionEventsBetween(const MCTime& start, const MCTime& end) {
     if (!conductor)
         return;
     const int tracks = conductor->GetMaxTrackNumber(TRACK_STAFF);
+    // The measures are placed as far as the marks placed here read: a mark
+    // reading bars past the window (on the next page) would clear their
+    // notes and marks where an earlier layout left them, or where a print
+    // job placed them on the printer, not where they are drawn. With them
+    // the bar after the last, which a hairpin reads beside its end.
+    MCTime readTo = end;
+    for (int track = 1; end != MCTime::TimeMax() && track <= tracks; ++track) {
+        const MCTime read = InkReadUpTo(conductor, dynamic_cast<ECStaff*>(conductor->GetTrack(TRACK_STAFF, track, 0)),
+                                        conductor->GetMeasure(track, start, 0, 1), start, end);
+        if (readTo < read)
+            readTo = read;
+    }
     ECBase* firstColumn = nullptr;
     for (int track = 0; track <= tracks; ++track) {
         MCEventList measures;
-        conductor->GetMeasures(track, start, end, measures);
+        if (end < readTo)
+            conductor->GetMeasures(track, conductor->GetMeasureNumberAtTime(start),
+                                   conductor->GetMeasureNumberAtTime(readTo) + 1, measures);
+        else
+            conductor->GetMeasures(track, start, end, measures);
         // While recording, only the stretch being recorded waits: what a
         // tool places meanwhile and the measures a meter rebars are placed
         // as when stopped (only what is position-dirty is), so the page and

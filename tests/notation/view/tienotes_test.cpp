@@ -268,6 +268,10 @@ TEST_F(TieNotesTest, TheChordOfTheNoteTiedToKeepsItsDotsWhenTheTiesFirstNoteGoes
             if (TicksOf(note) == 512)
                 EXPECT_NE(note->GetDescendant(ET_DOT, 1), nullptr) << GetPlayedKey(note) << " shown dotted";
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
 // 4/4 on the grid: C4, E4 and G4 struck together, G4 held a half, E4 a
 // quarter and struck again on beat 2, then D5; C4 held a half too, or held a
 // quarter, struck again on beat 2 and tied on with Tie Notes. Struck again,

@@ -419,7 +419,6 @@ void CSequence::OnTrackState(long code, SCTrack* state) {
 void CSequence::OnFileInit() {
     {
         auto tree = LockTree();
-        AddConductorData();
         if (m_pConductor) {
             const int highest = m_pConductor->GetMaxTrackNumber(TT_STAFF);
             for (int number = 0; number <= highest; ++number)

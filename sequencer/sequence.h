@@ -9,8 +9,7 @@
 //     order, performers of one time by descending precedence
 //     (CMidiScoreMgr::GetPrecedence), and keeps it in step with edits through
 //     a command handler (registered once per attach, removed on detach) and
-//     the edit state; the conductor's meters and tempi made without a
-//     command join it after each batch (AddConductorData);
+//     the edit state;
 //   turns transport codes into player actions, converts between musical
 //     time, real time and the device clock (the timing factors), and keeps
 //     the current location.
@@ -253,15 +252,6 @@ public:
     // discarded with a command (its discard list), now out of the tree,
     // leave the list.
     void ProcessDiscards(MCCommandList& commands);
-    // Gives each meter and tempo of the conductor staff that has no
-    // performer its performer, put into the list. The conductor makes its
-    // default meter and tempo at time 0 on first need through neither a
-    // command nor a state, and documents and templates written by earlier
-    // versions hold such a meter without one; left out of the list, they
-    // would neither reach the tempo ramp nor be written to a MIDI file. Run
-    // after every batch of commands, when a piece is opened or made, and by
-    // the MIDI file writer. The caller holds the performance's lock.
-    void AddConductorData();
     // The command handler: (performance, phase, batch, this sequence).
     static int _OnCommand(ECBase* performance, int phase, void* batch, void* user);
 

@@ -273,7 +273,6 @@ int CSequence::_OnCommand(ECBase* /*performance*/, int phase, void* batch, void*
         }
     }
     sequence->ProcessDiscards(*commands);
-    sequence->AddConductorData();
     return 1;
 }
 
@@ -477,16 +476,6 @@ int CSequence::ProcessAddMeter(CCAddMeter* command) {
     if (!meter || meter->GetParents()->IsEmpty() || !m_pScoreMgr->AddEventData(meter, FCMidi::MidiNull()))
         return 0;
     return 1;
-}
-
-void CSequence::AddConductorData() {
-    ECBase* staff = m_pConductor ? m_pConductor->GetDescendant(ET_CONDUCTORSTAFF, 1) : nullptr;
-    MCEventList* children = staff ? staff->GetChildren() : nullptr;
-    for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
-        ECBase* event = children->GetNext(pos);
-        if (MCConductorCache::IsCacheEvent(event) && !DCsqBase::GetPerformer(event, 0))
-            m_pScoreMgr->AddEventData(event, FCMidi::MidiNull());
-    }
 }
 
 int CSequence::ProcessRemoveMeter(CCRemoveMeter* command) {

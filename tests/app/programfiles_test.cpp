@@ -68,8 +68,6 @@ TEST_F(Templates, EmptyTrackHasANormalStaffAndPianoAGrandStaff) {
         EXPECT_EQ(*meter->GetTime(), MCTime::TimeZero()) << c.file;
         EXPECT_EQ(static_cast<ECMeter*>(meter)->GetNumerator(), 4) << c.file;
         EXPECT_EQ(static_cast<ECMeter*>(meter)->GetDenominator(), 4) << c.file;
-        // Played and written to a MIDI file like any meter.
-        EXPECT_NE(dynamic_cast<DCsqMeter*>(meter->GetData(DK_SEQUENCER, 0)), nullptr) << c.file;
         EXPECT_EQ(staff->GetDescendant(ET_NOTE, -1), nullptr) << c.file;
         opened->OnCloseDocument();
     }

@@ -477,36 +477,6 @@ TEST_F(SequenceTest, EventsACommandDiscardsLeaveTheList) {
     EXPECT_EQ(left, (std::vector<ECBase*>{notes[0], notes[2]}));
 }
 
-// The conductor makes its default meter and tempo at time 0 on first need,
-// through neither a command nor a state: they join the list after the next
-// batch of commands. A file holding such events without performers (as
-// earlier versions saved a new score's meter) gets them when it is opened.
-TEST_F(SequenceTest, TheConductorsDefaultMeterAndTempoJoinTheList) {
-    const auto listed = [&](ECBase* event) {
-        for (DCsqBase* p = sequence->GetHead(); p; p = p->GetNext())
-            if (p->GetOwner() == event)
-                return true;
-        return false;
-    };
-    ECBase* meter = conductor->GetMeterAtTime(MCTime(0.0f));
-    ECBase* tempo = conductor->GetTempoAtTime(MCTime(0.0f));
-    ASSERT_TRUE(meter && tempo);
-    ASSERT_FALSE(listed(meter) || listed(tempo));
-    auto* command = new CCBase;
-    command->SetSynchronous(1);
-    ASSERT_EQ(command->Apply(performance), 1);
-    EXPECT_TRUE(listed(meter));
-    EXPECT_TRUE(listed(tempo));
-
-    meter->DeleteData(DK_SEQUENCER);
-    tempo->DeleteData(DK_SEQUENCER);
-    ASSERT_FALSE(listed(meter) || listed(tempo));
-    SCFile opened(STATE_FILE_OPENED);
-    sequence->OnUpdate(STATE_FILE_OPENED, &opened);
-    EXPECT_TRUE(listed(meter));
-    EXPECT_TRUE(listed(tempo));
-}
-
 // The preferences reach a sequence through the reader the start-up
 // installs: at attach and at every preference change.
 TEST_F(SequenceTest, PreferencesAreReadAtAttachAndOnEveryChange) {

@@ -425,7 +425,11 @@ void CCRemoveMeasure::CheckMeterAdd() {
     auto* copy = new ECMeter(*at);
     copy->SetTime(&t2);
     HoldMeterRef(m_pMeterCopy, copy);
-    ApplyNestedCommand(new CCAddMeter(copy), GetTarget());
+    // The copy goes again once the run is out: a later meter equal to it
+    // is the user's, not a repeat of the copy.
+    auto* add = new CCAddMeter(copy);
+    add->KeepNextMeter();
+    ApplyNestedCommand(add, GetTarget());
 
     m_nLastIndex = m_pConductorStaff->GetMaxMeasureNumber() - 1;
     if (m_nRemoveCount > m_nLastIndex - m_nRemoveIndex + 1)

@@ -571,7 +571,7 @@ int CCAddMeter::Finish() {
     // Only a meter that went in makes a following equal one redundant (links
     // go in pairs: the meter lists the staff among its parents exactly when
     // the staff holds it).
-    if (!m_pMeter || !m_pConductorStaff || !m_pMeter->GetParents()->Find(m_pConductorStaff))
+    if (m_keepNext || !m_pMeter || !m_pConductorStaff || !m_pMeter->GetParents()->Find(m_pConductorStaff))
         return 1;
     // Only the first meter after the new one is looked at.
     ECMeter* next = FindNextMeter();

@@ -206,12 +206,17 @@ public:
     // 1 unless the base refused.
     int Process() override;
     // When the new meter stands on the conductor staff and the first meter
-    // after it is equal to it, that meter is removed by a nested, synchronous
+    // after it is equal to it (unless KeepNextMeter), that meter is removed by a nested, synchronous
     // CCRemoveMeter without state notification. 1.
     int Finish() override;
 
     // Records nothing: the meter comes through AddMeter. Null.
     CCAddItem* Add(ECBase* child, ECBase* parent, const FCMidi& midi) override;
+
+    // For a meter that stands only while its command runs (the copy that
+    // keeps the bar lines after a removed run, taken away again before the
+    // command ends): the equal meter after it is no repeat of it, and stays.
+    void KeepNextMeter() { m_keepNext = true; }
 
 protected:
     // Re-bars the previous meter's scope from the new meter's time at the new
@@ -226,6 +231,7 @@ private:
 
     int m_nReplace = 0;
     Placing m_placing = AT_BAR_LINE;
+    bool m_keepNext = false;
 };
 
 // Takes a meter off the conductor staff, with its mirrors, and re-bars its

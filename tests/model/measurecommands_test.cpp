@@ -378,6 +378,30 @@ TEST_F(MeasureCommands, DeletingARunWithAMeterChangeReBarsTheRestIntoTheMeterBef
     EXPECT_EQ(Check(), "");
 }
 
+// A later meter equal to the one the run took is the user's own: the copy
+// that holds the bar lines while the run goes takes it for no repeat, and
+// it stays, on the bar line the music before it now reaches.
+TEST_F(MeasureCommands, DeletingARunWithAMeterChangeKeepsALaterEqualMeter) {
+    MakeStaves(1);
+    MakeMeasures(2);
+    AddMeter(3, 4, 8.0f);
+    AddMeter(3, 4, 14.0f);
+    GrowTo(26.0f);
+    ASSERT_EQ(Meters(), (Names{"4/4@0", "3/4@8", "3/4@14"}));
+    ECNote* inFirst = Note(1, 12.0f);
+    ECNote* inSecond = Note(1, 15.0f);
+
+    auto command = RunKept(new CCRemoveMeasure(2, 1));
+    // Bars 8 to 11 and 11 to 14 are left of the first 3/4's run: one bar
+    // of 4/4, so the second 3/4 comes a second later, at 8.
+    EXPECT_EQ(Meters(), (Names{"4/4@0", "3/4@8"}));
+    EXPECT_EQ(Grid(), (Times{0, 4, 8, 11, 14, 17, 20}));
+    EXPECT_EQ(Seconds(inFirst), 5.0f);
+    EXPECT_EQ(Seconds(inSecond), 9.0f);
+    command.reset();
+    EXPECT_EQ(Check(), "");
+}
+
 // Deleting from measure 1 keeps the initial clef, key, meter and tempo...
 TEST_F(MeasureCommands, DeletingFromTheStartKeepsWhatStandsAtTimeZero) {
     MakeStaves(1);

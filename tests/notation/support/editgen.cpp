@@ -73,11 +73,7 @@ const std::vector<EditKindRow>& EditKinds() {
         {EditKind::SLUR_STAVES, "slur both staves", 6, true, nullptr, false, true},
         {EditKind::TYPE_LYRICS, "type lyrics", 6, true, nullptr, false, true},
         {EditKind::RECORD_EDITS, "record edits", 5, true, nullptr, false, true},
-        {EditKind::TIE_NOTES, "tie notes", 6, false,
-         "with it on, legato and detached seed 66 (no Tie Notes in it: the sequences change; 6/8 placed twice "
-         "while recording, then Remove Measures: notes kept sounding over the removed run) fail, and the kind "
-         "has not yet run over the whole seed ranges of each timing",
-         false, true},
+        {EditKind::TIE_NOTES, "tie notes", 6, true, nullptr, false, true},
     };
     return table;
 }

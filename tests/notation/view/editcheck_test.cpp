@@ -130,8 +130,7 @@
 // for a run by naming it in STAFFWRIGHT_EDITCHECK_ENABLE, or every one with
 //     STAFFWRIGHT_EDITCHECK_ENABLE=all
 // (a kind switched on may change the sequences: the kinds drawn from are
-// others). Switched off until the faults they find are mended: the kind
-// tie notes (it names what it waits for).
+// others). A kind switched off names what it waits for.
 //
 // A seed's piece is on the grid, or played as a person plays it (editgen.h):
 // every fifth seed plays rubato, the others take the grid, the played

@@ -148,6 +148,13 @@ int CAutoNote::AddTie(CCBase* command, ECBase* element, ECBase*) {
     // the mate itself (renotated as an edited note, the mate would lose it).
     for (ECNote* mate : ChordMatesOf(head))
         RenotateInPlace(command, mate, EnclosingMeasure(mate), KeepsEveryUserTie());
+    // The later note was shown as parts of its own (held over a beat or a
+    // bar line), and so were its chord mates: tied on now, it is shown for
+    // what the chain sounds past it, and those parts are made again, once.
+    // (Only the user's tie is kept through that: one the notation made
+    // would be unmade with the parts.)
+    if (tie->IsPlaced())
+        RenotateInPlace(command, other, EnclosingMeasure(other), KeepsEveryUserTie());
 
     // Tied on, the later note takes the head's spelling and shows no sign
     // of its own, and the notes after it in its measure read the head's sign

@@ -900,4 +900,17 @@ TEST_F(EditCheck, MusicAfterARemovedMeterChangeIsBarredAgainInTheMeterBefore) {
         RunSeeds(3178, 3178, timing);
 }
 
+// Sequences past the suite's seeds whose Tie Notes ties a note onto a later
+// one shown as parts of its own: a pasted C5 in a second voice, an eighth
+// tied to a quarter tied to a sixteenth (grid 364), and a D5 whose chord is
+// held over the bar line (rubato 121). The later note's parts, and its
+// chord mates', were left as the tie's chain made its own: two heads on
+// each of their beats.
+TEST_F(EditCheck, TieNotesOntoANoteShownInPartsShowsEachPartOnce) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(364, 364, Timing::ON_THE_GRID);
+    RunSeeds(121, 121, Timing::RUBATO);
+}
+
 }  // namespace edit_check

@@ -4,6 +4,8 @@
 // page, in the piece saved and opened again and in print; the slur runs
 // from its first note to its last, through every system it crosses, and no
 // system grows for it.
+#include "app/changestaffdlg.h"
+#include "app/reorderpage.h"
 #include "model/groupmarks.h"
 #include "model/markings.h"
 #include "model/staff.h"
@@ -12,9 +14,12 @@
 #include "notation/display/slur.h"
 #include "notation/display/staff.h"
 #include "platform/ui/uiresources.h"
+#include "platform/ui/dialog_script.h"
 #include "tests/notation/support/inkcheck.h"
+#include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/pagerecorder.h"
 #include "tests/notation/tools/insertview_support.h"
+#include "tests/notation/tools/palette_support.h"
 #include "tests/platform/file_support.h"
 
 #include <gtest/gtest.h>
@@ -468,4 +473,50 @@ TEST_F(SlurOverTwoStavesTest, ASlurFromOneHandToTheOtherRunsFromItsFirstNoteToIt
         ClosePiece();
     }
 }
+// The slur over both staves of bar 2, then Music > Change Staff > Reorder
+// Staves with the right hand moved one place down: the left hand's staff
+// stands on top now, and the slur runs from its first note to its last as
+// the piece reopened draws it, every head on its own staff. (The slur kept
+// the place it had before the staves changed places: flat, from a head.)
+TEST_F(SlurOverTwoStavesTest, StavesReorderedUnderTheSlurDrawItAsReopened) {
+    UsePrototype([] { return new ECSlur; });
+    ASSERT_TRUE(OpenPiece(STATE_MODE_INSERT, TwoHandsFile()));
+    const CRect bar = FrameOf(MeasureOf(1, 2));
+    DragBand(MeasureOf(1, 2), MeasureOf(2, 2), bar.left + 60, bar.right - 60);
+    Settle();
+    ASSERT_NE(TheSlur(), nullptr);
+    // A fermata from the palette over the right hand's second beat.
+    constexpr UINT kFermataButton = 31958;
+    tool_test::PaletteBeside palette;
+    palette.Choose(main, document, kFermataButton);
+    Click(StaffPoint(2, 256));
+    Settle();
+    ASSERT_EQ(doc_support::FindEvents(Conductor(), ET_TEMPO).size(), 2u) << "the piece's tempo and the fermata";
+    ECBase* right = MeasureOf(1, 2)->GetAncestor(ET_STAFF, -1);
+
+    CDialogScript dialogs;
+    dialogs.Queue(IDD_CHANGESTAFF, [](CWnd& dialog) {
+        auto* page = DYNAMIC_DOWNCAST(
+            CReorderStavesPage, DYNAMIC_DOWNCAST(CChangeStaffDlg, &dialog)->GetPage(CChangeStaffDlg::PAGE_REORDER));
+        ASSERT_NE(page, nullptr);
+        page->GetList().SetCurSel(0);
+        CDialogScript::Click(*page, IDC_REORDER_DOWN);
+        CDialogScript::Click(dialog, IDOK);
+    });
+    CChangeStaffDlg dlg;
+    ASSERT_EQ(dlg.Run(document), IDOK);
+    Settle();
+    ASSERT_EQ(MeasureOf(2, 2)->GetAncestor(ET_STAFF, -1), right) << "the right hand below";
+
+    EXPECT_TRUE(HeadsOnTheirStavesInTheView());
+    EXPECT_TRUE(SlurFromFirstToLast(1, StaffY(1, 2) - StaffY(2, 2)));
+    EXPECT_TRUE(DrawnAsAfresh());
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    view->PositionEventsBetween(MCTime(0.0f), MCTime::TimeMax());
+    std::unique_ptr<MCOpusDoc> copy = doc_support::DocumentParts::MakeDocument();
+    ASSERT_TRUE(renotation_check::ReadBack(*document, *copy));
+    EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), mark_places::FreshPlaces(*copy, &dc), 2));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
 #include "model/conductor.h"
+#include "model/conductorcache.h"
 #include "model/markings.h"
 #include "model/meter.h"
 #include "model/midievents.h"
@@ -51,6 +52,14 @@ constexpr uint8_t WAVE_REFERENCE_TAG[4] = {0x00, 0x00, 0x77, 0x2F};
 constexpr uint8_t CLOCKS_PER_CLICK = 24;
 constexpr uint8_t THIRTY_SECONDS_PER_QUARTER = 8;
 
+// What is in force where a piece has no meter or tempo of its own: the 4/4
+// the conductor makes on first need, and a quarter a second, the pace its
+// conversions keep without a tempo. A reader left to its own default tempo
+// would play such a piece twice as fast.
+constexpr int UNSTATED_NUMERATOR = 4;
+constexpr int UNSTATED_DENOMINATOR = 4;
+constexpr double UNSTATED_QUARTERS_PER_MINUTE = 60.0;
+
 // The end of track stands this much before the end of the last measure, so
 // that a reader that adds room after a track's end adds no measure.
 constexpr float END_OF_TRACK_LEAD = 0.001f;
@@ -69,6 +78,14 @@ MCTime EventTime(ECBase* event) {
 int EventTrack(ECBase* event) {
     const MCVoiceTrack* word = event ? event->GetVoiceTrack() : nullptr;
     return word ? word->GetTrack() : NO_TRACK;
+}
+
+// Meters and tempi make the tempo map, which belongs to the conductor track
+// whatever track the event names (a tempo mark placed over a staff, or read
+// from a staff's chunk).
+bool IsTempoMap(DCsqBase* performer) {
+    const int kind = performer->GetClassType();
+    return kind == DT_METER || kind == DT_TEMPO;
 }
 
 // A text of the model (UTF-8) as the Windows-1252 bytes a file holds. A
@@ -237,6 +254,8 @@ void MCMidiWrite::WriteTrackChunk() {
     m_chunk.clear();
     static constexpr uint8_t head[8] = {'M', 'T', 'r', 'k', 0, 0, 0, 0};   // the length comes later
     PutBytes(head, sizeof head);
+    if (m_nTrackIndex == 0)
+        WriteMapDefaults();
 
     int performers = 0;
     while (DCsqBase* performer = GetTrackData()) {
@@ -277,7 +296,7 @@ DCsqBase* MCMidiWrite::GetTrackData() {
             continue;
         if (m_nMidiType == 0)
             return performer;
-        const int track = EventTrack(event);
+        const int track = IsTempoMap(performer) ? 0 : EventTrack(event);
         if (track == m_nTrackIndex)
             return performer;
         // The events of no track (2046, 2047) and of a track no chunk stands
@@ -555,10 +574,13 @@ void MCMidiWrite::WriteTempoEvent(DCsqTempo* performer) {
     // A gradual change has no single tempo to state; a pause sign sets none.
     if (!tempo || tempo->HasDuration() || tempo->IsPause())
         return;
-    const uint32_t microseconds = TempoToMicroseconds(tempo->GetTempo(1.0f));
+    WriteTempo(EventTime(tempo), tempo->GetTempo(1.0f));
+}
+
+void MCMidiWrite::WriteTempo(const MCTime& time, double beatsPerMinute) {
     uint8_t data[3];
-    PutBigEndian(data, microseconds, 3);
-    PutMetaEvent(EventTime(tempo), META_TEMPO, data, sizeof data);
+    PutBigEndian(data, TempoToMicroseconds(beatsPerMinute), 3);
+    PutMetaEvent(time, META_TEMPO, data, sizeof data);
 }
 
 void MCMidiWrite::WriteKeyEvent(DCsqKey* performer) {
@@ -573,9 +595,37 @@ void MCMidiWrite::WriteMeterEvent(DCsqMeter* performer) {
     auto* meter = DYNAMIC_DOWNCAST(ECMeter, performer->GetOwner());
     if (!meter)
         return;
-    const uint8_t data[4] = {meter->GetNumerator(), static_cast<uint8_t>(DenominatorPower(meter->GetDenominator())),
+    WriteTimeSignature(EventTime(meter), meter->GetNumerator(), meter->GetDenominator());
+}
+
+void MCMidiWrite::WriteTimeSignature(const MCTime& time, int numerator, int denominator) {
+    const uint8_t data[4] = {static_cast<uint8_t>(numerator), static_cast<uint8_t>(DenominatorPower(denominator)),
                              CLOCKS_PER_CLICK, THIRTY_SECONDS_PER_QUARTER};
-    PutMetaEvent(EventTime(meter), META_TIME_SIGNATURE, data, sizeof data);
+    PutMetaEvent(time, META_TIME_SIGNATURE, data, sizeof data);
+}
+
+void MCMidiWrite::WriteMapDefaults() {
+    // Asked of the cache: the conductor's own answers would put defaults
+    // into the piece.
+    MCConductorCache* cache = m_pConductor ? m_pConductor->GetCache() : nullptr;
+    const MCTime& zero = MCTime::TimeZero();
+    ECMeter* meter = cache ? cache->GetMeterAtTime(zero) : nullptr;
+    ECTempo* tempo = cache ? cache->GetTempoAtTime(zero) : nullptr;
+    // The meter and tempo the conductor makes at 0 when a new piece first
+    // asks for them come through no command, so no performer plays them:
+    // the walk of the performers does not meet them, and they are stated
+    // here. One with a performer is written where the walk meets it.
+    const auto unplayed = [&](ECBase* event) {
+        return event && !DCsqBase::GetPerformer(event, 0) && event->GetTime() && *event->GetTime() == zero;
+    };
+    if (!meter)
+        WriteTimeSignature(zero, UNSTATED_NUMERATOR, UNSTATED_DENOMINATOR);
+    else if (unplayed(meter))
+        WriteTimeSignature(zero, meter->GetNumerator(), meter->GetDenominator());
+    if (!tempo)
+        WriteTempo(zero, UNSTATED_QUARTERS_PER_MINUTE);
+    else if (unplayed(tempo) && !tempo->HasDuration() && !tempo->IsPause())
+        WriteTempo(zero, tempo->GetTempo(1.0f));
 }
 
 void MCMidiWrite::WriteTextEvent(DCsqText* performer) {

@@ -13,9 +13,16 @@
 // The file:
 //   header     "MThd", length 6, type, track count and PPQ (big-endian);
 //   chunks     type 0: one chunk with every performer; type 1: chunk 0 the
-//              conductor track (track 0, the events of no track, and the
-//              events of a track past the last chunk), chunk n the events of
-//              staff track n, for n up to the conductor's highest staff;
+//              conductor track (track 0, the events of no track, the events
+//              of a track past the last chunk, and every meter and tempo,
+//              whatever track it names: readers take the tempo map from
+//              there), chunk n the other events of staff track n, for n up
+//              to the conductor's highest staff;
+//   the map    where the piece has no meter or no tempo of its own at
+//              time 0, the conductor chunk states what the conductor holds
+//              in force there: 4/4, and a quarter a second; a meter or tempo
+//              at 0 that no performer plays (the conductor's own, made when
+//              a new piece first asks for one) is stated there too;
 //   events     channel messages with running status (a status equal to the
 //              last channel status of the chunk is left out; a system
 //              message, meta event or system-exclusive event cancels it);
@@ -147,6 +154,12 @@ protected:
     void WriteTextEvent(DCsqText* performer);
     void WriteLyricEvent(DCsqLyric* performer);
     void WriteMeterEvent(DCsqMeter* performer);
+    // The meta events of a tempo and a time signature.
+    void WriteTempo(const MCTime& time, double beatsPerMinute);
+    void WriteTimeSignature(const MCTime& time, int numerator, int denominator);
+    // In the conductor chunk: the meter and the tempo in force at time 0
+    // where no performer states them (see the top).
+    void WriteMapDefaults();
     void WriteWaveEvent(DCsqWave* performer);
     // Flow-control marks have no form in a MIDI file: nothing.
     void WriteFlowEvent(DCsqFlowControl* performer);

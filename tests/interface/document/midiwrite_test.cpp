@@ -1,8 +1,9 @@
 // The MIDI file writer: what it refuses, the chunks it makes, the bytes of
 // its events (deltas, running status, meta and system-exclusive events),
 // what an independent reader (midicsv) finds in its files, the playback
-// filters and muted staves, progress, what a failed save gives back, and
-// the round trip through the MIDI file reader.
+// filters and muted staves, progress, what a failed save gives back, the
+// round trip through the MIDI file reader, and the tempo map, which stands
+// in the conductor's chunk.
 //
 // Pieces are built as a MIDI file's load builds them: through the score
 // manager with file loading on, then the "file opened" state, which sets
@@ -11,11 +12,14 @@
 #include "interface/document/midiwrite.h"
 #include "interface/document/opusdoc.h"
 #include "model/appstates.h"
+#include "model/basiccommands.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
+#include "model/measurecommands.h"
 #include "model/midievents.h"
 #include "model/performance.h"
 #include "model/states.h"
+#include "model/tempo.h"
 #include "model/textmarks.h"
 #include "platform/core/archive.h"
 #include "platform/core/exceptions.h"
@@ -29,6 +33,7 @@
 #include "sequencer/wavescoremgr.h"
 #include "tests/interface/document/doc_support.h"
 #include "tests/platform/devices/device_support.h"
+#include "tests/platform/file_support.h"
 #include "tests/platform/messaging_support.h"
 #include "tests/support/smf_support.h"
 
@@ -134,6 +139,20 @@ bool LockIsFree(CCriticalSection& lock) {
             lock.Unlock();
     }).join();
     return free;
+}
+
+// A new score as File > New makes one from the piano template: a grand
+// staff and four empty measures added by command, in the 4/4 the conductor
+// makes at time 0 when they ask for a meter. False when a command refused.
+bool MakeNewScore(ECPerformance* performance) {
+    auto* staff = new CCAddTrack;
+    staff->AddMidiTrack(1, 1);   // a grand staff
+    staff->SetSynchronous(1);
+    if (staff->Apply(performance) != 1)
+        return false;
+    auto* measures = new CCAddMeasure(4, -1);   // appended
+    measures->SetSynchronous(1);
+    return measures->Apply(performance) == 1;
 }
 
 // The writer's pure rules, reached from here.
@@ -364,6 +383,31 @@ TEST_F(MidiWriteTest, MetaEventsOfTempoMeterKeyAndText) {
     EXPECT_TRUE(Contains(chunks[0], {0xFF, 0x02, 8, '(', 'c', ')', ' ', '2', '0', '2', '4'}));
     EXPECT_TRUE(Contains(chunks[1], {0xFF, 0x59, 0x02, 0xFE, 0x01}));
     EXPECT_TRUE(Contains(chunks[1], {0xFF, 0x01, 5, 'p', 'i', 'z', 'z', '.'}));
+}
+
+// A tempo mark placed from the palette over beat 3 of a new score, which
+// the tool leaves on the staff's track. The tempo map stands in the
+// conductor's chunk: the meter and the tempo in force at 0 (a quarter a
+// second: the piece has no tempo of its own there) and the mark.
+TEST_F(MidiWriteTest, ANewScoresTempoMapStandsInTheConductorChunk) {
+    Score()->SetFileLoading(0);   // edited in the window: no file is opened
+    ASSERT_TRUE(MakeNewScore(performance));
+    auto* mark = new ECTempo;
+    mark->SetTempo(90.0f, 1.0f);
+    const MCTime beat3(2.0f);
+    mark->SetTime(&beat3);
+    mark->SetVoiceTrack(0, 1);
+    auto* add = new CCAdd(mark, performance->GetConductor()->GetDescendant(ET_CONDUCTORSTAFF, -1));
+    add->SetSynchronous(1);
+    ASSERT_EQ(add->Apply(performance), 1);
+
+    for (const int type : {1, 0}) {
+        std::vector<std::string> found = Midicsv(Save(type, 480), {"Tempo", "Time_signature"});
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"1, 0, Tempo, 1000000", "1, 0, Time_signature, 4, 2, 24, 8",
+                                                   "1, 960, Tempo, 666667"}))
+            << "type " << type;
+    }
 }
 
 TEST(MCMidiWriteRules, TempoMeterAndTextKinds) {
@@ -744,6 +788,30 @@ TEST(MidiRoundTrip, AConductorsKeyIsWrittenOnEveryStaffsTrack) {
     EXPECT_TRUE(Contains(chunks[1], {0xFF, 0x59, 0x02, 0xFF, 0x01}));   // the conductor's
     EXPECT_TRUE(Contains(chunks[2], {0xFF, 0x59, 0x02, 0x02, 0x00}));   // its own
     EXPECT_FALSE(Contains(chunks[2], {0xFF, 0x59, 0x02, 0xFF}));
+}
+
+// A new score saved by a version that left the conductor's default meter
+// without a performer, opened as a file is opened outside the program's
+// windows (no "file opened" state): written, it states its 4/4 and the
+// tempo in force at 0 all the same.
+TEST(MidiTempoMap, AScoreSavedWithItsDefaultMeterWithoutAPerformerStatesIt) {
+    doc_support::DocumentParts made;
+    made.NewPiece();
+    ASSERT_TRUE(MakeNewScore(made.doc->GetBaseEvent()));
+    made.doc->GetBaseEvent()->GetConductor()->GetDescendant(ET_METER, -1)->DeleteData(DK_SEQUENCER);
+    file_test::TempFolder folder;
+    std::unique_ptr<MCOpusDoc> saved =
+        doc_support::DocumentParts::SavedAndReopened(*made.doc, folder.File("new.mmm"), folder.File("copy.mmm"));
+    ASSERT_TRUE(saved);
+    ECBase* meter = saved->GetBaseEvent()->GetConductor()->GetDescendant(ET_METER, -1);
+    ASSERT_TRUE(meter && !meter->GetData(DK_SEQUENCER, 0));   // as it was saved
+
+    for (const int type : {1, 0}) {
+        std::vector<std::string> found = Midicsv(Write(saved.get(), type, 480), {"Tempo", "Time_signature"});
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"1, 0, Tempo, 1000000", "1, 0, Time_signature, 4, 2, 24, 8"}))
+            << "type " << type;
+    }
 }
 
 TEST(MidiRoundTrip, WaveNamesComeBackAsTheyWere) {

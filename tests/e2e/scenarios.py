@@ -1034,6 +1034,12 @@ class Scenarios(unittest.TestCase):
         melody = self.path("piano.mid")
         self.save_as_midi(melody)
         self.assert_four_quarters_of_b4(melody)
+        # The tempo map opens the conductor's chunk: the score's 4/4 and its
+        # tempo at 0, though no command ever placed them.
+        opening = [(status, data[0], bytes(data[1:])) for track, tick, status, data in midi_events(melody)
+                   if track == 0 and tick == 0 and status == 0xFF]
+        self.assertIn((0xFF, 0x58, bytes([4, 2, 24, 8])), opening, f"4/4 at 0 in the conductor chunk: {opening}")
+        self.assertTrue(any(kind == 0x51 for _, kind, _ in opening), f"a tempo at 0 in the conductor chunk: {opening}")
 
     def test_save_as_a_new_name(self):
         midi = self.path("scale.mid")

@@ -175,15 +175,20 @@ int ANMultivoice::VoiceGrandStaff(MCEventList& list) {
 
     // Divide at the split key; a note without a key stays where it is, and
     // a note whose voice is kept stays in it, on the staff of that voice, as
-    // does a later note of a chain whose head keeps its voice (the value
-    // pass wrote it in the head's voice over the bar line).
+    // does a later part the value pass cut from such a note over the bar
+    // line, in that note's voice. The part is weighed against the nearest
+    // kept note before it in its chain, not the chain's head: a note the
+    // user tied on to from another voice keeps its own voice, and so do its
+    // parts.
     const auto kept = [this](ECBase* note) {
         if (m_keptVoices.count(note) != 0)
             return true;
         if (m_keptVoices.empty() || note->GetClassType() != ET_NOTE)
             return false;
-        ECNote* head = CTie().GetHeadOfTie(static_cast<ECNote*>(note));
-        return head && head != note && m_keptVoices.count(head) != 0 && GetVoice(head) == GetVoice(note);
+        for (ECNote* before : CTie().ChainFrom(static_cast<ECNote*>(note), TIE_BACKWARD))
+            if (before != note && m_keptVoices.count(before) != 0)
+                return GetVoice(before) == GetVoice(note);
+        return false;
     };
     MCEventList upper, lower;
     for (POSITION pos = list.GetHeadPosition(); pos;) {

@@ -50,19 +50,29 @@ bool IsPlayed(ECBase* note) {
     return note->GetData(DK_SEQUENCER, 0) != nullptr;
 }
 
+// The earlier note across the tie ending at the note, when the notation
+// made that tie (the value pass or a hold cut the note there); null across
+// a tie the user placed, or where none ends.
+ECNote* CutFrom(CTie& ties, ECNote* note) {
+    ECTie* tie = ties.FindTieParent(note, TIE_BACKWARD);
+    return tie && !tie->IsPlaced() ? ties.FindNoteChild(tie, TIE_BACKWARD) : nullptr;
+}
+
 // The first note in `measure` of the chain a later part belongs to, when
 // the part before it lies there too (the value pass or a hold cut it
-// there); else null.
+// there); else null. A note the user tied on to is no such part, though it
+// is silent: it ends the walk and is weighed as itself, where it is shown,
+// so a note struck with the chain's head and held past it is cut there.
 ECNote* HeadInMeasure(ECBase* note, ECBase* measure) {
     if (note->GetClassType() != ET_NOTE || IsPlayed(note))
         return nullptr;
     CTie ties;
     ECNote* head = nullptr;
     std::vector<ECNote*> met{static_cast<ECNote*>(note)};
-    for (ECNote* before = ties.GetNext(met.back(), TIE_BACKWARD);
+    for (ECNote* before = CutFrom(ties, met.back());
          before && before->GetAncestor(ET_MEASURE, -1) == measure &&
          std::find(met.begin(), met.end(), before) == met.end();
-         before = ties.GetNext(before, TIE_BACKWARD)) {
+         before = CutFrom(ties, before)) {
         met.push_back(before);
         head = before;
     }

@@ -2,6 +2,7 @@
 // it joins stand where a fresh notation of the piece read back draws them.
 #include "model/groupmarks.h"
 #include "model/notes.h"
+#include "model/staff.h"
 #include "notation/display/notate.h"
 #include "notation/display/split.h"
 #include "notation/display/tuplet.h"
@@ -10,6 +11,7 @@
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
+#include "tests/notation/support/voicecheck.h"
 #include "tests/notation/tools/toolview_support.h"
 #include "tests/notation/view/dragview_support.h"
 
@@ -436,6 +438,70 @@ TEST_F(TieNotesTest, ADraggedChordLeavesAloneTheVoiceOfANoteTiedOnInAnotherVoice
     auto* shown = dynamic_cast<DCctNotate*>(later->GetData(DK_NOTATION, 0));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetTickDuration(DCctTuplet::TICKS_NORMAL), 256) << "shown a quarter";
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// 4/4 on the grid: A4 and C5 struck together, A4 held a half and C5 a
+// quarter, C5 again on beat 2 for a quarter, then D5. Tie Notes over the two
+// C5s: the first now sounds as long as A4, but is shown up to the later C5,
+// and A4 is cut where that C5 stands, as before the tie and as a fresh
+// notation shows it. (The later C5, silent, was weighed as a part the
+// notation cut from the first, and with it as one chord with A4: A4 stood a
+// half beside the two C5 quarters, and the voice held more than its
+// measure.)
+TEST_F(TieNotesTest, ANoteHeldWithATiesFirstNoteIsCutAtTheNoteTiedTo) {
+    constexpr int kC5 = 72;
+    const std::vector<notation_test::PlayedNote> played = {
+        {kA4, 0, 512}, {kC5, 0, 256}, {kC5, 256, 256}, {74, 512, 512}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+    ASSERT_EQ(c5s.size(), 2u);
+    Select({c5s[0], c5s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// A grand staff in 3/4 on the grid: G4 and E4 quarters, B4 and D5 eighths
+// on beat 3, D5 held through bar 2, and an E4 half in bar 3, copied and
+// pasted on beat 3 of bar 1, where it takes a voice of its own and is tied
+// over the bar line in it. Tie Notes from the first E4 onto the pasted
+// one: the piece read back shows the pasted E4's part in bar 2 in the
+// pasted note's voice, as the page does. (Read back, the part was weighed
+// against the chain's first E4, of the first voice, and put in that
+// voice: the tie crossed from the second voice into the first.)
+TEST_F(TieNotesTest, ANoteTiedOnInAVoiceOfItsOwnOnAGrandStaffKeepsItOverTheBarLineWhenReadBack) {
+    constexpr int kE4 = 64;
+    const std::vector<notation_test::PlayedNote> played = {
+        {67, 0, 256}, {kE4, 256, 256}, {71, 512, 128}, {74, 512, 128}, {74, 768, 768}, {kE4, 1536, 512}};
+    const auto grandStaff = [](MCOpusDoc* read) {
+        constexpr unsigned char kGrand = 1;
+        if (auto* staff = dynamic_cast<ECStaff*>(read->GetBaseEvent()->GetConductor()->GetDescendant(ET_STAFF, -1)))
+            staff->SetStaffType(kGrand);
+    };
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{3, 2}),
+                          grandStaff));
+    Select({NotesOfKey(3, kE4).at(0)});
+    CtrlKey('C');
+    {
+        CDragScript noDrag;
+        noDrag.Detect(false);
+        Click(PitchPoint(1, 512, 79));   // a line no head of the beat stands near
+        Settle();
+    }
+    CtrlKey('V');
+    Settle();
+    const std::vector<ECNote*> e4s = NotesOfKey(1, kE4);
+    ASSERT_EQ(e4s.size(), 2u);
+    ASSERT_NE(e4s[1]->GetVoiceTrack()->GetVoice(), e4s[0]->GetVoiceTrack()->GetVoice()) << "a voice of its own";
+    ASSERT_NE(CTie().GetNext(e4s[1], TIE_FORWARD), nullptr) << "tied over the bar line";
+    ASSERT_TRUE(renotation_check::PageAsFresh(*document, *view)) << "pasted";
+    Select({e4s[0], e4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 

@@ -455,7 +455,15 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
     if (!conductor || !performance || range > PAGENATE_NONE)
         return;
     std::lock_guard lock(performance->GetLock());
-    if (range == PAGENATE_ALL || range == PAGENATE_FROM) {
+    // A walk of every staff over measures (Remove or Insert Measures, a
+    // transposition) notates them anew, and their rulers are built afresh.
+    // A transposition lays the whole piece out again: were only the
+    // elements it touched entered, over the old rooms, a chord would keep
+    // the room of an accidental it lost, and its bar the place that room
+    // had pushed its first mark to.
+    const bool walk = m_pNotateInfo->GetNotateRange() <= NOTATE_INSERT_MEASURE;
+    const bool rebuilt = range == PAGENATE_FROM || (range == PAGENATE_REPAGENATE_ALL && walk && !realTime);
+    if (range == PAGENATE_ALL || rebuilt) {
         // While recording in real time the measures a meter, key or clef
         // re-barred are not regrouped: they wait for the layout at Stop.
         if (realTime) {
@@ -477,17 +485,16 @@ void CPagenate::Prepagenate(ECConductor* conductor, int realTime) {
                 ResetNotatedRulers(*conductor, whole, measures);
             }
         }
-        if (range == PAGENATE_FROM) {
+        if (rebuilt) {
             for (const CNotateInfo::StaffInfo& window : m_pNotateInfo->GetStaffWindows()) {
                 if (window.track == END_OF_TRACKS)
                     break;
                 MCEventList measures;
                 ResetNotatedRulers(*conductor, window, measures);
             }
-            // A walk of every staff over measures (Remove or Insert
-            // Measures, a transposition) notates them anew; a measure a run
-            // moved kept the rooms of the music that stood in it before.
-            if (m_pNotateInfo->GetNotateRange() <= NOTATE_INSERT_MEASURE)
+            // A measure a run moved kept the rooms of the music that stood
+            // in it before.
+            if (walk)
                 for (int track = 1; track <= conductor->GetMaxTrackNumber(TRACK_STAFF); ++track) {
                     CNotateInfo::StaffInfo walked;
                     walked.track = track;

@@ -222,6 +222,9 @@ public:
     // their span joins the renotated one; the note is kept as spelled and
     // renotated; a grace note of it asking for a slur gets one.
     int MergeNote(CCBase* command, ECBase* element, ECBase* parent);
+    // The same, of the chains what `keeps` answers for left standing (the
+    // above keeps the user's ties beside the note, KeepsUserTiesBeside).
+    void MergeNoteKeeping(CCBase* command, ECNote* note, ECBase* parent, const KeepsChain& keeps);
     // An added note while real-time recording: each measure window of the
     // note's staff is cleared once (the record-track entry remembers the
     // window cleared last), the note itself renotated.
@@ -243,6 +246,9 @@ public:
     // beams and rests around it are unmade for renotation. A note already
     // value- and time-dirty was handled earlier in the batch: nothing.
     int RemoveNote(CCBase* command, ECBase* element, ECBase* parent);
+    // The same, of the chains what `keeps` answers for left standing; a tie
+    // the user made from the note that `keeps` leaves is not released.
+    void RemoveNoteKeeping(CCBase* command, ECNote* note, const KeepsChain& keeps);
     // Marks value- and time-dirty every note of the voice (every voice with
     // VOICE_ALL) in the measures and in the measure before them, or chord
     // holding one, whose span overlaps the note's, as read back or on the
@@ -374,8 +380,11 @@ public:
     void PrepareEditVoiceTrack(SCEventEdit* edit, SCEventEditItem* item, ECBase* element);
     // The note taken out and merged in again where it stands, on a scratch
     // command; what that discards goes on the event's delete list. `measure`
-    // may be null.
-    void PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure);
+    // may be null. With OWN_TIE_KEPT a tie the user made from the note stays
+    // (the edit leaves the note and the one it is tied to sounding as
+    // tied); with OWN_TIE_RELEASED it goes as when the note is removed.
+    enum class OwnUserTie { OWN_TIE_RELEASED, OWN_TIE_KEPT };
+    void PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure, OwnUserTie own);
     // What MergeNote does to value a note again where it stands: the chains
     // reaching into its span and the notes of its voice it overlaps unmade
     // (of the chains, what `keeps` answers for stays), the chords, dots,

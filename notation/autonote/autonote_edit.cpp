@@ -207,7 +207,8 @@ void CAutoNote::PrepareGraceSlur(SCEventEdit* edit, ECGraceNote* grace) {
 void CAutoNote::PrepareEditEvent(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {
     switch (element->GetClassType()) {
     case ET_NOTE:
-        PrepareForEditNote(edit, static_cast<ECNote*>(element), EnclosingMeasure(element));
+        PrepareForEditNote(edit, static_cast<ECNote*>(element), EnclosingMeasure(element),
+                           OwnUserTie::OWN_TIE_RELEASED);
         // The note's voice is the user's now: renotation keeps it.
         m_multivoice.SetVoice(ANMultivoice::VOICE_KEEP);
         break;
@@ -275,7 +276,7 @@ void CAutoNote::PrepareEditSQ(SCEventEdit* edit, SCEventEditItem*, ECBase* eleme
         if (writtenEnd == end)
             return;
     }
-    PrepareForEditNote(edit, note, EnclosingMeasure(note));
+    PrepareForEditNote(edit, note, EnclosingMeasure(note), OwnUserTie::OWN_TIE_RELEASED);
 }
 
 void CAutoNote::PrepareEditSV(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {

@@ -136,9 +136,11 @@ void CAutoNote::PrepareEditVoiceTrack(SCEventEdit* edit, SCEventEditItem*, ECBas
     const int voice = word->GetVoice();
     // While the note is prepared under voice 14 every clearing takes all
     // voices: the notation of the voice it leaves goes as well as that of
-    // the voice it joins.
+    // the voice it joins. The note stays where it is struck, so a tie the
+    // user made from it or to it stays too, joining the same notes across
+    // their voices.
     word->SetVoice(VOICE_ALL);
-    PrepareForEditNote(edit, note, EnclosingMeasure(note));
+    PrepareForEditNote(edit, note, EnclosingMeasure(note), OwnUserTie::OWN_TIE_KEPT);
     word->SetVoice(voice);
     JoinTupletSpanning(edit, note);
     if (MCEventList* children = note->GetChildren()) {
@@ -151,11 +153,18 @@ void CAutoNote::PrepareEditVoiceTrack(SCEventEdit* edit, SCEventEditItem*, ECBas
     m_multivoice.SetVoice(ANMultivoice::VOICE_KEEP);
 }
 
-void CAutoNote::PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure) {
+void CAutoNote::PrepareForEditNote(SCEventBase* event, ECNote* note, ECMeasure* measure, OwnUserTie own) {
     if (!note)
         return;
     CCBase scratch;
-    RemoveNote(&scratch, note, nullptr);
-    MergeNote(&scratch, note, measure);
+    if (own == OwnUserTie::OWN_TIE_KEPT) {
+        // Every tie the user made stays, the note's own as well: the notes
+        // it joins are valued again as the user tied them.
+        RemoveNoteKeeping(&scratch, note, KeepsEveryUserTie());
+        MergeNoteKeeping(&scratch, note, measure, KeepsEveryUserTie());
+    } else {
+        RemoveNote(&scratch, note, nullptr);
+        MergeNote(&scratch, note, measure);
+    }
     GiveDiscardsToDeleteList(scratch, event);
 }

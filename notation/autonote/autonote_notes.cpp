@@ -108,6 +108,11 @@ void MarkValueAndTime(ACSetDirty& dirty) {
     dirty.AddDirtyKind(DCctBase::DIRTY_TIME);
 }
 
+// Whether `keeps` leaves standing the tie the user made from the note.
+bool KeepsOwnUserTie(ECNote* note, const KeepsChain& keeps) {
+    ECTie* tie = CTie().FindTieParent(note, TIE_FORWARD);
+    return tie && keeps(note, tie);
+}
 
 // A note standing beside a tuplet of its voice whose span holds the
 // note's shown start goes into that tuplet, out of its measure and the
@@ -288,8 +293,14 @@ int CAutoNote::EditNotesThatIntersect(CCBase* command, ECNote* note, MCEventList
 
 int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     auto* note = dynamic_cast<ECNote*>(element);
-    if (!note || !RenotateInPlace(command, note, parent, KeepsUserTiesBeside(note)))
-        return 0;
+    if (note)
+        MergeNoteKeeping(command, note, parent, KeepsUserTiesBeside(note));
+    return 0;
+}
+
+void CAutoNote::MergeNoteKeeping(CCBase* command, ECNote* note, ECBase* parent, const KeepsChain& keeps) {
+    if (!RenotateInPlace(command, note, parent, keeps))
+        return;
     // The pitch the user put in is the spelling the note keeps.
     if (auto* display = dynamic_cast<DCctNote*>(NotationDisplayOf(note)))
         display->SetUserSpelled(1);
@@ -301,7 +312,6 @@ int CAutoNote::MergeNote(CCBase* command, ECBase* element, ECBase* parent) {
     if (graceDisplay && graceDisplay->GetSlur() == 1 && !grace->GetAncestor(ET_SLUR, -1))
         if (ECTrack* staff = GetConductor()->GetTrack(TRACK_STAFF, TrackOf(note), 0))
             MakeGraceSlur(note, staff, grace->GetTime(), nullptr);
-    return 0;
 }
 
 bool CAutoNote::RenotateInPlace(CCBase* command, ECNote* note, ECBase* parent, const KeepsChain& keeps) {
@@ -491,10 +501,15 @@ int CAutoNote::AddNote(CCBase* command, ECBase* element, ECBase*) {
 }
 
 int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
-    auto* note = dynamic_cast<ECNote*>(element);
+    if (auto* note = dynamic_cast<ECNote*>(element))
+        RemoveNoteKeeping(command, note, KeepsUserTiesBeside(note));
+    return 0;
+}
+
+void CAutoNote::RemoveNoteKeeping(CCBase* command, ECNote* note, const KeepsChain& keeps) {
     ECConductor* conductor = GetConductor();
-    if (!command || !note || !conductor)
-        return 0;
+    if (!command || !conductor)
+        return;
     // The slurs over the note let it go: their ends stand on the notes they
     // keep.
     DirtySlurOf(note);
@@ -506,12 +521,13 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     // As in MergeNote: dots go only where notes are valued again.
     MCTime ownStart = start;
     MCTime ownEnd = end;
-    ReleaseUserTiedNote(command, note, start, end);
+    if (!KeepsOwnUserTie(note, keeps))
+        ReleaseUserTiedNote(command, note, start, end);
     // Value- and time-dirty: an earlier element of the batch already made
     // this note's surroundings over.
     DCctBase* noteDisplay = NotationDisplayOf(note);
     if (noteDisplay && noteDisplay->ValueDirty() && noteDisplay->TimeDirty())
-        return 0;
+        return;
     m_multivoice.SetVoice(ANMultivoice::VOICE_KEEP);
     m_multivoice.SetSplit(ANMultivoice::NO_SPLIT);
 
@@ -519,14 +535,14 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
     const int track = TrackOf(note);
     MCEventList measures;
     GatherMeasures(conductor, track, start, end, measures);
-    if (ClearTies(command, note, start, end, voice, KeepsUserTiesBeside(note)) == 1)
+    if (ClearTies(command, note, start, end, voice, keeps) == 1)
         GatherMeasures(conductor, track, start, end, measures);
-    if (ClearTiesInRange(command, measures, start, end, voice, KeepsUserTiesBeside(note)) == 1)
+    if (ClearTiesInRange(command, measures, start, end, voice, keeps) == 1)
         GatherMeasures(conductor, track, start, end, measures);
-    if (EditNotesThatIntersect(command, note, measures, start, end, voice) == 1)
+    if (EditNotesThatIntersect(command, note, measures, start, end, voice, keeps) == 1)
         GatherMeasures(conductor, track, start, end, measures);
     if (measures.IsEmpty())
-        return 0;
+        return;
     MCTime measureStart;
     MCTime measureEnd;
     GetRangeForMeasures(conductor, measures, measureStart, measureEnd);
@@ -546,7 +562,6 @@ int CAutoNote::RemoveNote(CCBase* command, ECBase* element, ECBase*) {
         noteDisplay->SetTimeDirty(1);
     }
     AddEventWindow(track, start, end, measureStart, measureEnd, PAGENATE_MEASURES);
-    return 0;
 }
 
 int CAutoNote::IsMergeAdd(CCAdd* command) {

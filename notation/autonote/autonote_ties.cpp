@@ -321,7 +321,7 @@ int CAutoNote::PrepareEditConsolidateTies(SCEventEdit* edit, SCEventEditItem*, E
     }
     for (ECNote* note : consolidated) {
         SetPerformedTicks(note, performed);
-        PrepareForEditNote(edit, note, nullptr);
+        PrepareForEditNote(edit, note, nullptr, OwnUserTie::OWN_TIE_RELEASED);
         m_noteValue.SetValue(note, static_cast<uint16_t>(value));
     }
     if (chord) {

@@ -568,18 +568,33 @@ void ClearTieChainsAcross(CCBase* command, ECConductor* conductor, int track, MC
     }
 }
 
+namespace {
+
+// Whether `keeps` leaves the note standing in its tie chain, joined as the
+// user tied it.
+bool KeepsOwnChain(ECBase* note, const KeepsChain& keeps) {
+    ECNote* played = AsNote(note);
+    if (!keeps || !played || !note->GetTime())
+        return false;
+    CTie ties;
+    ECNote* head = ties.GetHeadOfTie(played);
+    return head && keeps(head, played);
+}
+
+}  // namespace
+
 int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice, const KeepsChain& keeps) {
     if (!note)
         return 0;
     ECBase* chord = ChordOf(note);
+    std::vector<ECBase*> notes;
     if (!chord)
-        return _ClearTies(command, note, start, end, voice);
+        notes.push_back(note);
     // A chord handled earlier in this batch is renotated whole anyway.
-    DCctBase* display = NotationDisplayOf(chord);
+    DCctBase* display = chord ? NotationDisplayOf(chord) : nullptr;
     if (display && display->ValueDirty())
         return 0;
-    std::vector<ECBase*> notes;
-    MCEventList* children = chord->GetChildren();
+    MCEventList* children = chord ? chord->GetChildren() : nullptr;
     for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos != nullptr;) {
         ECBase* child = children->GetNext(pos);
         if (AsNote(child))
@@ -587,11 +602,12 @@ int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigne
     }
     int result = 0;
     for (ECBase* member : notes) {
-        if (member == note || !keeps || !member->GetTime()) {
+        if ((member == note && !KeepsOwnChain(note, keeps)) || !keeps || !member->GetTime()) {
             result = _ClearTies(command, member, start, end, voice);
             continue;
         }
-        // Another note of the chord keeps what `keeps` answers for of its
+        // Another note of the chord, or the note itself where `keeps` leaves
+        // its place in its chain, keeps what `keeps` answers for of its
         // chain; the rest is unmade and its head valued again.
         MCTime memberStart = *member->GetTime();
         MCTime memberEnd = memberStart;

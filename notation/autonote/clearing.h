@@ -69,9 +69,9 @@ int ClearEventsInRange(CCBase* command, ECBase* element, MCTime& start, MCTime& 
 
 // The tie chain of the note, or, when the note stands in a chord, of every
 // note of that chord (the answer is the last note's); of another note's
-// chain, what `keeps` answers for stays (as ClearTiesInRange keeps it). A
-// chord already value-dirty was handled earlier in the batch and is left
-// alone: 0.
+// chain, and of the note's own where `keeps` answers for the note in it,
+// what `keeps` answers for stays (as ClearTiesInRange keeps it). A chord
+// already value-dirty was handled earlier in the batch and is left alone: 0.
 int ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsigned voice,
               const KeepsChain& keeps = {});
 // The tie chain of one note: start and end widen to the chain's span, and

@@ -8,6 +8,8 @@
 #include "notation/display/tuplet.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
+#include "tests/notation/pages/inspector_beside.h"
+#include "app/addmeasuresdlg.h"
 #include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/renotation.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -503,6 +506,57 @@ TEST_F(TieNotesTest, ANoteTiedOnInAVoiceOfItsOwnOnAGrandStaffKeepsItOverTheBarLi
     Settle();
     ASSERT_EQ(CTie().GetNext(e4s[0], TIE_FORWARD), e4s[1]) << "tied";
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// 3/4 on the grid: F4 a dotted half, then in bar 2 a chord of F sharp 4,
+// A sharp 4 and C sharp 5 on beat 3, an eighth, and C sharp 5 again on the
+// last eighth. Tie Notes over the two C sharps, a measure added before bar
+// 2 or none, then the Inspector's voice 2 for the first C sharp or the
+// later one: the notes stay where they are struck, and so does the user's
+// tie, the first sounding on through the later one, as a fresh notation of
+// the piece shows it. (Taken out and merged in again for its new voice,
+// the note let the tie go: the later C sharp sounded again on its own and
+// the first was cut short.)
+TEST_F(TieNotesTest, ANoteOfATieGivenAnotherVoiceKeepsTheTie) {
+    constexpr int kCSharp5 = 73;
+    const struct {
+        bool added;
+        int revoiced;   // 0: the tie's first note, 1: the later one
+    } cases[] = {{false, 0}, {true, 0}, {false, 1}, {true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.added ? "a measure added, " : "") + (c.revoiced ? "later note" : "first note"));
+        const std::vector<notation_test::PlayedNote> played = {
+            {65, 0, 768}, {66, 1280, 128}, {70, 1280, 128}, {kCSharp5, 1280, 128}, {kCSharp5, 1408, 128}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{3, 2})));
+        const std::vector<ECNote*> cs = NotesOfKey(2, kCSharp5);
+        ASSERT_EQ(cs.size(), 2u);
+        Select({cs[0], cs[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(cs[0], TIE_FORWARD), cs[1]) << "tied";
+        const MCTime sounds = *cs[0]->GetDuration();
+        if (c.added)
+            AddMeasures(1, CAddMeasuresDlg::POSITION_BEFORE, 2);
+
+        page_test::InspectorBeside inspector;
+        CPropertiesWnd* window = inspector.Open(main, performance);
+        ASSERT_NE(window, nullptr);
+        MCOpusDoc::SetActiveDoc(document);
+        ECNote* revoiced = cs[c.revoiced];
+        Select({revoiced});
+        ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+        Settle();
+        page_test::InspectorBeside::Apply(*window);
+        Settle();
+        inspector.Close();
+        ASSERT_EQ(revoiced->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+        ASSERT_TRUE(CCAdd::IsInPiece(cs[1])) << "the later C sharp stays";
+        EXPECT_EQ(CTie().GetNext(cs[0], TIE_FORWARD), cs[1]) << "still tied";
+        EXPECT_EQ(*cs[0]->GetDuration(), sounds) << "the first sounds on through the later one";
+        EXPECT_EQ(*cs[1]->GetDuration(), MCTime::TimeZero()) << "the later one sounds nothing of its own";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
 }
 
 }  // namespace

@@ -214,9 +214,14 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         // marks it too): left without its tie it would stand as a note
         // nobody plays.
         const bool isNote = element->GetClassType() == ET_NOTE;
-        if (!PassesVoiceFilter(element, voice))
-            continue;
         ECNote* head = isNote ? heads.Of(static_cast<ECNote*>(element)) : heads.Of(static_cast<ECTie*>(element));
+        // A chain goes with its head's voice too: the user may tie a note
+        // on to one of another voice, past which the notation ties on in
+        // that voice. The head, valued again, ties it on afresh: a part
+        // left standing for its own voice would stand twice (or, its tie
+        // gone, as a note nobody plays).
+        if (!PassesVoiceFilter(element, voice) && !(head && PassesVoiceFilter(head, voice)))
+            continue;
         if (keeps && head && keeps(head, element))
             continue;
         ClearOne(command, rulers, element);

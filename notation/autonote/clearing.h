@@ -83,7 +83,9 @@ int _ClearTies(CCBase* command, ECBase* note, MCTime& start, MCTime& end, unsign
 // into [start, end] (a continuation marked value-dirty already goes too: it
 // would be left untied) and marks each chain's head value- and time-dirty,
 // or the chord it stands in (the chains of that chord's other notes are
-// discarded too), so the note value pass splits them again. When
+// discarded too), so the note value pass splits them again. A chain whose
+// head passes the voice filter goes whole (but for what `keeps` keeps), its
+// parts in another voice (the user tied it on to a note there) too. When
 // chains were found, start and end widen to cover them and the answer is 1;
 // else 0.
 int ClearTiesInRange(CCBase* command, MCEventList& measures, MCTime& start, MCTime& end, unsigned voice,

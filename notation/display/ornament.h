@@ -127,6 +127,9 @@ public:
     // with the wavy line.
     void GetFrame(CRect* rect, int selector) override;
     void GetVirtualFrame(CRect* rect, int selector) override;
+    // A piece's frame relative to the raw position, as GetFrame gives the
+    // whole (the wavy line's widening aside).
+    CRect GetVirtualPieceFrame(int index) override;
     int IsIn(CRect* rect, CPoint offset, int detail, int selector) override;
     UINT GetFontFromType() override { return TRILL_SIGN; }
     int AdjustForFont(int height) override { return AdjustForSmallFont(height); }

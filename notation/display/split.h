@@ -106,6 +106,10 @@ public:
     // The frame of piece `index` alone (top is the larger y), as GetFrame
     // unites them; the null rectangle for an index out of range.
     CRect GetPieceFrame(int index) const;
+    // The frame of piece `index` as GetVirtualFrame gives the whole: a span
+    // whose frame stands relative to its own place (a trill) gives its
+    // piece's from there too.
+    virtual CRect GetVirtualPieceFrame(int index) { return GetPieceFrame(index); }
 
 protected:
     // Where DrawGlyphInRect's one piece runs: a point at the glyph, or

@@ -321,6 +321,12 @@ void DCctTrill::GetVirtualFrame(CRect* rect, int selector) {
     GetFrame(rect, selector);
 }
 
+CRect DCctTrill::GetVirtualPieceFrame(int index) {
+    CRect frame = GetPieceFrame(index);
+    frame.OffsetRect(-m_nX, -m_nY);
+    return frame;
+}
+
 int DCctTrill::IsIn(CRect* rect, CPoint offset, int detail, int selector) {
     return DCctSplit::IsIn(rect, offset - CSize(m_nX, m_nY), detail, selector);
 }

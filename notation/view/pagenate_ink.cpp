@@ -64,8 +64,12 @@ bool ReachOf(DCctBase& display, DCctMeasure& measure, CPoint drawnFrom, CPagenat
         return false;
     CRect frame;
     // A trill keeps its split bit in one piece too (it draws by its pieces).
+    // Its piece is taken as its whole frame is, from its own place: taken
+    // in page points and then moved to its note's place, a trill over a
+    // system end was counted far under its staff and made no room, and its
+    // sign, raised over a slur there, stood on the beams of the system above.
     if (auto* span = dynamic_cast<DCctSplit*>(&display); span && span->GetSplit() && span->GetSplitCount() > 1)
-        frame = span->GetPieceFrame(0);
+        frame = span->GetVirtualPieceFrame(0);
     else
         display.GetVirtualFrame(&frame, 0);
     if (frame.left == frame.right && frame.top == frame.bottom)

@@ -183,6 +183,35 @@ TEST_F(ClearingTest, TiesOfAnotherVoiceStayAndMarkedContinuationsGoWithTheirTie)
     EXPECT_EQ(to, MCTime(12.0f));
 }
 
+// A note of the first voice that the user tied on to one of the second in
+// bar 2, which the notation tied on in its own voice: the chain goes with
+// its head's voice. Cleared for the first voice with the user's ties kept,
+// the part the notation tied on past the user's note goes too, whatever
+// its voice: the head is valued again and ties it on afresh. (It stayed
+// beside the new part, and later stood untied in a chord.)
+TEST_F(ClearingTest, APartTiedOnInAnotherVoiceGoesWithItsHeadsChain) {
+    ECNote* head = PutNote(Bar(1, 0.0f), 3.0f, 1.0f, 0);
+    ECNote* later = PutNote(Bar(1, 4.0f), 4.0f, 1.0f, 1);
+    ECNote* part = PutNote(Bar(1, 4.0f), 5.0f, 0.25f, 1);
+    ECTie* users = TieNotes(Bar(1, 0.0f), head, later);
+    users->SetPlaced(true);
+    ECTie* notations = TieNotes(Bar(1, 4.0f), later, part);
+    notations->GetVoiceTrack()->SetVoice(1);
+    for (ECNote* note : {head, later, part})
+        Display(note, 1)->SetStateWord(0);
+
+    MCEventList bars;
+    Fill(bars, {0.0f});
+    MCTime start(0.0f), end(4.0f);
+    EXPECT_EQ(ClearTiesInRange(&m_command, bars, start, end, 0, KeepsEveryUserTie()), 1);
+    EXPECT_FALSE(Discarded(users));
+    EXPECT_FALSE(Discarded(later));
+    EXPECT_TRUE(Discarded(notations));
+    EXPECT_TRUE(Discarded(part));
+    EXPECT_EQ(Display(head)->ValueDirty(), 1);
+    EXPECT_EQ(Display(later)->ValueDirty(), 1);
+}
+
 TEST_F(ClearingTest, SlursAreNeverCleared) {
     auto* slur = Put(Bar(1, 0.0f), new ECSlur, 0.0f);
     MCEventList bars;

@@ -913,4 +913,17 @@ TEST_F(EditCheck, TieNotesOntoANoteShownInPartsShowsEachPartOnce) {
     RunSeeds(121, 121, Timing::RUBATO);
 }
 
+// A sequence past the suite's seeds (legato 583): Add Measures before the
+// bar holding a trilled chord that a slur from two bars before ends on. The
+// chord now ends the next system, its trill line running on into the one
+// after, and its sign stands over the slur's arc, high over the staff. The
+// system's room over its staff holds the sign clear of the beams hanging
+// under the system above. (The sign's first piece was counted far under its
+// staff and made no room.)
+TEST_F(EditCheck, ATrillOverASystemEndHasTheRoomOverItsStaff) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(583, 583, Timing::LEGATO);
+}
+
 }  // namespace edit_check

@@ -313,10 +313,15 @@ std::vector<CRect> TiedOn(ECBase* element) {
             if (ECBase* child = children->GetNext(pos); child->GetClassType() == ET_NOTE)
                 notes.push_back(child);
     CTie chain;
+    // A damaged chain that leads back to a note already met ends there (the
+    // comparison with a fresh notation tells what is wrong with it).
+    std::vector<ECBase*> met = notes;
     for (ECBase* note : notes)
-        for (ECNote* next = chain.GetNext(static_cast<ECNote*>(note), TIE_FORWARD); next;
-             next = chain.GetNext(next, TIE_FORWARD))
+        for (ECNote* next = chain.GetNext(static_cast<ECNote*>(note), TIE_FORWARD);
+             next && std::find(met.begin(), met.end(), next) == met.end(); next = chain.GetNext(next, TIE_FORWARD)) {
+            met.push_back(next);
             heads.push_back(HeadsOf(next));
+        }
     return heads;
 }
 

@@ -65,6 +65,7 @@ protected:
         MCPageLayout::SetZoom(zoom);
         for (size_t i = 0; i < shared.size(); ++i)
             shared[i]->RestoreLogFont(saved[i]);
+        PrefsPageTest::TearDown();
     }
 
     INT_PTR Confirm(const std::function<void(CPrefsPgFont&)>& action) {

@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         MCMusicButton::SetMusicDrawItemFunc(nullptr);
         ECNote::SetDurationFuncs(nullptr, nullptr, nullptr);
+        PrefsPageTest::TearDown();
     }
 
     INT_PTR Confirm(const std::function<void(CPrefsPgNotation&)>& action) {

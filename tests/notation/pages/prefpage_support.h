@@ -25,7 +25,11 @@ namespace prefpage_test {
 
 class PrefsPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Each test starts from nothing stored and leaves nothing stored behind
+    // for the views later tests open.
+    void SetUp() override { ForgetStoredSettings(); }
+    void TearDown() override { ForgetStoredSettings(); }
+    static void ForgetStoredSettings() {
         for (const char* section : {"Settings\\Notation", "Views\\Music Score", "Settings\\Font"})
             CProfile::Application().DeleteSection(section);
     }

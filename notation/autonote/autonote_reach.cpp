@@ -25,7 +25,11 @@ namespace {
 // chain is unmade (the value pass ties it afresh), and a chord it stands in
 // is made again from its notes, all of them marked for the value pass and
 // their chains unmade too (a member kept tied would cut the others at its
-// continuation). [from, to) grows to hold every note valued again, as played.
+// continuation). The ties the user made stay, with the notes they join: a
+// note valued where it stands keeps them, as it does beside an edit (the
+// later note of a user's tie sounds only through the first, and unmade it
+// would leave the first shown cut short while it sounds on). [from, to)
+// grows to hold every note valued again, as played.
 void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
     ECBase* chord = note->GetAncestor(ET_CHORD, 1);
     std::vector<ECNote*> valued{note};
@@ -41,7 +45,7 @@ void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
         CAutoNote::GetNoteRange(each, chainStart, chainEnd);
         // Widened to the chain: a member that is a later part of a chain
         // (held into the chord) has its head, valued again, further back.
-        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
+        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL, KeepsEveryUserTie());
         from = std::min(from, chainStart);
         to = std::max(to, chainEnd);
     }

@@ -82,6 +82,16 @@ std::string EditCheck::AddMeasuresBefore(int before, int count, bool up, Aim& ai
     for (const Placed& placed : now.placed)
         if (placed.sound.start < aim.insertedAt && placed.from >= aim.insertedAt)
             aim.insertedEarly.push_back(placed.sound.start);
+    // The later note of a tie the user made counts too: it sounds nothing
+    // of its own (Tie Notes gave its length to the first), but stands where
+    // it was struck, shown after the bar line, and a mark placed on it goes
+    // with it.
+    for (ECBase* found : doc_support::FindEvents(Staff(), ET_NOTE)) {
+        auto* note = static_cast<ECNote*>(found);
+        const int struck = Ticks(note->GetTime());
+        if (GetPlayedKey(note) <= 0 && struck < aim.insertedAt && NotatedStart(note) >= aim.insertedAt)
+            aim.insertedEarly.push_back(struck);
+    }
     // A tie the user made over the bar line (Tie Notes from a note shown
     // before it to one shown from it, the ties before it the user's too)
     // goes with its notes: the first sounds on over the new measures.

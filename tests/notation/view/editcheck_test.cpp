@@ -926,4 +926,22 @@ TEST_F(EditCheck, ATrillOverASystemEndHasTheRoomOverItsStaff) {
     RunSeeds(583, 583, Timing::LEGATO);
 }
 
+// Sequences past the suite's seeds that tie notes and then add or remove
+// measures. Rubato 1124 ties G4 onto a G4 of a chord whose E flat 4, let go
+// a hair before the bar line, reads on past it, and removes the bar after:
+// the chord, valued again, unmade the user's tie, and the first G4 was
+// shown a quarter while it sounds on to the bar line. Legato and played
+// 1655 tie B flat 4 onto one struck a hair before bar 3's line, under a
+// forte there, and add a bar before bar 3: the forte goes on with the note
+// the page shows after the bar line, and the checker, which looked for such
+// notes among those that sound, held it to stay (a note tied onto sounds
+// nothing of its own).
+TEST_F(EditCheck, ATieTheUserMadeGoesWithItsNotesThroughMeasureEdits) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1124, 1124, Timing::RUBATO);
+    RunSeeds(1655, 1655, Timing::LEGATO);
+    RunSeeds(1655, 1655, Timing::PLAYED);
+}
+
 }  // namespace edit_check

@@ -174,6 +174,38 @@ TEST_F(TieNotesTest, AChordMateOfATiesFirstNoteEditedLeavesTheTie) {
     }
 }
 
+// 4/4, read through the view's gate: G4 an eighth, then G4 and E flat 4
+// struck on the next eighth, G4 held a dotted half and E flat 4 released
+// just before the bar line, which its length read through the gate passes
+// by a few ticks; D5 in bar 2, C5 in bar 3. Tie Notes over the two G4s,
+// then Remove Measures of bar 2: E flat 4, read as sounding into the bar
+// removed, is valued again with its chord, and the user's tie stays, the
+// first G4 sounding on through the later one as a fresh notation shows it.
+// (Valuing the chord again unmade every chain of its notes, the user's
+// too: the later G4 was discarded, and the first shown an eighth while it
+// sounds to the end of the later one.)
+TEST_F(TieNotesTest, ARemovedBarAChordMateOfATiesLaterNoteSoundedIntoLeavesTheTie) {
+    constexpr int kG4 = 67;
+    const notation_test::DurationGate gate(66);
+    const std::vector<notation_test::PlayedNote> played = {
+        {kG4, 0, 84}, {kG4, 128, 768}, {63, 128, 858}, {74, 1280, 169}, {72, 2048, 338}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> g4s = NotesOfKey(1, kG4);
+    ASSERT_EQ(g4s.size(), 2u);
+    Select({g4s[0], g4s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "tied";
+    const MCTime sounds = *g4s[0]->GetDuration();
+
+    RemoveMeasure(2);
+    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 2);
+    ASSERT_TRUE(CCAdd::IsInPiece(g4s[1])) << "the later G4 stays";
+    EXPECT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "still tied to it";
+    EXPECT_EQ(*g4s[0]->GetDuration(), sounds);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
 // 4/4 on the grid: a B flat 4 eighth on beat 4 1/2, and B flat 4 again on
 // bar 2's first beat, alone or with D5. Tie Notes over the two B flats: the
 // later one is tied on now and shows no flat of its own, so bar 2's heads

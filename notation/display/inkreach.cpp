@@ -319,10 +319,55 @@ void CInkReach::Children(ECBase* parent, CPoint origin, int depth) {
             frame.right = m_prologEnd;
         }
         frame.OffsetRect(origin);
-        Take(frame);
+        // A chord draws nothing of its own: its notes, walked next, give its
+        // ink one by one, where the box round them all holds the room beside
+        // its heads that each note's flag box makes (see TakeNote).
+        if (auto* note = dynamic_cast<DCctNote*>(display); note && child->GetClassType() != ET_MIRROR)
+            TakeNote(*note, frame, origin);
+        else if (child->GetClassType() != ET_CHORD)
+            Take(frame);
         const CPoint at = display->GetPosition();
         Children(child, IsGrouping(child) ? origin : CPoint(origin.x + at.x, origin.y + at.y), depth - 1);
     }
+}
+
+void CInkReach::TakeNote(DCctNote& note, const CRect& frame, CPoint origin) {
+    // A flag stands right of the head of a note whose stem goes up, and its
+    // frame is made as wide: the frame of head, stem and flag reaches there
+    // as low as the head, where nothing is drawn. There the flag counts by
+    // its own box, drawn from the stem's end, and only where the note draws
+    // its stem (a chord's other notes draw neither). A mark just past the
+    // bar line after such a note, under its staff, stood as far under it as
+    // the head reaches wherever a layout brought the flag's columns within
+    // its clearance.
+    if (!note.GetFlag() || note.GetStemDirection()) {
+        Take(frame);
+        return;
+    }
+    CRect head;
+    CRect stem;
+    note.GetNoteheadFrame(&head);
+    note.GetStemFrame(&stem);
+    const bool drawsStem = note.HasStem() && !note.IsStemHidden();
+    // The head, and the stem where drawn: the frame over their columns.
+    int right = std::max(head.left, head.right);
+    if (drawsStem)
+        right = std::max({right, stem.left, stem.right});
+    right += origin.x;
+    CRect body = frame;
+    body.NormalizeRect();
+    if (body.right <= right) {
+        Take(frame);
+        return;
+    }
+    body.right = right;
+    Take(body);
+    if (!drawsStem)
+        return;
+    CRect flag;
+    note.GetFlagFrame(&flag);
+    flag.OffsetRect(origin);
+    Take(flag);
 }
 
 void CInkReach::Take(const CRect& frame) {

@@ -4,7 +4,9 @@
 // what stands under it (a dynamic) of the lowest.
 //
 // Columns [left, right) and the answers are in the measure's layout
-// coordinates moved by `shift`. Ties and slurs count by their pieces, each
+// coordinates moved by `shift`. A note counts by its head and stem, and by
+// its flag apart where the flag stands beside the head; a chord by its
+// notes. Ties and slurs count by their pieces, each
 // the box its arc bows into; those that cross bar lines hang from the
 // staff, not from a measure, and are taken by WalkSpans. A mirror (the clef and key repeated at a
 // system's start) is taken in the measure's prologue, `prologEnd` wide, at
@@ -21,6 +23,7 @@
 #include <unordered_set>
 
 class DCctBase;
+class DCctNote;
 class ECBase;
 class ECMeasure;
 class MCTime;
@@ -76,6 +79,10 @@ private:
     // a chord: their frames reach where the stems now stand.
     static void Assembled(ECBase* event);
     void Take(const CRect& frame);
+    // A note's ink, its frame `frame` (moved by `origin`, as the frame is):
+    // by its head and stem, and by its flag apart where the flag stands
+    // beside the head.
+    void TakeNote(DCctNote& note, const CRect& frame, CPoint origin);
     // The piece in the walked measure's system of a tie, slur or trill line
     // (a DCctSplit) hung inside the measure, whose ends are page points.
     void TakePiece(DCctBase* display);

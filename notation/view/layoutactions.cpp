@@ -12,6 +12,9 @@
 
 namespace {
 
+// ACBase::Apply to a list: every member walked, whatever one answers.
+constexpr int WHOLE_LIST = 1;
+
 // The element a walked event stands for: a mirror shows another element and
 // is sized, marked and placed as that one; null when what it showed is gone.
 ECBase* ShownElement(ECBase* event, bool* throughMirror) {
@@ -178,11 +181,35 @@ int ACPosition::DoAction(ECBase* event) {
 }
 
 int ACPosition::PositionDeferred() {
-    // A rest beside heads still to be placed stays to be placed with them.
-    for (POSITION pos = m_rests.GetHeadPosition(); pos;)
-        if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos))); rest && !rest->ClearVoices())
-            rest->SetPositionDirty(1);
+    // A rest beside heads of other voices still to be placed (a walk of an
+    // update list meets the rest and not them) has its measure walked for
+    // them, and steps off them then: the marks put aside read the rest
+    // where it will stand. A syllable's line read it at its voice's place
+    // and stood higher than the page opened again draws it. One whose
+    // heads cannot be placed yet stays to be placed with them.
+    MCEventList waiting;
+    MCEventList measures;
+    for (POSITION pos = m_rests.GetHeadPosition(); pos;) {
+        ECBase* owner = m_rests.GetNext(pos);
+        auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(owner));
+        if (!rest || rest->ClearVoices())
+            continue;
+        waiting.AddEvent(owner, UNSORTED);
+        if (ECBase* measure = owner->GetAncestor(ET_MEASURE, -1); measure && !measures.Find(measure))
+            measures.AddEvent(measure, UNSORTED);
+    }
     m_rests.RemoveAll();
+    if (!measures.IsEmpty()) {
+        Apply(measures, WHOLE_LIST);
+        for (POSITION pos = waiting.GetHeadPosition(); pos;)
+            if (ECBase* owner = waiting.GetNext(pos); !m_rests.Find(owner))
+                m_rests.AddEvent(owner, UNSORTED);
+        for (POSITION pos = m_rests.GetHeadPosition(); pos;)
+            if (auto* rest = dynamic_cast<DCctRest*>(NotationDisplayOf(m_rests.GetNext(pos)));
+                rest && !rest->ClearVoices())
+                rest->SetPositionDirty(1);
+        m_rests.RemoveAll();
+    }
     m_pStaff = nullptr;
     m_pMeasure = nullptr;
     m_pElement = nullptr;

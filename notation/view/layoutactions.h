@@ -96,9 +96,10 @@ public:
     // The conductor placed against when the action is applied to a list.
     void SetConductor(ECConductor* conductor);
 
-    // Clears the rests placed so far of other voices' heads, then places
-    // the elements put aside, in the order they were met (the pedals last),
-    // against the conductor alone, and forgets both. 1.
+    // Clears the rests placed so far of other voices' heads (walking the
+    // measure of one whose heads wait to be placed for them first), then
+    // places the elements put aside, in the order they were met (the pedals
+    // last), against the conductor alone, and forgets both. 1.
     int PositionDeferred();
 
     // The elements put aside so far (for the callers' checks).

@@ -944,4 +944,31 @@ TEST_F(EditCheck, ATieTheUserMadeGoesWithItsNotesThroughMeasureEdits) {
     RunSeeds(1655, 1655, Timing::PLAYED);
 }
 
+// A sequence past the suite's seeds (detached 1137): an eighth rest placed
+// from the palette splits a quarter rest of bar 3, so the page fits that
+// bar wider and bar 1 narrower than the piece opened again does. Bar 1
+// ends on a sixteenth with its stem up, whose flag then reached within the
+// clearance of the forte under bar 2's first note: the forte, and the pedal
+// under it, went down as far under the staff as that sixteenth's head,
+// where nothing is drawn beside the head. The flag counts by its own box.
+TEST_F(EditCheck, AFlagBesideItsHeadDoesNotPushTheMarkUnderTheNextBarDown) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(1137, 1137, Timing::DETACHED);
+}
+
+// A sequence past the suite's seeds (legato 2032): Add Measures after bar
+// 1, whose second voice rests beside the first's E flat 4, moves a line of
+// syllables on into bar 3. The update's walk placed that rest at its
+// voice's place and left it there while the first voice's head waited to
+// be placed, and the syllables placed in the same walk went under it there,
+// a clearance higher than a fresh notation, which steps the rest off the
+// head first. The walk now places the head and steps the rest off it
+// before the marks are placed.
+TEST_F(EditCheck, ASyllableLineGoesUnderARestSteppedOffAnotherVoicesHead) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2032, 2032, Timing::LEGATO);
+}
+
 }  // namespace edit_check

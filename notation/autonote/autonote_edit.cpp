@@ -276,7 +276,14 @@ void CAutoNote::PrepareEditSQ(SCEventEdit* edit, SCEventEditItem*, ECBase* eleme
         if (writtenEnd == end)
             return;
     }
-    PrepareForEditNote(edit, note, EnclosingMeasure(note), OwnUserTie::OWN_TIE_RELEASED);
+    // The ties the user made from the head stay: the notes tied on sound on
+    // with it to its new end, each shown for what the chain sounds past it
+    // (released, the later notes would sound again on their own and the
+    // head be cut back to its first part, the length just given lost).
+    const std::vector<ECNote*> tiedOn = ties.UserTiedOn(note);
+    PrepareForEditNote(edit, note, EnclosingMeasure(note), OwnUserTie::OWN_TIE_KEPT);
+    for (ECNote* later : tiedOn)
+        PrepareForEditNote(edit, later, EnclosingMeasure(later), OwnUserTie::OWN_TIE_KEPT);
 }
 
 void CAutoNote::PrepareEditSV(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {

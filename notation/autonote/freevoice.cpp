@@ -138,9 +138,13 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
         // A part the user tied on in another voice holds that voice too,
         // from where it stands to the chain's end: the voice pass cuts it
         // where a note of its voice is struck, as it cuts a played note.
-        // It stays when the head leaves, sounding again on its own.
+        // It stays when the head leaves alone, sounding again on its own;
+        // one leaving with its head (a dotted head carries the notes the
+        // user tied on) holds nothing where it stood.
         int holding = voice;
         for (ECNote* part : CTie().ChainFrom(note, TIE_FORWARD)) {
+            if (leaves && leaving.count(part))
+                break;
             const MCVoiceTrack* word = part->GetVoiceTrack();
             if (part == note || !word || !part->GetTime() || word->GetVoice() == holding)
                 continue;

@@ -107,6 +107,16 @@ std::vector<ECNote*> CTie::ChainFrom(ECNote* note, int direction) {
     return chain;
 }
 
+std::vector<ECNote*> CTie::UserTiedOn(ECNote* note) {
+    std::vector<ECNote*> tiedOn;
+    for (ECNote* later : ChainFrom(note, TIE_FORWARD)) {
+        ECTie* tie = later != note ? FindTieParent(later, TIE_BACKWARD) : nullptr;
+        if (tie && tie->IsPlaced())
+            tiedOn.push_back(later);
+    }
+    return tiedOn;
+}
+
 CTie& CTie::GetTiePartners(ECNote* note) {
     ECNote* current = GetHeadOfTie(note);
     if (!current)

@@ -59,6 +59,11 @@ public:
     // already met. Empty for a null note.
     std::vector<ECNote*> ChainFrom(ECNote* note, int direction);
 
+    // The notes after the note in its chain (forward) that a tie the user
+    // placed ends at, in chain order; the parts the notation cut a note
+    // into are not among them. Empty for a null note.
+    std::vector<ECNote*> UserTiedOn(ECNote* note);
+
     // The first note of the chain that holds the note (the note itself when
     // nothing is tied to it from before).
     ECNote* GetHeadOfTie(ECNote* note);

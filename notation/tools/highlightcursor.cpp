@@ -501,8 +501,13 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         ShowPrompt(IDS_DOT_PAST_END, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    // A note the user tied on after a lengthened one sounds on with it to
+    // the new end: it lands with its head, in its own voice from where it
+    // stands, and moves with it to a voice up (the tie joins the same
+    // notes in the same voices after the dot as before).
     std::vector<LandingNote> landing;
     std::unordered_set<ECBase*> leaving;
+    std::vector<ECNote*> carried;
     for (ECNote* note : notes) {
         const MCTime dotted = dottedOf[note];
         const MCVoiceTrack* word = note->GetVoiceTrack();
@@ -521,6 +526,16 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         lands.key = GetPlayedKey(note);
         landing.push_back(lands);
         leaving.insert(note);
+        for (ECNote* later : CTie().UserTiedOn(note)) {
+            if (!later->GetVoiceTrack() || !later->GetTime() || !leaving.insert(later).second)
+                continue;
+            carried.push_back(later);
+            LandingNote part = lands;
+            part.start = *later->GetTime();
+            part.voice = later->GetVoiceTrack()->GetVoice();
+            if (part.start < part.end)
+                landing.push_back(part);
+        }
     }
     const int shift = EditShift(m_pPerformance, landing, leaving, resolution, fromShown);
     if (shift == NO_FREE_VOICE)
@@ -546,6 +561,11 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
                 edit->AddItem(note, EDITITEM_VOICETRACK);
             }
         }
+        if (edit && shift != 0)
+            for (ECNote* later : carried) {
+                later->GetVoiceTrack()->SetVoice(later->GetVoiceTrack()->GetVoice() + shift);
+                edit->AddItem(later, EDITITEM_VOICETRACK);
+            }
     }
     // A note now sounding past the last bar line gets the measures that
     // hold it before it is notated.

@@ -159,7 +159,8 @@ public:
     // The parent note, or each note of the parent chord, held to read back
     // as the dotted value the page showed the note or the chord at (alike,
     // none shorter than before) in one edit message, moved to a free voice
-    // where the next note would cut it; a tuplet's note lengthened by its
+    // where the next note would cut it (the notes the user tied on after it
+    // kept tied and moved with it); a tuplet's note lengthened by its
     // played length dotted. `command` is not used and the dot is not added.
     // 1 with a parent, 0 where no voice has room or no length shows the
     // dotted value (told in a message; nothing changes).

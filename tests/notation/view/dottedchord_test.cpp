@@ -1,9 +1,10 @@
 // The palette's Dot in a score window: the page shows the note or the chord
 // it is clicked on at the dotted value of what it showed (a chord's notes
 // alike, none played shorter), in its voice or a voice up where it runs
-// into the next note; where no length shows that value nothing changes. A
-// played chord, struck together and released apart, held into a second
-// voice: a note of it dragged in pitch only stays in its chord and voice.
+// into the next note (the notes the user tied on after it going along);
+// where no length shows that value nothing changes. A played chord, struck
+// together and released apart, held into a second voice: a note of it
+// dragged in pitch only stays in its chord and voice.
 // The page is the page the piece read back shows.
 #include "model/modifiers.h"
 #include "notation/display/notate.h"
@@ -251,6 +252,44 @@ TEST_F(DottedChordTest, ANoteOfAChordInASecondVoiceDraggedInPitchOnlyStaysInItsC
         EXPECT_EQ(ShownTicks(note), shown) << "key " << GetPlayedKey(note) << " shown as before";
     }
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// Two A4 quarters on beats 1 and 2, tied by Tie Notes (a half), and C5 a
+// quarter on beat 4, or on beat 3 where the half dotted runs into it. The
+// palette's Dot on the first A4: the tie stays, the later A4 sounding
+// nothing of its own, and the page shows the tied notes from beat 1 for a
+// dotted half, as the first A4 now sounds; run into C5, both A4s are held
+// in a voice up together. (The lengthened first A4 let the tie go: it was
+// cut back to its quarter and the later A4 sounded again on its own.)
+TEST_F(DottedChordTest, TheDotOnTheFirstNoteOfATieTheUserMadeDotsTheTiedNotesTogether) {
+    const int q = kQuarter * CCantrel::kDefaultDurationGate / 100;   // a quarter played through the gate
+    for (const int c5At : {3 * kQuarter, 2 * kQuarter}) {
+        SCOPED_TRACE(c5At == 2 * kQuarter ? "C5 on beat 3" : "C5 on beat 4");
+        Open(notation_test::MelodyFile({{kA4, 0, q}, {kA4, kQuarter, q}, {kC5, c5At, q}}, kQuarter,
+                                       notation_test::Meter{}));
+        std::vector<ECNote*> a4s;
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == kA4)
+                a4s.push_back(note);
+        ASSERT_EQ(a4s.size(), 2u);
+        Select({a4s[0], a4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(a4s[0], TIE_FORWARD), a4s[1]) << "tied";
+        ASSERT_EQ(ShownTicks(a4s[0]), 2 * kQuarter) << "a half";
+        const int played = Played(a4s[0]);
+        DotOn(kA4);
+
+        EXPECT_EQ(CTie().GetNext(a4s[0], TIE_FORWARD), a4s[1]) << "still tied";
+        EXPECT_EQ(*a4s[1]->GetDuration(), MCTime::TimeZero()) << "the later A4 sounds nothing of its own";
+        EXPECT_GT(Played(a4s[0]), played) << "the first sounds longer";
+        EXPECT_EQ(drawn_places::ShownStart(a4s[0]), 0);
+        EXPECT_EQ(ShownTicks(a4s[0]), 3 * kQuarter) << "a dotted half";
+        EXPECT_EQ(Voice(a4s[1]), Voice(a4s[0])) << "the tied notes in one voice";
+        EXPECT_EQ(Voice(a4s[0]) != Voice(NoteOf(kC5)), c5At == 2 * kQuarter) << "held in a voice up past C5";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
 }
 
 }  // namespace

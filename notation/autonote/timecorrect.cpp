@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -47,25 +48,23 @@ ECNote* ReadNote(ECBase* element) {
     return nullptr;
 }
 
-// What is left of its chain's notated length from a note the user tied on
-// to (Tie Notes gives the chain's head the length of both and this note
-// none): from the note's time to where the head's length ends, in notated
-// time as the note's time is (a performed length is read through the
-// duration function). Zero for any other note, and for one the head no
-// longer reaches.
-MCTime UserTiedRemainder(ECNote* note) {
-    const MCTime none = MCTime::TimeZero();
+// Where the chain a note the user tied on to still sounds to (Tie Notes
+// gives the chain's head the length of both and this note none): the end
+// of the head's length, in ticks at `scale` from the start of `measure`, in
+// notated time as the note's time is (a performed length is read through
+// the duration function). None for any other note.
+std::optional<int> UserTiedEnd(ECNote* note, ECMeasure* measure, int scale) {
     CTie ties;
     ECTie* into = ties.FindTieParent(note, TIE_BACKWARD);
     if (!into || !into->IsPlaced())
-        return none;
+        return std::nullopt;
     ECNote* head = ties.GetHeadOfTie(note);
-    if (!head || head == note || !head->GetTime() || !head->GetDuration() || !note->GetTime())
-        return none;
-    MCTime rest = *head->GetTime();
-    rest += ECNote::ScaleDuration(head->GetDuration(), 1);
-    rest -= *note->GetTime();
-    return rest > none ? rest : none;
+    if (!head || head == note || !head->GetTime() || !head->GetDuration() || !measure->GetTime())
+        return std::nullopt;
+    MCTime end = *head->GetTime();
+    end += ECNote::ScaleDuration(head->GetDuration(), 1);
+    end -= *measure->GetTime();
+    return end.GetTicks(scale);
 }
 
 // Whether the user tied the note on to a note of the measure after
@@ -160,20 +159,23 @@ void ANTimeCorrect::TimeCorrectBorrowed(ECBase* element) {
     TimeCorrectNote(element, m_pMeasure, m_pMeter, BorrowedScale(), m_borrowedPulse, m_groupPulse);
 }
 
-bool ANTimeCorrect::QuantizeLength(ECNote* note, DCctNotate* display, int scale, uint16_t pulse, uint16_t groupPulse,
-                                   Length& length) {
+bool ANTimeCorrect::QuantizeLength(ECNote* note, DCctNotate* display, ECMeasure* measure, int start, int scale,
+                                   uint16_t pulse, uint16_t groupPulse, Length& length) {
     // Whether the note has a length is the note's own duration: a note that
     // sounds nothing (the later part of a tie the value pass split off) must
     // not be read through the duration function, which may give a zero
     // length a length of its own. A note the user tied on to is shown for
-    // what its chain still sounds from it.
+    // what its chain still sounds from where the note is shown: measured
+    // from where it was struck, a note struck a few ticks after the head
+    // but shown a beat later would be shown that much longer than its chord
+    // mates, and leave their chord. (A head the note is no longer within
+    // leaves it no length.)
     const MCTime own = *note->GetDuration();
-    MCTime performed = ECNote::ScaleDuration(&own, 1);
-    const MCTime rest = own == MCTime::TimeZero() ? UserTiedRemainder(note) : MCTime::TimeZero();
-    const bool userTied = rest > MCTime::TimeZero();
-    if (userTied)
-        performed = rest;
-    length.performed = performed.GetTicks(scale);
+    const MCTime performed = ECNote::ScaleDuration(&own, 1);
+    const std::optional<int> chainEnd =
+        own == MCTime::TimeZero() ? UserTiedEnd(note, measure, scale) : std::nullopt;
+    const bool userTied = chainEnd && *chainEnd > start;
+    length.performed = userTied ? *chainEnd - start : performed.GetTicks(scale);
     length.negative = own < MCTime::TimeZero();
     length.zero = own == MCTime::TimeZero() && !userTied;
     if (length.negative) {
@@ -215,7 +217,7 @@ void ANTimeCorrect::TimeCorrectNote(ECBase* element, ECMeasure* measure, ECMeter
         start = measureLength - r;   // a note at the bar line belongs to the last grid step
 
     Length length;
-    if (!QuantizeLength(note, noteDisplay, scale, pulse, groupPulse, length))
+    if (!QuantizeLength(note, noteDisplay, measure, start, scale, pulse, groupPulse, length))
         return;
     int duration = length.ticks;
     const bool negative = length.negative;

@@ -121,9 +121,11 @@ private:
     // (pulse, group pulse), clipping at the bar line.
     void TimeCorrectNote(ECBase* element, ECMeasure* measure, ECMeter* meter, int scale, uint16_t pulse,
                          uint16_t groupPulse);
-    // A note's quantized length at `scale`: its performed length rounded
-    // (a quarter when negative), or without one its notated length carried
-    // into the division; never below the grid step. False when nothing can
+    // A note's quantized length at `scale`, the note shown from `start`
+    // (ticks at `scale` from the start of `measure`): its performed length
+    // rounded (a quarter when negative), a note the user tied on to what its
+    // chain sounds past `start`, or without either its notated length
+    // carried into the division; never below the grid step. False when nothing can
     // be written (no performed length and no group pulse).
     struct Length {
         int ticks = 0;
@@ -131,8 +133,8 @@ private:
         bool negative = false;
         bool zero = false;
     };
-    bool QuantizeLength(ECNote* note, DCctNotate* display, int scale, uint16_t pulse, uint16_t groupPulse,
-                        Length& length);
+    bool QuantizeLength(ECNote* note, DCctNotate* display, ECMeasure* measure, int start, int scale, uint16_t pulse,
+                        uint16_t groupPulse, Length& length);
     void TimeCorrectNormal(ECBase* element);
     void TimeCorrectBorrowed(ECBase* element);
     int BorrowedScale() const;

@@ -287,13 +287,14 @@ void ANTimeCorrect::TimeCorrectTupletChildren(ECTuplet* tuplet) {
         ForEachNoteOf(child, [&](ECNote* note, DCctNotate* notate) {
             if (!notate->TimeDirty())
                 return;
-            Length length;
-            if (!QuantizeLength(note, notate, scale, pulse, groupPulse, length))
-                return;
             // No member starts before its group (one struck a little before
             // the group's beat stands on it).
-            const int start = RoundToResolution(OffsetTicks(note, m_pMeasure, scale), m_resolution, nullptr);
-            notate->SetTickStart(static_cast<WORD>(std::max(start, groupStart)));
+            const int start =
+                std::max(RoundToResolution(OffsetTicks(note, m_pMeasure, scale), m_resolution, nullptr), groupStart);
+            Length length;
+            if (!QuantizeLength(note, notate, m_pMeasure, start, scale, pulse, groupPulse, length))
+                return;
+            notate->SetTickStart(static_cast<WORD>(start));
             notate->SetTickDuration(static_cast<WORD>(length.ticks));
             notate->SetBase(pulse, groupPulse);
             if (!length.negative)

@@ -499,6 +499,40 @@ TEST_F(TieNotesTest, ANoteHeldWithATiesFirstNoteIsCutAtTheNoteTiedTo) {
     EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
+// 3/4, played at 256 a quarter: C4 a half, then C sharp 4 struck 28 ticks
+// after beat 3 (shown on it, a sixteenth) and C sharp 4 again 4 ticks later
+// with F4, alone or with A flat 4 too (shown a sixteenth on, as a chord).
+// Tie Notes over the two C sharps: the later one stays in its chord, shown
+// as long as its mates, and the bar adds up to its meter, as a fresh
+// notation of the piece shows it. (The later C sharp was shown for what the
+// chain sounds past where it was struck, a sixteenth longer than from where
+// it is shown: it left its chord, and the bar held a dotted half and more.)
+TEST_F(TieNotesTest, ANoteStruckJustAfterTheOneTiedToItStaysInItsChord) {
+    constexpr int kCSharp4 = 61;
+    for (const bool withAFlat : {false, true}) {
+        SCOPED_TRACE(withAFlat ? "with A flat 4" : "with F4 alone");
+        std::vector<notation_test::PlayedNote> played = {
+            {60, 0, 512}, {kCSharp4, 540, 97}, {kCSharp4, 544, 101}, {65, 545, 149}};
+        if (withAFlat)
+            played.push_back({68, 545, 52});
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{3, 2})));
+        const std::vector<ECNote*> cs = NotesOfKey(1, kCSharp4);
+        ASSERT_EQ(cs.size(), 2u);
+        ECNote* f4 = NotesOfKey(1, 65).at(0);
+        ASSERT_NE(cs[1]->GetAncestor(ET_CHORD, 1), nullptr) << "struck with F4, the later C sharp is shown in a chord";
+        ASSERT_EQ(cs[1]->GetAncestor(ET_CHORD, 1), f4->GetAncestor(ET_CHORD, 1));
+        Select({cs[0], cs[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(cs[0], TIE_FORWARD), cs[1]) << "tied";
+        EXPECT_NE(cs[1]->GetAncestor(ET_CHORD, 1), nullptr) << "still in a chord";
+        EXPECT_EQ(cs[1]->GetAncestor(ET_CHORD, 1), f4->GetAncestor(ET_CHORD, 1)) << "with F4";
+        EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
 // A grand staff in 3/4 on the grid: G4 and E4 quarters, B4 and D5 eighths
 // on beat 3, D5 held through bar 2, and an E4 half in bar 3, copied and
 // pasted on beat 3 of bar 1, where it takes a voice of its own and is tied

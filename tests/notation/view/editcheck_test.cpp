@@ -926,4 +926,21 @@ TEST_F(EditCheck, ATrillOverASystemEndHasTheRoomOverItsStaff) {
     RunSeeds(583, 583, Timing::LEGATO);
 }
 
+// Sequences past the suite's seeds that edit the first note of a tie made
+// with Tie Notes. Ctrl+Up on it (grid 2528): the tie's length read back
+// through the gate ends a tick short of where the chain is written to
+// end, and the edit took the new pitch for a new length, let go of the
+// tie and set the later note sounding on its own. Dragged alone onto the
+// note it was tied to (2547, on the grid, played and rubato): the later
+// note sounds again, and the dragged note took its voice, weighed free
+// while the later note played nothing, and stood in its chord, shown
+// shorter than it sounds.
+TEST_F(EditCheck, TheFirstNoteOfATieRaisedOrDraggedIsShownAsItSounds) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2528, 2528, Timing::ON_THE_GRID);
+    for (const Timing timing : {Timing::ON_THE_GRID, Timing::PLAYED, Timing::RUBATO})
+        RunSeeds(2547, 2547, timing);
+}
+
 }  // namespace edit_check

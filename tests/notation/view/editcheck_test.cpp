@@ -943,4 +943,18 @@ TEST_F(EditCheck, TheFirstNoteOfATieRaisedOrDraggedIsShownAsItSounds) {
         RunSeeds(2547, 2547, timing);
 }
 
+// Sequences past the suite's seeds where the first note of a tie the user
+// made into another voice goes, or a chord mate of it. Dragged a sixteenth
+// earlier (3476): what the notation had tied on over the bar line past the
+// note tied to stood beside what it tied on afresh. Dragged later (3725):
+// the chord of its own voice struck with the note tied to lost its dots.
+// A chord mate of the first note deleted (3619): the chains of the chord
+// the note tied to stands in stayed beside those tied on afresh.
+TEST_F(EditCheck, TheNotesAroundATieIntoAnotherVoiceStandOnceWhenItsFirstNoteOrAChordMateGoes) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    for (const uint32_t seed : {3476u, 3725u, 3619u})
+        RunSeeds(seed, seed, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

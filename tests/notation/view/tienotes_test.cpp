@@ -636,3 +636,114 @@ TEST_F(TieNotesTest, ANoteOfATieGivenAnotherVoiceKeepsTheTie) {
 }
 
 }  // namespace
+
+// 4/4 on the grid: E4 held to the and of beat 3, C5 an eighth there, then
+// C5 again on beat 4, held a half over the bar line and given voice 2 in
+// the Inspector. Tie Notes over the two C5s, then the first deleted, or
+// dragged a sixteenth earlier: the later C5 sounds again on its own, tied
+// over the bar line once, as a fresh notation shows it. (What the notation
+// had tied on past it stayed beside what it tied on afresh: bar 2 showed a
+// chord of two C5s.)
+TEST_F(TieNotesTest, TheNoteTiedToIsTiedOverTheBarLineOnceWhenTheTiesFirstNoteGoes) {
+    constexpr int kC5 = 72;
+    enum class Edit { DELETE, DRAG };
+    for (const Edit edit : {Edit::DELETE, Edit::DRAG}) {
+        SCOPED_TRACE(edit == Edit::DELETE ? "deleted" : "dragged earlier");
+        const std::vector<notation_test::PlayedNote> played = {
+            {64, 0, 640}, {kC5, 640, 128}, {kC5, 768, 512}, {74, 1280, 768}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+        ASSERT_EQ(c5s.size(), 2u);
+        {
+            page_test::InspectorBeside inspector;
+            CPropertiesWnd* window = inspector.Open(main, performance);
+            ASSERT_NE(window, nullptr);
+            MCOpusDoc::SetActiveDoc(document);
+            Select({c5s[1]});
+            ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+            Settle();
+            page_test::InspectorBeside::Apply(*window);
+            Settle();
+            inspector.Close();
+        }
+        const int voice = c5s[1]->GetVoiceTrack()->GetVoice();
+        ASSERT_EQ(voice, 1) << "in voice 2";
+        Select({c5s[0], c5s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+
+        if (edit == Edit::DELETE) {
+            Select({c5s[0]});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(c5s[0]));
+        } else {
+            CDragScript drag;
+            DragSelected(drag, {c5s[0]}, c5s[0], view, PitchPoint(1, 576, kC5), 0);
+            ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        }
+        ASSERT_TRUE(CCAdd::IsInPiece(c5s[1])) << "the later C5 stays";
+        EXPECT_EQ(GetPlayedKey(c5s[1]), kC5) << "and sounds";
+        EXPECT_EQ(CTie().ChainFrom(c5s[1], TIE_FORWARD).size(), 2u) << "tied on into bar 2";
+        int partsInBar2 = 0;
+        for (ECNote* note : Notes(2))
+            partsInBar2 += GetPlayedKey(note) <= 0 && note->GetVoiceTrack()->GetVoice() == voice;
+        EXPECT_EQ(partsInBar2, 1) << "one part of it in bar 2";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
+// 4/4 on the grid: C5 a half, then A4 and E5 a dotted quarter, and C5
+// again struck with them, a dotted eighth given voice 2 in the Inspector.
+// Tie Notes over the two C5s, then the first deleted, or dragged an eighth
+// later: the chord of the first voice stays two dotted quarters, as a fresh
+// notation shows it. (The removal took the dots off over the whole span
+// the first C5 sounded, on through the note it was tied to in the other
+// voice, and nothing valued the chord again: it was shown as quarters.)
+TEST_F(TieNotesTest, AChordStruckWithTheNoteTiedToInAnotherVoiceKeepsItsDotsWhenTheTiesFirstNoteGoes) {
+    constexpr int kC5 = 72;
+    enum class Edit { DELETE, DRAG };
+    for (const Edit edit : {Edit::DELETE, Edit::DRAG}) {
+        SCOPED_TRACE(edit == Edit::DELETE ? "deleted" : "dragged later");
+        const std::vector<notation_test::PlayedNote> played = {
+            {kC5, 0, 512}, {69, 512, 384}, {76, 512, 384}, {kC5, 512, 192}, {74, 1024, 1024}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+        ASSERT_EQ(c5s.size(), 2u);
+        {
+            page_test::InspectorBeside inspector;
+            CPropertiesWnd* window = inspector.Open(main, performance);
+            ASSERT_NE(window, nullptr);
+            MCOpusDoc::SetActiveDoc(document);
+            Select({c5s[1]});
+            ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+            Settle();
+            page_test::InspectorBeside::Apply(*window);
+            Settle();
+            inspector.Close();
+        }
+        ASSERT_EQ(c5s[1]->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+        Select({c5s[0], c5s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+
+        if (edit == Edit::DELETE) {
+            Select({c5s[0]});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(c5s[0]));
+        } else {
+            CDragScript drag;
+            DragSelected(drag, {c5s[0]}, c5s[0], view, PitchPoint(1, 128, kC5), 0);
+            ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        }
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == 69 || GetPlayedKey(note) == 76)
+                EXPECT_NE(note->GetDescendant(ET_DOT, 1), nullptr) << GetPlayedKey(note) << " shown dotted";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}

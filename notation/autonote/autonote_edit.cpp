@@ -25,6 +25,7 @@
 #include "notation/display/notate.h"
 #include "notation/display/tiechains.h"
 
+#include <cmath>
 #include <iterator>
 #include <mutex>
 
@@ -267,13 +268,16 @@ void CAutoNote::PrepareEditSQ(SCEventEdit* edit, SCEventEditItem*, ECBase* eleme
     // themselves); a chain's head carries the chain's length, and is valued
     // again, its chain with it, only where that length no longer ends where
     // the chain is written to end: a new pitch leaves the chain as it is.
+    // The length is read back through the gate, which rounds each way: a
+    // head that plays its chain ends a tick or two off the written end, and
+    // valued again it would let go of a tie the user made.
     CTie ties;
     if (type != ET_NOTE || *note->GetDuration() == MCTime::TimeZero() || ties.FindTieParent(note, TIE_BACKWARD))
         return;
     if (ties.FindTieParent(note, TIE_FORWARD)) {
         MCTime written, writtenEnd;
         ties.GetTieRange(note, written, writtenEnd);
-        if (writtenEnd == end)
+        if (std::fabs((writtenEnd - end).GetSeconds()) < m_hiddenThreshold.GetSeconds())
             return;
     }
     // The ties the user made from the head stay: the notes tied on sound on

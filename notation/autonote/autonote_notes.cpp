@@ -74,6 +74,18 @@ void Widen(MCTime& start, MCTime& end, const MCTime& s, const MCTime& e) {
         end = e;
 }
 
+// Where the note's own voice stops holding it: at `end`, or earlier where
+// its chain goes on in another voice (the user tied it on to a note there),
+// at that note's start. A note of the voice struck there stands beside the
+// chain, not in it.
+MCTime EndInOwnVoice(ECNote* note, const MCTime& end) {
+    const unsigned voice = VoiceOf(note);
+    for (ECNote* part : CTie().ChainFrom(note, TIE_FORWARD))
+        if (part != note && VoiceOf(part) != voice && part->GetTime())
+            return std::min(end, *part->GetTime());
+    return end;
+}
+
 // The first grace note hung under the note, or null.
 ECBase* FirstGraceNote(ECNote* note) {
     MCEventList* children = note->GetChildren();
@@ -518,9 +530,11 @@ void CAutoNote::RemoveNoteKeeping(CCBase* command, ECNote* note, const KeepsChai
     MCTime start;
     MCTime end;
     GetNoteRange(note, start, end);
-    // As in MergeNote: dots go only where notes are valued again.
+    // As in MergeNote: dots go only where notes are valued again. A chord
+    // of the voice that starts while the note's chain sounds on in another
+    // voice keeps its dots: nothing values it again.
     MCTime ownStart = start;
-    MCTime ownEnd = end;
+    MCTime ownEnd = EndInOwnVoice(note, end);
     if (!KeepsOwnUserTie(note, keeps))
         ReleaseUserTiedNote(command, note, start, end);
     // Value- and time-dirty: an earlier element of the batch already made

@@ -20,6 +20,7 @@
 #include "model/notes.h"
 #include "model/performance.h"
 #include "model/states.h"
+#include "notation/autonote/clearing.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/notate.h"
 #include "notation/display/tuplet.h"
@@ -267,8 +268,14 @@ void CAutoNote::ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start
     ECBase* chord = later->GetAncestor(ET_CHORD, 1);
     dirty.Apply(chord ? chord : later);
     command->Discard(tie);
-    auto lock = LockTree(GetBaseEvent());
-    tie->RemoveFromParents();
+    {
+        auto lock = LockTree(GetBaseEvent());
+        tie->RemoveFromParents();
+    }
+    // What the notation tied on past the later note (over a bar line) now
+    // heads from it; valued again, the later note ties it on afresh, and the
+    // old parts left standing would be shown beside the new ones.
+    _ClearTies(command, later, start, end, VOICE_ALL);
 }
 
 int CAutoNote::PrepareEditConsolidateTies(SCEventEdit* edit, SCEventEditItem*, ECBase* element) {

@@ -204,6 +204,10 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
     collector.GetTieRange(chainStart, chainEnd);
     // The chords of the continuations discarded.
     std::vector<ECBase*> continuedChords;
+    // The chain parts of the other notes of a chord valued again: they go
+    // whatever their voice (the user's note kept in a chord of another voice
+    // values that chord again, and a part left standing would stand twice).
+    std::unordered_set<ECBase*> ofValuedChords;
     // The list grows while it is read: the chains of a chord valued again.
     for (size_t index = 0; index < gathered.size(); ++index) {
         ECBase* element = gathered[index];
@@ -220,7 +224,8 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
         // that voice. The head, valued again, ties it on afresh: a part
         // left standing for its own voice would stand twice (or, its tie
         // gone, as a note nobody plays).
-        if (!PassesVoiceFilter(element, voice) && !(head && PassesVoiceFilter(head, voice)))
+        if (!PassesVoiceFilter(element, voice) && !(head && PassesVoiceFilter(head, voice)) &&
+            !ofValuedChords.count(element))
             continue;
         if (keeps && head && keeps(head, element))
             continue;
@@ -262,8 +267,11 @@ int ClearGatheredTies(CCBase* command, ACFindTiesInRange& collector, MCTime& sta
                     ACFindTiesInRange chain(*member->GetTime(), *member->GetTime());
                     chain.Apply(member);
                     MCEventList& more = chain.GetEvents();
-                    for (POSITION pos = more.GetHeadPosition(); pos != nullptr;)
-                        gathered.push_back(more.GetNext(pos));
+                    for (POSITION pos = more.GetHeadPosition(); pos != nullptr;) {
+                        ECBase* part = more.GetNext(pos);
+                        gathered.push_back(part);
+                        ofValuedChords.insert(part);
+                    }
                     MCTime memberStart;
                     MCTime memberEnd;
                     chain.GetTieRange(memberStart, memberEnd);

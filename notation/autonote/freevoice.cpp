@@ -88,6 +88,21 @@ MCTime SpanEnd(const ECTuplet& tuplet, const MCTime& start) {
     return end;
 }
 
+// The note a user's tie from `head` holds on, where the removal of the
+// head alone sets it sounding again on its own (as
+// CAutoNote::ReleaseUserTiedNote does): the head starts no later part of a
+// chain, and the note does not leave with it. Null otherwise.
+ECNote* ReleasedWithoutHead(ECNote* head, const std::unordered_set<ECBase*>& leaving) {
+    CTie chain;
+    ECTie* tie = chain.FindTieParent(head, TIE_FORWARD);
+    if (!tie || !tie->IsPlaced() || chain.FindTieParent(head, TIE_BACKWARD))
+        return nullptr;
+    ECNote* later = chain.FindNoteChild(tie, TIE_FORWARD);
+    if (!later || later == head || leaving.count(later) || !later->GetTime() || !later->GetVoiceTrack())
+        return nullptr;
+    return later;
+}
+
 // The played notes of a staff that start before `until`, each once (a
 // note is met through its measure and again through its beam), and the
 // spans of its tuplets but those the edit takes notes from (they are
@@ -151,6 +166,19 @@ std::vector<Sounding> PlayedNotes(ECConductor* conductor, int track, const MCTim
             holding = word->GetVoice();
             if (holding != voice && *part->GetTime() < end)
                 notes.push_back(Weighed(*part->GetTime(), end, release, holding, key, resolution));
+        }
+        // In the head's own voice the part is the head's while the head
+        // stands. A head that leaves lets it go: it sounds again on its own
+        // from where it stands to the chain's end, played through the gate
+        // as the removal values it, and holds its voice there as a standing
+        // note does (a note dragged there would be shown with it at the
+        // shorter length).
+        ECNote* released = leaves ? ReleasedWithoutHead(note, leaving) : nullptr;
+        if (released && released->GetVoiceTrack()->GetVoice() == voice && *released->GetTime() < end) {
+            const MCTime length = end - *released->GetTime();
+            MCTime sounds = *released->GetTime();
+            sounds += ECNote::ScaleDuration(&length, 0);
+            notes.push_back(Weighed(*released->GetTime(), end, sounds, voice, key, resolution));
         }
     }
     return notes;

@@ -22,7 +22,9 @@
 //
 // Played notes only are weighed (a tied continuation is a part of its
 // head, whose span counts; a part the user tied on in another voice holds
-// that voice too, from where it stands to the chain's end). A tuplet, brought or standing, holds its voice
+// that voice too, from where it stands to the chain's end; one the user
+// tied on from a head the edit takes away alone sounds again on its own,
+// and holds its voice from where it stands to the chain's end). A tuplet, brought or standing, holds its voice
 // over its whole span: the notation draws every note of the voice that
 // starts in it into the group and cuts one held into it, so no other note
 // of the voice may sound there (on the grid; a note brought may run into a

@@ -212,6 +212,39 @@ TEST_F(ClearingTest, APartTiedOnInAnotherVoiceGoesWithItsHeadsChain) {
     EXPECT_EQ(Display(later)->ValueDirty(), 1);
 }
 
+// The same, the user's note standing in a chord of the second voice whose
+// other note the notation tied on too: that chord is valued again with the
+// user's note, and the other note's chain goes with it, though its voice
+// is not the one cleared. (It stood beside the part tied on afresh, the
+// chord shown with two heads of one pitch.)
+TEST_F(ClearingTest, TheChainsOfTheChordTheUsersNoteStandsInGoWithIt) {
+    ECNote* head = PutNote(Bar(1, 0.0f), 3.0f, 1.0f, 0);
+    auto* chord = Put(Bar(1, 4.0f), new ECChord, 4.0f, 1);
+    ECNote* later = PutNote(chord, 4.0f, 1.0f, 1);
+    ECNote* mate = PutNote(chord, 4.0f, 1.0f, 1);
+    ECNote* laterPart = PutNote(Bar(1, 4.0f), 5.0f, 0.25f, 1);
+    ECNote* matePart = PutNote(Bar(1, 4.0f), 5.0f, 0.25f, 1);
+    ECTie* users = TieNotes(Bar(1, 0.0f), head, later);
+    users->SetPlaced(true);
+    ECTie* laterTie = TieNotes(Bar(1, 4.0f), later, laterPart);
+    ECTie* mateTie = TieNotes(Bar(1, 4.0f), mate, matePart);
+    for (ECTie* tie : {laterTie, mateTie})
+        tie->GetVoiceTrack()->SetVoice(1);
+    for (ECNote* note : {head, later, mate, laterPart, matePart})
+        Display(note, 1)->SetStateWord(0);
+    Display(chord, 1)->SetStateWord(0);
+
+    MCEventList bars;
+    Fill(bars, {0.0f});
+    MCTime start(0.0f), end(4.0f);
+    EXPECT_EQ(ClearTiesInRange(&m_command, bars, start, end, 0, KeepsEveryUserTie()), 1);
+    for (ECBase* kept : std::initializer_list<ECBase*>{users, later, mate, chord})
+        EXPECT_FALSE(Discarded(kept));
+    for (ECBase* gone : std::initializer_list<ECBase*>{laterTie, laterPart, mateTie, matePart})
+        EXPECT_TRUE(Discarded(gone));
+    EXPECT_EQ(Display(chord)->ValueDirty(), 1);
+}
+
 TEST_F(ClearingTest, SlursAreNeverCleared) {
     auto* slur = Put(Bar(1, 0.0f), new ECSlur, 0.0f);
     MCEventList bars;

@@ -971,4 +971,35 @@ TEST_F(EditCheck, ASyllableLineGoesUnderARestSteppedOffAnotherVoicesHead) {
     RunSeeds(2032, 2032, Timing::LEGATO);
 }
 
+// Sequences past the suite's seeds that edit the first note of a tie made
+// with Tie Notes. Ctrl+Up on it (grid 2528): the tie's length read back
+// through the gate ends a tick short of where the chain is written to
+// end, and the edit took the new pitch for a new length, let go of the
+// tie and set the later note sounding on its own. Dragged alone onto the
+// note it was tied to (2547, on the grid, played and rubato): the later
+// note sounds again, and the dragged note took its voice, weighed free
+// while the later note played nothing, and stood in its chord, shown
+// shorter than it sounds.
+TEST_F(EditCheck, TheFirstNoteOfATieRaisedOrDraggedIsShownAsItSounds) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(2528, 2528, Timing::ON_THE_GRID);
+    for (const Timing timing : {Timing::ON_THE_GRID, Timing::PLAYED, Timing::RUBATO})
+        RunSeeds(2547, 2547, timing);
+}
+
+// Sequences past the suite's seeds where the first note of a tie the user
+// made into another voice goes, or a chord mate of it. Dragged a sixteenth
+// earlier (3476): what the notation had tied on over the bar line past the
+// note tied to stood beside what it tied on afresh. Dragged later (3725):
+// the chord of its own voice struck with the note tied to lost its dots.
+// A chord mate of the first note deleted (3619): the chains of the chord
+// the note tied to stands in stayed beside those tied on afresh.
+TEST_F(EditCheck, TheNotesAroundATieIntoAnotherVoiceStandOnceWhenItsFirstNoteOrAChordMateGoes) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    for (const uint32_t seed : {3476u, 3725u, 3619u})
+        RunSeeds(seed, seed, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

@@ -262,6 +262,82 @@ TEST_F(TieNotesTest, TheNoteTiedToSoundsAgainWhenTheTiesFirstNoteIsDraggedAway) 
     EXPECT_TRUE(DrawnAsAfresh(true));
 }
 
+// 4/4 on the grid, played through the view's gate: B4 a half, then C5 an
+// eighth on beat 3 and again a quarter after it. Tie Notes over the two
+// C5s, then the first alone dragged an eighth later and up to G5: the later
+// C5 sounds again on its own, a quarter, and G5 carries the tie's length
+// (a dotted quarter) to where it lands, in a voice of its own beside the
+// C5 it is struck with. Each is shown as it sounds, as a fresh notation
+// shows them. (G5 took the C5's voice, weighed free while the C5 played
+// nothing of its own: the two stood in one chord of quarters, G5 shown an
+// eighth shorter than it sounds.)
+TEST_F(TieNotesTest, ATiesFirstNoteDraggedOntoTheNoteTiedToTakesAVoiceOfItsOwn) {
+    constexpr int kC5 = 72;
+    constexpr int kG5 = 79;
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    const std::vector<notation_test::PlayedNote> played = {
+        {71, 0, 512}, {kC5, 512, 128}, {kC5, 640, 256}, {74, 1024, 1024}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+    const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+    ASSERT_EQ(c5s.size(), 2u);
+    Select({c5s[0], c5s[1]});
+    view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+    Settle();
+    ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+    const MCTime sounds = *c5s[0]->GetDuration();
+
+    CDragScript drag;
+    DragSelected(drag, {c5s[0]}, c5s[0], view, PitchPoint(1, 640, kG5), 0);
+    ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+    ECNote* later = c5s[1];
+    ECNote* g5 = NoteOf(kG5);
+    ASSERT_NE(g5, nullptr);
+    ASSERT_TRUE(CCAdd::IsInPiece(later)) << "the later C5 stays";
+    ASSERT_EQ(GetPlayedKey(later), kC5) << "and sounds";
+    EXPECT_EQ(TicksOf(g5), 640);
+    EXPECT_EQ(*g5->GetDuration(), sounds) << "G5 sounds as long as the tie did";
+    EXPECT_NE(g5->GetVoiceTrack()->GetVoice(), later->GetVoiceTrack()->GetVoice());
+    for (ECNote* note : {g5, later})
+        EXPECT_TRUE(notation_check::ShownAsItSounds(note, 4)) << GetPlayedKey(note);
+    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+}
+
+// 4/4 on the grid, played through the view's gate: G4 a quarter, then G4
+// again a quarter or a dotted quarter, then D5. Tie Notes over the two G4s,
+// then a click on the first and Ctrl+Up: both are G sharp 4 now, still
+// tied, the tie sounding as long as before, as a fresh notation shows it.
+// (The tie's length, read back through the gate, ends a tick short of
+// where the chain is written to end: taken for a new length, the edit
+// valued the first note again, let go of the tie, and the later note
+// sounded again on its own.)
+TEST_F(TieNotesTest, ATiesFirstNoteRaisedKeepsTheTie) {
+    constexpr int kG4 = 67;
+    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
+    for (const int held : {256, 384}) {
+        SCOPED_TRACE("the later G4 held " + std::to_string(held));
+        const std::vector<notation_test::PlayedNote> played = {{kG4, 0, 256}, {kG4, 256, held}, {74, 768, 256}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> g4s = NotesOfKey(1, kG4);
+        ASSERT_EQ(g4s.size(), 2u);
+        Select({g4s[0], g4s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "tied";
+        const MCTime sounds = *g4s[0]->GetDuration();
+
+        Click(HeadPoint(g4s[0]));
+        CtrlKey(VK_UP);
+        Settle();
+        EXPECT_EQ(GetPlayedKey(g4s[0]), kG4 + 1);
+        ASSERT_TRUE(CCAdd::IsInPiece(g4s[1]));
+        EXPECT_EQ(CTie().GetNext(g4s[0], TIE_FORWARD), g4s[1]) << "still tied";
+        EXPECT_EQ(*g4s[0]->GetDuration(), sounds);
+        EXPECT_EQ(*g4s[1]->GetDuration(), MCTime::TimeZero()) << "the later G4 plays nothing of its own";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
 // 4/4 on the grid: E4 a half, then E4, G sharp 4 and B4 struck on beat 3
 // and held a dotted quarter, then D5 in bar 2. Tie Notes over the two E4s,
 // then the first E4 deleted alone, or dragged onto B4 (where it sounds
@@ -626,3 +702,114 @@ TEST_F(TieNotesTest, ANoteOfATieGivenAnotherVoiceKeepsTheTie) {
 }
 
 }  // namespace
+
+// 4/4 on the grid: E4 held to the and of beat 3, C5 an eighth there, then
+// C5 again on beat 4, held a half over the bar line and given voice 2 in
+// the Inspector. Tie Notes over the two C5s, then the first deleted, or
+// dragged a sixteenth earlier: the later C5 sounds again on its own, tied
+// over the bar line once, as a fresh notation shows it. (What the notation
+// had tied on past it stayed beside what it tied on afresh: bar 2 showed a
+// chord of two C5s.)
+TEST_F(TieNotesTest, TheNoteTiedToIsTiedOverTheBarLineOnceWhenTheTiesFirstNoteGoes) {
+    constexpr int kC5 = 72;
+    enum class Edit { DELETE, DRAG };
+    for (const Edit edit : {Edit::DELETE, Edit::DRAG}) {
+        SCOPED_TRACE(edit == Edit::DELETE ? "deleted" : "dragged earlier");
+        const std::vector<notation_test::PlayedNote> played = {
+            {64, 0, 640}, {kC5, 640, 128}, {kC5, 768, 512}, {74, 1280, 768}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+        ASSERT_EQ(c5s.size(), 2u);
+        {
+            page_test::InspectorBeside inspector;
+            CPropertiesWnd* window = inspector.Open(main, performance);
+            ASSERT_NE(window, nullptr);
+            MCOpusDoc::SetActiveDoc(document);
+            Select({c5s[1]});
+            ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+            Settle();
+            page_test::InspectorBeside::Apply(*window);
+            Settle();
+            inspector.Close();
+        }
+        const int voice = c5s[1]->GetVoiceTrack()->GetVoice();
+        ASSERT_EQ(voice, 1) << "in voice 2";
+        Select({c5s[0], c5s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+
+        if (edit == Edit::DELETE) {
+            Select({c5s[0]});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(c5s[0]));
+        } else {
+            CDragScript drag;
+            DragSelected(drag, {c5s[0]}, c5s[0], view, PitchPoint(1, 576, kC5), 0);
+            ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        }
+        ASSERT_TRUE(CCAdd::IsInPiece(c5s[1])) << "the later C5 stays";
+        EXPECT_EQ(GetPlayedKey(c5s[1]), kC5) << "and sounds";
+        EXPECT_EQ(CTie().ChainFrom(c5s[1], TIE_FORWARD).size(), 2u) << "tied on into bar 2";
+        int partsInBar2 = 0;
+        for (ECNote* note : Notes(2))
+            partsInBar2 += GetPlayedKey(note) <= 0 && note->GetVoiceTrack()->GetVoice() == voice;
+        EXPECT_EQ(partsInBar2, 1) << "one part of it in bar 2";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}
+
+// 4/4 on the grid: C5 a half, then A4 and E5 a dotted quarter, and C5
+// again struck with them, a dotted eighth given voice 2 in the Inspector.
+// Tie Notes over the two C5s, then the first deleted, or dragged an eighth
+// later: the chord of the first voice stays two dotted quarters, as a fresh
+// notation shows it. (The removal took the dots off over the whole span
+// the first C5 sounded, on through the note it was tied to in the other
+// voice, and nothing valued the chord again: it was shown as quarters.)
+TEST_F(TieNotesTest, AChordStruckWithTheNoteTiedToInAnotherVoiceKeepsItsDotsWhenTheTiesFirstNoteGoes) {
+    constexpr int kC5 = 72;
+    enum class Edit { DELETE, DRAG };
+    for (const Edit edit : {Edit::DELETE, Edit::DRAG}) {
+        SCOPED_TRACE(edit == Edit::DELETE ? "deleted" : "dragged later");
+        const std::vector<notation_test::PlayedNote> played = {
+            {kC5, 0, 512}, {69, 512, 384}, {76, 512, 384}, {kC5, 512, 192}, {74, 1024, 1024}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        const std::vector<ECNote*> c5s = NotesOfKey(1, kC5);
+        ASSERT_EQ(c5s.size(), 2u);
+        {
+            page_test::InspectorBeside inspector;
+            CPropertiesWnd* window = inspector.Open(main, performance);
+            ASSERT_NE(window, nullptr);
+            MCOpusDoc::SetActiveDoc(document);
+            Select({c5s[1]});
+            ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+            Settle();
+            page_test::InspectorBeside::Apply(*window);
+            Settle();
+            inspector.Close();
+        }
+        ASSERT_EQ(c5s[1]->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+        Select({c5s[0], c5s[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(c5s[0], TIE_FORWARD), c5s[1]) << "tied";
+
+        if (edit == Edit::DELETE) {
+            Select({c5s[0]});
+            Key(VK_DELETE);
+            Settle();
+            ASSERT_FALSE(CCAdd::IsInPiece(c5s[0]));
+        } else {
+            CDragScript drag;
+            DragSelected(drag, {c5s[0]}, c5s[0], view, PitchPoint(1, 128, kC5), 0);
+            ASSERT_EQ(drag.GetResult(), DROPEFFECT_MOVE);
+        }
+        for (ECNote* note : Notes(1))
+            if (GetPlayedKey(note) == 69 || GetPlayedKey(note) == 76)
+                EXPECT_NE(note->GetDescendant(ET_DOT, 1), nullptr) << GetPlayedKey(note) << " shown dotted";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}

@@ -641,7 +641,10 @@ bool CNoteCursor::TakesVoiceOf(ECBase* tuplet, ECNote* struck, std::vector<ECNot
         if (end <= from || start >= to)
             continue;
         if (isNote && struckIn(element)) {
-            if (!plain(element))
+            // Shown ending inside the span, untied: one held on past it
+            // would be shown there cut to the group's end.
+            CTie ties;
+            if (!plain(element) || end > to || !ties.GetTiePartners(static_cast<ECNote*>(element)).IsEmpty())
                 return false;
             joining.push_back(static_cast<ECNote*>(element));
             continue;

@@ -151,8 +151,9 @@ private:
     // where the tuplet starts, in no tuplet yet; null when none is.
     ECNote* StruckAgainBy(ECBase* tuplet);
     // Whether the page shows nothing of `struck`'s voice in the span the
-    // tool's tuplet takes from its time but `struck`, the played notes
-    // struck in the span (into `joining`) and the parts tied on to them.
+    // tool's tuplet takes from its time but `struck` (and its tied parts)
+    // and played notes struck and shown ending in the span, untied (into
+    // `joining`); each a lone note without marks.
     bool TakesVoiceOf(ECBase* tuplet, ECNote* struck, std::vector<ECNote*>& joining);
     // The tuplet in place of `struck`, which becomes its first note: the
     // note goes and the tuplet's first note is struck where it was struck,

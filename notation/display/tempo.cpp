@@ -70,6 +70,14 @@ void WalkColumnsUnder(CInkReach& ink, ECConductorStaff& staff, DCctConductorMeas
     }
 }
 
+// How far a mark over the system stands above the ink under it (a stem's
+// tip, a high head, another mark): half a notehead. A tempo mark's note is
+// drawn a little under its level, and at the quarter notehead the marks of
+// a staff keep from its notes the mark reads as standing on the stem's tip.
+int OverTheInk() {
+    return MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 2;
+}
+
 // The level `foot` of a mark `height` tall placed over columns [left, right)
 // of `column` (the mark's own coordinates), raised where the ink of the first
 // staff's measures under it reaches higher (a high note with its ledger lines
@@ -87,8 +95,9 @@ int AboveTheInk(DCctBase& mark, ECConductorStaff& staff, DCctConductorMeasure& c
         return foot;
     const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
     const int ceiling = column.GetPosition().y - clearance - height;
-    const int wanted = std::max(foot, ink.GetTop() + clearance);
-    const int placed = std::max(foot, std::min(ink.GetTop() + clearance, ceiling));
+    const int over = ink.GetTop() + OverTheInk();
+    const int wanted = std::max(foot, over);
+    const int placed = std::max(foot, std::min(over, ceiling));
     keptDown = wanted - placed;
     return placed;
 }
@@ -257,7 +266,7 @@ int DCctTempo::Position(ECConductor*, ECStaff*, ECMeasure*, ECBase* parent) {
             if (marksTop != INT_MIN) {
                 const int clearance = MCMusicFont::GetMusicFont().GetNoteheadHeight(FONT_CURRENT) / 4;
                 const int wanted = footAt + m_keptDown;
-                footAt = std::max(footAt, marksTop + clearance);
+                footAt = std::max(footAt, marksTop + OverTheInk());
                 m_keptDown = std::max(0, wanted - footAt);
                 m_crowded = footAt + height > columnDisplay->GetPosition().y - clearance;
             }

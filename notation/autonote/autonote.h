@@ -557,8 +557,10 @@ public:
     // what they hold (their rests made afresh, their voices, chords,
     // spelling, stems and beams looked at again, but their own notes not
     // valued again, which would carry the same question one measure on).
+    // The part of a chain `keeps` answers true for stays, as when the
+    // measures were cleared (ClearTieChainsAcross).
     void WidenToPlayedLengths(CCBase* command, ECConductor* conductor, int track, MCEventList& measures,
-                              MCTime& lo, MCTime& hi);
+                              MCTime& lo, MCTime& hi, const KeepsChain& keeps = {});
     void CreateDataForNewMeasureBlock(ECConductor* conductor, ECConductorMeasure* measure);
     void CreateDataForNewMeasureBlock(ECConductor* conductor, const MCTime& from, const MCTime& to);
 

@@ -275,9 +275,10 @@ MCTime EarliestPlayedPast(ECConductor* conductor, const MCTime& time) {
 // (WidenToPlayedLengths). Each chord cleared keeps its own marks aside for
 // the chord its notes form once renotated (CarryMarksOfClearedChords). The
 // ties the user made in a chain whose notes all stand on one side of the
-// edited place [from, to) stay, with the notes they join: those notes go on
-// together, as a slur's do. The staff's
-// measure at `start`, or null when it has none.
+// edited place [from, to) stay, with the notes they join, in the measures
+// cleared and in the measure before them alike (a note there sounding into
+// the window is valued again): those notes go on together, as a slur's do.
+// The staff's measure at `start`, or null when it has none.
 ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* conductor, ACSetDirty& dirty,
                             int track, const MCTime& start, const MCTime& end, MCTime& lo, MCTime& hi,
                             const MCTime& from, const MCTime& to) {
@@ -285,8 +286,8 @@ ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* con
     if (!first)
         return nullptr;
     MCEventList measures;
-    ClearTieChainsAcross(command, conductor, track, lo, hi, measures,
-                         [&](ECNote* head, ECBase* part) { return KeepsUserTiedPart(head, part, from, to); });
+    const KeepsChain keeps = [&](ECNote* head, ECBase* part) { return KeepsUserTiedPart(head, part, from, to); };
+    ClearTieChainsAcross(command, conductor, track, lo, hi, measures, keeps);
     for (int type : {ET_REST, ET_CHORD, ET_BEAM})
         ClearEvents(command, measures, type, VOICE_ALL);
     dirty.Apply(measures, 1);
@@ -294,7 +295,7 @@ ECMeasure* ClearStaffWindow(CAutoNote& engine, CCBase* command, ECConductor* con
     MCTime slurStart = start;
     MCTime slurEnd = end;
     ClearSlursInRange(command, measures, slurStart, slurEnd, VOICE_ALL);
-    engine.WidenToPlayedLengths(command, conductor, track, measures, lo, hi);
+    engine.WidenToPlayedLengths(command, conductor, track, measures, lo, hi, keeps);
     engine.CarryMarksOfClearedChords(command);
     return first;
 }

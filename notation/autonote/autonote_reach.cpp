@@ -25,8 +25,11 @@ namespace {
 // chain is unmade (the value pass ties it afresh), and a chord it stands in
 // is made again from its notes, all of them marked for the value pass and
 // their chains unmade too (a member kept tied would cut the others at its
-// continuation). [from, to) grows to hold every note valued again, as played.
-void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
+// continuation). What `keeps` answers for of a chain stays: the ties the
+// user made join notes the command leaves where they are, and unmade, the
+// later note of such a tie would be discarded while the head still sounds
+// through it. [from, to) grows to hold every note valued again, as played.
+void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to, const KeepsChain& keeps = {}) {
     ECBase* chord = note->GetAncestor(ET_CHORD, 1);
     std::vector<ECNote*> valued{note};
     MCEventList* members = chord ? chord->GetChildren() : nullptr;
@@ -41,7 +44,7 @@ void RevalueNote(CCBase* command, ECNote* note, MCTime& from, MCTime& to) {
         CAutoNote::GetNoteRange(each, chainStart, chainEnd);
         // Widened to the chain: a member that is a later part of a chain
         // (held into the chord) has its head, valued again, further back.
-        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL);
+        ClearTiesInRange(command, each, chainStart, chainEnd, VOICE_ALL, keeps);
         from = std::min(from, chainStart);
         to = std::max(to, chainEnd);
     }
@@ -85,7 +88,7 @@ unsigned VoiceOfNote(ECBase* note) {
 }  // namespace
 
 void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, int track, MCEventList& measures,
-                                     MCTime& lo, MCTime& hi) {
+                                     MCTime& lo, MCTime& hi, const KeepsChain& keeps) {
     if (measures.IsEmpty())
         return;
     MCTime windowStart;
@@ -114,7 +117,7 @@ void CAutoNote::WidenToPlayedLengths(CCBase* command, ECConductor* conductor, in
             MCTime noteStart;
             if (!SoundsPast(note, windowStart, noteStart))
                 continue;
-            RevalueNote(command, note, reachStart, reachEnd);
+            RevalueNote(command, note, reachStart, reachEnd, keeps);
         }
         // A beam over the notes valued again is made again with them.
         if (reachStart < windowStart) {

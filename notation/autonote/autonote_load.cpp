@@ -154,6 +154,9 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
     // split a held note again beside the parts it has (the page drawing
     // each tied head twice), a rest left standing would be rested again,
     // and a chord kept would keep the length it was shown with before.
+    // The ties the user made stay, with the notes they join: Stop edits no
+    // note, and a tie's later note discarded would leave its head sounding
+    // through a note the page no longer shows.
     // Each cleared chord keeps its marks aside for the chord its notes form
     // again (SettleCarriedMarks, once renotated). Outside any command: they
     // leave the tree here.
@@ -162,7 +165,7 @@ void CAutoNote::PrepareAfterRecord(int everyStaff) {
         MCTime from = MCTime::TimeZero();
         MCTime to = MCTime::TimeMax();
         MCEventList measures;
-        ClearTieChainsAcross(&scratch, conductor, track, from, to, measures);
+        ClearTieChainsAcross(&scratch, conductor, track, from, to, measures, KeepsEveryUserTie());
         for (int type : {ET_REST, ET_CHORD, ET_BEAM})
             ClearEvents(&scratch, measures, type, VOICE_ALL);
     }

@@ -290,4 +290,96 @@ TEST_F(RecordedMeasuresTest, AChordPlayedPastTheBarLineOfAMetersBarKeepsItsMarks
     }
 }
 
+// Two staves, four bars of 4/4, the lower played as a pianist plays it:
+// each bar a half C2 (G2 in bars 2 and 4) with the C3 (G3) an octave above
+// struck 2 ticks later, then the chord C3 E3 G3 struck 2 ticks apart near
+// beat 3, a few ticks off the beat; the upper staff quarters on the grid.
+std::vector<uint8_t> PlayedBassFile() {
+    constexpr int q = tool_test::kDivision;
+    std::vector<notation_test::PlayedNote> upper;
+    std::vector<notation_test::PlayedNote> lower;
+    constexpr int offsets[][2] = {{0, -6}, {4, -6}, {4, 2}, {-3, 2}};
+    for (int bar = 0; bar < 4; ++bar) {
+        const int start = bar * 4 * q;
+        for (int beat = 0; beat < 4; ++beat)
+            upper.push_back({72 + beat, start + beat * q, q});
+        const int low = bar % 2 == 0 ? 36 : 43;
+        const int struck = std::max(0, start + offsets[bar][0]);
+        lower.push_back({low, struck, 2 * q - 30});
+        lower.push_back({low + 12, struck + 2, 2 * q - 30});
+        for (int k = 0; k < 3; ++k)
+            lower.push_back({48 + 4 * k - k / 2, start + 2 * q + offsets[bar][1] + 2 * k, 2 * q - 60});
+    }
+    return notation_test::StavesFile({upper, lower}, q, notation_test::Meter{4, 2});
+}
+
+// The lower staff's C3s in measure `number`, in time order.
+std::vector<ECNote*> BassC3s(ECConductor* conductor, int number) {
+    std::vector<ECNote*> found;
+    for (ECNote* note : notation_check::NotesIn(conductor->GetMeasure(2, number)))
+        if (GetPlayedKey(note) == 48 || CTie().GetHeadOfTie(note) != note)
+            found.push_back(note);
+    return found;
+}
+
+// Edit > Tie Notes over bar 3's two bass C3s (the half, and the C3 of the
+// chord on beat 3), then Record, a measure command or none, and Stop: the
+// tie stays with its notes, the chord keeps its three heads, the page shows
+// the C3 as long as it sounds, and the piece plays as after the same
+// command run without recording. (Stop unmade every tie chain of the
+// re-barred staves, the user's too: the later C3 went from the page, the
+// first shown a half while it sounds through the chord.)
+TEST_F(RecordedMeasuresTest, AUsersTieStaysWithItsNotesOverRecording) {
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        int tiedBar;   // where bar 3 stands after the steps
+    } cases[] = {
+        {"Record, Stop", {}, 3},
+        {"remove bar 1", {{Step::REMOVE, 1, 1, 0}}, 2},
+        {"add 1 before bar 1", {{Step::ADD_BEFORE, 1, 1, 0}}, 4},
+        {"add 2 before bar 4", {{Step::ADD_BEFORE, 4, 2, 0}}, 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<Sounding> alone;
+        for (const bool recording : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (recording ? ", recording" : ", not recording"));
+            ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, PlayedBassFile()));
+            const std::vector<ECNote*> c3s = BassC3s(Conductor(), 3);
+            ASSERT_EQ(c3s.size(), 2u);
+            Select({c3s[0], c3s[1]});
+            view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+            Settle();
+            ASSERT_EQ(CTie().GetNext(c3s[0], TIE_FORWARD), c3s[1]) << "tied";
+            const MCTime sounds = *c3s[0]->GetDuration();
+            Select({});
+            if (recording)
+                Transport(STATE_PERFORM_RECORD);
+            for (const Step& step : c.steps)
+                Give(step);
+            if (recording)
+                Transport(STATE_PERFORM_STOP);
+            if (!CCAdd::IsInPiece(c3s[1])) {
+                ADD_FAILURE() << "the later C3 went";
+                ClosePiece();
+                continue;
+            }
+            EXPECT_EQ(CTie().GetNext(c3s[0], TIE_FORWARD), c3s[1]) << "still tied to it";
+            EXPECT_EQ(*c3s[0]->GetDuration(), sounds);
+            EXPECT_EQ(BassC3s(Conductor(), c.tiedBar), c3s);
+            ECBase* chord = c3s[1]->GetAncestor(ET_CHORD, -1);
+            EXPECT_EQ(chord ? notation_check::NotesIn(chord).size() : 0u, 3u) << "the later C3's chord";
+            EXPECT_TRUE(notation_check::ShownAsItSounds(c3s[0], 2));
+            Move(CPoint(1, 1));
+            EXPECT_TRUE(view_test::ShowsWhatAFreshNotationShows(*view, *document, true));
+            EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
+            if (recording)
+                EXPECT_EQ(Sounded(), alone);
+            else
+                alone = Sounded();
+            ClosePiece();
+        }
+    }
+}
+
 }  // namespace

@@ -95,37 +95,10 @@ int CAutoNote::AddTuplet(CCBase* command, ECBase* element, ECBase* parent) {
     dirty.Reset();
     ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
 
-    // A tuplet the user placed holds its voice over its span: a note of the
-    // voice tied on into it (over the place a note the tuplet takes the
-    // place of left) is made again, cut where the group starts, as a note
-    // struck there cuts it.
-    ECConductor* conductor = GetConductor();
-    const int track = TrackOf(parent ? parent : tuplet);
-    if (conductor && tuplet->IsPlaced() && tuplet->GetVoiceTrack()) {
-        const unsigned voice = tuplet->GetVoiceTrack()->GetVoice();
-        MCEventList held;
-        conductor->GetMeasures(track, start, end, held);
-        MCTime from = start;
-        MCTime to = end;
-        if (ClearTiesInRange(command, held, from, to, voice, KeepsEveryUserTie()) == 1) {
-            held.RemoveAll();
-            conductor->GetMeasures(track, from, to, held);
-            MCTime measureStart;
-            MCTime measureEnd;
-            GetRangeForMeasures(conductor, held, measureStart, measureEnd);
-            // A chord of a part cleared is made again; its marks go to the
-            // chord its notes form then.
-            ClearEventsInRange(command, held, from, to, ET_CHORD, voice);
-            CarryMarksOfClearedChords(command);
-            ClearBeamsInRange(command, held, from, to, voice);
-            ClearEvents(command, held, ET_REST, voice);
-            DirtyMeasuresForNotation(held);
-            AddEventWindow(track, from, to, measureStart, measureEnd, PAGENATE_MEASURES);
-        }
-    }
-
     // Over a bar line each measure holds a part of the tuplet: both are
     // placed and valued again.
+    ECConductor* conductor = GetConductor();
+    const int track = TrackOf(parent ? parent : tuplet);
     MCEventList measures;
     if (conductor)
         conductor->GetMeasures(track, start, end, measures);

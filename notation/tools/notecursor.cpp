@@ -20,13 +20,9 @@
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/tupletspan.h"
-#include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/findactions.h"
 #include "notation/display/measure.h"
-#include "notation/display/notate.h"
-#include "notation/display/tiechains.h"
-#include "notation/display/tuplet.h"
 #include "notation/layout/staffcolor.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -562,116 +558,12 @@ ECNote* CNoteCursor::StruckAgainBy(ECBase* tuplet) {
     return struck;
 }
 
-bool CNoteCursor::TakesVoiceOf(ECBase* tuplet, ECNote* struck, std::vector<ECNote*>& joining) {
-    joining.clear();
-    ECBase* measure = struck->GetAncestor(ET_MEASURE, -1);
-    const MCVoiceTrack* voice = struck->GetVoiceTrack();
-    if (!measure || !voice || !measure->GetTime())
-        return false;
-    // The span on the measure's own division, as the page places notes.
-    const int from = (m_time - *measure->GetTime()).GetTicks(kDisplayTicksPerQuarter);
-    auto* placing = static_cast<ECTuplet*>(tuplet);
-    const int to = from + (static_cast<float>(placing->GetNormal()) * ECTuplet::GetUnitsAsTime(placing->GetUnits()))
-                              .GetTicks(kDisplayTicksPerQuarter);
-    // Where the page shows an element in the measure (ticks from its start).
-    const auto shown = [](ECBase* element, int& start, int& end) {
-        start = end = 0;
-        if (auto* note = dynamic_cast<DCctNotate*>(NotationDisplayOf(element));
-            note && element->GetClassType() == ET_NOTE) {
-            start = note->GetTickStart(DCctTuplet::TICKS_NORMAL);
-            end = start + note->GetTickDuration(DCctTuplet::TICKS_NORMAL);
-        } else if (auto* group = dynamic_cast<DCctTuplet*>(NotationDisplayOf(element));
-                   group && element->GetClassType() == ET_TUPLET) {
-            start = group->GetTickStart(DCctTuplet::TICKS_NORMAL);
-            end = start + group->GetTickDuration(DCctTuplet::TICKS_NORMAL);
-        }
-    };
-    // A note taken into the group is made again from its sound: one in a
-    // chord, or carrying marks, would lose what the chord or marks hold, and
-    // leaves the tuplet to a voice of its own.
-    const auto plainPart = [](ECBase* part) {
-        if (part->GetAncestor(ET_CHORD, -1))
-            return false;
-        MCEventList* children = part->GetChildren();
-        for (POSITION at = children ? children->GetHeadPosition() : nullptr; at;) {
-            // The page's own signs, made again with the note.
-            const int type = children->GetNext(at)->GetClassType();
-            if (type != ET_ACCIDENTAL && type != ET_DOT)
-                return false;
-        }
-        return true;
-    };
-    const auto plain = [&](ECBase* note) {
-        if (!plainPart(note))
-            return false;
-        CTie ties;
-        const MCEventList& chain = ties.GetTiePartners(static_cast<ECNote*>(note));
-        for (POSITION at = chain.GetHeadPosition(); at;)
-            if (!plainPart(chain.GetNext(at)))
-                return false;
-        return true;
-    };
-    if (!plain(struck))
-        return false;
-    // A played note of the voice struck in the span.
-    const auto struckIn = [&](ECBase* note) {
-        int start = 0;
-        int end = 0;
-        shown(note, start, end);
-        return note && PerformerOf(note) && note->GetVoiceTrack() &&
-               note->GetVoiceTrack()->GetVoice() == voice->GetVoice() && start >= from && start < to &&
-               !note->GetAncestor(ET_TUPLET, -1);
-    };
-    std::lock_guard lock(m_pPerformance->GetLock());
-    ACFindEvents found;
-    found.AddEvtType(ET_NOTE);
-    found.AddEvtType(ET_TUPLET);
-    found.Apply(measure);
-    found.GetEvents().RemoveDuplicates();
-    for (POSITION pos = found.GetEvents().GetHeadPosition(); pos;) {
-        ECBase* element = found.GetEvents().GetNext(pos);
-        const MCVoiceTrack* word = element->GetVoiceTrack();
-        const bool isNote = element->GetClassType() == ET_NOTE;
-        if (element == struck || !word || word->GetVoice() != voice->GetVoice() ||
-            (isNote && element->GetAncestor(ET_TUPLET, -1)))
-            continue;
-        int start = 0;
-        int end = 0;
-        shown(element, start, end);
-        if (end <= from || start >= to)
-            continue;
-        if (isNote && struckIn(element)) {
-            // Shown ending inside the span, untied: one held on past it
-            // would be shown there cut to the group's end.
-            CTie ties;
-            if (!plain(element) || end > to || !ties.GetTiePartners(static_cast<ECNote*>(element)).IsEmpty())
-                return false;
-            joining.push_back(static_cast<ECNote*>(element));
-            continue;
-        }
-        // A tied part of the note or of one joining goes with its head;
-        // anything else shown in the span (a note held into it, another
-        // group) holds the voice.
-        ECNote* head = isNote ? CTie().GetHeadOfTie(static_cast<ECNote*>(element)) : nullptr;
-        if (!head || head == element || (head != struck && !struckIn(head)))
-            return false;
-    }
-    return true;
-}
-
 int CNoteCursor::TurnIntoTuplet(ECBase* tuplet, ECNote* struck) {
     const MCTime strikes = *struck->GetTime();
     const int velocity = PerformerOf(struck) ? PerformerOf(struck)->GetMidiData().GetDataByte2() : kDefaultVelocity;
     m_nVoice = struck->GetVoiceTrack() ? struck->GetVoiceTrack()->GetVoice() : 0;
-    // Where the page shows nothing else of the note's voice in the tuplet's
-    // span but notes struck there, the tuplet stands in that voice and
-    // those notes go into it: what the note cut at its start, held into it
-    // from before, stays cut there. In another voice the tuplet would leave
-    // the beat to the notes held on over the note's place, and the note's
-    // head would be drawn beside theirs.
-    std::vector<ECNote*> joining;
     std::vector<LandingNote> landing;
-    if (!TakesVoiceOf(tuplet, struck, joining) && !LandInFreeVoice(tuplet, landing, {struck}))
+    if (!LandInFreeVoice(tuplet, landing, {struck}))
         return 0;
     // The user's music: a notation made again from the notes keeps it.
     static_cast<ECTuplet*>(tuplet)->SetPlaced(true);
@@ -690,17 +582,8 @@ int CNoteCursor::TurnIntoTuplet(ECBase* tuplet, ECNote* struck) {
             item->SetMidiData(midi);
         }
     }
-    // Each joining note goes into the group as it was played: its time,
-    // length, voice, key and velocity.
-    auto remove = std::make_unique<CCRemove>(struck);
-    for (ECNote* note : joining) {
-        auto* member = new ECNote(*note->GetTime(), *note->GetDuration());
-        member->SetVoiceTrack(note->GetVoiceTrack());
-        add->Add(member, tuplet, PerformerOf(note)->GetMidiData());
-        remove->Remove(note);
-    }
     // Posted like the add that follows, and so applied before it.
-    remove.release()->Apply(m_pPerformance);
+    (new CCRemove(struck))->Apply(m_pPerformance);
     add.release()->Apply(m_pPerformance);   // the command manager's from here
     MarkModified();
     return 1;

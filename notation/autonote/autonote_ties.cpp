@@ -238,11 +238,9 @@ int CAutoNote::RemoveTie(CCBase*, ECBase* element, ECBase*) {
 
 void CAutoNote::ReleaseUserTiedNote(CCBase* command, ECNote* head, MCTime& start, MCTime& end) {
     CTie chain;
-    ECTie* tie = head ? chain.FindTieParent(head, TIE_FORWARD) : nullptr;
-    if (!command || !tie || !tie->IsPlaced() || chain.FindTieParent(head, TIE_BACKWARD))
-        return;
-    ECNote* later = chain.FindNoteChild(tie, TIE_FORWARD);
-    if (!later || later == head)
+    ECNote* later = nullptr;
+    ECTie* tie = chain.UserTieFromHead(head, later);
+    if (!command || !tie)
         return;
     // A later note the same removal takes away goes with the chain:
     // released, it would sound again as it leaves the piece, and the piece

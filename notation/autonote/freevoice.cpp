@@ -94,11 +94,9 @@ MCTime SpanEnd(const ECTuplet& tuplet, const MCTime& start) {
 // chain, and the note does not leave with it. Null otherwise.
 ECNote* ReleasedWithoutHead(ECNote* head, const std::unordered_set<ECBase*>& leaving) {
     CTie chain;
-    ECTie* tie = chain.FindTieParent(head, TIE_FORWARD);
-    if (!tie || !tie->IsPlaced() || chain.FindTieParent(head, TIE_BACKWARD))
-        return nullptr;
-    ECNote* later = chain.FindNoteChild(tie, TIE_FORWARD);
-    if (!later || later == head || leaving.count(later) || !later->GetTime() || !later->GetVoiceTrack())
+    ECNote* later = nullptr;
+    if (!chain.UserTieFromHead(head, later) || leaving.count(later) || !later->GetTime() ||
+        !later->GetVoiceTrack())
         return nullptr;
     return later;
 }

@@ -117,6 +117,18 @@ std::vector<ECNote*> CTie::UserTiedOn(ECNote* note) {
     return tiedOn;
 }
 
+ECTie* CTie::UserTieFromHead(ECNote* note, ECNote*& later) {
+    later = nullptr;
+    ECTie* tie = note ? FindTieParent(note, TIE_FORWARD) : nullptr;
+    if (!tie || !tie->IsPlaced() || FindTieParent(note, TIE_BACKWARD))
+        return nullptr;
+    ECNote* other = FindNoteChild(tie, TIE_FORWARD);
+    if (!other || other == note)
+        return nullptr;
+    later = other;
+    return tie;
+}
+
 CTie& CTie::GetTiePartners(ECNote* note) {
     ECNote* current = GetHeadOfTie(note);
     if (!current)

@@ -63,6 +63,10 @@ public:
     // placed ends at, in chain order; the parts the notation cut a note
     // into are not among them. Empty for a null note.
     std::vector<ECNote*> UserTiedOn(ECNote* note);
+    // The tie the user placed from the note when the note heads its chain
+    // (nothing is tied to it from before) and the tie ends at another note,
+    // which `later` is set to; null otherwise (`later` then null too).
+    ECTie* UserTieFromHead(ECNote* note, ECNote*& later);
 
     // The first note of the chain that holds the note (the note itself when
     // nothing is tied to it from before).

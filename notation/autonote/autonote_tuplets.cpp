@@ -4,6 +4,7 @@
 #include "model/command.h"
 #include "model/conductor.h"
 #include "model/eventtypes.h"
+#include "model/findactions.h"
 #include "model/groupmarks.h"
 #include "model/lists.h"
 #include "model/notes.h"
@@ -11,6 +12,7 @@
 #include "notation/autonote/clearing.h"
 #include "notation/autonote/timerange.h"
 #include "notation/display/base.h"
+#include "notation/display/tiechains.h"
 #include "notation/display/tuplet.h"
 
 #include <vector>
@@ -62,6 +64,42 @@ bool SpanHolds(ECTuplet* tuplet, const MCTime& time) {
     return *from <= time && time < to;
 }
 
+// Whether the page ties a note of `voice` on into [start, end) that stopped
+// sounding by `start`: held on only as shown, over the place a note now
+// gone left, where a fresh notation cuts it at the next note struck. A note
+// that sounds on into the span is tied on as the fresh notation ties it.
+bool HeldOnOnlyAsShown(MCEventList& measures, const MCTime& start, const MCTime& end, unsigned voice) {
+    ACFindEvents found;
+    found.AddEvtType(ET_NOTE);
+    found.Apply(measures, 1);
+    CTie ties;
+    for (POSITION pos = found.GetEvents().GetHeadPosition(); pos;) {
+        auto* part = static_cast<ECNote*>(found.GetEvents().GetNext(pos));
+        ECNote* head = ties.GetHeadOfTie(part);
+        if (head == part || !part->GetTime() || *part->GetTime() < start || !(*part->GetTime() < end) ||
+            !head->GetTime() || !head->GetDuration() || !head->GetVoiceTrack() ||
+            static_cast<unsigned>(head->GetVoiceTrack()->GetVoice()) != voice)
+            continue;
+        MCTime sounds = *head->GetTime();
+        sounds += *head->GetDuration();
+        if (!(start < sounds))
+            return true;
+    }
+    return false;
+}
+
+// Keeps, besides the user's ties, every chain whose head sounds on past
+// `start`: only those held on as shown are made again.
+KeepsChain KeepsChainsSoundingPast(const MCTime& start) {
+    return [start, users = KeepsEveryUserTie()](ECNote* head, ECBase* part) {
+        if (users(head, part) || !head->GetTime() || !head->GetDuration())
+            return true;
+        MCTime sounds = *head->GetTime();
+        sounds += *head->GetDuration();
+        return start < sounds;
+    };
+}
+
 }  // namespace
 
 int CAutoNote::AddTuplet(CCBase* command, ECBase* element, ECBase* parent) {
@@ -95,10 +133,38 @@ int CAutoNote::AddTuplet(CCBase* command, ECBase* element, ECBase* parent) {
     dirty.Reset();
     ClearEvents(command, tuplet, ET_REST, VOICE_ALL);
 
-    // Over a bar line each measure holds a part of the tuplet: both are
-    // placed and valued again.
+    // A tuplet the user placed holds its voice over its span: a note of the
+    // voice that stopped sounding before the span but is tied on into it
+    // (over the place a note the tuplet takes the place of left) is made
+    // again, cut where the group starts, as the note struck there cut it.
     ECConductor* conductor = GetConductor();
     const int track = TrackOf(parent ? parent : tuplet);
+    if (conductor && tuplet->IsPlaced() && tuplet->GetVoiceTrack()) {
+        const unsigned voice = tuplet->GetVoiceTrack()->GetVoice();
+        MCEventList held;
+        conductor->GetMeasures(track, start, end, held);
+        MCTime from = start;
+        MCTime to = end;
+        if (HeldOnOnlyAsShown(held, start, end, voice) &&
+            ClearTiesInRange(command, held, from, to, voice, KeepsChainsSoundingPast(start)) == 1) {
+            held.RemoveAll();
+            conductor->GetMeasures(track, from, to, held);
+            MCTime measureStart;
+            MCTime measureEnd;
+            GetRangeForMeasures(conductor, held, measureStart, measureEnd);
+            // A chord of a part cleared is made again; its marks go to the
+            // chord its notes form then.
+            ClearEventsInRange(command, held, from, to, ET_CHORD, voice);
+            CarryMarksOfClearedChords(command);
+            ClearBeamsInRange(command, held, from, to, voice);
+            ClearEvents(command, held, ET_REST, voice);
+            DirtyMeasuresForNotation(held);
+            AddEventWindow(track, from, to, measureStart, measureEnd, PAGENATE_MEASURES);
+        }
+    }
+
+    // Over a bar line each measure holds a part of the tuplet: both are
+    // placed and valued again.
     MCEventList measures;
     if (conductor)
         conductor->GetMeasures(track, start, end, measures);

@@ -20,9 +20,13 @@
 #include "notation/autonote/freevoice.h"
 #include "notation/autonote/holdmeasures.h"
 #include "notation/autonote/tupletspan.h"
+#include "notation/display/base.h"
 #include "notation/display/conductormeasure.h"
 #include "notation/display/findactions.h"
 #include "notation/display/measure.h"
+#include "notation/display/notate.h"
+#include "notation/display/tiechains.h"
+#include "notation/display/tuplet.h"
 #include "notation/layout/staffcolor.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
@@ -558,12 +562,110 @@ ECNote* CNoteCursor::StruckAgainBy(ECBase* tuplet) {
     return struck;
 }
 
+bool CNoteCursor::TakesVoiceOf(ECBase* tuplet, ECNote* struck, std::vector<ECNote*>& joining) {
+    joining.clear();
+    ECBase* measure = struck->GetAncestor(ET_MEASURE, -1);
+    const MCVoiceTrack* voice = struck->GetVoiceTrack();
+    if (!measure || !voice || !measure->GetTime())
+        return false;
+    // The span on the measure's own division, as the page places notes.
+    const int from = (m_time - *measure->GetTime()).GetTicks(kDisplayTicksPerQuarter);
+    auto* placing = static_cast<ECTuplet*>(tuplet);
+    const int to = from + (static_cast<float>(placing->GetNormal()) * ECTuplet::GetUnitsAsTime(placing->GetUnits()))
+                              .GetTicks(kDisplayTicksPerQuarter);
+    // Where the page shows an element in the measure (ticks from its start).
+    const auto shown = [](ECBase* element, int& start, int& end) {
+        start = end = 0;
+        if (auto* note = dynamic_cast<DCctNotate*>(NotationDisplayOf(element));
+            note && element->GetClassType() == ET_NOTE) {
+            start = note->GetTickStart(DCctTuplet::TICKS_NORMAL);
+            end = start + note->GetTickDuration(DCctTuplet::TICKS_NORMAL);
+        } else if (auto* group = dynamic_cast<DCctTuplet*>(NotationDisplayOf(element));
+                   group && element->GetClassType() == ET_TUPLET) {
+            start = group->GetTickStart(DCctTuplet::TICKS_NORMAL);
+            end = start + group->GetTickDuration(DCctTuplet::TICKS_NORMAL);
+        }
+    };
+    // A note of the voice struck in the span and shown ending inside it,
+    // untied, a lone note carrying only the page's own signs. A note held on
+    // past the span, tied on or cut to the group's end, keeps the tuplet out
+    // of its voice; one in a chord or carrying marks, made again from its
+    // sound, would lose what the chord or marks hold.
+    const auto inBeat = [&](ECBase* note) {
+        int start = 0;
+        int end = 0;
+        shown(note, start, end);
+        if (!PerformerOf(note) || !note->GetVoiceTrack() || note->GetVoiceTrack()->GetVoice() != voice->GetVoice() ||
+            start < from || start >= to || end > to || note->GetAncestor(ET_TUPLET, -1) ||
+            note->GetAncestor(ET_CHORD, -1))
+            return false;
+        auto* lone = static_cast<ECNote*>(note);
+        if (CTie().GetHeadOfTie(lone) != lone || !CTie().GetTiePartners(lone).IsEmpty())
+            return false;
+        MCEventList* children = note->GetChildren();
+        for (POSITION at = children ? children->GetHeadPosition() : nullptr; at;) {
+            const int type = children->GetNext(at)->GetClassType();
+            if (type != ET_ACCIDENTAL && type != ET_DOT)
+                return false;
+        }
+        return true;
+    };
+    std::lock_guard lock(m_pPerformance->GetLock());
+    if (!inBeat(struck))
+        return false;
+    ACFindEvents found;
+    found.AddEvtType(ET_NOTE);
+    found.AddEvtType(ET_TUPLET);
+    found.Apply(measure);
+    found.GetEvents().RemoveDuplicates();
+    // The span as played.
+    MCTime spanEnd = m_time;
+    spanEnd += static_cast<float>(placing->GetNormal()) * ECTuplet::GetUnitsAsTime(placing->GetUnits());
+    for (POSITION pos = found.GetEvents().GetHeadPosition(); pos;) {
+        ECBase* element = found.GetEvents().GetNext(pos);
+        const MCVoiceTrack* word = element->GetVoiceTrack();
+        const bool isNote = element->GetClassType() == ET_NOTE;
+        if (element == struck || !word || word->GetVoice() != voice->GetVoice())
+            continue;
+        if (isNote && inBeat(element)) {
+            joining.push_back(static_cast<ECNote*>(element));
+            continue;
+        }
+        // Another note of the voice sounding in the span holds the voice:
+        // a fresh notation ties it on there.
+        if (isNote && element->GetTime() && element->GetDuration()) {
+            MCTime sounds = *element->GetTime();
+            sounds += *element->GetDuration();
+            if (m_time < sounds && *element->GetTime() < spanEnd)
+                return false;
+        }
+        if (isNote && element->GetAncestor(ET_TUPLET, -1))
+            continue;
+        // Anything else shown in the span (a note held into it, another
+        // group) holds the voice.
+        int start = 0;
+        int end = 0;
+        shown(element, start, end);
+        if (end > from && start < to)
+            return false;
+    }
+    return true;
+}
+
 int CNoteCursor::TurnIntoTuplet(ECBase* tuplet, ECNote* struck) {
     const MCTime strikes = *struck->GetTime();
     const int velocity = PerformerOf(struck) ? PerformerOf(struck)->GetMidiData().GetDataByte2() : kDefaultVelocity;
     m_nVoice = struck->GetVoiceTrack() ? struck->GetVoiceTrack()->GetVoice() : 0;
+    // Where nothing else of the note's voice sounds or is shown in the
+    // tuplet's span but the note and notes struck there, each ending inside
+    // it, the tuplet stands in that voice and those notes go into it: a
+    // note before, held on over the note's place only on the page, is cut
+    // where the group starts, as the note cut it. In another voice the
+    // tuplet would leave the beat to that note, tied on over the note's
+    // place, and the note's head would be drawn beside it.
+    std::vector<ECNote*> joining;
     std::vector<LandingNote> landing;
-    if (!LandInFreeVoice(tuplet, landing, {struck}))
+    if (!TakesVoiceOf(tuplet, struck, joining) && !LandInFreeVoice(tuplet, landing, {struck}))
         return 0;
     // The user's music: a notation made again from the notes keeps it.
     static_cast<ECTuplet*>(tuplet)->SetPlaced(true);
@@ -582,8 +684,17 @@ int CNoteCursor::TurnIntoTuplet(ECBase* tuplet, ECNote* struck) {
             item->SetMidiData(midi);
         }
     }
+    // Each joining note goes into the group as it was played: its time,
+    // length, voice, key and velocity.
+    auto remove = std::make_unique<CCRemove>(struck);
+    for (ECNote* note : joining) {
+        auto* member = new ECNote(*note->GetTime(), *note->GetDuration());
+        member->SetVoiceTrack(note->GetVoiceTrack());
+        add->Add(member, tuplet, PerformerOf(note)->GetMidiData());
+        remove->Remove(note);
+    }
     // Posted like the add that follows, and so applied before it.
-    (new CCRemove(struck))->Apply(m_pPerformance);
+    remove.release()->Apply(m_pPerformance);
     add.release()->Apply(m_pPerformance);   // the command manager's from here
     MarkModified();
     return 1;

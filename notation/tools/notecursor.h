@@ -150,10 +150,17 @@ private:
     // tuplet would strike again: of the key its first note takes, shown
     // where the tuplet starts, in no tuplet yet; null when none is.
     ECNote* StruckAgainBy(ECBase* tuplet);
+    // Whether the span the tool's tuplet takes from its time holds nothing
+    // of `struck`'s voice but `struck` and played notes struck there (into
+    // `joining`): each shown ending in the span, untied, a lone note
+    // without marks, and no other note of the voice sounding in the span.
+    bool TakesVoiceOf(ECBase* tuplet, ECNote* struck, std::vector<ECNote*>& joining);
     // The tuplet in place of `struck`, which becomes its first note: the
     // note goes and the tuplet's first note is struck where it was struck,
-    // on its key, in its voice or the first up from there with room. 1
-    // when the tuplet went in; 0, told in a message, where no voice has room.
+    // on its key, in its voice, with the notes of `TakesVoiceOf` joining
+    // it, each struck as it was; where that voice holds more in the span,
+    // in the first voice up from there with room. 1 when the tuplet went
+    // in; 0, told in a message, where no voice has room.
     int TurnIntoTuplet(ECBase* tuplet, ECNote* struck);
 
     int m_bPlayNotes = 0;

@@ -1,11 +1,14 @@
 // The palette's Triplet clicked where music stands: on a note of the key it
 // takes, shown where it starts, it turns that note into its first note,
-// struck once where it was; on another note it goes into the first voice
-// up that is free there, so every note stays shown as long as it sounds
-// and every voice fills its bar; on a rest it takes the rest's place;
-// where no voice is free it is refused with a message, the score as it
-// was. A click a little past a beat places it on the beat, as a note; one
-// anywhere in a beat, on that beat, in a voice free over all of it.
+// struck once where it was; where it and the notes struck after it in the
+// triplet's beat end inside it and nothing else of its voice sounds there,
+// in its voice, those notes going into it too; on another note it goes
+// into the first voice up that is free there, so every note stays shown as
+// long as it sounds and every voice fills its bar; on a rest it takes the
+// rest's place; where no voice is free it is refused with a message, the
+// score as it was. A click a little past a beat places it on the beat, as
+// a note; one anywhere in a beat, on that beat, in a voice free over all
+// of it.
 #include "notation/tools/notecursor.h"
 
 #include "interface/document/midiwrite.h"
@@ -14,6 +17,7 @@
 #include "model/groupmarks.h"
 #include "model/midifields.h"
 #include "notation/autonote/notekey.h"
+#include "notation/autonote/tupletspan.h"
 #include "notation/display/tiechains.h"
 #include "platform/ui/uiresources.h"
 #include "tests/notation/support/dump.h"
@@ -198,6 +202,21 @@ protected:
         return struck;
     }
 
+    // Where the MIDI file saved from the piece (256 ticks a quarter)
+    // strikes `key` from `from` up to `to` (quarters).
+    std::vector<double> SavedStrikes(int key, double from, double to) {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        MCMidiWrite writer;
+        EXPECT_EQ(writer.SaveMidiFile(ar, document, 1, kQuarter), 1);
+        ar.Close();
+        std::vector<double> strikes;
+        for (const smf_support::HeldNote& note : smf_support::NotesOfFile(file.Detach()))
+            if (note.key == key && note.start >= from && note.start < to)
+                strikes.push_back(note.start);
+        return strikes;
+    }
+
     std::unique_ptr<notation_test::DurationGate> gate;
     tool_test::PaletteBeside palette;
 };
@@ -284,17 +303,100 @@ TEST_F(TupletPlacingTest, ATripletOnANoteStruckEarlyTurnsItIntoTheTripletsFirstN
     ExpectAFreshPage();
 
     // The MIDI file saved from the piece strikes F5 once in measure 3.
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    MCMidiWrite writer;
-    ASSERT_EQ(writer.SaveMidiFile(ar, document, 1, kQuarter), 1);
-    ar.Close();
-    const std::vector<uint8_t> bytes = file.Detach();
-    std::vector<double> strikes;   // quarters
-    for (const smf_support::HeldNote& note : smf_support::NotesOfFile(bytes))
-        if (note.key == kF5 && note.start >= 6.0 && note.start < 9.0)
-            strikes.push_back(note.start);
-    EXPECT_EQ(strikes, std::vector<double>{2032.0 / kQuarter});
+    EXPECT_EQ(SavedStrikes(kF5, 6.0, 9.0), std::vector<double>{2032.0 / kQuarter});
+}
+
+// A played bar of eighths in 4/4, 480 ticks a quarter, each struck a few
+// ticks off its beat and held 220: the Triplet clicked on E5, the first
+// eighth of beat 2 (struck 8 ticks late), turns it into the triplet's first
+// note, struck once where it was, in its voice, and the F5 after it in the
+// beat goes into the group with it, struck as it was: the voice holds the
+// triplet over its beat and the bar adds up. The D5 before it stays an
+// eighth, cut where the triplet starts as the E5 cut it. (The triplet went
+// into the next voice up, and the D5, no longer cut, was tied on into the
+// beat beside it.)
+TEST_F(TupletPlacingTest, ATripletOnAnEighthTakesTheNotesOfItsBeatInItsVoice) {
+    constexpr int kD5 = 74, kE5 = 76, kF5 = 77;
+    const std::vector<notation_test::PlayedNote> eighths = {
+        {72, 0, 220},   {kD5, 248, 220},  {kE5, 488, 220}, {kF5, 716, 220},
+        {79, 963, 220}, {kF5, 1208, 220}, {kE5, 1445, 220}, {kD5, 1688, 220}, {72, 1920, 1800}};
+    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(eighths, 480, notation_test::Meter{4, 2})));
+    ECNote* clicked = nullptr;
+    for (ECNote* note : Struck(1, kE5))
+        if (ShownStart(note, Measure(1)).GetTicks(kQuarter) == kQuarter)
+            clicked = note;
+    ASSERT_NE(clicked, nullptr);
+    const int voice = clicked->GetVoiceTrack()->GetVoice();
+    const int strikes = clicked->GetTime()->GetTicks(kQuarter);
+    palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+    ClickAfterMoving(1, PitchPoint(1, kQuarter, kE5));
+
+    const std::vector<ECTuplet*> tuplets = Tuplets(1);
+    ASSERT_EQ(tuplets.size(), 1u);
+    EXPECT_EQ(tuplets[0]->GetTime()->GetTicks(kQuarter), kQuarter) << "on beat 2";
+    EXPECT_EQ(tuplets[0]->GetVoiceTrack()->GetVoice(), voice);
+    const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(GetPlayedKey(members[0]), kE5);
+    EXPECT_EQ(members[0]->GetTime()->GetTicks(kQuarter), strikes) << "where it was struck";
+    EXPECT_EQ(GetPlayedKey(members[1]), kF5);
+    for (ECNote* note : Notes(1)) {
+        EXPECT_EQ(note->GetVoiceTrack()->GetVoice(), voice) << GetPlayedKey(note);
+        EXPECT_GE(GetPlayedKey(note), 0) << "a note tied on at " << note->GetTime()->GetTicks(kQuarter);
+    }
+    EXPECT_EQ(Struck(1, kE5).size(), 2u) << "E5 struck once on beat 2, once on beat 4";
+    EXPECT_EQ(Struck(1, kF5).size(), 2u);
+    ExpectFullBars();
+    ExpectAFreshPage();
+
+    // The MIDI file saved from the piece strikes E5 and F5 once in beat 2.
+    EXPECT_EQ(SavedStrikes(kE5, 1.0, 2.0), std::vector<double>{static_cast<double>(strikes) / kQuarter});
+    EXPECT_EQ(SavedStrikes(kF5, 1.0, 2.0).size(), 1u);
+}
+
+// The same bar where a note of the voice sounds past the beat's edges: the
+// E5 clicked held on past its beat, or the D5 before it held into the beat
+// up to the E5 struck a sixteenth late. The Triplet turns the E5 into its
+// first note, struck once where it was, and the page is what a fresh
+// notation shows: the D5 is valued as before, not left unvalued where the
+// group would cut it.
+TEST_F(TupletPlacingTest, ATripletOnAnEighthBesideANoteSoundingPastTheBeatLeavesAFreshPage) {
+    constexpr int kD5 = 74, kE5 = 76, kF5 = 77;
+    const struct {
+        const char* name;
+        std::vector<notation_test::PlayedNote> notes;
+    } cases[] = {
+        {"the E5 held past its beat",
+         {{72, 0, 220}, {kD5, 248, 220}, {kE5, 488, 560}, {kF5, 1208, 220}, {kE5, 1445, 220}, {kD5, 1688, 220},
+          {72, 1920, 1800}}},
+        {"the D5 held into the beat up to a late E5, alone in it",
+         {{72, 0, 220}, {kD5, 248, 288}, {kE5, 536, 150}, {79, 963, 220}, {kF5, 1208, 220},
+          {kE5, 1445, 220}, {kD5, 1688, 220}, {72, 1920, 1800}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(c.notes, 480, notation_test::Meter{4, 2})));
+        ECNote* clicked = nullptr;
+        for (ECNote* note : Struck(1, kE5))
+            if (ShownStart(note, Measure(1)).GetTicks(kQuarter) == kQuarter)
+                clicked = note;
+        ASSERT_NE(clicked, nullptr);
+        const int strikes = clicked->GetTime()->GetTicks(kQuarter);
+        palette.Choose(main, document, IDC_SYMBOL_TRIPLET);
+        ClickAfterMoving(1, PitchPoint(1, kQuarter, kE5));
+
+        const std::vector<ECTuplet*> tuplets = Tuplets(1);
+        ASSERT_EQ(tuplets.size(), 1u);
+        const std::vector<ECNote*> members = notation_check::NotesIn(tuplets[0]);
+        ASSERT_FALSE(members.empty());
+        EXPECT_EQ(GetPlayedKey(members[0]), kE5);
+        EXPECT_EQ(members[0]->GetTime()->GetTicks(kQuarter), strikes) << "where it was struck";
+        EXPECT_EQ(Struck(1, kE5).size(), 2u) << "E5 struck once on beat 2, once on beat 4";
+        ExpectFullBars();
+        ExpectAFreshPage();
+        EXPECT_EQ(SavedStrikes(kE5, 1.0, 2.0), std::vector<double>{static_cast<double>(strikes) / kQuarter});
+        EXPECT_EQ(SavedStrikes(kD5, 0.0, 1.0).size(), 1u);
+    }
 }
 
 // A triplet starts on the beat under the pointer, as the notation starts

@@ -19,9 +19,9 @@
 // (marked value-dirty), the drum spelling of drum notes, the voice of each
 // tuplet (that of its first child); the continuations and ties of notes
 // held into a chord. A tied continuation (a note made by the value pass,
-// without performance data) that starts with a played note of its voice
-// gives way unless it is held into that note's chord: it and the tie ending
-// at it leave the tree.
+// without performance data) that starts with a played note of its voice,
+// or a note the user tied on to, gives way unless it is held into that
+// note's chord: it and the tie ending at it leave the tree.
 //
 // Guessing is on only while the input asks for it (SetInput non-zero) and
 // voice guessing is allowed (SetVoice (VOICE_GUESS)); otherwise the user's
@@ -140,13 +140,15 @@ private:
     bool LengthTo(const Span& from, int target, const Span* targetNote, bool round, int& length) const;
     int RoundToGrid(int ticks) const;
     void SetLength(ECBase* element, int ownTicks);
-    // A continuation starting with a played note of the voice leaves.
+    // A continuation starting with a played note of the voice, or one the
+    // user tied on to, leaves.
     void YieldContinuations(std::vector<ECBase*>& voice);
     // Whether the note, from normal tick `at` (its start or later) to its
     // end, is held into a chord of the voice list: every other element
     // sounding during the note is a plain note struck at `at` and ending
     // with it, on another key, or (when `at` is after its start) struck with
-    // it and ending with it; and at least one is played at `at`. Ends are
+    // it and ending with it; and at least one is played at `at`, or tied on
+    // to there by the user (it stands for its chain's sound). Ends are
     // where the notes stop sounding (SoundingEnd); a note struck before it
     // is weighed as notated, a later part of a chain begun in the measure as
     // that chain's first note, and the elements in `leaving` not at all.

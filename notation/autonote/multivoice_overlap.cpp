@@ -58,6 +58,18 @@ ECNote* CutFrom(CTie& ties, ECNote* note) {
     return tie && !tie->IsPlaced() ? ties.FindNoteChild(tie, TIE_BACKWARD) : nullptr;
 }
 
+// Whether the note stands for keys struck where it is shown: a played note,
+// or one the user tied on to, silent as it is (Tie Notes takes its
+// performer away), which shows its chain's sound from there on.
+bool StandsStruck(ECBase* note) {
+    if (note->GetClassType() != ET_NOTE)
+        return false;
+    if (IsPlayed(note))
+        return true;
+    ECTie* into = CTie().FindTieParent(static_cast<ECNote*>(note), TIE_BACKWARD);
+    return into && into->IsPlaced();
+}
+
 // The first note in `measure` of the chain a later part belongs to, when
 // the part before it lies there too (the value pass or a hold cut it
 // there); else null. A note the user tied on to is no such part, though it
@@ -224,8 +236,10 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
     // note of its voice at the downbeat would cut that note to its own length
     // (or make a chord with it): the played note wins, and the note before
     // the bar line simply ends there, unless it is held into that note's
-    // chord. Only a chain's last note gives way, so
-    // no later part of the chain is left without its tie.
+    // chord. A note the user tied on to wins as a played one does: it shows
+    // its chain sounding on from there, and cut to the carried note's length
+    // it would show the tie shorter than it sounds. Only a chain's last note
+    // gives way, so no later part of the chain is left without its tie.
     std::vector<ECBase*> yielding;
     for (ECBase* element : voice) {
         // A chain begun in this measure was cut by this measure's passes:
@@ -240,8 +254,7 @@ void ANMultivoice::YieldContinuations(std::vector<ECBase*>& voice) {
             continue;
         const Span span = SpanOf(note);
         const bool facesPlayed = std::any_of(voice.begin(), voice.end(), [&](ECBase* other) {
-            return other != element && other->GetClassType() == ET_NOTE && IsPlayed(other) &&
-                   SpanOf(other).start == span.start;
+            return other != element && StandsStruck(other) && SpanOf(other).start == span.start;
         });
         // A note held into the chord struck where it starts (and released
         // with it) stays in that chord. The continuations before it that
@@ -383,7 +396,7 @@ bool ANMultivoice::HeldIntoChord(ECBase* note, int at, const std::vector<ECBase*
             continue;   // apart
         if (o.tuplet || o.borrowed || other->GetClassType() != ET_NOTE)
             return false;
-        if (o.start == at && until == end && IsPlayed(other)) {
+        if (o.start == at && until == end && StandsStruck(other)) {
             // The same key struck again ends the held note.
             if (GetNoteKey(other) == key)
                 return false;

@@ -1002,4 +1002,16 @@ TEST_F(EditCheck, TheNotesAroundATieIntoAnotherVoiceStandOnceWhenItsFirstNoteOrA
         RunSeeds(seed, seed, Timing::ON_THE_GRID);
 }
 
+// A sequence past the suite's seeds (detached 3067): Tie Notes onto a note
+// struck on a downbeat in a second voice, where a note of that voice struck
+// before the bar line sounds a little past it. The note tied to, silent
+// now, was weighed as nothing struck: what the notation carried of the
+// other note over the bar line stayed, and the two stood in one chord at
+// its length, the tie shown a dotted quarter short of where it sounds.
+TEST_F(EditCheck, ANoteTiedOnToStandsStruckOnTheDownbeatOfItsVoice) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(3067, 3067, Timing::DETACHED);
+}
+
 }  // namespace edit_check

@@ -813,3 +813,54 @@ TEST_F(TieNotesTest, AChordStruckWithTheNoteTiedToInAnotherVoiceKeepsItsDotsWhen
         ClosePiece();
     }
 }
+
+// 4/4 on the grid: F sharp 5 and D5 a quarter on beat 4, and in voice 2
+// (given in the Inspector) C sharp 4 struck on beat 4 1/2, then D5 a dotted
+// quarter on bar 2's first beat. Tie Notes over the two D5s: the later one,
+// silent now, still stands struck on the downbeat of its voice. C sharp 4
+// held a sixteenth past the bar line ends there, as it did, and the later D5
+// is shown a dotted quarter, for what the tie sounds past it; held on to
+// where the tie ends, C sharp 4 is tied on into the later D5's chord. (Tied
+// on, the D5 was weighed as a part of nothing played: the sixteenth of C
+// sharp 4 carried over the bar line stayed, and the two stood in one chord
+// of sixteenths, the tie shown ending a sixteenth into bar 2.)
+TEST_F(TieNotesTest, ANoteHeldOverTheBarLineMeetsTheNoteTiedToInItsVoiceAsAStruckNote) {
+    constexpr int kD5 = 74;
+    constexpr int kCSharp4 = 61;
+    const struct {
+        int held;
+        bool tiedOn;
+    } cases[] = {{96, false}, {448, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("C sharp 4 held " + std::to_string(c.held));
+        const std::vector<notation_test::PlayedNote> played = {
+            {78, 768, 256}, {kD5, 768, 256}, {kCSharp4, 960, c.held}, {kD5, 1024, 384}};
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, notation_test::MelodyFile(played, 256, notation_test::Meter{4, 2})));
+        ECNote* first = NotesOfKey(1, kD5).at(0);
+        ECNote* later = NotesOfKey(2, kD5).at(0);
+        ECNote* held = NotesOfKey(1, kCSharp4).at(0);
+        {
+            page_test::InspectorBeside inspector;
+            CPropertiesWnd* window = inspector.Open(main, performance);
+            ASSERT_NE(window, nullptr);
+            MCOpusDoc::SetActiveDoc(document);
+            Select({held, later});
+            ASSERT_TRUE(page_test::InspectorBeside::ClickNoteVoice(*window, 1));
+            Settle();
+            page_test::InspectorBeside::Apply(*window);
+            Settle();
+            inspector.Close();
+        }
+        ASSERT_EQ(later->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+        ASSERT_EQ(held->GetVoiceTrack()->GetVoice(), 1) << "in voice 2";
+        Select({first, later});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(first, TIE_FORWARD), later) << "tied";
+
+        EXPECT_TRUE(notation_check::ShownAsItSounds(first)) << "the tie";
+        EXPECT_EQ(CTie().GetNext(held, TIE_FORWARD) != nullptr, c.tiedOn) << "C sharp 4 tied on into bar 2";
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+        ClosePiece();
+    }
+}

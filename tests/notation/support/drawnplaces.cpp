@@ -509,12 +509,77 @@ RespelledBars RespelledIn(const std::vector<Drawn>& shown, const std::vector<Dra
     return bars;
 }
 
+// How each head or rest of two lists that `met` pairs fares on the other
+// side: met there; a rest of a silence the other side draws otherwise, as
+// both may (divided into other rests, or shown as one with another voice's
+// rest); or unmet.
+struct Fates {
+    enum Fate { MET, RESTED_OTHERWISE, UNMET };
+    std::vector<Fate> shown;
+    std::vector<Fate> fresh;
+};
+
+Fates FatesIn(const std::vector<Drawn>& shown, const std::vector<Drawn>& fresh,
+              const std::vector<std::pair<size_t, size_t>>& met) {
+    std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
+    for (const auto& [i, j] : met)
+        shownMet[i] = freshMet[j] = true;
+    const Silences shownSilences = UnmetRests(shown, shownMet);
+    const Silences freshSilences = UnmetRests(fresh, freshMet);
+    const auto dividedOtherwise = [&](const Drawn& d) {
+        if (d.type != ET_REST)
+            return false;
+        const auto a = shownSilences.find({d.staff, d.key});
+        const auto b = freshSilences.find({d.staff, d.key});
+        return a != shownSilences.end() && b != freshSilences.end() && a->second == b->second;
+    };
+    const auto fatesOf = [&](const std::vector<Drawn>& here, const std::vector<bool>& hereMet,
+                           const std::vector<Drawn>& there) {
+        std::vector<Fates::Fate> fate(here.size(), Fates::MET);
+        for (size_t k = 0; k < here.size(); ++k)
+            if (!hereMet[k])
+                fate[k] = dividedOtherwise(here[k]) || ShownAsOneThere(here[k], here, there) ? Fates::RESTED_OTHERWISE
+                                                                                              : Fates::UNMET;
+        return fate;
+    };
+    return {fatesOf(shown, shownMet, fresh), fatesOf(fresh, freshMet, shown)};
+}
+
 }  // namespace
 
 RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh) {
     std::sort(shown.begin(), shown.end(), DrawnBefore);
     std::sort(fresh.begin(), fresh.end(), DrawnBefore);
     return RespelledIn(shown, fresh, Met(shown, fresh));
+}
+
+std::map<std::pair<int, int>, int> RestedOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh) {
+    std::sort(shown.begin(), shown.end(), DrawnBefore);
+    std::sort(fresh.begin(), fresh.end(), DrawnBefore);
+    const Fates fates = FatesIn(shown, fresh, Met(shown, fresh));
+    // Each bar's such rests on each side: how low and how high they reach.
+    using Reach = std::pair<int, int>;
+    const auto reaches = [](const std::vector<Drawn>& drawn, const std::vector<Fates::Fate>& fate) {
+        std::map<std::pair<int, int>, Reach> bars;
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            const Drawn& d = drawn[k];
+            if (fate[k] != Fates::RESTED_OTHERWISE || !d.drawn || !d.bar)
+                continue;
+            const int low = std::min(d.frame.top, d.frame.bottom);
+            const int high = std::max(d.frame.top, d.frame.bottom);
+            const auto [at, added] = bars.try_emplace({d.staff, d.bar}, Reach{low, high});
+            if (!added)
+                at->second = {std::min(at->second.first, low), std::max(at->second.second, high)};
+        }
+        return bars;
+    };
+    const std::map<std::pair<int, int>, Reach> shownBars = reaches(shown, fates.shown);
+    const std::map<std::pair<int, int>, Reach> freshBars = reaches(fresh, fates.fresh);
+    std::map<std::pair<int, int>, int> apart;
+    for (const auto& [bar, a] : shownBars)
+        if (const auto b = freshBars.find(bar); b != freshBars.end())
+            apart[bar] = std::max(std::abs(a.first - b->second.first), std::abs(a.second - b->second.second));
+    return apart;
 }
 
 ::testing::AssertionResult SameHeadsAndRests(std::vector<Drawn> shown,
@@ -525,10 +590,7 @@ RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fres
     std::sort(fresh.begin(), fresh.end(), DrawnBefore);
     const bool alike = mark_places::BrokenAlike(shownSystems, freshSystems);
     std::ostringstream differences;
-    std::vector<bool> shownMet(shown.size()), freshMet(fresh.size());
     const std::vector<std::pair<size_t, size_t>> met = Met(shown, fresh);
-    for (const auto& [i, j] : met)
-        shownMet[i] = freshMet[j] = true;
     // A beam over a head spelled otherwise stands a step otherwise, and a
     // rest clearing it as many whole spaces.
     const RespelledBars respelledBars = RespelledIn(shown, fresh, met);
@@ -573,21 +635,13 @@ RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fres
             differences << "\n  " << Describe(a) << " is drawn " << Where(a) << ", in a fresh notation " << Where(b);
     }
     // What meets nothing, but a silence the two sides divide otherwise.
-    const Silences shownSilences = UnmetRests(shown, shownMet);
-    const Silences freshSilences = UnmetRests(fresh, freshMet);
-    const auto dividedOtherwise = [&](const Drawn& d) {
-        if (d.type != ET_REST)
-            return false;
-        const auto a = shownSilences.find({d.staff, d.key});
-        const auto b = freshSilences.find({d.staff, d.key});
-        return a != shownSilences.end() && b != freshSilences.end() && a->second == b->second;
-    };
+    const Fates fates = FatesIn(shown, fresh, met);
     for (size_t k = 0; k < shown.size(); ++k)
-        if (!shownMet[k] && shown[k].drawn && !dividedOtherwise(shown[k]) && !ShownAsOneThere(shown[k], shown, fresh))
+        if (fates.shown[k] == Fates::UNMET && shown[k].drawn)
             differences << "\n  " << Describe(shown[k]) << " is drawn " << Where(shown[k])
                         << ", and not in the fresh notation";
     for (size_t k = 0; k < fresh.size(); ++k)
-        if (!freshMet[k] && fresh[k].drawn && !dividedOtherwise(fresh[k]) && !ShownAsOneThere(fresh[k], fresh, shown))
+        if (fates.fresh[k] == Fates::UNMET && fresh[k].drawn)
             differences << "\n  " << Describe(fresh[k]) << " of the fresh notation, drawn " << Where(fresh[k])
                         << ", is not on the page";
     if (differences.str().empty())

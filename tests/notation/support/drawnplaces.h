@@ -73,6 +73,15 @@ struct Respelled {
 using RespelledBars = std::map<std::pair<int, int>, Respelled>;
 RespelledBars SpelledOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
 
+// The bars where the two layouts draw a voice's silence in other rests, as
+// SameHeadsAndRests lets them (a rest the user placed divides a silence
+// until a fresh notation makes its rests anew, and two voices' rests that
+// no longer meet are no longer shown as one), by {staff, bar}: how far
+// those rests' reach differs there, at the most, below or above (view
+// units). What stands under or over them stands as much lower or higher.
+// Only bars where both sides draw such rests are listed.
+std::map<std::pair<int, int>, int> RestedOtherwise(std::vector<Drawn> shown, std::vector<Drawn> fresh);
+
 // Success when every head and rest `fresh` draws is drawn in `shown` over
 // the same bar, and, where the two layouts break the measures into systems
 // alike, each edge of its frame within `tolerance` view units of it; else a

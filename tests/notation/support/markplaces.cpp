@@ -263,10 +263,10 @@ bool LoweredUnderItsInk(const MarkPlace& shown, const MarkPlace& fresh, int tole
     return lowerGap >= -tolerance && higherGap >= -tolerance && lowerGap <= higherGap + tolerance;
 }
 
-// Whether two placings of a mark differ only in a height a head the two
-// layouts spell otherwise accounts for: each piece as wide, as tall and no
-// more than `apart` higher or lower.
-bool MovedWithARespelledHead(const MarkPlace& shown, const MarkPlace& fresh, int apart, int tolerance) {
+// Whether two placings of a mark differ only in a height the heads or
+// rests the two layouts draw otherwise account for: each piece as wide, as
+// tall and no more than `apart` higher or lower.
+bool MovedWithWhatIsDrawnOtherwise(const MarkPlace& shown, const MarkPlace& fresh, int apart, int tolerance) {
     if (apart <= 0 || shown.pieces.size() != fresh.pieces.size())
         return false;
     for (size_t k = 0; k < shown.pieces.size(); ++k) {
@@ -361,13 +361,13 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
 }
 
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
-                                      int tolerance, const std::map<std::pair<int, int>, int>& respelled) {
+                                      int tolerance, const std::map<std::pair<int, int>, int>& drawnOtherwise) {
     const auto apart = [&](const MarkPlace& mark) {
         int most = 0;
         // A measure is listed by the number the conductor gives the time
         // of its bar line, the one before its own.
         for (const auto& [before, system] : mark.measures)
-            if (const auto bar = respelled.find({mark.staff, before + 1}); bar != respelled.end())
+            if (const auto bar = drawnOtherwise.find({mark.staff, before + 1}); bar != drawnOtherwise.end())
                 most = std::max(most, bar->second);
         return most;
     };
@@ -382,7 +382,7 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout) {
             if (BrokenAlike(shown[i].measures, fresh[j].measures) &&
                 !Near(shown[i].pieces, fresh[j].pieces, tolerance) &&
                 !LoweredUnderItsInk(shown[i], fresh[j], tolerance) &&
-                !MovedWithARespelledHead(shown[i], fresh[j], apart(shown[i]), tolerance))
+                !MovedWithWhatIsDrawnOtherwise(shown[i], fresh[j], apart(shown[i]), tolerance))
                 differences << "\n  " << Describe(shown[i]) << " stands at " << Edges(shown[i].pieces)
                             << InkGap(shown[i]) << " from its notes and staff, in a fresh notation at "
                             << Edges(fresh[j].pieces) << InkGap(fresh[j]);

@@ -80,12 +80,14 @@ std::vector<MarkPlace> FreshPlaces(MCOpusDoc& reopened, CDC* layout = nullptr);
 // otherwise (an accidental of the next note inside its width or just
 // beside it): it may stand lower in one of them where it stands no
 // further from its ink there than in the other, and clear of it in both.
-// A mark over a bar holding a head the two spell otherwise (`respelled`:
-// by {staff, bar number}, how far such heads stand apart, layout units)
-// clears that head where each layout draws it: it may stand as much higher
-// or lower. Else a failure naming every mark that differs, with both
-// frames.
+// A mark over a bar whose heads or rests the two draw otherwise, as both
+// may (`drawnOtherwise`, by {staff, bar number}: how far they stand apart,
+// layout units): a head the two spell otherwise, rests that divide a
+// voice's silence otherwise (a rest the user placed), clears them where
+// each layout draws them: it may stand as much higher or lower. Else a
+// failure naming every mark that differs, with both frames.
 ::testing::AssertionResult SamePlaces(const std::vector<MarkPlace>& shown, const std::vector<MarkPlace>& fresh,
-                                      int tolerance, const std::map<std::pair<int, int>, int>& respelled = {});
+                                      int tolerance,
+                                      const std::map<std::pair<int, int>, int>& drawnOtherwise = {});
 
 }  // namespace mark_places

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,33 @@ TEST(DrawnPlaces, BarsHoldingAHeadSpelledOtherwise) {
     EXPECT_EQ(bars.at({1, 2}).steps, 1);
     EXPECT_EQ(bars.at({1, 2}).step, 60);
     EXPECT_EQ(bars.at({1, 3}).steps, 1);
+}
+
+// The bars where the rests divide a silence otherwise, and how far those
+// rests' reach differs: the user's quarter splits the first voice's dotted
+// quarter in bar 2, shown afresh as one with the second voice's, which now
+// hangs apart under the staff. Rests met alike, or rests that fill less
+// than a fresh notation's (a fault, not a division), list no bar.
+TEST(DrawnPlaces, BarsWhoseSilenceTheRestsDivideOtherwise) {
+    const CRect upper(63, -45, 198, 315), eighth(-15, -15, 120, 225), lower(63, -885, 198, -525),
+        asOne(63, -405, 198, -45);
+    const struct {
+        const char* what;
+        std::vector<Drawn> shown;
+        std::vector<Drawn> fresh;
+        std::map<std::pair<int, int>, int> apart;
+    } cases[] = {
+        {"a quarter the user placed splits a silence two voices shared",
+         {Rest(0, 1024, 256, upper), Rest(0, 1280, 128, eighth), Rest(1, 1024, 384, lower),
+          Head(71, 2048, CRect(0, -300, 156, -180))},
+         {Rest(0, 1024, 384, asOne), Head(71, 2048, CRect(0, -300, 156, -180))},
+         {{{1, 2}, 480}}},
+        {"the same rests on both sides", {Rest(0, 1024, 384, asOne)}, {Rest(0, 1024, 384, asOne)}, {}},
+        {"rests that fill less than a fresh notation's", {Rest(0, 1024, 256, upper)}, {Rest(0, 1024, 384, asOne)},
+         {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drawn_places::RestedOtherwise(c.shown, c.fresh), c.apart) << c.what;
 }
 
 struct Case {

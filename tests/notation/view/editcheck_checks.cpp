@@ -378,13 +378,15 @@ void EditCheck::CheckAfter(const Snapshot& before, const Aim& aim) {
         if (aim.placedMark || (same && On(kMarksAsAfresh))) {
             // A mark over a head the page keeps spelled as it was, where a
             // fresh notation spells it toward a note an edit put beside it,
-            // follows that head.
-            std::map<std::pair<int, int>, int> respelled;
-            for (const auto& [bar, heads] :
-                 drawn_places::SpelledOtherwise(drawn_places::HeadsAndRests(performance), freshDrawn))
-                respelled[bar] = heads.steps * heads.step;
-            EXPECT_TRUE(
-                mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack, respelled));
+            // follows that head; one over rests that divide a silence
+            // otherwise (a rest the user placed, which a fresh notation
+            // makes anew), those rests.
+            const std::vector<drawn_places::Drawn> drawn = drawn_places::HeadsAndRests(performance);
+            std::map<std::pair<int, int>, int> drawnOtherwise = drawn_places::RestedOtherwise(drawn, freshDrawn);
+            for (const auto& [bar, heads] : drawn_places::SpelledOtherwise(drawn, freshDrawn))
+                drawnOtherwise[bar] = std::max(drawnOtherwise[bar], heads.steps * heads.step);
+            EXPECT_TRUE(mark_places::SamePlaces(mark_places::PlacesOf(performance), freshMarks, kPlaceSlack,
+                                                drawnOtherwise));
         }
         // (n) every head on its own staff, on the page and reopened.
         if (On(kHeadsOnStaves)) {

@@ -337,6 +337,9 @@ protected:
     };
     std::vector<Sounding> RemoveMeasuresAfterMeters(const Piece& piece, const std::vector<MeterAt>& meters, int from,
                                                     int count);
+    // `piece`, opened, edited by `edits` in turn, with the checks after
+    // each (and after the opening): false when the piece did not open.
+    bool EditInTurn(const Piece& piece, const std::vector<Edit>& edits);
 
 private:
     static int FailuresSoFar() {
@@ -461,6 +464,10 @@ private:
     // ---- the edits, through the window
     // --------------------------------------------------------
     std::string Apply(const Edit& edit, Aim& aim);
+    // One step of a sequence: the edit applied, then the checks: what it
+    // did in words, with the counts of notes, chord marks and slurs before
+    // and after it; the piece dumped after it when `verbose`.
+    std::string ApplyAndCheck(const Edit& edit, bool verbose);
     std::string Drag(const Edit& edit, Aim& aim);
     std::string Paste(const Edit& edit, Aim& aim);
     std::string DeleteNote(const Edit& edit, Aim& aim);

@@ -190,25 +190,42 @@ bool EditCheck::RunSequence(uint32_t seed, bool verbose, std::optional<Timing> t
     Aim loaded;
     loaded.skipped = true;
     CheckAfter(Take(), loaded);
-    for (int step = 1; !failed() && step <= EDITS_PER_SEQUENCE; ++step) {
-        const Edit edit = generator.NextEdit();
-        const Snapshot before = Take();
-        Aim aim;
-        std::string done = std::to_string(step) + ". " + Apply(edit, aim);
-        const Snapshot now = Take();
-        done += " (notes " + std::to_string(before.notes.size()) + " -> " + std::to_string(now.notes.size()) +
-                ", chord marks " + std::to_string(before.chordMarks.size()) + " -> " +
-                std::to_string(now.chordMarks.size()) + ", slurs " + std::to_string(before.slurs.size()) + " -> " +
-                std::to_string(now.slurs.size()) + ")";
-        story += "\n  " + done;
-        if (verbose)
-            std::cout << done << "\n" << notation_dump::DumpPiece(Conductor()) << std::endl;
-        CheckAfter(before, aim);
-    }
+    for (int step = 1; !failed() && step <= EDITS_PER_SEQUENCE; ++step)
+        story += "\n  " + std::to_string(step) + ". " + ApplyAndCheck(generator.NextEdit(), verbose);
     if (!failed())
         return true;
     ADD_FAILURE() << "the sequence that failed above:\n" << story;
     return false;
+}
+
+std::string EditCheck::ApplyAndCheck(const Edit& edit, bool verbose) {
+    const Snapshot before = Take();
+    Aim aim;
+    std::string done = Apply(edit, aim);
+    const Snapshot now = Take();
+    done += " (notes " + std::to_string(before.notes.size()) + " -> " + std::to_string(now.notes.size()) +
+            ", chord marks " + std::to_string(before.chordMarks.size()) + " -> " +
+            std::to_string(now.chordMarks.size()) + ", slurs " + std::to_string(before.slurs.size()) + " -> " +
+            std::to_string(now.slurs.size()) + ")";
+    if (verbose)
+        std::cout << done << "\n" << notation_dump::DumpPiece(Conductor()) << std::endl;
+    CheckAfter(before, aim);
+    return done;
+}
+
+bool EditCheck::EditInTurn(const Piece& piece, const std::vector<Edit>& edits) {
+    if (!Open(piece))
+        return false;
+    Aim loaded;
+    loaded.skipped = true;
+    CheckAfter(Take(), loaded);
+    for (const Edit& edit : edits) {
+        const int failuresBefore = FailuresSoFar();
+        const std::string done = ApplyAndCheck(edit, false);
+        if (FailuresSoFar() != failuresBefore)
+            ADD_FAILURE() << "the edit that failed above: " << done;
+    }
+    return true;
 }
 
 // The suite's 300 seeds run in thirty tests of ten (a sequence's checks
@@ -1012,6 +1029,41 @@ TEST_F(EditCheck, ANoteTiedOnToStandsStruckOnTheDownbeatOfItsVoice) {
     drawsAddMeasures = true;
     drawsLaterKinds = true;
     RunSeeds(3067, 3067, Timing::DETACHED);
+}
+
+// A quarter rest placed from the palette on the first beat of a bar whose
+// two voices are silent together for a dotted quarter, shown as one rest:
+// the first voice's silence is now a quarter and an eighth, and the second
+// voice's dotted quarter rest, no longer met by one of its length, hangs
+// apart under the staff. A hairpin and a pedal under the bar go under it,
+// as a layout of the page's own rests does; a fresh notation makes the
+// rests anew, shows the silence as one rest again, and places them higher.
+// They follow the rests each layout draws. A two-bar piece whose chord's
+// top note the Inspector sends to voice 2, and the sequences that found it
+// (legato and played 3313, after Add Measures).
+TEST_F(EditCheck, MarksUnderRestsTheUserDividedFollowThoseRests) {
+    constexpr int kE4 = 64, kG4 = 67, kB4 = 71, kD5 = 74;
+    constexpr int kBar2 = 4 * TICKS, kOffTheBeat = 4 * TICKS + 3 * TICKS / 2;
+    Piece piece;
+    piece.bars = 2;
+    piece.notes = {{kE4, 0, 4 * TICKS}, {kG4, kOffTheBeat, 2 * TICKS}, {kB4, kOffTheBeat, 2 * TICKS},
+                   {kD5, kOffTheBeat, 2 * TICKS}};
+    piece.tempi = {{0, 120}};
+    piece.marks = {{PieceMark::HAIRPIN, kBar2, 2 * TICKS}, {PieceMark::PEDAL, kBar2, 3 * TICKS}};
+    Edit toVoice2;
+    toVoice2.kind = EditKind::SECOND_VOICE;
+    toVoice2.pick = 2;   // D5
+    Edit quarterRest;
+    quarterRest.kind = EditKind::PLACE_REST;
+    quarterRest.target = 1;   // bar 2
+    quarterRest.pick = 0;     // beat 1
+    quarterRest.press = 1;    // the quarter
+    EXPECT_TRUE(EditInTurn(piece, {toVoice2, quarterRest}));
+    ClosePiece();
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(3313, 3313, Timing::LEGATO);
+    RunSeeds(3313, 3313, Timing::PLAYED);
 }
 
 }  // namespace edit_check

@@ -165,6 +165,29 @@ void RefuseImpossibleTimes(MCEventList& events) {
     }
 }
 
+// The copied lengths in force on their events while this lives (under the
+// performance's lock, so that nothing else reads them), their own after,
+// also when archiving throws.
+class CopiedLengthsScope {
+public:
+    explicit CopiedLengthsScope(const std::vector<std::pair<ECBase*, MCTime>>& lengths) {
+        for (const auto& [event, length] : lengths)
+            if (const MCTime* own = event->GetDuration()) {
+                m_own.emplace_back(event, *own);
+                event->SetDuration(&length);
+            }
+    }
+    ~CopiedLengthsScope() {
+        for (auto it = m_own.rbegin(); it != m_own.rend(); ++it)
+            it->first->SetDuration(&it->second);
+    }
+    CopiedLengthsScope(const CopiedLengthsScope&) = delete;
+    CopiedLengthsScope& operator=(const CopiedLengthsScope&) = delete;
+
+private:
+    std::vector<std::pair<ECBase*, MCTime>> m_own;
+};
+
 // The object of one copied frame's item, as the object format carries it.
 struct FrameObject {
     uint32_t number = 0;
@@ -264,7 +287,11 @@ int COleDataOut::SetEvents(const MCEventList& events) {
         std::unique_lock<CCriticalSection> tree;
         if (performance)
             tree = std::unique_lock<CCriticalSection>(performance->GetLock());
-        std::vector<uint8_t> music = ArchiveBytes(m_pDocument, [this](CArchive& ar) { m_events.Serialize(ar); });
+        std::vector<uint8_t> music;
+        {
+            const CopiedLengthsScope lengths(m_lengths);
+            music = ArchiveBytes(m_pDocument, [this](CArchive& ar) { m_events.Serialize(ar); });
+        }
         const std::vector<CScoreCntrItem*> items = FrameItems(m_events);
         std::vector<uint8_t> objects;
         if (!items.empty())

@@ -42,7 +42,11 @@
 #pragma once
 
 #include "model/lists.h"
+#include "model/time.h"
 #include "platform/ui/clipboard.h"
+
+#include <utility>
+#include <vector>
 
 class COleDataInfo;
 class MCOpusDoc;
@@ -94,8 +98,13 @@ public:
     // resolved events (mirrors replaced by the events they show): 1 when both
     // succeeded. The caller then hands the source to the clipboard or a drag.
     int SetFromSelection(SCSelection& selection, COleDataInfo* info);
+    // Lengths the archive writes for some of the events (at any depth) in
+    // place of their own, which they keep: what a copy makes of an element
+    // it takes apart from what it belongs to. Given before SetEvents.
+    void SetCopiedLengths(std::vector<std::pair<ECBase*, MCTime>> lengths) { m_lengths = std::move(lengths); }
 
 private:
+    std::vector<std::pair<ECBase*, MCTime>> m_lengths;   // borrowed events, held by m_events' trees
     MCEventList m_events{10};             // a reference on each event
     MCOpusDoc* m_pDocument = nullptr;     // borrowed, may be null
     COleDataInfo* m_pInfo = nullptr;      // borrowed: the last block given to SetInfo

@@ -7,13 +7,17 @@
 #include "model/meter.h"
 #include "model/notes.h"
 #include "notation/display/notatelinks.h"
+#include "notation/display/tuplet.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr int TICKS_PER_QUARTER = 256;
+// ECNote::ScaleDuration's direction from a notated length to a performed one.
+constexpr int NOTATED_TO_PERFORMED = 0;
 
 // The notes a walk has met; a note met again ends the walk.
 class Visited {
@@ -220,6 +224,57 @@ void CTie::GetTieRange(ECNote* note, MCTime& start, MCTime& end) {
     const int ticks = NotateTickDuration(GetNotateData(tail), 1);
     if (ticks > 0)
         end.AddTicks(ticks, TICKS_PER_QUARTER);
+}
+
+MCTime CTie::PerformedLength(ECNote* from, ECNote* through) {
+    int ticks = 0;
+    for (ECNote* note : ChainFrom(from, TIE_FORWARD)) {
+        ticks += std::max(0, NotateTickDuration(GetNotateData(note), DCctTuplet::TICKS_NORMAL));
+        if (note == through)
+            break;
+    }
+    MCTime notated;
+    notated.SetTicks(ticks, TICKS_PER_QUARTER);
+    return ECNote::ScaleDuration(&notated, NOTATED_TO_PERFORMED);
+}
+
+std::vector<std::pair<ECNote*, MCTime>> CTie::LengthsCopiedApart(const std::unordered_set<ECNote*>& copied) {
+    std::vector<std::pair<ECNote*, MCTime>> lengths;
+    std::unordered_set<ECNote*> heads;
+    for (ECNote* note : copied) {
+        ECNote* head = GetHeadOfTie(note);
+        if (!head || !heads.insert(head).second)
+            continue;
+        const std::vector<ECNote*> chain = ChainFrom(head, TIE_FORWARD);
+        // Where each note the user struck starts its part of the chain.
+        std::vector<size_t> struck = {0};
+        for (size_t i = 1; i < chain.size(); ++i)
+            if (ECTie* tie = FindTieParent(chain[i], TIE_BACKWARD); tie && tie->IsPlaced())
+                struck.push_back(i);
+        if (struck.size() == 1)
+            continue;
+        if (!copied.count(head))
+            continue;
+        struck.push_back(chain.size());
+        size_t end = 1;   // the first part the copy leaves out
+        while (end + 1 < struck.size() && copied.count(chain[struck[end]]))
+            ++end;
+        if (end + 1 < struck.size())
+            lengths.emplace_back(head, PerformedLength(head, chain[struck[end] - 1]));
+    }
+    return lengths;
+}
+
+std::vector<std::pair<ECNote*, MCTime>> CTie::LengthsCopiedApart(MCEventList& copied) {
+    ACFindEvents find;   // the default walk enters no slur or tie
+    find.AddEvtType(ET_NOTE);
+    std::unordered_set<ECNote*> notes;
+    for (POSITION pos = copied.GetHeadPosition(); pos;)
+        if (ECBase* element = copied.GetNext(pos); element->GetClassType() != ET_SLUR && element->GetClassType() != ET_TIE)
+            find.Apply(element);
+    for (POSITION pos = find.GetEvents().GetHeadPosition(); pos;)
+        notes.insert(static_cast<ECNote*>(find.GetEvents().GetNext(pos)));
+    return LengthsCopiedApart(notes);
 }
 
 CTie& CTie::GetTies(ECMeasure* measure, ECMeter* meter) {

@@ -18,8 +18,11 @@
 #pragma once
 
 #include "model/lists.h"
+#include "model/time.h"
 
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class ECMeasure;
@@ -88,6 +91,27 @@ public:
     // tail's notated duration (256 ticks a quarter; none known: the tail's
     // time). Start and end stay as they are for a null note.
     void GetTieRange(ECNote* note, MCTime& start, MCTime& end);
+    // What the chain's notes from `from` through `through` (a later note of
+    // its chain, or `from`) sound when one note plays them: the lengths the
+    // page shows them summed, played as a note of that notated length plays.
+    // The length a part of a chain goes with when copied apart from the rest.
+    MCTime PerformedLength(ECNote* from, ECNote* through);
+    // The lengths a copy of `copied` gives the heads it holds of chains that
+    // a tie the user made joins to a note the copy leaves out. The chain is
+    // cut at the user's ties into the notes the user struck, each with the
+    // parts the notation tied on after it; a head goes as long as the page
+    // shows its part and the parts after it the copy holds too, up to the
+    // first it leaves out. A note copied without the note it is tied to is
+    // copied as it is shown, not as the whole tie. A chain the copy holds
+    // whole, or that no user's tie joins, is left as it is.
+    // FIXME: a later note of such a chain copied without its head still goes
+    // with no length of its own (its head holds its sound), and a paste
+    // leaves it out.
+    std::vector<std::pair<ECNote*, MCTime>> LengthsCopiedApart(const std::unordered_set<ECNote*>& copied);
+    // As above for a copy of the events of the list, whose notes are those
+    // it holds and those their measures, chords and tuplets hold (a slur or
+    // a tie copied is no copy of its notes).
+    std::vector<std::pair<ECNote*, MCTime>> LengthsCopiedApart(MCEventList& copied);
 
     // A measure's ties are the ties of its staff timed from the measure's
     // start to one measure of the meter later, both ends included. Nothing

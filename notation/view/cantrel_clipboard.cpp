@@ -10,8 +10,10 @@
 #include "model/eventtypes.h"
 #include "model/frame.h"
 #include "model/groupmarks.h"
+#include "model/notes.h"
 #include "model/states.h"
 #include "notation/display/base.h"
+#include "notation/display/tiechains.h"
 #include "notation/tools/musiccursor.h"
 #include "platform/ui/cmdui.h"
 #include "platform/ui/cursor.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,6 +205,15 @@ void CCantrel::OnEditCopy() {
     } else if (type == ET_TUPLET && !copied.IsEmpty()) {
         auto* tuplet = static_cast<ECTuplet*>(copied.GetAt(copied.FindEvent(ET_TUPLET)));
         info->SetTupletInfo(tuplet->GetIrregular(), tuplet->GetNormal(), tuplet->GetUnits());
+    }
+    // A note copied without the note the user tied it to goes as the page
+    // shows it, not as the whole tie sounds. (A drag moves the note as it
+    // sounds: the tie's first note dragged alone keeps the tie's length.)
+    if (!m_bDragging) {
+        std::vector<std::pair<ECBase*, MCTime>> lengths;
+        for (const auto& [note, length] : CTie().LengthsCopiedApart(copied))
+            lengths.emplace_back(note, length);
+        source->SetCopiedLengths(std::move(lengths));
     }
     const int filled = source->SetFromSelection(selection, info.get());
     m_bCopying = 0;

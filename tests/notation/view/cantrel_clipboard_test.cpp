@@ -545,6 +545,86 @@ TEST_F(ClipboardTest, AHalfPastedOnTheLastBeatLeavesAnEarlyStruckChordOfTheLastB
     }
 }
 
+// Measure 1 holds an eighth chord E flat 4, G4, B flat 4 and then a quarter
+// chord G flat 4, B flat 4, D flat 5 (measure 2 is empty, measure 3 holds a
+// D flat 5), the B flat 4s joined by Tie Notes: the
+// first is shown an eighth tied on. A note copied without the note it is
+// tied to goes as the page shows it: the eighth chord pasted is three
+// eighths in one chord, sounding as shown (the tie's first note went as
+// long as the whole tie sounds, and its chord showed it shorter). Copied
+// with the note it is tied to, the first note goes as the whole tie.
+TEST_F(ClipboardTest, ANoteCopiedWithoutTheNoteItIsTiedToIsPastedAsItIsShown) {
+    constexpr int kBeat = tool_test::kDivision;
+    constexpr int kEFlat4 = 63, kGFlat4 = 66, kBFlat4 = 70, kDFlat5 = 73;
+    const std::vector<uint8_t> file = notation_test::MelodyFile(
+        {{kEFlat4, 0, kBeat / 2}, {tool_test::kG4, 0, kBeat / 2}, {kBFlat4, 0, kBeat / 2},
+         {kGFlat4, kBeat / 2, kBeat}, {kBFlat4, kBeat / 2, kBeat}, {kDFlat5, kBeat / 2, kBeat},
+         {kDFlat5, 8 * kBeat, kBeat}},
+        tool_test::kDivision, notation_test::Meter{});
+    enum Copied { kFirstChord, kBothTiedNotes };
+    const struct {
+        const char* name;
+        Copied copied;
+        int shownTicks;   // each pasted note, its tied parts merged
+    } cases[] = {
+        {"the tie's first note with its chord mates", kFirstChord, kQuarter / 2},
+        {"both tied notes", kBothTiedNotes, 3 * kQuarter / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, file));
+        std::vector<ECNote*> first;
+        std::vector<ECNote*> tied;   // the two B flat 4s
+        for (ECNote* note : Notes(1)) {
+            if (*note->GetTime() == *Notes(1).front()->GetTime())
+                first.push_back(note);
+            if (GetPlayedKey(note) == kBFlat4)
+                tied.push_back(note);
+        }
+        ASSERT_EQ(first.size(), 3u);
+        ASSERT_EQ(tied.size(), 2u);
+        Select({tied[0], tied[1]});
+        view->SendMessage(WM_COMMAND, ID_NOTES_TIE);
+        Settle();
+        ASSERT_EQ(CTie().GetNext(tied[0], TIE_FORWARD), tied[1]) << "tied";
+        const MCTime wholeTie = *tied[0]->GetDuration();
+
+        std::vector<ECBase*> selection;
+        switch (c.copied) {
+        case kFirstChord: selection.assign(first.begin(), first.end()); break;
+        case kBothTiedNotes: selection = {tied[0], tied[1]}; break;
+        }
+        SelectAndCopy(selection, 'C');
+        EXPECT_EQ(*tied[0]->GetDuration(), wholeTie) << "the copy leaves the tie as it was";
+        Click(StaffPoint(2, 0) + CSize(0, -40));
+        CtrlKey('V');
+        Settle();
+
+        const std::vector<ECNote*> pasted = Notes(2);
+        ASSERT_EQ(pasted.size(), c.copied == kFirstChord ? 3u : 1u);
+        for (ECNote* note : pasted) {
+            SCOPED_TRACE(GetPlayedKey(note));
+            EXPECT_EQ(*note->GetTime(), MCTime(4.0f)) << "on measure 2's first beat";
+            MCTime from;
+            MCTime to;
+            CTie().GetTieRange(note, from, to);
+            MCTime shown = from;
+            shown.AddTicks(c.shownTicks, 256);
+            EXPECT_EQ(to, shown);
+            EXPECT_TRUE(notation_check::ShownAsItSounds(note));
+            if (c.copied == kBothTiedNotes)
+                EXPECT_EQ(*note->GetDuration(), wholeTie) << "as long as the whole tie";
+        }
+        if (c.copied == kFirstChord) {
+            ECBase* chord = pasted[0]->GetAncestor(ET_CHORD, 1);
+            EXPECT_NE(chord, nullptr);
+            for (ECNote* note : pasted)
+                EXPECT_EQ(note->GetAncestor(ET_CHORD, 1), chord) << "one chord";
+        }
+        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
+    }
+}
+
 TEST_F(ClipboardTest, PasteIsOfferedWhereTheToolHasAPlaceAndAFrameAnywhere) {
     ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT, TwoNotesFile()));
     EXPECT_FALSE(Enabled()[ID_EDIT_PASTE]) << "an empty clipboard";

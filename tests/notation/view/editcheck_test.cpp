@@ -1066,4 +1066,17 @@ TEST_F(EditCheck, MarksUnderRestsTheUserDividedFollowThoseRests) {
     RunSeeds(3313, 3313, Timing::PLAYED);
 }
 
+// A sequence past the suite's seeds (grid 4948): Tie Notes joins B flat 4,
+// an eighth in a chord, to the B flat 4 of the next chord, and then the
+// eighth chord is copied, the tie's first note without the note it is tied
+// to, and pasted into the next bar. The copy took the whole tie's length
+// for it, and the paste stood it in one chord with its eighths, shown a
+// dotted eighth while it sounds a dotted quarter. It goes as the eighth the
+// page shows.
+TEST_F(EditCheck, ATiesFirstNoteCopiedWithoutTheNoteItIsTiedToIsPastedAsShown) {
+    drawsAddMeasures = true;
+    drawsLaterKinds = true;
+    RunSeeds(4948, 4948, Timing::ON_THE_GRID);
+}
+
 }  // namespace edit_check

@@ -326,6 +326,12 @@ public:
     // under it across the system are placed again, as the line goes down
     // under a lowered dynamic as a whole.
     void MarkLyricLine(ECBase* where, const MCTime& time);
+    // A pedal coming to or leaving the staff of `where` (the pedal or its
+    // parent): the staff's pedals begun from its time on over the bars its
+    // ink reaches, and those each of them reaches in turn, are placed
+    // again: a later pedal steps under an earlier one in its way
+    // (DCctPedal), and back up once that one goes.
+    void MarkPedalsAfter(ECBase* pedal, ECBase* where);
     // grace notes (autonote_grace.cpp)
     // Before the grace note joins the note: the note's measure renotated with
     // voices as they are, the grace note and its accidental kept as spelled

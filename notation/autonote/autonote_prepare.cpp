@@ -148,6 +148,9 @@ void CAutoNote::AddByType([[maybe_unused]] CCAdd* command, ECBase* element, [[ma
         if (const MCTime* time = element->GetTime())
             MarkLyricLine(element->GetAncestor(ET_STAFF, -1) ? element : parent, *time);
         break;
+    case ET_PEDAL:
+        MarkPedalsAfter(element, element->GetAncestor(ET_STAFF, -1) ? element : parent);
+        break;
     default:   // a turn and every other type: nothing to prepare
         break;
     }
@@ -191,6 +194,9 @@ void CAutoNote::RemoveByType([[maybe_unused]] CCRemove* command, ECBase* element
     case ET_DYNAMIC:
         if (const MCTime* time = element->GetTime())
             MarkLyricLine(element, *time);
+        break;
+    case ET_PEDAL:
+        MarkPedalsAfter(element, element);
         break;
     default:
         break;

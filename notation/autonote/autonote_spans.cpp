@@ -1,4 +1,5 @@
-// The engine's preparation of added and removed slurs and lyrics.
+// The engine's preparation of added and removed slurs, lyrics and pedal
+// marks.
 #include "notation/autonote/autonote.h"
 
 #include "model/command.h"
@@ -13,6 +14,7 @@
 #include "notation/display/lyric.h"
 #include "notation/display/shownplace.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -104,6 +106,36 @@ void CAutoNote::MarkLyricLine(ECBase* where, const MCTime& time) {
     DCctLyric::FindLine(conductor, staff, ShownTimeOn(conductor, n, time), syllables);
     for (POSITION pos = syllables.GetHeadPosition(); pos;)
         MarkFrame(syllables.GetNext(pos));
+}
+
+void CAutoNote::MarkPedalsAfter(ECBase* pedal, ECBase* where) {
+    ECBase* staff = where && where->GetClassType() == ET_STAFF ? where : where ? where->GetAncestor(ET_STAFF, -1) : nullptr;
+    ECConductor* conductor = GetConductor();
+    const MCTime* time = pedal->GetTime();
+    MCEventList* children = staff ? staff->GetChildren() : nullptr;
+    if (!conductor || !time || !children)
+        return;
+    // The start of the bar after the one a pedal ends in: its release sign
+    // may reach a pedal begun up to there.
+    const auto reach = [&](ECBase* mark) {
+        MCTime end = *mark->GetTime();
+        if (const MCTime* duration = mark->GetDuration())
+            end += *duration;
+        ECMeasure* next = conductor->GetMeasure(TRACK_CONDUCTOR, conductor->GetMeasureNumberAtTime(end) + 1);
+        return next && next->GetTime() && end < *next->GetTime() ? *next->GetTime() : MCTime::TimeMax();
+    };
+    // In time order: each one placed again may step another after it.
+    MCTime to = reach(pedal);
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        const MCTime* start = child->GetTime();
+        if (child == pedal || child->GetClassType() != ET_PEDAL || !start || *start < *time)
+            continue;
+        if (!(*start < to))
+            break;
+        MarkFrame(child);
+        to = std::max(to, reach(child));
+    }
 }
 
 int CAutoNote::RemoveLyric(CCBase*, ECBase* element, ECBase*) {

@@ -112,6 +112,15 @@ void MeasureTimes(const MarkRange& range, ECMeasure* release, MCTime* from, MCTi
             *to = *next->GetTime();
 }
 
+// How far a pedal's release sign reaches past its last piece's end: the
+// width of its sign, none for the bracket.
+int ReleaseWidth(BYTE type) {
+    if (type == DCctPedal::PEDAL_BRACKET)
+        return 0;
+    const UINT glyph = type == DCctPedal::PEDAL_RELEASE_CODA ? DCctPedal::GLYPH_RELEASE_CODA : DCctPedal::GLYPH_RELEASE;
+    return static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(glyph, FONT_CURRENT).GetWidth());
+}
+
 }  // namespace
 
 // ---- pedal ----------------------------------------------------------------------------------
@@ -182,6 +191,7 @@ int DCctPedal::Position(ECConductor* conductor, ECStaff* staff, ECMeasure* measu
     MeasureTimes(range, release, &from, &to);
     PlaceInkFirst(range.conductor, range.staff, from, to);
     ClearInkAbove(range.measures, release, level);
+    StepUnderPedalsBefore(range.conductor, range.staff, from, SystemHeights(range.measures));
     return 1;
 }
 
@@ -228,20 +238,11 @@ void DCctPedal::PlaceInkFirst(ECConductor* conductor, ECStaff* staff, const MCTi
 }
 
 void DCctPedal::ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level) {
-    const UINT glyph = GetFontFromType();
-    if (glyph == 0)
+    if (GetFontFromType() == 0)
         return;
-    // The release sign stands past the last piece's end.
-    const UINT releaseGlyph = GetType() == PEDAL_RELEASE_CODA ? GLYPH_RELEASE_CODA : GLYPH_RELEASE;
-    const int release =
-        GetType() == PEDAL_BRACKET
-            ? 0
-            : static_cast<int>(MCMusicFont::GetMusicFont().GetMusicMetrics(releaseGlyph, FONT_CURRENT).GetWidth());
     const int count = GetSplitCount();
     for (int i = 0; i < count; ++i) {
-        CRect frame = GetPieceFrame(i);   // top is the larger y
-        if (i == count - 1)
-            frame.right += release;
+        const CRect frame = GetPieceInk(i);   // top is the larger y
         // Each piece is cleared of the ink of its own system's measures, those
         // whose top line it hangs its level from.
         const int staffY = Splits()[static_cast<size_t>(i)].left.y - level;
@@ -272,6 +273,85 @@ void DCctPedal::ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, 
         const int lower = frame.top - (bottom - CInkReach::Clearance());
         if (lower <= 0)
             continue;
+        Splits()[static_cast<size_t>(i)].left.y -= lower;
+        Splits()[static_cast<size_t>(i)].right.y -= lower;
+    }
+}
+
+std::vector<int> DCctPedal::SystemHeights(MCEventList& measures) {
+    std::vector<int> systems;
+    for (const SystemEdges& edges : GetSystemEdges(measures))
+        systems.push_back(edges.left.y);
+    return systems;
+}
+
+CRect DCctPedal::GetPieceInk(int index) {
+    CRect frame = GetPieceFrame(index);
+    if (index == GetSplitCount() - 1)
+        frame.right += ReleaseWidth(GetType());
+    return frame;
+}
+
+void DCctPedal::StepUnderPedalsBefore(ECConductor* conductor, ECStaff* staff, const MCTime& from,
+                                      const std::vector<int>& systems) {
+    MCEventList* children = staff->GetChildren();
+    if (GetFontFromType() == 0 || !children)
+        return;
+    // The pedals before this one in the staff's order that reach its first
+    // measure, placed first where they wait to be: each is read where the
+    // page draws it, whichever of the two the layout reached first.
+    std::vector<DCctPedal*> before;
+    for (POSITION pos = children->GetHeadPosition(); pos;) {
+        ECBase* child = children->GetNext(pos);
+        if (child == GetOwner())
+            break;
+        auto* other = child->GetClassType() == ET_PEDAL ? dynamic_cast<DCctPedal*>(NotationDisplayOf(child)) : nullptr;
+        const MCTime* time = child->GetTime();
+        const MCTime* duration = child->GetDuration();
+        if (!other || other->IsHidden() || other->GetFontFromType() == 0 || !time || !duration)
+            continue;
+        MCTime end = *time;
+        end += *duration;
+        if (end < from)
+            continue;
+        if (other->PositionDirty() && other->Position(conductor, staff, nullptr, nullptr))
+            other->SetPositionDirty(0);
+        before.push_back(other);
+    }
+    if (before.empty())
+        return;
+    // Their pieces by system: a pedal has a piece in each system its
+    // measures stand in, in order.
+    std::vector<std::pair<int, CRect>> pieces;   // {system, ink}
+    for (DCctPedal* other : before) {
+        MarkRange range;
+        if (!FindRange(other->GetOwner(), staff, conductor, range))
+            continue;
+        const std::vector<int> otherSystems = SystemHeights(range.measures);
+        const int count = std::min(other->GetSplitCount(), static_cast<int>(otherSystems.size()));
+        for (int j = 0; j < count; ++j)
+            pieces.emplace_back(otherSystems[static_cast<size_t>(j)], other->GetPieceInk(j));
+    }
+    const int clearance = CInkReach::Clearance();
+    const int count = std::min(GetSplitCount(), static_cast<int>(systems.size()));
+    for (int i = 0; i < count; ++i) {
+        CRect ink = GetPieceInk(i);   // top is the larger y
+        int lower = 0;
+        // Each step goes down under one piece in the way: one it clears
+        // stays over it, so the steps end.
+        for (bool stepped = true; stepped;) {
+            stepped = false;
+            for (const auto& [system, other] : pieces) {
+                const bool inColumns = other.left < ink.right + clearance && ink.left - clearance < other.right;
+                const bool inHeight = ink.bottom < other.top + clearance && other.bottom - clearance < ink.top;
+                if (system != systems[static_cast<size_t>(i)] || !inColumns || !inHeight)
+                    continue;
+                const int step = ink.top - (other.bottom - clearance);
+                ink.OffsetRect(0, -step);
+                lower += step;
+                stepped = true;
+            }
+        }
         Splits()[static_cast<size_t>(i)].left.y -= lower;
         Splits()[static_cast<size_t>(i)].right.y -= lower;
     }

@@ -6,9 +6,11 @@
 // A pedal runs under the staff, on the level the conductor staff's ruler
 // keeps below it, or lower where the ink of its measures (heads, ledger
 // lines, stems, beams, ties, slurs, dynamics and hairpins) reaches lower,
-// each system's piece on a level of its own. It is placed after that ink
-// (ACPosition places pedals last), and again after an edit that changes it
-// (CPagenate::PlaceDynamicsOverEdits). Types 0 and 1 show the sign "Ped."
+// each system's piece on a level of its own. Where a pedal before it on
+// the staff stands in the way (pressed again just after it, or placed at
+// the same note), the piece steps down under that one's. It is placed
+// after that ink (ACPosition places pedals last), and again after an edit
+// that changes it (CPagenate::PlaceDynamicsOverEdits). Types 0 and 1 show the sign "Ped."
 // at the start and a release sign at the end (42, or 222 for type 1);
 // type 2 is a bracket line with a hook at each end that opens where the
 // line crosses a system end.
@@ -38,6 +40,8 @@
 #pragma once
 
 #include "notation/display/split.h"
+
+#include <vector>
 
 class DCctMeasure;
 class ECConductor;
@@ -103,6 +107,8 @@ public:
     // sign stands at the next one's first column). False without its staff
     // or the conductor.
     bool GetInkTimes(MCTime* from, MCTime* to);
+    // Piece `index`'s frame, the last one's reaching over its release sign.
+    CRect GetPieceInk(int index);
 
 private:
     // Places the staff's ties, slurs, dynamics and hairpins over [from, to)
@@ -115,6 +121,18 @@ private:
     // measure it ends at the start of, or null) from its bar line to the
     // release sign's end. `level` is the pieces' offset from their staff's top line.
     void ClearInkAbove(MCEventList& measures, ECMeasure* releaseMeasure, int level);
+    // The height of each system the measures stand in (the y of their
+    // staff measures there), in order: a mark over them has a piece in each.
+    static std::vector<int> SystemHeights(MCEventList& measures);
+    // Lowers each piece, where needed, under the pieces of the staff's
+    // pedals before this one (in the staff's order, reaching `from`, its
+    // first measure's start) that stand in its system over its columns, a
+    // quarter notehead clear: a pedal pressed again just after another, or
+    // two placed at one note, each stays readable, the later stepped under
+    // the earlier, not printed over it. `systems`: the height of the
+    // staff measures of each piece's system, in order.
+    void StepUnderPedalsBefore(ECConductor* conductor, ECStaff* staff, const MCTime& from,
+                               const std::vector<int>& systems);
 };
 
 class DCctTranspose : public DCctSplit {

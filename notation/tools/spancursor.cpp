@@ -5,6 +5,8 @@
 #include "interface/controls/timeformat.h"
 #include "model/appstates.h"
 #include "model/basiccommands.h"
+#include "model/conductor.h"
+#include "model/conductorstaff.h"
 #include "model/eventtypes.h"
 #include "model/findactions.h"
 #include "model/markings.h"
@@ -39,6 +41,49 @@ bool OverTheLowerStaff(ECMeasure* measure, const CPoint& point) {
     if (!display || display->GetType() != DCctMeasure::STAFF_GRAND)
         return false;
     return point.y - display->GetY() > display->GetLeftHandOffset();
+}
+
+// The staff lines of a staff measure in view units: the top line's y
+// and the lowest line's (y grows upwards). False without its display or
+// for a hidden staff.
+bool StaffLines(ECMeasure* measure, int* top, int* lowest) {
+    DCctBase* display = measure ? NotationDisplayOf(measure) : nullptr;
+    DCctBase* staff = display ? NotationDisplayOf(measure->GetAncestor(ET_STAFF, -1)) : nullptr;
+    if (!display || !staff || staff->IsHidden())
+        return false;
+    CRect lines;
+    display->GetVirtualFrame(&lines, 0);
+    lines.NormalizeRect();
+    *top = lines.bottom;
+    *lowest = lines.top;
+    return true;
+}
+
+// The measure of the staff standing next over `measure` in its column,
+// when `point` lies between the two staves: over `measure`'s top line and
+// under that staff's lowest line. Null elsewhere, and over a system's top
+// staff. A staff's measure reaches up over the room above its lines, where
+// a mark placed would hang under the lines below, far from where it was
+// placed.
+ECMeasure* MeasureOverPoint(ECConductor* conductor, ECConductorStaff* staves, ECMeasure* measure,
+                            const CPoint& point) {
+    int top = 0, lowest = 0;
+    if (!conductor || !staves || !measure->GetTime() || !StaffLines(measure, &top, &lowest) || point.y <= top)
+        return nullptr;
+    ECMeasure* over = nullptr;
+    int overLowest = 0;
+    for (int number = 1; number <= staves->GetMaxStaffNumber(); ++number) {
+        ECMeasure* other = staves->GetStaff(number, 0) ? conductor->GetMeasure(number, *measure->GetTime(), 0, 1)
+                                                       : nullptr;
+        int otherTop = 0, otherLowest = 0;
+        if (!other || other == measure || !StaffLines(other, &otherTop, &otherLowest) || otherLowest <= point.y)
+            continue;
+        if (!over || otherLowest < overLowest) {
+            over = other;
+            overLowest = otherLowest;
+        }
+    }
+    return over;
 }
 
 }  // namespace
@@ -185,6 +230,15 @@ void CSpanCursor::AdjustDuration(ECBase* element) {
 
 CDynamicCursor::CDynamicCursor(CToolHost* view, ECDynamic* prototype)
     : CSpanCursor(view, &kStaffParent, prototype && ECDynamic::HasDuration(prototype->GetDynamicType())) {}
+
+void CDynamicCursor::UpdateParents(CDC* dc, CPoint& point) {
+    if (ECMeasure* measure = GetMeasure(point); measure && m_pPerformance) {
+        std::lock_guard lock(m_pPerformance->GetLock());
+        if (ECMeasure* over = MeasureOverPoint(m_pPerformance->GetConductor(), GetConductorStaff(), measure, point))
+            m_pMeasure = over;
+    }
+    CSpanCursor::UpdateParents(dc, point);
+}
 
 void CDynamicCursor::UpdateTime(CDC* dc, CPoint& point) {
     CSpanCursor::UpdateTime(dc, point);

@@ -85,12 +85,17 @@ private:
 // Placed from a grand staff's upper staff or from between its two staves,
 // a dynamic is the upper hand's and stands between them (as on a piano
 // system of two staves it stands under the upper one); from the lower
-// staff or under it, under the lower staff.
+// staff or under it, under the lower staff. Placed between two staves of
+// their own (the room over a staff's top line under the lines of the staff
+// over it), it is the upper staff's and stands under that staff, between
+// the two, hairpins alike: the drop point, the release of a drag, decides.
 class CDynamicCursor : public CSpanCursor {
 public:
     CDynamicCursor(CToolHost* view, ECDynamic* prototype);
 
 protected:
+    // The staff under the point; between two staves, the upper one.
+    void UpdateParents(CDC* dc, CPoint& point) override;
     void UpdateTime(CDC* dc, CPoint& point) override;
     void UpdatePosition(CDC* dc, CPoint& point) override;
     int Insert(ECBase* element, CCAdd* command) override;

@@ -593,6 +593,10 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
                 if (const MCTime* time = held.GetNext(pos)->GetTime())
                     reached.emplace_back(*time, stretch.first);
         }
+        // A pedal after one placed again over the same measures may have
+        // stepped under it (DCctPedal::StepUnderPedalsBefore): it is placed
+        // again too, in the staff's order, after that one.
+        std::vector<std::pair<MCTime, MCTime>> pedalsPlaced;   // [from, to)
         for (POSITION pos = children ? children->GetHeadPosition() : nullptr; pos;) {
             ECBase* child = children->GetNext(pos);
             auto* pedal =
@@ -600,13 +604,14 @@ void CPagenate::PlaceDynamicsOverEdits(const std::vector<std::pair<int, ECBase*>
             MCTime from, to;   // the measures whose ink it reads
             if (!pedal || pedal->IsHidden() || !pedal->GetInkTimes(&from, &to))
                 continue;
-            if (std::none_of(within.begin(), within.end(), [&](const auto& stretch) {
-                    return from < stretch.second && stretch.first < to;
-                }) &&
+            const auto overlaps = [&](const auto& stretch) { return from < stretch.second && stretch.first < to; };
+            if (std::none_of(within.begin(), within.end(), overlaps) &&
                 std::none_of(reached.begin(), reached.end(), [&](const auto& span) {
                     return !(span.second < from) && span.first < to;
-                }))
+                }) &&
+                std::none_of(pedalsPlaced.begin(), pedalsPlaced.end(), overlaps))
                 continue;
+            pedalsPlaced.emplace_back(from, to);
             CRect frame;
             pedal->GetFrame(&frame, 1);
             m_pDirtyRect->AddRect(frame);

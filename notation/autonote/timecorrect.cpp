@@ -30,9 +30,6 @@ constexpr int ROUND_START = 0;
 constexpr int ROUND_DURATION = 1;
 // The scale a note display stores its ticks in.
 constexpr int OWN_SCALE = DCctTuplet::TICKS_OWN;
-// How far, in ticks at kNormalScale, a length the view plays for a value
-// may be from the duration function's answer, its ticks truncated.
-constexpr int kGateRoundingTicks = 1;
 
 // The note a note or chord is read by: the note itself, or a chord's first note.
 ECNote* ReadNote(ECBase* element) {
@@ -84,35 +81,6 @@ bool UserTiedIntoNextMeasure(ECNote* note, ECMeasure* measure, ECMeter* meter) {
     MCTime end = *measure->GetTime();
     end.AddTicks(meter->GetTicksPerMeasure(kNormalScale), kNormalScale);
     return *nextMeasure->GetTime() == end;
-}
-
-// Whether the note was released before the end of `measure`
-// (`measureLength` ticks at `scale`) and is to be shown ending by it,
-// though its length, read back through the duration function and rounded
-// to the grid as `value` ticks, reaches over it. The function reads a
-// played length as if the player had held the note to the view's gate,
-// which carries a played note released just before the bar line well
-// over it, and the grid rounds that up; but a note released before the
-// bar line that sounds shorter than the view plays `value` was not held
-// over it. One that sounds as long as the view plays `value` keeps it (as
-// the Dot writes a dotted eighth on a bar's last eighth, which the gate
-// plays to a tick or two short of the bar line); so does one held to the
-// bar line, read back as held on, and one with no sound of its own (a
-// later part of a tie).
-bool ReleasedBeforeBarLine(ECNote* note, ECMeasure* measure, int scale, int measureLength, int value) {
-    const MCTime* struck = note->GetTime();
-    const MCTime* own = note->GetDuration();
-    if (!struck || !own || !measure->GetTime() || *own <= MCTime::TimeZero())
-        return false;
-    MCTime end = *struck;
-    end += *own;
-    end -= *measure->GetTime();
-    if (end.GetTicks(scale) >= measureLength)
-        return false;
-    MCTime written;
-    written.SetTicks(value, scale);
-    const int playsWritten = ECNote::ScaleDuration(&written, 0).GetTicks(kNormalScale);
-    return own->GetTicks(kNormalScale) < playsWritten - kGateRoundingTicks;
 }
 
 DCctNotate* MakeNotate(ECBase* element) {
@@ -253,14 +221,11 @@ void ANTimeCorrect::TimeCorrectNote(ECBase* element, ECMeasure* measure, ECMeter
         return;
     int duration = length.ticks;
     const bool negative = length.negative;
-    // A note that ends a hair past the bar line was meant to end on it, and
-    // so was one released before it, however far its length reads back;
-    // one that reaches further keeps its length (the value pass ties it
-    // over).
+    // A note that ends a hair past the bar line was meant to end on it; one
+    // that reaches further keeps its length (the value pass ties it over).
     const int threshold = m_hiddenThreshold.GetTicks(TICKS_PER_QUARTER);
     if (start + duration > measureLength && !length.zero &&
-        (length.performed + start <= measureLength + threshold || UserTiedIntoNextMeasure(note, measure, meter) ||
-         ReleasedBeforeBarLine(note, measure, scale, measureLength, duration)))
+        (length.performed + start <= measureLength + threshold || UserTiedIntoNextMeasure(note, measure, meter)))
         duration = measureLength - start;
 
     auto write = [&](DCctNotate* display) {

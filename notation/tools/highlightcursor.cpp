@@ -23,7 +23,6 @@
 #include "notation/display/measure.h"
 #include "notation/display/notate.h"
 #include "notation/display/tiechains.h"
-#include "notation/tools/dotreach.h"
 #include "notation/tools/toolcursors.h"
 #include "notation/tools/toolhost.h"
 #include "notation/tools/toolselection.h"
@@ -38,8 +37,6 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 namespace {
 
@@ -370,11 +367,34 @@ STRING_TABLE({CDotCursor::IDS_DOT_OFF_GRID,
               "or a note of the chord already sounds longer."});
 STRING_TABLE({CDotCursor::IDS_DOT_PAST_END,
               "The dot cannot be shown there: the dotted value would reach past the end of the piece."});
-STRING_TABLE({CDotCursor::IDS_DOT_STRUCK_AGAIN,
-              "The dot cannot be shown there: a note of the same key struck while the dotted note sounds "
-              "cannot go on after it."});
 
 namespace {
+
+// The length the page shows a note or a chord sounding for from where it
+// stands: of each of its struck notes, its value and those of the parts
+// tied on after it, the shortest (notes struck together and released apart
+// are shown as one chord at the shorter length). Null where a note is not
+// laid out, or none is struck.
+MCTime ShownLength(const std::vector<ECNote*>& chord) {
+    std::optional<int> shortest;
+    CTie ties;
+    for (ECNote* note : chord) {
+        if (!note->GetDuration() || *note->GetDuration() == MCTime::TimeZero())
+            continue;
+        int ticks = 0;
+        for (ECNote* part = note; part; part = ties.GetNext(part, TIE_FORWARD)) {
+            auto* display = dynamic_cast<DCctNotate*>(part->GetData(DK_NOTATION, 0));
+            if (!display)
+                return MCTime::TimeNull();
+            ticks += display->GetTickDuration(0);
+        }
+        shortest = std::min(shortest.value_or(ticks), ticks);
+    }
+    MCTime length = MCTime::TimeNull();
+    if (shortest)
+        length.SetTicks(*shortest, ANBase::TICKS_PER_QUARTER);
+    return length;
+}
 
 // Whether `value` (256 ticks a quarter) from where the page shows the first
 // laid-out struck note of the chord reaches past the last bar line.
@@ -481,21 +501,6 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
         ShowPrompt(IDS_DOT_PAST_END, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    // A note struck again on a lengthened note's key while it now sounds
-    // would strike the key while it is held (and the page would show the
-    // dotted note cut there), and one whose head would stand on a head of
-    // its tied parts would be drawn over it: it goes on from where the
-    // dotted note ends.
-    std::vector<Restruck> restruck;
-    ECConductor* conductor = m_pPerformance ? m_pPerformance->GetConductor() : nullptr;
-    std::optional<int> from;
-    for (ECNote* note : notes)
-        if (fromShown && !from && note->GetDuration() && *note->GetDuration() != MCTime::TimeZero())
-            from = ShownAt(note);
-    if (!RestrikesMovedOn(conductor, notes, dottedOf, from.value_or(0), from ? value : 0, resolution, restruck)) {
-        ShowPrompt(IDS_DOT_STRUCK_AGAIN, MB_OK | MB_ICONINFORMATION);
-        return 0;
-    }
     // A note the user tied on after a lengthened one sounds on with it to
     // the new end: it lands with its head, in its own voice from where it
     // stands, and moves with it to a voice up (the tie joins the same
@@ -532,15 +537,9 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
                 landing.push_back(part);
         }
     }
-    // The notes struck again are weighed where they go on, in their own
-    // voices: they move with no voice of the dotted notes.
-    for (const Restruck& r : restruck)
-        leaving.insert(r.note);
     const int shift = EditShift(m_pPerformance, landing, leaving, resolution, fromShown);
     if (shift == NO_FREE_VOICE)
         return 0;
-    const std::vector<HeldAsShown> behind =
-        shift != 0 ? LeftBehind(conductor, notes, leaving, resolution) : std::vector<HeldAsShown>{};
     // One edit for all the notes: a chord is renotated once, whole.
     SCEventEdit* edit = nullptr;
     if (m_pPerformance) {
@@ -561,19 +560,6 @@ int CDotCursor::Insert(ECBase* element, CCAdd* /*command*/) {
                 note->GetVoiceTrack()->SetVoice(note->GetVoiceTrack()->GetVoice() + shift);
                 edit->AddItem(note, EDITITEM_VOICETRACK);
             }
-        }
-        for (const Restruck& r : restruck) {
-            if (!edit)
-                edit = new SCEventEdit(STATE_EVENTS_EDITED);
-            r.note->SetDuration(&r.duration);
-            edit->AddItem(r.note, EDITITEM_SEQUENCER_DATA);
-            edit->AddItem(r.note, r.measure, r.start);
-        }
-        for (const HeldAsShown& h : behind) {
-            if (!edit)
-                edit = new SCEventEdit(STATE_EVENTS_EDITED);
-            h.note->SetDuration(&h.duration);
-            edit->AddItem(h.note, EDITITEM_SEQUENCER_DATA);
         }
         if (edit && shift != 0)
             for (ECNote* later : carried) {

@@ -18,12 +18,8 @@
 // 1.875 times as long; the dot itself never enters the score. Notes that
 // then sound with notes of another length in their voice move together to
 // the first voice up where they do not (autonote/freevoice.h; where none
-// has room a message refuses the dot); a note of a lengthened note's key
-// struck while it then sounds, or one whose head would be drawn on a head
-// of its tied parts, is struck where it ends instead, and a legato note it
-// leaves behind in its voice is held as the page showed it
-// (tools/dotreach.h); and a note then sounding past the last bar line adds
-// the measures that hold it (autonote/holdmeasures.h).
+// has room a message refuses the dot), and a note then sounding past the
+// last bar line adds the measures that hold it (autonote/holdmeasures.h).
 //
 // Insert takes the caller's element as the insert tool does: answering 1,
 // the element went into a command (which holds it, or keeps copies of an
@@ -159,21 +155,15 @@ public:
     // The message that refuses a dot whose value would reach past the
     // piece's last bar line (string table).
     static constexpr unsigned IDS_DOT_PAST_END = 14257;
-    // The message that refuses a dot where a note of the same key struck
-    // while the dotted note sounds cannot go on after it (string table).
-    static constexpr unsigned IDS_DOT_STRUCK_AGAIN = 14258;
 
     // The parent note, or each note of the parent chord, held to read back
     // as the dotted value the page showed the note or the chord at (alike,
     // none shorter than before) in one edit message, moved to a free voice
     // where the next note would cut it (the notes the user tied on after it
-    // kept tied and moved with it); the notes it then sounds over that
-    // cannot stay struck where they are (dotreach.h) struck where it ends
-    // instead, released where they were; a tuplet's note lengthened by its
+    // kept tied and moved with it); a tuplet's note lengthened by its
     // played length dotted. `command` is not used and the dot is not added.
-    // 1 with a parent, 0 where no voice has room, no length shows the
-    // dotted value or a note it sounds over cannot go on after it (told in
-    // a message; nothing changes).
+    // 1 with a parent, 0 where no voice has room or no length shows the
+    // dotted value (told in a message; nothing changes).
     int Insert(ECBase* element, CCAdd* command) override;
 
     // The performed duration of a note given `dots` dots: its notated length

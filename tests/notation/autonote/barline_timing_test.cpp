@@ -6,8 +6,6 @@
 //     after the bar line, which sounds nothing itself, keeps its length.
 //   - With the tuplet search on, a note on the last eighth of a 3/8 bar,
 //     past the one stress the bar's triplets can fill, stays on its eighth.
-//   - A played note released before the bar line, which the gate reads
-//     back as held over it, stays in its bar.
 //   - A downbeat played a little early is written on the bar line when its
 //     start rounds onto it at the engine's resolution; played earlier, or
 //     at a finer resolution, it stays before the bar line.
@@ -141,55 +139,6 @@ TEST_P(LastEighthTest, StaysInItsBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tuplets, LastEighthTest, ::testing::ValuesIn(kThreeEightCases),
-                         [](const auto& info) { return TestName(info.param.name); });
-
-// ---- a played note released near the bar line, under the gate ----------------------
-
-// 3/4 at 480 a quarter, played at the default gate (66): six eighths struck
-// a few ticks late, each held 220 ticks, the last as the case has it; a
-// quarter on beat 2 of bar 2. Read back through the gate a played eighth
-// is near a dotted eighth long.
-struct ReleaseCase {
-    const char* name;
-    int lastStart, lastHeld;   // the last eighth's, file ticks
-    const char* values;
-};
-void PrintTo(const ReleaseCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-constexpr int BAR_34 = 3 * Q;
-
-const ReleaseCase kReleaseCases[] = {
-    // Released before the bar line: it stays in its bar, however far it
-    // reads back (it was shown tied on, a sixteenth into bar 2).
-    {"released before the bar line", BAR_34 - E + 7, 220, "e e e e e e | q"},
-    {"released a tick before the bar line", BAR_34 - E + 7, E - 8, "e e e e e e | q"},
-    // Held to the bar line or over it, it reads back as held on; and so
-    // does one held as long as the view plays a dotted eighth (as the Dot
-    // writes one), to 3 ticks short of the bar line.
-    {"held to the bar line", BAR_34 - E, E, "e e e e e e~ | s q"},
-    {"held as the view plays a dotted eighth", BAR_34 - E, 237, "e e e e e e~ | s q"},
-    {"held a sixteenth over the bar line", BAR_34 - E, E + E / 2, "e e e e e e~ | e q"},
-};
-
-class ReleasedNearBarlineTest : public notation_test::NotationFixture,
-                                public ::testing::WithParamInterface<ReleaseCase> {};
-
-TEST_P(ReleasedNearBarlineTest, StaysInItsBarWhenReleasedBeforeIt) {
-    const ReleaseCase& c = GetParam();
-    const notation_test::DurationGate gate(66);
-    std::vector<PlayedNote> notes;
-    for (int i = 0; i < 5; ++i)
-        notes.push_back({KEY + i, i * E + 7, 220});
-    notes.push_back({KEY + 5, c.lastStart, c.lastHeld});
-    notes.push_back({KEY, BAR_34 + Q + 4, 300});
-    ASSERT_EQ(LoadMidi(notation_test::MelodyFile(notes, DIVISION, {3, 2})), 1);
-    const std::string dump = Dump();
-    EXPECT_EQ(ValuesOf(dump, MELODY_STAFF), c.values) << dump;
-}
-
-INSTANTIATE_TEST_SUITE_P(Releases, ReleasedNearBarlineTest, ::testing::ValuesIn(kReleaseCases),
                          [](const auto& info) { return TestName(info.param.name); });
 
 // ---- a downbeat played early ---------------------------------------------------

@@ -18,7 +18,6 @@
 #include "platform/ui/uiresources.h"
 #include "tests/notation/pages/inspector_beside.h"
 #include "tests/interface/document/doc_support.h"
-#include "tests/notation/support/durationgate.h"
 #include "tests/notation/support/markplaces.h"
 #include "tests/notation/support/melody.h"
 #include "tests/notation/support/voicecheck.h"
@@ -513,50 +512,6 @@ TEST_F(AddedMeasuresTest, ATieGoesWithItsNotesWhenAMeasureGoesInBetweenThem) {
     }
 }
 
-// A played waltz of one bar, read through the view's gate as the program
-// reads it (3/4, 480 ticks a quarter): eighths C5 D5 E5 F5 G5 A5, each
-// struck a few ticks late and released before the next, the last 13 ticks
-// before the bar line; the bass's F3 and two chords under them. Two
-// measures added at the end: the last eighth, released before the bar
-// line, stays in its bar, and the new measures hold rests only, as the
-// piece saved and opened again shows them. (The eighth, which reads back
-// through the gate past the bar line, was tied on into the first new
-// measure.)
-TEST_F(AddedMeasuresTest, ANoteReleasedBeforeTheLastBarLineStaysInItsBarWhenMeasuresGoInAtTheEnd) {
-    constexpr int kA5 = 81;
-    const std::vector<notation_test::PlayedNote> melody = {
-        {72, 7, 220}, {74, 244, 220}, {76, 487, 220}, {77, 727, 220}, {79, 964, 220}, {kA5, 1207, 220}};
-    const std::vector<notation_test::PlayedNote> bass = {{41, 6, 450},   {48, 476, 400}, {53, 477, 400},
-                                                         {57, 478, 400}, {48, 956, 400}, {53, 957, 400},
-                                                         {57, 958, 400}};
-    const notation_test::DurationGate gate(CCantrel::kDefaultDurationGate);
-    ASSERT_TRUE(OpenPiece(STATE_MODE_SELECT,
-                          notation_test::StavesFile({melody, bass}, 480, notation_test::Meter{3, 2})));
-    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 1);
-    const std::vector<ShownNote> eighths = {{0, 128, 72, false},   {128, 128, 74, false}, {256, 128, 76, false},
-                                            {384, 128, 77, false}, {512, 128, 79, false}, {640, 128, kA5, false}};
-    ASSERT_EQ(ShownNotes(Measure(1)), eighths);
-    ECNote* last = Notes(1).back();
-    ASSERT_EQ(GetPlayedKey(last), kA5);
-    const MCTime struck = *last->GetTime(), sounds = *last->GetDuration();
-
-    AddMeasuresBefore(2, 0);
-    ASSERT_EQ(Conductor()->GetMaxMeasureNumber(), 3);
-    EXPECT_EQ(ShownNotes(Measure(1)), eighths) << "A5 an eighth in its bar, nothing tied on";
-    EXPECT_EQ(*last->GetTime(), struck);
-    EXPECT_EQ(*last->GetDuration(), sounds) << "it sounds as before";
-    for (int number : {2, 3}) {
-        EXPECT_TRUE(Notes(number).empty()) << "measure " << number << " holds no note";
-        EXPECT_GT(CountOf(number, ET_REST), 0) << "measure " << number << " shows its rest";
-    }
-    EXPECT_TRUE(notation_check::VoicesFillTheirMeasures(Conductor()));
-    EXPECT_TRUE(DrawnAsAfresh());
-
-    ASSERT_TRUE(SaveAndReopen(folder.File("waltz.mmm")));
-    EXPECT_EQ(ShownNotes(Measure(1)), eighths) << "saved and opened again";
-    EXPECT_TRUE(Notes(2).empty());
-}
-
 }  // namespace
 
 // A grand staff in 4/4, 256 ticks a quarter: measure 2's right hand strikes
@@ -613,4 +568,3 @@ TEST_F(AddedMeasuresTest, ANoteTheUserGaveAVoiceKeepsItOverAddedMeasures) {
     EXPECT_EQ(shownTicks(moved), 512) << "shown a half, as it sounds";
     EXPECT_TRUE(DrawnAsAfresh());
 }
-

@@ -22,9 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -292,128 +290,6 @@ TEST_F(DottedChordTest, TheDotOnTheFirstNoteOfATieTheUserMadeDotsTheTiedNotesTog
         EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
         ClosePiece();
     }
-}
-
-// A waltz in 3/4 from a file of 480 ticks a quarter, played or on the grid:
-// melody eighths F#5 G#5 A#5 B5 C#6 D#6 on one staff; on the other F2, then
-// C3, F3 and A3 on beats 2 and 3 (played: struck late, a tick apart, the
-// chords held legato).
-constexpr int kWaltzQuarter = 480;
-constexpr int kC3 = 48, kF3 = 53, kA3 = 57;
-std::vector<uint8_t> WaltzFile(bool played) {
-    const std::vector<notation_test::PlayedNote> melody =
-        played ? std::vector<notation_test::PlayedNote>{{78, 7, 220},   {80, 244, 220},  {82, 487, 220},
-                                                        {83, 727, 237}, {85, 964, 220},  {87, 1207, 220}}
-               : std::vector<notation_test::PlayedNote>{{78, 0, 216},   {80, 240, 216},  {82, 480, 216},
-                                                        {83, 720, 216}, {85, 960, 216},  {87, 1200, 216}};
-    const std::vector<notation_test::PlayedNote> bass =
-        played ? std::vector<notation_test::PlayedNote>{{41, 6, 450},    {kC3, 476, 638}, {kF3, 477, 638},
-                                                        {kA3, 478, 638}, {kC3, 956, 400}, {kF3, 957, 400},
-                                                        {kA3, 958, 400}}
-               : std::vector<notation_test::PlayedNote>{{41, 0, 432},    {kC3, 480, 432}, {kF3, 480, 432},
-                                                        {kA3, 480, 432}, {kC3, 960, 432}, {kF3, 960, 432},
-                                                        {kA3, 960, 432}};
-    return notation_test::StavesFile({melody, bass}, kWaltzQuarter, notation_test::Meter{3, 2});
-}
-
-// The Dot on an eighth of the waltz's melody, or on its first bass chord:
-// the page shows it at the dotted value from where it stood, no key is
-// struck while a dotted note still sounds (the next chord, the same keys,
-// goes on from where the dotted one ends, released where it was), no head
-// is drawn over another, and the page is the page the piece read back
-// shows. (The dotted chord, held a voice up, sounded on through the next
-// one striking its keys again; a dotted eighth from the off-beat, shown
-// tied over the beat a voice up, had its tied part's head drawn on the
-// next note's; and the eighth before a dotted one, legato and no longer
-// cut, was shown tied on under the dotted head.)
-TEST_F(DottedChordTest, TheDotOnAWaltzEighthOrBassChordStrikesNoKeyItHoldsAndDrawsNoHeadOverAnother) {
-    const struct {
-        bool played;
-        int clicked;
-    } cases[] = {
-        {true, 80}, {true, 82}, {true, 83}, {true, 85}, {true, kC3}, {false, 80}, {false, 82}, {false, kC3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.played ? "played" : "grid") + ", the Dot on key " + std::to_string(c.clicked));
-        Open(WaltzFile(c.played));
-        ECNote* clicked = NoteOf(c.clicked);
-        ASSERT_NE(clicked, nullptr);
-        std::vector<ECNote*> dotted = {clicked};
-        if (c.clicked == kC3)
-            dotted = {NoteOf(kC3), NoteOf(kF3), NoteOf(kA3)};
-        const int from = drawn_places::ShownStart(clicked);
-        const int shown = ShownTicks(clicked);
-        // The releases of the other notes of the dotted keys: a note struck
-        // again goes on after the dotted one, released where it was.
-        const auto releases = [&] {
-            std::multiset<std::pair<int, int>> released;
-            for (ECBase* other : doc_support::FindEvents(Conductor(), ET_NOTE))
-                for (ECNote* note : dotted)
-                    if (other != note && GetPlayedKey(other) == GetPlayedKey(note))
-                        released.insert({GetPlayedKey(other), other->GetTime()->GetTicks(kWaltzQuarter) +
-                                                                  other->GetDuration()->GetTicks(kWaltzQuarter)});
-            return released;
-        };
-        const std::multiset<std::pair<int, int>> releasedBefore = releases();
-        DotOn(c.clicked);
-
-        for (ECNote* note : dotted) {
-            EXPECT_EQ(drawn_places::ShownStart(note), from) << "key " << GetPlayedKey(note) << " where it stood";
-            EXPECT_EQ(ShownTicks(note), 3 * shown / 2) << "key " << GetPlayedKey(note) << " dotted";
-        }
-        EXPECT_EQ(releases(), releasedBefore);
-        const std::vector<ECBase*> all = doc_support::FindEvents(Conductor(), ET_NOTE);
-        for (ECNote* note : dotted) {
-            const int start = note->GetTime()->GetTicks(kWaltzQuarter);
-            const int release = start + note->GetDuration()->GetTicks(kWaltzQuarter);
-            for (ECBase* other : all) {
-                const int at = other->GetTime()->GetTicks(kWaltzQuarter);
-                EXPECT_FALSE(other != note && GetPlayedKey(other) == GetPlayedKey(note) && at > start && at < release)
-                    << "key " << GetPlayedKey(note) << " struck again at " << at << " while it sounds ("
-                    << start << " to " << release << ")";
-            }
-        }
-        const std::vector<drawn_places::Drawn> heads = drawn_places::HeadsAndRests(performance);
-        for (size_t i = 0; i < heads.size(); ++i)
-            for (size_t j = i + 1; j < heads.size(); ++j) {
-                const drawn_places::Drawn& a = heads[i];
-                const drawn_places::Drawn& b = heads[j];
-                if (a.type != ET_NOTE || b.type != ET_NOTE || a.staff != b.staff || a.bar != b.bar)
-                    continue;
-                const bool over = a.frame.left < b.frame.right && b.frame.left < a.frame.right &&
-                                  a.frame.top < b.frame.bottom && b.frame.top < a.frame.bottom;
-                EXPECT_FALSE(over && a.ticks == b.ticks) << "the heads of keys " << a.key << " and " << b.key
-                                                          << " drawn over each other at " << a.ticks;
-            }
-        EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
-        ClosePiece();
-    }
-}
-
-// The Dot on a quarter followed by an eighth of its own key, then a rest:
-// the dotted quarter would sound over all of the eighth, which would be
-// left nothing to go on with after it. Nothing changes, on the page or in
-// the sound, and a message says why.
-TEST_F(DottedChordTest, ADotOverAWholeNoteOfItsKeyChangesNothing) {
-    const int q = kQuarter * CCantrel::kDefaultDurationGate / 100;   // a quarter played through the gate
-    Open(notation_test::MelodyFile({{kC5, 0, q}, {kC5, kQuarter, q / 2}, {kE4, 2 * kQuarter, q}}, kQuarter,
-                                   notation_test::Meter{}));
-    std::vector<ECNote*> c5s;
-    for (ECNote* note : Notes(1))
-        if (GetPlayedKey(note) == kC5)
-            c5s.push_back(note);
-    ASSERT_EQ(c5s.size(), 2u);
-    const std::vector<int> played = {Played(c5s[0]), Played(c5s[1])};
-    ASSERT_EQ(ShownValue(c5s[0]), "1/4");
-    CPromptScript prompts;
-    DotOn(kC5);
-
-    EXPECT_EQ(prompts.GetLast().stringId, CDotCursor::IDS_DOT_STRUCK_AGAIN);
-    EXPECT_EQ(Played(c5s[0]), played[0]);
-    EXPECT_EQ(Played(c5s[1]), played[1]);
-    EXPECT_EQ(c5s[1]->GetTime()->GetTicks(kQuarter), kQuarter) << "the eighth struck where it was";
-    EXPECT_EQ(ShownValue(c5s[0]), "1/4");
-    EXPECT_TRUE(renotation_check::PageAsFresh(*document, *view));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The edit checker's checks after each edit (editcheck_fixture.h).
 #include "tests/notation/view/editcheck_fixture.h"
 
-#include <cstdlib>
-
 namespace edit_check {
 
 namespace {
@@ -236,19 +234,6 @@ void EditCheck::CheckShown(const Snapshot& before, const Snapshot& after, const 
                     was = std::min(was, old.value);
             floor = std::min({floor, was, CutByItsVoice(sound, after.placed)});
         }
-        // A note the Dot struck later, where the dotted notes end (released
-        // where it was), is shown as the chord it goes on with: notes struck
-        // together at the shortest of their lengths.
-        const bool movedOn =
-            aim.dottedValue != 0 && std::find(before.notes.begin(), before.notes.end(), sound) == before.notes.end() &&
-            std::any_of(before.notes.begin(), before.notes.end(), [&](const Sounding& was) {
-                return was.kind == sound.kind && was.start < sound.start && sound.start < was.start + was.length &&
-                       std::abs(was.start + was.length - sound.start - sound.length) <= 1;
-            });
-        if (movedOn)
-            for (const Sounding& mate : after.notes)
-                if (mate.start == sound.start)
-                    floor = std::min(floor, ReadLength(mate) - kResolution);
         floor = std::min(floor, ToTheLastBarLine(sound, after));
         EXPECT_GE(note.value, floor) << "the note " << Show(sound) << " (key/start/length) the edit placed is shown "
                                      << note.value << " ticks long; it reads back " << read << " long"

@@ -2,9 +2,6 @@
 // (editcheck_fixture.h).
 #include "tests/notation/view/editcheck_fixture.h"
 
-#include <cstdlib>
-#include <map>
-
 namespace edit_check {
 
 // ---- the checks -----------------------------------------------------------------------------------
@@ -122,7 +119,6 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
     std::vector<Sounding> left = after.notes;
     std::vector<Sounding> aimed = aim.notes;
     std::vector<Placed> taken;   // notes shown wholly inside a removed run
-    std::map<Sounding, Sounding> movedOn;   // notes the Dot struck later or held shorter, as they now sound
     for (const Placed& placed : before.placed) {
         const Sounding& note = placed.sound;
         if (Holds(aimed, note))
@@ -132,39 +128,8 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             taken.push_back(placed);
             continue;
         }
-        bool kept =
+        const bool kept =
             std::any_of(leaves.begin(), leaves.end(), [&](const Sounding& each) { return Holds(left, each); });
-        // The Dot strikes a note it now sounds over (its own key struck
-        // again, or a head drawn on its tied part) where it ends instead:
-        // the note, or its chord, goes on from there on its key, released
-        // where it was (to a tick).
-        if (!kept && aim.dottedValue != 0) {
-            const int release = note.start + note.length;
-            const auto on = std::find_if(left.begin(), left.end(), [&](const Sounding& s) {
-                return s.kind == note.kind && s.start > note.start && s.start < release &&
-                       std::abs(s.start + s.length - release) <= 1;
-            });
-            if (on != left.end()) {
-                movedOn[note] = *on;
-                left.erase(on);
-                kept = true;
-            }
-        }
-        // A note left behind in the voice the dotted notes leave, shown cut
-        // where they start, is held no longer than the page shows it.
-        if (!kept && aim.dottedValue != 0) {
-            const auto shorter = std::find_if(left.begin(), left.end(), [&](const Sounding& s) {
-                return s.kind == note.kind && s.start == note.start && s.length < note.length &&
-                       std::any_of(after.placed.begin(), after.placed.end(), [&](const Placed& p) {
-                           return p.sound == s && p.from == placed.from && p.to == placed.to;
-                       });
-            });
-            if (shorter != left.end()) {
-                movedOn[note] = *shorter;
-                left.erase(shorter);
-                kept = true;
-            }
-        }
         EXPECT_TRUE(kept) << "the note " << Show(note) << " (key/start/length, shown " << placed.from << " to "
                           << placed.to << ") no longer sounds " << (aim.removedFrom < 0 ? "so" : "as the run leaves it")
                           << " (" << Show(leaves.front()) << "); " << Listed(after.notes, note.kind);
@@ -247,9 +212,7 @@ void EditCheck::CheckKept(const Snapshot& before, const Snapshot& after, const A
             over += " " + Show(member);
             aimedAt = aimedAt || std::find(aim.notes.begin(), aim.notes.end(), member) != aim.notes.end();
             const Placed* placed = PlaceOf(before, member);
-            if (const auto on = movedOn.find(member); on != movedOn.end()) {
-                kept.push_back({on->second});
-            } else if (placed) {
+            if (placed) {
                 if (std::vector<Sounding> leaves = RemovalLeaves(*placed, aim); !leaves.empty())
                     kept.push_back(leaves);
             } else if (AfterRemoval(member, aim, true)) {

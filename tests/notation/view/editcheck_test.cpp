@@ -225,6 +225,8 @@ bool EditCheck::EditInTurn(const Piece& piece, const std::vector<Edit>& edits) {
         if (FailuresSoFar() != failuresBefore)
             ADD_FAILURE() << "the edit that failed above: " << done;
     }
+    // The caller may close the piece: the Inspector lets its performance go.
+    inspector.Forget();
     return true;
 }
 
